@@ -1,0 +1,27 @@
+# Warning and sanitizer settings shared by every target of the project.
+
+add_library(krn_options INTERFACE)
+target_compile_options(krn_options INTERFACE -Wall -Wextra)
+if(KRN_WERROR)
+  target_compile_options(krn_options INTERFACE -Werror)
+endif()
+target_include_directories(krn_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(KRN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Modules keep Windows-style names and export only their entry points.
+function(krn_module target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# One GoogleTest binary per folder, registered with CTest.
+function(krn_test_binary name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE krn_options testing GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
