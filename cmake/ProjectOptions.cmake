@@ -25,3 +25,5 @@ function(krn_test_binary name)
   target_link_libraries(${name} PRIVATE krn_options testing GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+include(cmake/VersionRecord.cmake)

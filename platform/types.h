@@ -59,7 +59,8 @@ using HMODULE = HINSTANCE;
 struct HWND__;
 using HWND = HWND__*;
 
-using FARPROC = std::intptr_t (*)();
+// A generic function pointer; casting it to the real signature draws no -Wcast-function-type.
+using FARPROC = void (*)();
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -78,6 +79,11 @@ struct SECURITY_ATTRIBUTES {
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
 
 struct FILETIME {
     DWORD dwLowDateTime;
