@@ -1,7 +1,8 @@
 #include "support/LogClient.h"
 
-#include <cstdio>
+#include <iterator>
 #include <new>
+#include <string_view>
 
 #include "platform/format.h"
 #include "platform/win32.h"
@@ -18,18 +19,14 @@ const WCHAR kDataSuffix[] = u".Data";
 // already are skipped; this bounds the search for a free one.
 constexpr int kMaxDumpNumberAttempts = 1000;
 
-// The debugger output of Windows; here the process's standard error, where a developer running
-// the module sees it.
-void OutputDebugText(const char* pszText) {
-    std::fputs(pszText, stderr);
-    std::fflush(stderr);
-}
-
 // Runs inside a catch handler, so it allocates nothing that could throw again.
-void ReportUnhandledException(const char* pszOperation) {
-    char text[64] = {0};
-    std::snprintf(text, sizeof(text), "Unhandled exception in %s\n", pszOperation);
-    OutputDebugText(text);
+void ReportUnhandledException(std::u16string_view operation) {
+    constexpr std::u16string_view kLead = u"Unhandled exception in ";
+    WCHAR text[64] = {0};
+    std::size_t used = kLead.copy(text, kLead.size());
+    used += operation.copy(text + used, std::size(text) - used - 2);
+    text[used] = u'\n';
+    OutputDebugStringW(text);
 }
 
 } // namespace
@@ -59,42 +56,42 @@ void CLogClient::SetLogObject2(CLogInterfacePtr* pLogObject) {
 void CLogClient::_LogFmtError(const WCHAR* pszFormat, ...) {
     std::va_list args;
     va_start(args, pszFormat);
-    WriteLineV(LogEntryError, false, "_LogFmtError", pszFormat, args);
+    WriteLineV(LogEntryError, false, u"_LogFmtError", pszFormat, args);
     va_end(args);
 }
 
 void CLogClient::_LogFmtWarn(const WCHAR* pszFormat, ...) {
     std::va_list args;
     va_start(args, pszFormat);
-    WriteLineV(LogEntryWarn, false, "_LogFmtWarn", pszFormat, args);
+    WriteLineV(LogEntryWarn, false, u"_LogFmtWarn", pszFormat, args);
     va_end(args);
 }
 
 void CLogClient::_LogFmtInfo(const WCHAR* pszFormat, ...) {
     std::va_list args;
     va_start(args, pszFormat);
-    WriteLineV(LogEntryInfo, false, "_LogFmtInfo", pszFormat, args);
+    WriteLineV(LogEntryInfo, false, u"_LogFmtInfo", pszFormat, args);
     va_end(args);
 }
 
 void CLogClient::_LogDataFmtError(const WCHAR* pszFormat, ...) {
     std::va_list args;
     va_start(args, pszFormat);
-    WriteLineV(LogEntryError, true, "_LogDataFmtError", pszFormat, args);
+    WriteLineV(LogEntryError, true, u"_LogDataFmtError", pszFormat, args);
     va_end(args);
 }
 
 void CLogClient::_LogDataFmtWarn(const WCHAR* pszFormat, ...) {
     std::va_list args;
     va_start(args, pszFormat);
-    WriteLineV(LogEntryWarn, true, "_LogDataFmtWarn", pszFormat, args);
+    WriteLineV(LogEntryWarn, true, u"_LogDataFmtWarn", pszFormat, args);
     va_end(args);
 }
 
 void CLogClient::_LogDataFmtInfo(const WCHAR* pszFormat, ...) {
     std::va_list args;
     va_start(args, pszFormat);
-    WriteLineV(LogEntryInfo, true, "_LogDataFmtInfo", pszFormat, args);
+    WriteLineV(LogEntryInfo, true, u"_LogDataFmtInfo", pszFormat, args);
     va_end(args);
 }
 
@@ -219,7 +216,7 @@ std::u16string CLogClient::LogDataPrefix() {
     return m_strLogDataPrefix;
 }
 
-void CLogClient::WriteLineV(LogEntryClass eClass, bool bDataFeature, const char* pszOperation,
+void CLogClient::WriteLineV(LogEntryClass eClass, bool bDataFeature, const char16_t* pszOperation,
                             const WCHAR* pszFormat, std::va_list args) {
     try {
         std::u16string strText;

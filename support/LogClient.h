@@ -73,7 +73,7 @@ private:
     // Registers the names with the published log object and returns it; null when none is.
     CLogInterface* SetUp();
     void StartLogDataFiles();
-    void WriteLineV(LogEntryClass eClass, bool bDataFeature, const char* pszOperation,
+    void WriteLineV(LogEntryClass eClass, bool bDataFeature, const char16_t* pszOperation,
                     const WCHAR* pszFormat, std::va_list args);
     std::u16string LogDataPrefix();
     void WriteLargeFileLine(LogEntryClass eClass, const std::u16string& strFileName);

@@ -37,8 +37,9 @@ std::u16string FormatLogDataTimeStamp(const SYSTEMTIME& utc) {
                                 utc.wMinute, utc.wSecond);
 }
 
-std::u16string FormatLogDataFileName(const std::u16string& strPrefix, LONG lNumber, const std::u16string& strFeature,
-                                     const WCHAR* pszLabel, const WCHAR* pszExtension) {
+std::u16string FormatLogDataFileName(const std::u16string& strPrefix, LONG lNumber,
+                                     const std::u16string& strFeature, const WCHAR* pszLabel,
+                                     const WCHAR* pszExtension) {
     return platform::FormatWide(u"%s-%04d-%s-%s.%s", strPrefix.c_str(), lNumber, strFeature.c_str(), pszLabel,
                                 pszExtension);
 }

@@ -76,17 +76,24 @@ class CLogObjectRef {
 public:
     CLogObjectRef() = default;
     explicit CLogObjectRef(CLogInterfacePtr* holder) : m_pHolder(holder) {}
-    ~CLogObjectRef() { m_pHolder = nullptr; }
+    ~CLogObjectRef() { Reset(); }
 
-    void Set(CLogInterfacePtr* holder) { m_pHolder = holder; }
-    void Reset() { m_pHolder = nullptr; }
-    CLogInterfacePtr* GetHolder() const { return m_pHolder; }
+    CLogObjectRef(const CLogObjectRef&) = delete;
+    CLogObjectRef& operator=(const CLogObjectRef&) = delete;
+
+    // A host may hand a new holder while other threads log: the pointer is swapped whole.
+    void Set(CLogInterfacePtr* holder) { m_pHolder.store(holder, std::memory_order_release); }
+    void Reset() { Set(nullptr); }
+    CLogInterfacePtr* GetHolder() const { return m_pHolder.load(std::memory_order_acquire); }
 
     // The published log object, or null when there is no holder or nothing is published.
-    CLogInterface* GetLog() const { return m_pHolder != nullptr ? m_pHolder->Get() : nullptr; }
+    CLogInterface* GetLog() const {
+        CLogInterfacePtr* holder = GetHolder();
+        return holder != nullptr ? holder->Get() : nullptr;
+    }
 
 private:
-    CLogInterfacePtr* m_pHolder = nullptr;
+    std::atomic<CLogInterfacePtr*> m_pHolder{nullptr};
 };
 
 // The time-stamp text of one clock reading.

@@ -246,6 +246,29 @@ TEST_F(LogClientTest, SetLogObject2RegistersAgainWithWhatTheNewHolderHolds) {
     otherHolder.Set(nullptr);
 }
 
+TEST_F(LogClientTest, ConcurrentFirstCallsSetUpOnceAndEveryLineCarriesTheName) {
+    RegisteringLog registering;
+    testing_support::SetFeatureLevels(registering, kFeature, 1, 0);
+    GetProcessLogObject()->Set(&registering);
+    CSampleClient client;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&client] {
+            if ((client._getFeatureFlag() & LogEntryError) != 0 && client.GetLogObject() != nullptr) {
+                client._LogFmtError(u"first");
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(registering.registered, (std::vector<std::u16string>{kFeature, kDataFeature}));
+    ASSERT_EQ(registering.Lines().size(), 8u);
+    for (const auto& line : registering.Lines()) {
+        EXPECT_EQ(line.feature, kFeature);
+    }
+}
+
 TEST_F(LogClientTest, DerivedBlockLogsUnderItsOwnName) {
     testing_support::SetFeatureLevels(log, u"Derived Sample", 1, 0);
     Publish(0, 0);
