@@ -1,3 +1,4 @@
+#include "platform/unique_fd.h"
 #include "platform/profile_file.h"
 
 #include <fcntl.h>
@@ -19,23 +20,6 @@ namespace {
 
 constexpr DWORD kErrorFileTooLarge = 223;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 bool HasUtf16Mark(const std::string& bytes) {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -110,7 +94,7 @@ DWORD ErrorOf(int errnoValue, const std::string& hostPath) {
 } // namespace
 
 DWORD ReadProfileFile(const std::string& hostPath, ProfileFileText& file) {
-    FileDescriptor fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         return ErrorOf(errno, hostPath);
     }
@@ -129,7 +113,7 @@ DWORD ReplaceProfileFile(const std::string& hostPath, const ProfileFileText& fil
         return kErrorFileTooLarge;
     }
     const std::string temporary = TemporaryNameFor(hostPath);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
         return ErrorOf(errno, hostPath);
     }

@@ -29,6 +29,17 @@ bool FolderExists(const std::u16string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The program-files folder of the kind asked for, then the maker's folder and the sub-folder.
+bool MakerProgramFolder(int csidl, const WCHAR* pszSubFolder, std::u16string& strFolder) {
+    std::u16string folder;
+    if (!QueryFolder(csidl, folder)) {
+        return false;
+    }
+    AppendBackslashIfMissing(folder);
+    strFolder = folder + kMakerFolder + (pszSubFolder != nullptr ? pszSubFolder : u"") + u"\\";
+    return true;
+}
+
 } // namespace
 
 const WCHAR* GetCommonFilesPath() { return g_szCommonFilesPath; }
@@ -83,26 +94,14 @@ bool GetCommonAppDataFolder(const std::u16string& strCompany, const std::u16stri
 }
 
 bool GetProgramFilesFolder(const WCHAR* pszSubFolder, std::u16string& strFolder) {
-    std::u16string folder;
-    if (!QueryFolder(CSIDL_PROGRAM_FILES, folder)) {
-        return false;
-    }
-    AppendBackslashIfMissing(folder);
-    strFolder = folder + kMakerFolder + (pszSubFolder != nullptr ? pszSubFolder : u"") + u"\\";
-    return true;
+    return MakerProgramFolder(CSIDL_PROGRAM_FILES, pszSubFolder, strFolder);
 }
 
 bool GetProgramFilesX86Folder(const WCHAR* pszSubFolder, std::u16string& strFolder) {
     if (!IsWow64Windows()) {
         return GetProgramFilesFolder(pszSubFolder, strFolder);
     }
-    std::u16string folder;
-    if (!QueryFolder(CSIDL_PROGRAM_FILESX86, folder)) {
-        return false;
-    }
-    AppendBackslashIfMissing(folder);
-    strFolder = folder + kMakerFolder + (pszSubFolder != nullptr ? pszSubFolder : u"") + u"\\";
-    return true;
+    return MakerProgramFolder(CSIDL_PROGRAM_FILESX86, pszSubFolder, strFolder);
 }
 
 bool CreateFolderPath(const std::u16string& strPath, bool bGrant) {

@@ -7,6 +7,7 @@
 
 #include "platform/format.h"
 #include "platform/win32.h"
+#include "support/ScopedLock.h"
 
 namespace {
 
@@ -30,24 +31,6 @@ LONG g_lInstanceCount = 0;
 // Constant-initialised, so it outlives every static that may still delete a log object.
 constinit std::mutex g_instanceMutex;
 
-class CFeatureLockScope {
-public:
-    CFeatureLockScope() : m_pLock(g_pFeatureLock) {
-        if (m_pLock != nullptr) {
-            EnterCriticalSection(m_pLock);
-        }
-    }
-    ~CFeatureLockScope() {
-        if (m_pLock != nullptr) {
-            LeaveCriticalSection(m_pLock);
-        }
-    }
-    CFeatureLockScope(const CFeatureLockScope&) = delete;
-    CFeatureLockScope& operator=(const CFeatureLockScope&) = delete;
-
-private:
-    CRITICAL_SECTION* m_pLock;
-};
 
 CLogInterfacePtr g_processLogObject;
 
@@ -73,7 +56,7 @@ CLogInterface::~CLogInterface() {
 LogLevelWord* CLogInterface::RegisterFeature(std::u16string feature) { return LookupFeature(std::move(feature)); }
 
 LogLevelWord* CLogInterface::LookupFeature(std::u16string feature) {
-    CFeatureLockScope lock;
+    CScopedLock lock(g_pFeatureLock);
     auto& map = FeatureMap();
     auto found = map.find(feature);
     if (found != map.end()) {
@@ -85,7 +68,7 @@ LogLevelWord* CLogInterface::LookupFeature(std::u16string feature) {
 }
 
 std::vector<std::u16string> CLogInterface::GetFeatureNames() {
-    CFeatureLockScope lock;
+    CScopedLock lock(g_pFeatureLock);
     return FeatureNames();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/unique_fd.h"
 #include "platform/xml/FileBytes.h"
 
 #include <fcntl.h>
@@ -9,28 +10,6 @@
 namespace platform::xml::detail {
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    // Closes now, so that a failing close (a full disk on some file systems) is seen.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 DWORD Win32ErrorOf(int error) {
     switch (error) {
@@ -75,7 +54,7 @@ bool ReadWholeFile(const std::string& hostPath, std::string& bytes, XmlParseErro
     if (hostPath.empty()) {
         return Fail(error, ERROR_PATH_NOT_FOUND);
     }
-    FileDescriptor file(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
         return Fail(error, Win32ErrorOf(errno));
     }
@@ -116,7 +95,7 @@ HRESULT WriteWholeFile(const std::string& hostPath, const std::string& bytes) {
     if (hostPath.empty()) {
         return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     }
-    FileDescriptor file(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    UniqueFd file(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.Get() < 0) {
         return HRESULT_FROM_WIN32(Win32ErrorOf(errno));
     }
