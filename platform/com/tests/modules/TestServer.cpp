@@ -1,0 +1,97 @@
+// An in-process server with the exports the system's servers have: its class object, its unload
+// check and its self-registration through the registrar.
+#include <string>
+
+#include "TestCounter.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/registrar.h"
+#include "platform/environment.h"
+#include "platform/modules.h"
+
+#define TEST_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+platform::ServerLocks g_locks;
+HINSTANCE g_instance = nullptr;
+
+constexpr char16_t kScript[] = uR"(HKCR
+{
+    NoRemove CLSID
+    {
+        ForceRemove '%CLSID%' = s 'TestCounter Class'
+        {
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s 'Both'
+            }
+        }
+        ForceRemove '%UNSERVED%' = s 'Unserved Class'
+        {
+            InprocServer32 = s '%MODULE%'
+        }
+    }
+}
+)";
+
+// Appends to the Windows variable COMTESTSRV_EVENTS, which a test reads after the module is gone.
+void NoteEvent(const char16_t* event) {
+    WCHAR buffer[512] = {};
+    const DWORD length = GetEnvironmentVariableW(u"COMTESTSRV_EVENTS", buffer, 512);
+    std::u16string events = length < 512 ? std::u16string(buffer, length) : std::u16string();
+    events += event;
+    SetEnvironmentVariableW(u"COMTESTSRV_EVENTS", events.c_str());
+}
+
+HRESULT RunScript(bool doRegister) {
+    WCHAR path[MAX_PATH] = {};
+    if (GetModuleFileNameW(g_instance, path, MAX_PATH) == 0) {
+        return E_FAIL;
+    }
+    CRegObject registrar;
+    registrar.SetPerUserRegistration(false);
+    registrar.AddReplacement(u"MODULE", path);
+    registrar.AddReplacement(u"CLSID", platform::FormatGuid(CLSID_TestCounter).c_str());
+    registrar.AddReplacement(u"UNSERVED", platform::FormatGuid(CLSID_TestUnserved).c_str());
+    return doRegister ? registrar.StringRegister(kScript) : registrar.StringUnregister(kScript);
+}
+
+} // namespace
+
+TEST_SERVER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_instance = instance;
+        NoteEvent(u"attach;");
+    } else if (reason == DLL_PROCESS_DETACH) {
+        NoteEvent(u"detach;");
+    }
+    return TRUE;
+}
+
+TEST_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if (!IsEqualCLSID(rclsid, CLSID_TestCounter)) {
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    return platform::ClassFactory::Create(&platform::ComObject<CTestCounter>::Create, &g_locks, riid, ppv);
+}
+
+TEST_SERVER_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.Count() == 0 ? S_OK : S_FALSE;
+}
+
+TEST_SERVER_EXPORT HRESULT DllRegisterServer() {
+    return RunScript(true);
+}
+
+TEST_SERVER_EXPORT HRESULT DllUnregisterServer() {
+    return RunScript(false);
+}
+
+// How many objects, class objects and server locks the module counts now.
+TEST_SERVER_EXPORT LONG TestServerLocks() {
+    return g_locks.Count();
+}
