@@ -73,10 +73,11 @@ private:
 } // namespace
 } // namespace platform
 
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
-    if (lpName != nullptr) {
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                    LPCWSTR lpName) {
+    if (lpName != nullptr && *lpName != 0) {
         return platform::CreateNamedEvent(std::u16string_view(lpName, platform::WideLength(lpName)),
-                                          bManualReset != FALSE, bInitialState != FALSE);
+                                          lpEventAttributes, bManualReset != FALSE, bInitialState != FALSE);
     }
     auto event = std::make_shared<platform::LocalEvent>(bManualReset != FALSE, bInitialState != FALSE);
     if (!event->Fd().IsValid()) {

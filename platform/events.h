@@ -2,8 +2,12 @@
 // named ones come from the platform server (named_objects.h) and implement the same interface.
 #pragma once
 
+#include "platform/access_rights.h"
 #include "platform/kernel_object.h"
 #include "platform/types.h"
+
+constexpr ACCESS_MASK EVENT_MODIFY_STATE = 0x0002;
+constexpr ACCESS_MASK EVENT_ALL_ACCESS = STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0x3;
 
 namespace platform {
 
@@ -18,5 +22,7 @@ public:
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                     LPCWSTR lpName);
+// A named event only (named_objects.h): ERROR_FILE_NOT_FOUND when there is none.
+HANDLE OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);

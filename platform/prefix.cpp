@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -102,9 +103,15 @@ std::string PrefixFolder() {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
-    if (!Exists(path + "/drive_c")) {
+    // Made once per prefix and process: a prefix that its owner removed later (a finished test, a
+    // cleaned-up user) is not brought back by a process that merely still looks at it.
+    static std::mutex ensuredLock;
+    static std::string ensured;
+    std::lock_guard<std::mutex> lock(ensuredLock);
+    if (ensured != path) {
         std::error_code ec;
         std::filesystem::create_directories(path + "/drive_c", ec);
+        ensured = path;
     }
     return path;
 }

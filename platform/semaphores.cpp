@@ -65,14 +65,15 @@ private:
 } // namespace
 } // namespace platform
 
-HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximumCount, LPCWSTR lpName) {
+HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount, LONG lMaximumCount,
+                        LPCWSTR lpName) {
     if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (lpName != nullptr) {
+    if (lpName != nullptr && *lpName != 0) {
         return platform::CreateNamedSemaphore(std::u16string_view(lpName, platform::WideLength(lpName)),
-                                              lInitialCount, lMaximumCount);
+                                              lpSemaphoreAttributes, lInitialCount, lMaximumCount);
     }
     auto semaphore = std::make_shared<platform::LocalSemaphore>(lInitialCount, lMaximumCount);
     if (!semaphore->Fd().IsValid()) {

@@ -2,8 +2,12 @@
 // eventfd; named ones come from the platform server (named_objects.h) with the same interface.
 #pragma once
 
+#include "platform/access_rights.h"
 #include "platform/kernel_object.h"
 #include "platform/types.h"
+
+constexpr ACCESS_MASK SEMAPHORE_MODIFY_STATE = 0x0002;
+constexpr ACCESS_MASK SEMAPHORE_ALL_ACCESS = STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0x3;
 
 namespace platform {
 
@@ -19,4 +23,6 @@ public:
 
 HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount, LONG lMaximumCount,
                         LPCWSTR lpName);
+// A named semaphore only (named_objects.h): ERROR_FILE_NOT_FOUND when there is none.
+HANDLE OpenSemaphoreW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount);

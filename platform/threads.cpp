@@ -1,5 +1,7 @@
 #include "platform/threads.h"
 
+#include "platform/com/apartment.h"
+
 #include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -66,7 +68,8 @@ void* ThreadMain(void* argument) {
     start->thread->Started(GetCurrentThreadId());
     const DWORD exitCode = start->routine(start->parameter);
     // The thread's queue and windows go before the handle is signalled, so a waiter that sees
-    // the thread ended sees its descriptors released too.
+    // the thread ended sees its descriptors released too; its COM apartment likewise.
+    EndThreadApartment();
     EndThreadMessageQueue();
     start->thread->Exited(exitCode);
     return nullptr;

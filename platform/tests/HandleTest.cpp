@@ -79,15 +79,6 @@ TEST(Handles, EachCallAcceptsOnlyItsKindOfObject) {
     CloseHandle(semaphore);
 }
 
-TEST(Handles, NamedEventsAndSemaphoresAreRefusedUntilTheServerServesThem) {
-    SetLastError(0);
-    EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, u"Global\\KRN_VID_F2C4_PID_01B3_ON"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
-    SetLastError(0);
-    EXPECT_EQ(CreateSemaphoreW(nullptr, 1, 1, u"Global\\QL8872LLD_5&1a2b3c&0&1"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
-}
-
 // A kernel object of the kind colleagues add (server-backed, device files): its descriptor can
 // poll readable while the object declines the wait.
 class DecliningObject : public platform::KernelObject {

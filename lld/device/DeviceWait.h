@@ -1,0 +1,19 @@
+// The wait for one device request. A device wait normally keeps dispatching the calling thread's
+// window messages, so that a window thread stays alive during device I/O. Inside a device
+// command it dispatches nothing: a message handler that issued a command on the same thread would
+// re-enter the recursive command lock and interleave two commands on the wire.
+#pragma once
+
+#include "platform/types.h"
+
+// While one exists on a thread, that thread's device waits dispatch no messages.
+class CNoMessageDispatchScope {
+public:
+    CNoMessageDispatchScope();
+    ~CNoMessageDispatchScope();
+    CNoMessageDispatchScope(const CNoMessageDispatchScope&) = delete;
+    CNoMessageDispatchScope& operator=(const CNoMessageDispatchScope&) = delete;
+};
+
+// WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED, as WaitWithMessageLoop answers.
+DWORD WaitForDeviceRequest(HANDLE hEvent, DWORD dwTimeout);

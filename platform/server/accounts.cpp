@@ -1,0 +1,92 @@
+#include "platform/server/accounts.h"
+
+#include <grp.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace platform::server {
+namespace {
+
+constexpr const char* kAdministratorGroupNames[] = {"sudo", "adm"};
+// More supplementary groups than any account has; a longer list is cut here.
+constexpr std::size_t kMaxGroups = 65536;
+
+void AddGroup(const char* nameOrNumber, std::vector<gid_t>& groups) {
+    if (const group* found = ::getgrnam(nameOrNumber); found != nullptr) {
+        groups.push_back(found->gr_gid);
+        return;
+    }
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(nameOrNumber, &end, 10);
+    if (end != nameOrNumber && *end == 0) {
+        groups.push_back(static_cast<gid_t>(number));
+    }
+}
+
+} // namespace
+
+AdministratorGroups AdministratorGroups::FromHost() {
+    std::vector<gid_t> groups;
+    for (const char* name : kAdministratorGroupNames) {
+        AddGroup(name, groups);
+    }
+    if (const char* configured = std::getenv("KRN_ADMIN_GROUP"); configured != nullptr && *configured != 0) {
+        AddGroup(configured, groups);
+    }
+    return AdministratorGroups(std::move(groups));
+}
+
+bool AdministratorGroups::Contains(gid_t group) const {
+    return std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end();
+}
+
+bool Account::Matches(Trustee trustee, std::uint32_t entryUid) const {
+    switch (trustee) {
+    case Trustee::LocalSystem:
+        return IsLocalSystem();
+    case Trustee::Administrators:
+        return administrator;
+    case Trustee::AuthenticatedUsers:
+    case Trustee::Everyone:
+    case Trustee::Users:
+        return true;
+    case Trustee::User:
+        return uid == entryUid;
+    }
+    return false;
+}
+
+bool PeerAccount(int socket, const AdministratorGroups& administrators, Account* account) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return false;
+    }
+    std::vector<gid_t> groups(64);
+    for (;;) {
+        socklen_t bytes = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
+        if (::getsockopt(socket, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes) == 0) {
+            groups.resize(bytes / sizeof(gid_t));
+            break;
+        }
+        if (errno != ERANGE || bytes / sizeof(gid_t) > kMaxGroups) {
+            groups.clear();
+            break;
+        }
+        groups.resize(bytes / sizeof(gid_t));
+    }
+    account->pid = credentials.pid;
+    account->uid = credentials.uid;
+    account->gid = credentials.gid;
+    account->administrator = credentials.uid == 0 || administrators.Contains(credentials.gid) ||
+                             std::any_of(groups.begin(), groups.end(),
+                                         [&](gid_t group) { return administrators.Contains(group); });
+    account->groups = std::move(groups);
+    return true;
+}
+
+} // namespace platform::server

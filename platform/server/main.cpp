@@ -1,0 +1,61 @@
+// platform-server --prefix <folder>: the server of one prefix. Started by libplatform when a
+// process needs it (platform/server_launch.h); ends by itself when it has been idle a while.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/server/device_change_service.h"
+#include "platform/server/listener.h"
+#include "platform/server/object_service.h"
+#include "platform/server/server.h"
+
+namespace {
+
+// Every holder of an event or semaphore costs the server one descriptor.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "--prefix") != 0 || argv[2][0] == 0) {
+        std::fprintf(stderr, "usage: platform-server --prefix <folder>\n");
+        return 2;
+    }
+    const std::string prefix = argv[2];
+    // The platform clock and every other prefix file of libplatform follow this prefix, by a
+    // descriptor of its folder rather than its path: once the folder is removed, nothing of
+    // libplatform can make it again.
+    const int pinned = ::open(prefix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (pinned < 0) {
+        std::perror("platform-server: prefix");
+        return 1;
+    }
+    ::setenv("KRN_PREFIX", ("/proc/self/fd/" + std::to_string(pinned)).c_str(), 1);
+    std::signal(SIGPIPE, SIG_IGN);
+    RaiseDescriptorLimit();
+
+    std::unique_ptr<platform::server::Listener> listener = platform::server::Listener::Elect(prefix);
+    if (listener == nullptr) {
+        return 0; // another server serves the prefix
+    }
+    if (::chdir("/") != 0) {
+        std::perror("platform-server: chdir");
+    }
+    platform::server::Server server(std::move(listener));
+    server.AddService(std::make_unique<platform::server::ObjectService>());
+    server.AddService(std::make_unique<platform::server::DeviceChangeService>(server));
+    return server.Run();
+}

@@ -1,0 +1,48 @@
+#include "platform/server/section_object.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/event_fd.h"
+#include "platform/file_mappings.h"
+#include "platform/host_memory.h"
+
+namespace platform::server {
+
+std::shared_ptr<SectionObject> SectionObject::Create(std::uint64_t size, std::vector<AccessEntry> accessList,
+                                                     std::uint32_t ownerUid, DWORD* error) {
+    if (size == 0) {
+        *error = ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    // The memory is given on first touch; a section larger than the host could never give it.
+    if (size > HostMemoryBytes()) {
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    UniqueFd memory(::memfd_create("krn-section", MFD_CLOEXEC));
+    if (memory.Get() < 0 || ::ftruncate(memory.Get(), static_cast<off_t>(size)) != 0) {
+        *error = SyncErrorFromErrno(errno);
+        return nullptr;
+    }
+    return std::make_shared<SectionObject>(std::move(memory), size, std::move(accessList), ownerUid);
+}
+
+UniqueFd SectionObject::DescriptorFor(ACCESS_MASK access) const {
+    if ((access & SECTION_MAP_WRITE) != 0) {
+        return UniqueFd(::fcntl(m_memory.Get(), F_DUPFD_CLOEXEC, 0));
+    }
+    if ((access & SECTION_MAP_READ) != 0) {
+        // A new open of the same memory, read-only: mapping it writable fails.
+        const std::string path = "/proc/self/fd/" + std::to_string(m_memory.Get());
+        return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    }
+    return UniqueFd();
+}
+
+} // namespace platform::server

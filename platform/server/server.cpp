@@ -1,0 +1,148 @@
+#include "platform/server/server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/server_socket.h"
+
+namespace platform::server {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr std::int64_t kNsPerMs = 1000000;
+// Longest single poll: how soon an idle server sees its time is up or its prefix gone.
+constexpr int kPollSliceMs = 100;
+// Requests read from one client before the others get their turn.
+constexpr int kRequestsPerTurn = 16;
+// After the descriptors ran out, how long the server leaves newcomers waiting in the backlog.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+} // namespace
+
+Server::Server(std::unique_ptr<Listener> listener)
+    : m_listener(std::move(listener)), m_administrators(AdministratorGroups::FromHost()) {
+    m_router.On<protocol::HelloRequest>([](Client&, const protocol::HelloRequest&,
+                                           protocol::HelloRequest::Reply& reply, std::vector<UniqueFd>&) {
+        reply.version = protocol::kVersion;
+        reply.serverProcessId = static_cast<std::uint32_t>(::getpid());
+        return ERROR_SUCCESS;
+    });
+}
+
+void Server::AddService(std::unique_ptr<Service> service) {
+    service->Register(m_router);
+    m_services.push_back(std::move(service));
+}
+
+Client* Server::FindClient(ClientId id) {
+    const auto found = m_clients.find(id);
+    return found != m_clients.end() ? found->second.get() : nullptr;
+}
+
+int Server::Run() {
+    std::optional<SteadyClock::time_point> idleUntil = IdleDeadline();
+    std::vector<pollfd> polled;
+    std::vector<ClientId> polledClients;
+    for (;;) {
+        polled.clear();
+        polledClients.clear();
+        const bool accepting = SteadyClock::now() >= m_acceptPausedUntil;
+        polled.push_back(pollfd{accepting ? m_listener->Descriptor() : -1, POLLIN, 0});
+        for (const auto& [id, client] : m_clients) {
+            polled.push_back(
+                pollfd{client->Descriptor(), static_cast<short>(client->HasQueued() ? POLLOUT : POLLIN), 0});
+            polledClients.push_back(id);
+        }
+        if (::poll(polled.data(), polled.size(), kPollSliceMs) < 0 && errno != EINTR) {
+            std::perror("platform-server: poll");
+            return 1;
+        }
+        for (std::size_t i = 0; i < polledClients.size(); ++i) {
+            const short events = polled[i + 1].revents;
+            Client* client = FindClient(polledClients[i]);
+            if (events == 0 || client == nullptr) {
+                continue;
+            }
+            const bool keep = (events & POLLOUT) != 0 ? client->Flush() : Serve(*client);
+            if (!keep || (events & (POLLERR | POLLNVAL)) != 0) {
+                Drop(polledClients[i]);
+            }
+        }
+        if ((polled.front().revents & POLLIN) != 0) {
+            AcceptAll();
+        }
+        if (!m_clients.empty()) {
+            idleUntil.reset();
+            continue;
+        }
+        if (!m_listener->StillInPlace()) {
+            return 0;
+        }
+        if (!idleUntil) {
+            idleUntil = IdleDeadline();
+        }
+        if (SteadyClock::now() >= *idleUntil) {
+            return 0;
+        }
+    }
+}
+
+SteadyClock::time_point Server::IdleDeadline() {
+    // The platform clock is read once, when the server becomes idle: reading it touches the
+    // prefix, which may be on its way out.
+    return SteadyClock::now() + std::chrono::nanoseconds(RealNsFor(kIdleExitMs * kNsPerMs));
+}
+
+void Server::AcceptAll() {
+    for (;;) {
+        UniqueFd socket(::accept4(m_listener->Descriptor(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (socket.Get() < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                m_acceptPausedUntil = SteadyClock::now() + kAcceptPause;
+            }
+            return; // EAGAIN: nobody else waits; a client that gave up: the next one is served
+        }
+        Account account;
+        if (!PeerAccount(socket.Get(), m_administrators, &account)) {
+            continue;
+        }
+        const ClientId id = m_nextClient++;
+        m_clients.emplace(id, std::make_unique<Client>(id, std::move(socket), std::move(account)));
+    }
+}
+
+bool Server::Serve(Client& client) {
+    std::vector<std::uint8_t> bytes;
+    std::vector<UniqueFd> fds; // a client has no reason to send any: they are closed unread
+    for (int turn = 0; turn < kRequestsPerTurn && !client.HasQueued(); ++turn) {
+        const PacketResult received = ReceivePacket(client.Descriptor(), &bytes, &fds);
+        if (received == PacketResult::WouldBlock) {
+            return true;
+        }
+        if (received != PacketResult::Ok || !client.Send(m_router.Dispatch(client, bytes))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Server::Drop(ClientId id) {
+    const auto found = m_clients.find(id);
+    if (found == m_clients.end()) {
+        return;
+    }
+    std::unique_ptr<Client> client = std::move(found->second);
+    m_clients.erase(found);
+    for (const auto& service : m_services) {
+        service->ClientGone(id);
+    }
+}
+
+} // namespace platform::server

@@ -1,0 +1,52 @@
+// The platform server of one prefix: one thread that polls the listening socket and every
+// client, answers one request at a time, and lets services release what a client held when its
+// connection closes. It ends once no client has been connected for kIdleExitMs of platform time
+// (at the clock's speed when the last client left), or at once when nobody is connected and its
+// socket file has gone with the prefix.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/server/accounts.h"
+#include "platform/server/client.h"
+#include "platform/server/listener.h"
+#include "platform/server/request_router.h"
+#include "platform/server/service.h"
+
+namespace platform::server {
+
+constexpr std::int64_t kIdleExitMs = 5000;
+
+class Server {
+public:
+    explicit Server(std::unique_ptr<Listener> listener);
+
+    void AddService(std::unique_ptr<Service> service);
+
+    // Serves until the server is idle; the process's exit code.
+    int Run();
+
+    // The connected client, or null; for services that push to clients.
+    Client* FindClient(ClientId id);
+
+private:
+    void AcceptAll();
+    // Reads and answers what the client sent; false when it has to go.
+    bool Serve(Client& client);
+    void Drop(ClientId id);
+    static std::chrono::steady_clock::time_point IdleDeadline();
+
+    std::unique_ptr<Listener> m_listener;
+    const AdministratorGroups m_administrators;
+    RequestRouter m_router;
+    std::vector<std::unique_ptr<Service>> m_services;
+    std::map<ClientId, std::unique_ptr<Client>> m_clients;
+    ClientId m_nextClient = 1;
+    std::chrono::steady_clock::time_point m_acceptPausedUntil;
+};
+
+} // namespace platform::server

@@ -1,0 +1,23 @@
+// A part of the server: the requests it answers and the state it keeps for clients. The named
+// objects and the device changes are services; later ones (the service manager, the COM
+// local-server registrations) join the same way: a class that registers its handlers and lets go
+// of a client's share when the client's connection closes.
+#pragma once
+
+#include "platform/server/client.h"
+#include "platform/server/request_router.h"
+
+namespace platform::server {
+
+class Service {
+public:
+    virtual ~Service() = default;
+
+    virtual void Register(RequestRouter& router) = 0;
+
+    // The client's connection has closed, maybe because its process died: release everything
+    // it held.
+    virtual void ClientGone(ClientId client) { (void)client; }
+};
+
+} // namespace platform::server

@@ -1,0 +1,355 @@
+#include "testing/ScriptedUsbLink.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+
+namespace testing_support {
+namespace {
+
+using platform::UsbRequest;
+using platform::UsbRequestKind;
+
+// The timer looks at the platform clock at least this often, so that a speed change is seen.
+constexpr std::chrono::milliseconds kTimerSlice(5);
+
+UsbOperation::Kind OperationKind(UsbRequestKind kind) {
+    switch (kind) {
+    case UsbRequestKind::BulkIn:
+        return UsbOperation::BulkIn;
+    case UsbRequestKind::BulkOut:
+        return UsbOperation::BulkOut;
+    case UsbRequestKind::ResetPipe:
+        return UsbOperation::ResetPipe;
+    case UsbRequestKind::CancelPipe:
+        return UsbOperation::CancelPipe;
+    }
+    return UsbOperation::Abort;
+}
+
+bool Contains(const std::vector<std::shared_ptr<UsbRequest>>& list,
+              const std::shared_ptr<UsbRequest>& request) {
+    return std::find(list.begin(), list.end(), request) != list.end();
+}
+
+} // namespace
+
+std::string Describe(const UsbOperation& operation) {
+    const std::string pipe = std::to_string(operation.pipe);
+    switch (operation.kind) {
+    case UsbOperation::Open:
+        return "open";
+    case UsbOperation::Close:
+        return "close";
+    case UsbOperation::BulkOut:
+        return "out " + std::to_string(operation.length);
+    case UsbOperation::BulkIn:
+        return "in " + std::to_string(operation.length);
+    case UsbOperation::ResetPipe:
+        return "reset " + pipe;
+    case UsbOperation::CancelPipe:
+        return "cancel " + pipe;
+    case UsbOperation::Abort:
+        if (operation.aborted == UsbOperation::BulkIn) {
+            return "abort in";
+        }
+        if (operation.aborted == UsbOperation::BulkOut) {
+            return "abort out";
+        }
+        return (operation.aborted == UsbOperation::ResetPipe ? "abort reset " : "abort cancel ") + pipe;
+    }
+    return "?";
+}
+
+ScriptedUsbLink::~ScriptedUsbLink() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStopping = true;
+    }
+    m_timerWake.notify_all();
+    if (m_timer.joinable()) {
+        m_timer.join();
+    }
+}
+
+void ScriptedUsbLink::QueueIn(std::vector<BYTE> transfer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_inQueue.push_back(std::move(transfer));
+    DeliverWaitingReads();
+}
+
+void ScriptedUsbLink::RepeatIn(std::vector<BYTE> transfer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_repeatIn = std::move(transfer);
+    m_bRepeat = true;
+    DeliverWaitingReads();
+}
+
+void ScriptedUsbLink::PassNext(Target target) {
+    AddFault(target, {Fault::Pass, 0});
+}
+
+void ScriptedUsbLink::FailNext(Target target, DWORD error) {
+    AddFault(target, {Fault::Error, error});
+}
+
+void ScriptedUsbLink::HangNext(Target target) {
+    AddFault(target, {Fault::Hang, 0});
+}
+
+void ScriptedUsbLink::DelayNext(Target target, DWORD milliseconds) {
+    AddFault(target, {Fault::Delay, milliseconds});
+}
+
+void ScriptedUsbLink::CompleteAfterCancelNext(Target target) {
+    AddFault(target, {Fault::CompleteAfterCancel, 0});
+}
+
+void ScriptedUsbLink::ShortWriteNext(DWORD bytes) {
+    AddFault(Target::BulkOut, {Fault::ShortWrite, bytes});
+}
+
+void ScriptedUsbLink::SetOpenError(DWORD error) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dwOpenError = error;
+}
+
+void ScriptedUsbLink::Disconnect() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bConnected = false;
+    m_inQueue.clear();
+    m_bRepeat = false;
+    std::vector<std::shared_ptr<UsbRequest>> running(m_waitingReads.begin(), m_waitingReads.end());
+    running.insert(running.end(), m_held.begin(), m_held.end());
+    running.insert(running.end(), m_completeOnAbort.begin(), m_completeOnAbort.end());
+    for (const Timed& timed : m_timed) {
+        running.push_back(timed.request);
+    }
+    m_waitingReads.clear();
+    m_held.clear();
+    m_completeOnAbort.clear();
+    m_timed.clear();
+    for (const auto& request : running) {
+        request->Finish(ERROR_DEVICE_NOT_CONNECTED);
+    }
+}
+
+void ScriptedUsbLink::Reconnect() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bConnected = true;
+}
+
+std::vector<UsbOperation> ScriptedUsbLink::Operations() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_operations;
+}
+
+std::vector<std::string> ScriptedUsbLink::Trace() const {
+    std::vector<std::string> trace;
+    for (const UsbOperation& operation : Operations()) {
+        trace.push_back(Describe(operation));
+    }
+    return trace;
+}
+
+std::vector<std::vector<BYTE>> ScriptedUsbLink::Written() const {
+    std::vector<std::vector<BYTE>> written;
+    for (const UsbOperation& operation : Operations()) {
+        if (operation.kind == UsbOperation::BulkOut) {
+            written.push_back(operation.data);
+        }
+    }
+    return written;
+}
+
+std::size_t ScriptedUsbLink::ReadCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reads;
+}
+
+std::size_t ScriptedUsbLink::OpenHandles() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openHandles;
+}
+
+void ScriptedUsbLink::ClearRecord() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_operations.clear();
+    m_reads = 0;
+}
+
+DWORD ScriptedUsbLink::Open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Record({UsbOperation::Open, 0, 0, {}});
+    if (!m_bConnected) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (m_dwOpenError != 0) {
+        return m_dwOpenError;
+    }
+    ++m_openHandles;
+    return 0;
+}
+
+void ScriptedUsbLink::Close() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Record({UsbOperation::Close, 0, 0, {}});
+    if (m_openHandles > 0) {
+        --m_openHandles;
+    }
+}
+
+void ScriptedUsbLink::Submit(const std::shared_ptr<UsbRequest>& request) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DWORD pipe = static_cast<DWORD>(request->Pipe());
+    Record({OperationKind(request->Kind()), pipe, request->Length(), request->OutData()});
+    if (request->Kind() == UsbRequestKind::BulkIn) {
+        ++m_reads;
+    }
+    if (!m_bConnected) {
+        request->Finish(ERROR_DEVICE_NOT_CONNECTED);
+        return;
+    }
+    Fault fault{};
+    if (!TakeFault(TargetOf(*request), &fault)) {
+        Answer(request);
+        return;
+    }
+    switch (fault.kind) {
+    case Fault::Pass:
+        Answer(request);
+        break;
+    case Fault::Error:
+        request->Finish(fault.value);
+        break;
+    case Fault::Hang:
+        m_held.push_back(request);
+        break;
+    case Fault::Delay:
+        m_timed.push_back({request, GetTickCount64() + fault.value});
+        if (!m_timer.joinable()) {
+            m_timer = std::thread([this] { RunTimer(); });
+        }
+        m_timerWake.notify_all();
+        break;
+    case Fault::CompleteAfterCancel:
+        m_completeOnAbort.push_back(request);
+        break;
+    case Fault::ShortWrite:
+        request->Finish(0, std::min(fault.value, request->Length()));
+        break;
+    }
+}
+
+void ScriptedUsbLink::Abort(const std::shared_ptr<UsbRequest>& request) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Record({UsbOperation::Abort, static_cast<DWORD>(request->Pipe()), 0, {}, OperationKind(request->Kind())});
+    std::erase(m_waitingReads, request);
+    std::erase(m_held, request);
+    std::erase_if(m_timed, [&](const Timed& timed) { return timed.request == request; });
+    if (Contains(m_completeOnAbort, request)) {
+        std::erase(m_completeOnAbort, request);
+        // Its answer arrives after all; the host has completed the request and must ignore it.
+        if (request->Kind() == UsbRequestKind::BulkIn) {
+            Deliver(*request);
+        } else {
+            request->Finish(0, request->Length());
+        }
+    }
+}
+
+ScriptedUsbLink::Target ScriptedUsbLink::TargetOf(const UsbRequest& request) {
+    switch (request.Kind()) {
+    case UsbRequestKind::BulkIn:
+        return Target::BulkIn;
+    case UsbRequestKind::BulkOut:
+        return Target::BulkOut;
+    default:
+        return Target::Control;
+    }
+}
+
+void ScriptedUsbLink::AddFault(Target target, Fault fault) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults[static_cast<int>(target)].push_back(fault);
+}
+
+bool ScriptedUsbLink::TakeFault(Target target, Fault* fault) {
+    std::deque<Fault>& faults = m_faults[static_cast<int>(target)];
+    if (faults.empty()) {
+        return false;
+    }
+    *fault = faults.front();
+    faults.pop_front();
+    return true;
+}
+
+void ScriptedUsbLink::Record(UsbOperation operation) {
+    m_operations.push_back(std::move(operation));
+}
+
+void ScriptedUsbLink::Answer(const std::shared_ptr<UsbRequest>& request) {
+    if (!m_bConnected) {
+        request->Finish(ERROR_DEVICE_NOT_CONNECTED);
+        return;
+    }
+    switch (request->Kind()) {
+    case UsbRequestKind::BulkIn:
+        m_waitingReads.push_back(request);
+        DeliverWaitingReads();
+        break;
+    case UsbRequestKind::BulkOut:
+        request->Finish(0, request->Length());
+        break;
+    default:
+        request->Finish(0);
+        break;
+    }
+}
+
+void ScriptedUsbLink::DeliverWaitingReads() {
+    while (!m_waitingReads.empty() && (!m_inQueue.empty() || m_bRepeat)) {
+        std::shared_ptr<UsbRequest> request = m_waitingReads.front();
+        m_waitingReads.pop_front();
+        if (!request->IsDone()) {
+            Deliver(*request);
+        }
+    }
+}
+
+void ScriptedUsbLink::Deliver(UsbRequest& request) {
+    if (m_inQueue.empty()) {
+        if (m_bRepeat) {
+            request.Receive(m_repeatIn.data(), static_cast<DWORD>(m_repeatIn.size()));
+        }
+        return;
+    }
+    std::vector<BYTE>& front = m_inQueue.front();
+    if (front.size() <= request.Length()) {
+        request.Receive(front.data(), static_cast<DWORD>(front.size()));
+        m_inQueue.pop_front();
+        return;
+    }
+    request.Receive(front.data(), request.Length());
+    front.erase(front.begin(), front.begin() + request.Length());
+}
+
+void ScriptedUsbLink::RunTimer() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_bStopping) {
+        const ULONGLONG now = GetTickCount64();
+        auto due =
+            std::find_if(m_timed.begin(), m_timed.end(), [now](const Timed& t) { return t.due <= now; });
+        if (due != m_timed.end()) {
+            std::shared_ptr<UsbRequest> request = due->request;
+            m_timed.erase(due);
+            Answer(request);
+            continue;
+        }
+        m_timerWake.wait_for(lock, kTimerSlice);
+    }
+}
+
+} // namespace testing_support
