@@ -27,3 +27,4 @@ function(krn_test_binary name)
 endfunction()
 
 include(cmake/VersionRecord.cmake)
+include(cmake/Resources.cmake)

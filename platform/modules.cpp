@@ -31,6 +31,7 @@ struct LoadedModule {
     std::string hostPath;
     unsigned references;
     DllEntryProc entry;
+    bool pinned = false;
 };
 
 // The loader's lock, held while modules are loaded, unloaded and notified. Recursive: DllMain
@@ -191,7 +192,10 @@ BOOL FreeLibrary(HMODULE hLibModule) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (--found->second.references == 0) {
+    if (found->second.references > 0) {
+        --found->second.references;
+    }
+    if (found->second.references == 0 && !found->second.pinned) {
         platform::Unload(hLibModule);
     }
     return TRUE;
@@ -288,4 +292,52 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     lpFilename[path.size()] = 0;
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(path.size());
+}
+
+BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
+    constexpr DWORD kKnownFlags = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                                  GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+    const bool pin = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0;
+    const bool unchanged = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) != 0;
+    if (phModule == nullptr || (dwFlags & ~kKnownFlags) != 0 || (pin && unchanged)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *phModule = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
+    HMODULE module = nullptr;
+    if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) != 0) {
+        module = platform::ImageContaining(lpModuleName);
+        if (module == nullptr) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return FALSE;
+        }
+    } else {
+        module = GetModuleHandleW(lpModuleName);
+        if (module == nullptr) {
+            return FALSE;
+        }
+    }
+    if (!platform::BuiltinModuleName(module).empty()) {
+        *phModule = module;
+        return TRUE;
+    }
+    auto& modules = platform::LoadedModules();
+    const auto found = modules.find(module);
+    if (pin) {
+        // The host loader must not unmap it either, whoever else closes it.
+        const std::string host = platform::HostFileOf(module);
+        if (module != platform::ExecutableImage() && !host.empty()) {
+            if (void* library = ::dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+                ::dlclose(library);
+            }
+        }
+        if (found != modules.end()) {
+            found->second.pinned = true;
+        }
+    } else if (!unchanged && found != modules.end()) {
+        ++found->second.references;
+    }
+    *phModule = module;
+    return TRUE;
 }

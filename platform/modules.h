@@ -34,6 +34,17 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // LoadLibraryW or otherwise mapped) without counting a reference. ERROR_MOD_NOT_FOUND otherwise.
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
+
+// The module named as GetModuleHandleW names it, or, with FLAG_FROM_ADDRESS, the module holding the
+// address lpModuleName. A reference is counted unless FLAG_UNCHANGED_REFCOUNT is given; FLAG_PIN
+// keeps the module loaded until the process ends, whatever FreeLibrary calls follow (code that
+// may still run on a thread of its own pins its module). ERROR_MOD_NOT_FOUND when there is none,
+// ERROR_INVALID_PARAMETER for a null phModule or PIN together with UNCHANGED_REFCOUNT.
+BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule);
+
 // The module's Windows-style path (null: the executable). A path that does not fit is cut to
 // nSize - 1 characters and a terminator, returning nSize with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);

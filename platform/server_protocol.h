@@ -38,6 +38,12 @@ enum class RequestKind : std::uint16_t {
     // Device arrival and removal.
     SubscribeDeviceChanges = 48,
     PublishDeviceChange = 49,
+    // Local COM servers: which classes run where, and who is starting one.
+    RegisterComClass = 64,
+    RevokeComClass = 65,
+    FindComClass = 66,
+    ClaimComServerStart = 67,
+    ReleaseComServerStart = 68,
 };
 
 enum class PushKind : std::uint16_t {
@@ -212,6 +218,79 @@ struct PublishDeviceChangeRequest {
 
     template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
         visit(self.change);
+    }
+};
+
+// Local COM servers. A class is named by its identifier in registry form ("{...}", upper case);
+// the endpoint is the host path of the Unix socket where the server takes calls. A registration
+// lives until it is revoked or its connection closes.
+struct RegisterComClassRequest {
+    static constexpr RequestKind kKind = RequestKind::RegisterComClass;
+    std::u16string clsid;
+    std::u16string endpoint;
+
+    struct Reply {
+        std::uint32_t cookie = 0;
+
+        template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+            visit(self.cookie);
+        }
+    };
+
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.clsid, self.endpoint);
+    }
+};
+
+struct RevokeComClassRequest {
+    static constexpr RequestKind kKind = RequestKind::RevokeComClass;
+    using Reply = Done;
+    std::uint32_t cookie = 0;
+
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.cookie);
+    }
+};
+
+// The oldest live registration of the class; ERROR_FILE_NOT_FOUND when it runs nowhere.
+struct FindComClassRequest {
+    static constexpr RequestKind kKind = RequestKind::FindComClass;
+    std::u16string clsid;
+
+    struct Reply {
+        std::u16string endpoint;
+        std::uint32_t serverProcessId = 0;
+
+        template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+            visit(self.endpoint, self.serverProcessId);
+        }
+    };
+
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.clsid);
+    }
+};
+
+// The right to start the class's server, so that two clients never start two. Granted to one
+// connection at a time; it ends with ReleaseComServerStart, with the class's next registration or
+// with the connection. ERROR_ALREADY_EXISTS while another connection holds it.
+struct ClaimComServerStartRequest {
+    static constexpr RequestKind kKind = RequestKind::ClaimComServerStart;
+    using Reply = Done;
+    std::u16string clsid;
+
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.clsid);
+    }
+};
+
+struct ReleaseComServerStartRequest {
+    static constexpr RequestKind kKind = RequestKind::ReleaseComServerStart;
+    using Reply = Done;
+    std::u16string clsid;
+
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.clsid);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/threads.h"
 #include "platform/unicode.h"
+#include "platform/usb_remote_client.h"
 
 namespace platform {
 namespace {
@@ -113,10 +114,16 @@ void UsbDeviceNode::DropFinished() {
 }
 
 std::shared_ptr<UsbDeviceNode> FindUsbDevice(std::u16string_view devicePath) {
-    AttachedDevices& devices = Attached();
-    std::lock_guard<std::mutex> lock(devices.mutex);
-    const std::ptrdiff_t index = IndexOf(devices, devicePath);
-    return index < 0 ? nullptr : devices.nodes[static_cast<std::size_t>(index)];
+    {
+        AttachedDevices& devices = Attached();
+        std::lock_guard<std::mutex> lock(devices.mutex);
+        const std::ptrdiff_t index = IndexOf(devices, devicePath);
+        if (index >= 0) {
+            return devices.nodes[static_cast<std::size_t>(index)];
+        }
+    }
+    // Not attached here: another process of the prefix may serve it.
+    return FindRemoteUsbDevice(devicePath);
 }
 
 void AbortUsbRequests(UsbBackend& backend, const std::vector<std::shared_ptr<UsbRequest>>& requests,

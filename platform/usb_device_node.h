@@ -59,7 +59,8 @@ private:
     std::vector<Pending> m_pending;
 };
 
-// The node attached at the path, or null.
+// The node attached at the path in this process, else the one another process of the prefix
+// serves there (usb_remote_link.h), or null.
 std::shared_ptr<UsbDeviceNode> FindUsbDevice(std::u16string_view devicePath);
 
 // Completes each request that is still running with the error and tells the backend to drop it.

@@ -32,6 +32,7 @@
 #include "platform/processes.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
 #include "platform/sddl.h"
 #include "platform/security.h"
 #include "platform/semaphores.h"

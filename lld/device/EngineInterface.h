@@ -10,8 +10,12 @@
 
 #include "lld/device/CommandLock.h"
 #include "lld/device/CommandRecords.h"
+#include "lld/device/ImprinterRecords.h"
 #include "lld/device/LLDError.h"
+#include "lld/device/PanelRecords.h"
+#include "lld/device/QueryRecords.h"
 #include "lld/device/SenseData.h"
+#include "lld/device/WindowRecords.h"
 #include "platform/types.h"
 #include "support/LogClient.h"
 
@@ -44,8 +48,79 @@ public:
     // twice gives the record back.
     static void SwapWindowByteOrder(BYTE* pWindowDescriptor);
 
+    // The engine's command set. Each command returns true when the device accepted it (or, where
+    // said, when the command accepts the condition), false with the reason in the last sense.
+    // Records are converted between the device's big-endian order and host order as each says.
+
+    // Identification, status and buffer queries.
+    bool TestUnitReady();
     // REQUEST SENSE: 18 bytes; afterwards the information field is in host order.
     bool RequestSense(SenseData* pSense);
+    // The first call also keeps bytes 32-35 as the firmware revision, whatever its outcome.
+    bool Inquiry(InquiryData* pInquiry);
+    bool ReadPageStatus(PageStatus* pStatus, bool bBackSide, BYTE byPage, bool bSecondWindow);
+    bool GetScannerStatus(ScannerStatus* pStatus);
+    bool ReadDocument(bool* pbDocumentPresent, BYTE* pbySizeCode);
+    // Data type 93h; a success also refreshes the process-wide copy.
+    bool ReadSupportInfo(SupportInfo* pSupportInfo);
+    // Data type 90h; a short transfer counts as success, with the missing bytes zero.
+    bool ReadSupportInfo(BYTE byPage, bool bBackSide, PatchCodeInfo* pPatchCode);
+    // Data type 92h.
+    bool ReadSupportInfo(BYTE byPage, bool bBackSide, ControlSheetInfo* pControlSheet);
+    bool GetDataBufferStatus(DWORD* pdwFilledBytes, BYTE* pbyWindowId);
+    bool GetVersion(VersionData* pVersion);
+    bool GetSN(std::u16string* pSerialNumber);
+
+    // Scan set-up and image transfer.
+    bool ReleaseUnit();
+    bool Scan();
+    // Null sends an empty SET WINDOW, which clears the windows. Otherwise the header's length is
+    // set by the device's sRGB capability; the buffer is back in host order afterwards.
+    bool SetWindow(WindowData* pWindow);
+    // A short transfer (ILI or EOM) counts as success; *pdwBytesRead says how much arrived.
+    bool ReadImageData(DWORD dwBytesToRead, BYTE* pBuffer, bool bBackSide, bool* pbEndOfMedium,
+                       DWORD* pdwBytesRead, bool* pbIncorrectLength, BYTE byPage, bool bSecondWindow);
+    // pTable: 256 entries.
+    bool SendGammaCorrData(const BYTE* pTable, BYTE byQualifier, bool bBackSide);
+    bool ObjectPositionLoad();
+    bool ObjectPositionUnLoad();
+    bool SetManualFeedTimeout(WORD wTimeout);
+    // Sends the first seven bytes and byTextLength bytes of text (at most 72).
+    bool SetImprinterParams(ImprinterRecord* pRecord, BYTE byTextLength, bool bFrontImprinter);
+    // The record is left in wire order.
+    bool SetBarcodeParams(PatchCodeRecord* pRecord);
+
+    // Panel, counters, clock and power.
+    // A null chunk sends offset 0 and length 0 without data: the end of a download.
+    bool SendFirmware(const BYTE* pChunk, WORD wLength, DWORD dwOffset);
+    bool GetCounter(CounterData* pCounter);
+    // A failure leaves the record cleared.
+    bool GetAllCounters(AllCounters* pCounters);
+    bool ClearWarning(const CounterReset* pReset);
+    bool ClearWarning(DWORD dwCleaningThreshold, DWORD dwReplacementThreshold);
+    bool SetTime(const ClockData* pClock);
+    bool Wakup_Sleep(bool bWake);
+    bool GetKeyEvent(KeyEvent* pEvent);
+    bool GetKeyEvent(FeedStatus* pStatus);
+    bool GetDuplexLED(bool* pbOn);
+    bool SetIndicator(BYTE byFunction);
+    // pImage: PANEL_IMAGE_LENGTH bytes.
+    bool SetLCDImage(const BYTE* pImage);
+    bool SetColor(BYTE byTextRed, BYTE byTextGreen, BYTE byTextBlue, BYTE byBackRed, BYTE byBackGreen,
+                  BYTE byBackBlue);
+    // Minutes, as the driver core counts them.
+    bool GetSleepTime(WORD* pwSleepTime, WORD* pwOffTime);
+    bool SetSleepTime(WORD wSleepTime, WORD wOffTime);
+    // Probes the device once per process.
+    bool GetPowerOffSupport();
+    bool IsPowerOffFirmware();
+
+    // The firmware revision that the first Inquiry kept (empty before).
+    const std::string& GetFirmwareRevision() const { return m_strFirmwareRevision; }
+    // The process-wide copy of the last SupportInfo read successfully (zero before).
+    static SupportInfo GetProcessSupportInfo();
+    // For tests: the process-wide state as at load (no SupportInfo, power-off support not probed).
+    static void ResetProcessState();
 
     // The LLDError of a sense record; keeps its short text as the last sense text.
     LLDError InterpretSenseData(const SenseData& sense);
@@ -85,6 +160,26 @@ private:
                     DWORD dwDirection);
     void DumpAfter(const BYTE* pCDB, DWORD dwCDBLength, const BYTE* pBuffer, DWORD dwDataLength);
     void WriteDump(const std::u16string& strText);
+
+    DWORD GetProductId() const;
+    bool IsGroupA() const;
+    bool IsGroupB() const;
+    void TraceEntered(const WCHAR* pszCommand);
+    bool TraceExit(const WCHAR* pszCommand, bool bResult);
+    bool Refuse(const WCHAR* pszLine, DWORD dwValue);
+    // The 10-byte READ and vendor commands: opcode, code in byte 2, bytes 4 and 5, length in 6-8.
+    bool SendCommand10(BYTE byOpcode, BYTE byCode, BYTE byByte4, BYTE byByte5, DWORD dwAllocation,
+                       BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection);
+    void LogWindowDescriptor(const WindowData& window);
+    bool ReadKeyEventEmulated(KeyEvent* pEvent);
+    bool ReadKeyEventGroupA(KeyEvent* pEvent);
+    WORD SleepTimesLength();
+
+    std::string m_strFirmwareRevision;
+    // The panel key of product 01C2, which reports only whether it is down.
+    bool m_bKeyPressed = false;
+    bool m_bLongPressPending = false;
+    DWORD m_dwKeyPressTick = 0;
 
     bool m_bInAutoSense = false;
     CommandBlock m_CommandBlock{};

@@ -5,6 +5,7 @@
 
 #include "platform/com/apartment.h"
 #include "platform/com/inproc_servers.h"
+#include "platform/com/local_server.h"
 #include "platform/com/local_server_hook.h"
 #include "platform/com/registry_text.h"
 
@@ -85,11 +86,13 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REF
         }
     }
     if ((dwClsContext & CLSCTX_LOCAL_SERVER) != 0) {
-        if (platform::LocalServerActivator activator = platform::GetLocalServerActivator()) {
-            hr = activator(rclsid, riid, ppv);
-            if (FAILED(hr)) {
-                *ppv = nullptr;
-            }
+        platform::LocalServerActivator activator = platform::GetLocalServerActivator();
+        if (activator == nullptr) {
+            activator = &platform::GetLocalServerClassObject;
+        }
+        hr = activator(rclsid, riid, ppv);
+        if (FAILED(hr)) {
+            *ppv = nullptr;
         }
     }
     return hr;

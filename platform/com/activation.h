@@ -6,9 +6,9 @@
 // entered through its DllGetClassObject export and kept until CoFreeUnusedLibraries finds its
 // DllCanUnloadNow answering S_OK.
 //
-// Local servers (CLSCTX_LOCAL_SERVER) are the local-server activator's (local_server_hook.h); with
-// none installed they are not registered. A context that holds both asks in-process first and
-// the local server only when the class has no in-process registration.
+// Local servers (CLSCTX_LOCAL_SERVER) are the installed local-server activator's
+// (local_server_hook.h), else the platform's own (local_server.h). A context that holds both asks
+// in-process first and the local server only when the class has no in-process registration.
 #pragma once
 
 #include "platform/com/com_errors.h"

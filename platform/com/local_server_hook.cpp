@@ -6,6 +6,7 @@ namespace platform {
 namespace {
 
 std::atomic<LocalServerActivator> g_activator{nullptr};
+std::atomic<LocalServiceStarter> g_serviceStarter{nullptr};
 
 } // namespace
 
@@ -15,6 +16,14 @@ LocalServerActivator SetLocalServerActivator(LocalServerActivator activator) {
 
 LocalServerActivator GetLocalServerActivator() {
     return g_activator.load();
+}
+
+LocalServiceStarter SetLocalServiceStarter(LocalServiceStarter starter) {
+    return g_serviceStarter.exchange(starter);
+}
+
+LocalServiceStarter GetLocalServiceStarter() {
+    return g_serviceStarter.load();
 }
 
 } // namespace platform

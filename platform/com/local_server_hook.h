@@ -1,7 +1,7 @@
-// The seam between in-process activation and local servers. The part of the platform that starts
-// local servers (LocalServer32, AppID\LocalService) and carries calls to them installs an activator
-// here; CoGetClassObject and CoCreateInstance hand it every request that reaches
-// CLSCTX_LOCAL_SERVER. Without one a local server class is not registered (REGDB_E_CLASSNOTREG).
+// The seams between activation and local servers. CoGetClassObject and CoCreateInstance hand
+// every request that reaches CLSCTX_LOCAL_SERVER to the installed activator, and without one to
+// the platform's own local-server activation (local_server.h). That activation starts a server
+// whose AppID names a LocalService through the installed service starter.
 #pragma once
 
 #include "platform/com/com_types.h"
@@ -19,5 +19,15 @@ LocalServerActivator SetLocalServerActivator(LocalServerActivator activator);
 
 // The installed activator, or null.
 LocalServerActivator GetLocalServerActivator();
+
+// Starts the Windows service of that name (the service manager's part); ERROR_SUCCESS also when it
+// runs already, else the Win32 error. Called on the activating thread, which then waits for the
+// service to register its class.
+using LocalServiceStarter = DWORD (*)(const char16_t* serviceName);
+
+// Installs the starter (null removes it) and returns the one installed before. Without one a class
+// served by a service cannot be started (CO_E_SERVER_EXEC_FAILURE); a running one is still found.
+LocalServiceStarter SetLocalServiceStarter(LocalServiceStarter starter);
+LocalServiceStarter GetLocalServiceStarter();
 
 } // namespace platform

@@ -3,18 +3,10 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
 
-namespace {
+namespace platform {
 
-enum class Ownership { Plain, Text, Interface, ByteArray, Unknown };
-
-Ownership OwnershipOf(VARTYPE vt) {
-    if ((vt & VT_BYREF) != 0) {
-        // A reference names storage the VARIANT does not own.
-        return Ownership::Plain;
-    }
-    switch (vt) {
-    case VT_EMPTY:
-    case VT_NULL:
+bool IsPlainNumberType(VARTYPE type) {
+    switch (type) {
     case VT_I2:
     case VT_I4:
     case VT_R4:
@@ -31,7 +23,27 @@ Ownership OwnershipOf(VARTYPE vt) {
     case VT_UI8:
     case VT_INT:
     case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace platform
+
+namespace {
+
+enum class Ownership { Plain, Text, Interface, ByteArray, Unknown };
+
+Ownership OwnershipOf(VARTYPE vt) {
+    if ((vt & VT_BYREF) != 0) {
+        // A reference names storage the VARIANT does not own.
         return Ownership::Plain;
+    }
+    if (vt == VT_EMPTY || vt == VT_NULL || platform::IsPlainNumberType(vt)) {
+        return Ownership::Plain;
+    }
+    switch (vt) {
     case VT_BSTR:
         return Ownership::Text;
     case VT_UNKNOWN:

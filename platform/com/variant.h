@@ -80,6 +80,11 @@ using LPVARIANTARG = VARIANT*;
 
 static_assert(sizeof(VARIANT) == 24, "VARIANT keeps the 64-bit Windows layout");
 
+namespace platform {
+// The VARIANT types whose whole value is the 8 bytes of the value area: nothing to own or free.
+bool IsPlainNumberType(VARTYPE type);
+} // namespace platform
+
 // Makes the VARIANT empty without looking at what it held.
 void VariantInit(VARIANTARG* pvarg);
 // Frees what the VARIANT owns (its BSTR, array or interface reference) and makes it empty. A

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/server/com_class_service.h"
 #include "platform/server/device_change_service.h"
 #include "platform/server/listener.h"
 #include "platform/server/object_service.h"
@@ -57,5 +58,6 @@ int main(int argc, char** argv) {
     platform::server::Server server(std::move(listener));
     server.AddService(std::make_unique<platform::server::ObjectService>());
     server.AddService(std::make_unique<platform::server::DeviceChangeService>(server));
+    server.AddService(std::make_unique<platform::server::ComClassService>());
     return server.Run();
 }

@@ -196,9 +196,10 @@ TEST_F(ActivationTest, LocalServerRequestsGoToTheInstalledActivatorAndInProcessC
     testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kLocalOnly) + u"\\LocalServer32", u"",
                                 u"C:\\Program Files\\Com Test\\server.exe");
     void* object = nullptr;
+    // Without an installed activator the platform's own tries to start the missing program.
     ASSERT_EQ(platform::GetLocalServerActivator(), nullptr);
     EXPECT_EQ(CoCreateInstance(kLocalOnly, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &object),
-              REGDB_E_CLASSNOTREG);
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 
     g_localRequests.clear();
     EXPECT_EQ(platform::SetLocalServerActivator(&RecordingActivator), nullptr);

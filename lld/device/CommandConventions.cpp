@@ -1,0 +1,72 @@
+// What every command method of the engine's command set shares: the model group of the bound
+// device, the entry and exit trace, and the 10-byte command layout.
+#include "lld/device/CommandSupport.h"
+#include "lld/device/EngineInterface.h"
+#include "lld/device/EngineProcessState.h"
+#include "lld/device/LogTests.h"
+#include "lld/device/USBDevice.h"
+
+using namespace engine_commands;
+
+namespace {
+
+// The sense a command refuses bad input with: PARAMETER LIST LENGTH ERROR, "Bad Parameter".
+constexpr BYTE kRefusedKey = 0x05;
+constexpr BYTE kRefusedAsc = 0x1A;
+constexpr BYTE kRefusedAscq = 0x00;
+
+} // namespace
+
+DWORD CEngineInterface::GetProductId() const {
+    return m_pUSBDevice != nullptr ? m_pUSBDevice->GetProductId() : 0;
+}
+
+bool CEngineInterface::IsGroupA() const {
+    return IsModelGroupA(GetProductId());
+}
+
+bool CEngineInterface::IsGroupB() const {
+    return IsModelGroupB(GetProductId());
+}
+
+void CEngineInterface::TraceEntered(const WCHAR* pszCommand) {
+    if (FeatureLogs(*this, LogEntryInfo)) {
+        _LogFmtInfo(u"%s Entered", pszCommand);
+    }
+}
+
+bool CEngineInterface::TraceExit(const WCHAR* pszCommand, bool bResult) {
+    if (FeatureLogs(*this, LogEntryInfo)) {
+        _LogFmtInfo(u"%s Exit. [%s]", pszCommand, bResult ? u"TRUE" : u"FALSE");
+    }
+    return bResult;
+}
+
+// Bad input from the caller: nothing is sent, and the last sense says why.
+bool CEngineInterface::Refuse(const WCHAR* pszLine, DWORD dwValue) {
+    return FailCommand(pszLine, dwValue, kRefusedKey, kRefusedAsc, kRefusedAscq, true);
+}
+
+bool CEngineInterface::SendCommand10(BYTE byOpcode, BYTE byCode, BYTE byByte4, BYTE byByte5,
+                                     DWORD dwAllocation, BYTE* pBuffer, DWORD dwDataLength,
+                                     DWORD dwDirection) {
+    const BYTE cdb[10] = {byOpcode,
+                          0x00,
+                          byCode,
+                          0x00,
+                          byByte4,
+                          byByte5,
+                          static_cast<BYTE>(dwAllocation >> 16),
+                          static_cast<BYTE>(dwAllocation >> 8),
+                          static_cast<BYTE>(dwAllocation),
+                          0x00};
+    return DoSCSICommand(cdb, sizeof(cdb), pBuffer, dwDataLength, dwDirection, true);
+}
+
+SupportInfo CEngineInterface::GetProcessSupportInfo() {
+    return engine_process_state::GetSupportInfo();
+}
+
+void CEngineInterface::ResetProcessState() {
+    engine_process_state::Reset();
+}

@@ -1,0 +1,71 @@
+// What the command methods share: the byte-order work on their records, the model groups of the
+// compatible products, and the field-by-field dumps of the data log.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "platform/types.h"
+#include "support/LogInterface.h"
+
+namespace engine_commands {
+
+constexpr DWORD PRODUCT_01A9 = 0x01A9;
+constexpr DWORD PRODUCT_01B3 = 0x01B3;
+constexpr DWORD PRODUCT_01C2 = 0x01C2;
+constexpr DWORD PRODUCT_01C7 = 0x01C7;
+constexpr DWORD PRODUCT_01CE = 0x01CE;
+
+inline bool IsModelGroupA(DWORD dwProductId) {
+    return dwProductId == PRODUCT_01B3 || dwProductId == PRODUCT_01CE;
+}
+inline bool IsModelGroupB(DWORD dwProductId) {
+    return dwProductId == PRODUCT_01C2 || dwProductId == PRODUCT_01C7;
+}
+
+// Turns the field of size bytes at offset of a record between big-endian and host order (the
+// same operation both ways on this little-endian host).
+inline void SwapField(void* pRecord, std::size_t offset, std::size_t size) {
+    BYTE* pField = static_cast<BYTE*>(pRecord) + offset;
+    std::reverse(pField, pField + size);
+}
+
+inline WORD GetBigEndian16(const BYTE* pBytes) {
+    return static_cast<WORD>((pBytes[0] << 8) | pBytes[1]);
+}
+
+// One data-log entry, a line per field in record order.
+class RecordDump {
+public:
+    void Byte(const WCHAR* pszName, BYTE byValue) {
+        m_strText += std::u16string(pszName) + CLogInterface::Format(u" = 0x%02X\n", byValue);
+    }
+    void Word(const WCHAR* pszName, WORD wValue) {
+        m_strText += std::u16string(pszName) + CLogInterface::Format(u" = 0x%04X\n", wValue);
+    }
+    void Dword(const WCHAR* pszName, DWORD dwValue) {
+        m_strText += std::u16string(pszName) + CLogInterface::Format(u" = 0x%08X\n", dwValue);
+    }
+    // A run of reserved or vendor bytes.
+    void Bytes(const WCHAR* pszName, const BYTE* pBytes, std::size_t count) {
+        m_strText += std::u16string(pszName) + u": " +
+                     CLogInterface::FormatBytes(pBytes, static_cast<LONG>(count)) + u"\n";
+    }
+    // pszLead carries the name and its separator ("byVendorID = "); one character per byte, up to
+    // the first NUL, so that the entry stays one text.
+    void Text(const WCHAR* pszLead, const BYTE* pBytes, std::size_t count) {
+        m_strText += pszLead;
+        for (std::size_t i = 0; i < count && pBytes[i] != 0; ++i) {
+            m_strText += static_cast<char16_t>(pBytes[i]);
+        }
+        m_strText += u"\n";
+    }
+    void Line(const std::u16string& strLine) { m_strText += strLine; }
+    const std::u16string& Text() const { return m_strText; }
+
+private:
+    std::u16string m_strText;
+};
+
+} // namespace engine_commands

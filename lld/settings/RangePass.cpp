@@ -1,0 +1,62 @@
+// The Range pass of SetCurrent: a number within the bounds and on the grid of the supported range
+// is taken as written; any other is replaced by the nearest allowed value below it, or a bound.
+#include "lld/settings/RangeNumbers.h"
+#include "lld/settings/ScannerSettingsBase.h"
+#include "lld/settings/SettingsErrors.h"
+#include "lld/settings/StorePosition.h"
+
+namespace {
+
+LONGLONG Millionths(const CComBSTR& bstrText) {
+    return ScaleToMillionths(ReadLeadingNumber(bstrText.m_str));
+}
+
+} // namespace
+
+LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath,
+                                             LLDError& lResult) {
+    CScopedStorePosition workRange(work);
+    CScopedStorePosition inputRange(input);
+
+    if (!work.SelectNode(u"Value")) {
+        LogError(u"SetCurrent failed because of bad Supported settings XML - %s", bstrPath.m_str);
+        return SettingsError::DriverFailure;
+    }
+    CComBSTR bstrMinimum;
+    CComBSTR bstrMaximum;
+    CComBSTR bstrStep;
+    if (!work.GetAttribute(u"Minimum", bstrMinimum)) {
+        LogError(u"SetCurrent failed because of bad Supported settings XML(Min) - %s", bstrPath.m_str);
+        return SettingsError::DriverFailure;
+    }
+    if (!work.GetAttribute(u"Maximum", bstrMaximum)) {
+        LogError(u"SetCurrent failed because of bad Supported settings XML(Max) - %s", bstrPath.m_str);
+        return SettingsError::DriverFailure;
+    }
+    const LONGLONG llStep = work.GetAttribute(u"Step", bstrStep) ? Millionths(bstrStep) : 0;
+    // Without a positive step there is no grid: the supported document is malformed.
+    if (llStep <= 0) {
+        LogError(u"SetCurrent failed because of bad Supported settings XML(Step) - %s", bstrPath.m_str);
+        return SettingsError::DriverFailure;
+    }
+
+    CComBSTR bstrWanted;
+    if (!input.GetTextAt(u"Value", bstrWanted)) {
+        LogError(u"SetCurrent failed because of bad Range (no value)- %s", bstrPath.m_str);
+        return SettingsError::InvalidXml;
+    }
+
+    const LONGLONG llMinimum = Millionths(bstrMinimum);
+    const RangeFit fit = FitToRange(Millionths(bstrWanted), llMinimum, Millionths(bstrMaximum), llStep);
+    CComBSTR bstrStored = bstrWanted;
+    if (!fit.bAccepted) {
+        LogError(u"SetCurrent failed because of bad Range (value out of range)- %s", bstrPath.m_str);
+        lResult = SettingsError::ValueAdjusted;
+        bstrStored = FormatRangeValue(fit.llReplacement, llMinimum, llStep);
+    }
+    if (!work.SetText(bstrStored)) {
+        LogError(u"SetCurrent failed because SetString failed- %s", bstrPath.m_str);
+        return SettingsError::DriverFailure;
+    }
+    return SettingsError::OK;
+}

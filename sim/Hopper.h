@@ -1,0 +1,37 @@
+// The feeder's input tray: the sheets waiting to be fed, in order, and the paper sensor.
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include "sim/DeviceMutex.h"
+#include "sim/Sheet.h"
+
+namespace sim {
+
+class Hopper {
+public:
+    explicit Hopper(SharedDeviceMutex mutex);
+
+    void Load(Sheet sheet);
+    void Load(std::vector<Sheet> sheets);
+    void Clear();
+    std::size_t Count() const;
+    bool Empty() const;
+    // Sheets fed since the scanner was made.
+    unsigned Fed() const;
+    // The size code of the document-status record (bits 0 to 3 of byte 0).
+    void SetSizeCode(BYTE code);
+    BYTE SizeCode() const;
+
+    // Device side: the next sheet, counted as fed.
+    std::optional<Sheet> Take();
+
+private:
+    SharedDeviceMutex m_mutex;
+    std::deque<Sheet> m_sheets;
+    unsigned m_fed = 0;
+    BYTE m_sizeCode = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,65 @@
+#include "sim/program/ServedScanner.h"
+
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/unicode.h"
+#include "platform/usb_remote_link.h"
+#include "platform/win32.h"
+
+namespace scannersim {
+namespace {
+
+// The imaging device setup class, which is also the still-image interface class.
+constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
+
+std::string Reason(const char* what, DWORD error) {
+    return platform::FormatNarrow("%s failed with %u", what, error);
+}
+
+} // namespace
+
+platform::DeviceRecord ScannerRecord(const SimulatorOptions& options) {
+    const std::u16string device = platform::FormatWide(u"USB\\VID_F2C4&PID_%04X", options.productId);
+    platform::DeviceRecord record;
+    record.instanceId = device + u"\\" + options.instance;
+    record.setupClass = kImagingClass;
+    record.hardwareIds = {device + u"&REV_0100", device};
+    record.interfaces = {platform::DeviceInterface{kImagingClass, u""}};
+    return record;
+}
+
+ServedScanner::ServedScanner(std::u16string instanceId, std::u16string devicePath)
+    : m_instanceId(std::move(instanceId)), m_devicePath(std::move(devicePath)) {}
+
+std::unique_ptr<ServedScanner> ServedScanner::PlugIn(const SimulatorOptions& options,
+                                                     std::shared_ptr<platform::UsbBackend> backend,
+                                                     std::string* error) {
+    const platform::DeviceRecord record = ScannerRecord(options);
+    const std::u16string path = platform::DeviceInterfacePath(record.instanceId, kImagingClass);
+    // Served before it is announced, so that whoever hears of its arrival can open it at once.
+    if (!platform::ServeUsbBackend(path, std::move(backend))) {
+        const DWORD failure = GetLastError();
+        *error = failure == ERROR_ALREADY_EXISTS ? "another simulator serves " + platform::Utf16ToUtf8(path)
+                                                 : Reason("serving the device", failure);
+        return nullptr;
+    }
+    bool plugged = platform::PlugInDevice(record);
+    if (!plugged && GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Nobody serves the path (that was just checked), so the record is a simulator's that died
+        // without unplugging: replace it.
+        plugged = platform::UnplugDevice(record.instanceId) && platform::PlugInDevice(record);
+    }
+    if (!plugged) {
+        *error = Reason("plugging the device in", GetLastError());
+        platform::StopServingUsbBackend(path);
+        return nullptr;
+    }
+    return std::unique_ptr<ServedScanner>(new ServedScanner(record.instanceId, path));
+}
+
+ServedScanner::~ServedScanner() {
+    platform::UnplugDevice(m_instanceId);
+    platform::StopServingUsbBackend(m_devicePath);
+}
+
+} // namespace scannersim

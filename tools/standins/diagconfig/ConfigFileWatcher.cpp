@@ -1,0 +1,81 @@
+#include "ConfigFileWatcher.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "DiagConfigFile.h"
+#include "platform/prefix.h"
+#include "platform/win32.h"
+
+namespace {
+
+struct FileStamp {
+    long long mtimeNs = 0;
+    long long size = -1;
+    unsigned long long inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& hostPath) {
+    struct stat info {};
+    if (hostPath.empty() || ::stat(hostPath.c_str(), &info) != 0) {
+        return {};
+    }
+    return {static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+            static_cast<long long>(info.st_size), static_cast<unsigned long long>(info.st_ino)};
+}
+
+// Long enough for any call back the stand-in makes; the watcher is then left.
+constexpr DWORD kStopTimeoutMs = 30000;
+
+} // namespace
+
+bool CConfigFileWatcher::Start() {
+    m_hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (m_hStop == nullptr) {
+        return false;
+    }
+    m_hThread = CreateThread(nullptr, 0, &CConfigFileWatcher::ThreadProc, this, 0, nullptr);
+    return m_hThread != nullptr;
+}
+
+void CConfigFileWatcher::Stop() {
+    if (m_hThread != nullptr) {
+        SetEvent(m_hStop);
+        WaitForSingleObject(m_hThread, kStopTimeoutMs);
+        CloseHandle(m_hThread);
+        m_hThread = nullptr;
+    }
+    if (m_hStop != nullptr) {
+        CloseHandle(m_hStop);
+        m_hStop = nullptr;
+    }
+}
+
+DWORD WINAPI CConfigFileWatcher::ThreadProc(LPVOID lpParameter) {
+    static_cast<CConfigFileWatcher*>(lpParameter)->Run();
+    return 0;
+}
+
+void CConfigFileWatcher::Run() {
+    // The thread's message queue is made now: made at the thread's end, it would need the host
+    // loader's lock, which a module being unloaded holds while it releases this object.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    // Events arrive on a thread of the multithreaded apartment.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    const std::string hostPath = platform::ToHostPath(diagconfig::kConfigFile);
+    FileStamp last = StampOf(hostPath);
+    while (WaitForSingleObject(m_hStop, diagconfig::kWatchIntervalMs) == WAIT_TIMEOUT) {
+        const FileStamp now = StampOf(hostPath);
+        if (now == last) {
+            continue;
+        }
+        last = now;
+        m_onChange();
+    }
+    if (com) {
+        CoUninitialize();
+    }
+}
