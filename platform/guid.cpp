@@ -2,29 +2,18 @@
 
 #include <cstring>
 
+#include "platform/unicode.h"
+
 namespace platform {
 namespace {
 
 constexpr std::size_t kGuidTextLength = 38;
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
-
 // Reads count hexadecimal digits from text at position; false on any other character.
 bool ReadHex(std::u16string_view text, std::size_t position, std::size_t count, std::uint64_t& value) {
     value = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const int digit = HexDigit(text[position + i]);
+        const int digit = platform::HexDigitValue(text[position + i]);
         if (digit < 0) {
             return false;
         }

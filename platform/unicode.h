@@ -18,6 +18,8 @@ std::size_t WideLength(const WCHAR* text);
 // ASCII-only case folding, as Windows compares names of files, keys and variables for the
 // characters the system uses.
 char16_t FoldCase(char16_t c);
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char16_t c);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -43,5 +43,7 @@
 #include "platform/threads.h"
 #include "platform/types.h"
 #include "platform/usb_backend.h"
+#include "platform/user_names.h"
 #include "platform/version_info.h"
 #include "platform/waits.h"
+#include "platform/wtsapi.h"

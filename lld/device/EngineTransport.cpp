@@ -216,6 +216,17 @@ bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHa
         while (dwReceived < dwDeviceTotal && dwReceived < dwTotal && dwLast != 0) {
             dwLast = std::min(m_pUSBDevice->Read(data.data() + dwReceived, dwTotal - dwReceived, false),
                               dwTotal - dwReceived);
+            // A device that sends nothing more (a zero-length packet, or silence until the time-out)
+            // has ended its transfer short, with the status at its end. A read that fails otherwise
+            // (the device is gone) leaves the data incomplete: its last bytes are not a status.
+            const DWORD dwError = m_pUSBDevice->GetLastDeviceError();
+            if (dwLast == 0 && dwError != 0 && dwError != WAIT_TIMEOUT) {
+                if (FeatureLogs(*this, LogEntryError)) {
+                    _LogFmtError(u"Detected Read Data Phase failure");
+                }
+                RecoverPipes(READ_DATA_PIPE);
+                return false;
+            }
             dwReceived += dwLast;
         }
     }

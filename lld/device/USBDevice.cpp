@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "lld/device/LogTests.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -10,19 +11,6 @@ constexpr DWORD kFlushTimeoutMs = 100;
 constexpr DWORD kFlushReadSize = 1024;
 // A device that still sends after this many full reads in a row is streaming without end.
 constexpr DWORD kMaxFlushReads = 0x100000;
-
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
 
 // The hexadecimal number right after the first occurrence of the marker (case-sensitive); the
 // value is left alone when there is no marker or no digit after it. Too many digits saturate.
@@ -32,12 +20,12 @@ void ReadHexAfter(std::u16string_view path, std::u16string_view marker, DWORD* p
         return;
     }
     std::size_t pos = at + marker.size();
-    if (pos >= path.size() || HexDigit(path[pos]) < 0) {
+    if (pos >= path.size() || platform::HexDigitValue(path[pos]) < 0) {
         return;
     }
     ULONGLONG value = 0;
-    for (; pos < path.size() && HexDigit(path[pos]) >= 0; ++pos) {
-        value = value * 16 + static_cast<ULONGLONG>(HexDigit(path[pos]));
+    for (; pos < path.size() && platform::HexDigitValue(path[pos]) >= 0; ++pos) {
+        value = value * 16 + static_cast<ULONGLONG>(platform::HexDigitValue(path[pos]));
         if (value > 0xFFFFFFFFull) {
             value = 0xFFFFFFFFull;
         }

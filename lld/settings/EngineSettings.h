@@ -48,11 +48,34 @@ public:
     int ReadHWProp(const WCHAR* pszKey, const WCHAR* pszSection);
     bool IsTuneDTEnabled();
 
+    // The imprinter conversion (ImprinterConversion.h).
+    bool ConvertXmlToImprinterSettings(SettingsStore* pStore, const WCHAR* pszItemID, BYTE* pbyEnabled,
+                                       ImprinterRecord* pRecord);
+    bool ExpandImprinterText(int iCounter1, int iCounter2, int iCounter3, int iStep, const char* pszTemplate,
+                             BYTE* pbyText, BYTE* pbyLength);
+
     // The window descriptor of the side (false front, true back) and window (false main, true
     // second) in the settings set in use.
     WindowDescriptor* GetWindowDescription(bool bBackSide, bool bSecondWindow);
     // The gamma parameter record for that window's image composition.
     GammaParamRecord* GetWindowDescription(bool bBackSide, bool bSecondWindow, GammaRecordForm);
+
+    // The tone tables and gamma parameter records of every document source, side and settings set
+    // of the store's current values, into the given outputs (GammaTables.cpp).
+    bool ParseGammaTables(SettingsStore* pStore, GammaTableBlock* pFront1, GammaTableBlock* pBack1,
+                          GammaTableBlock* pFront2, GammaTableBlock* pBack2, GammaParamRecord* pFrontParams1,
+                          GammaParamRecord* pBackParams1, GammaParamRecord* pFrontParams2,
+                          GammaParamRecord* pBackParams2);
+
+    // The window descriptors and per-source values of one document source and of one image source,
+    // converted into work records that ConvertXmlToSettings commits (WindowConversion.h).
+    bool ConvertXmlToSettingsForDocumentSource(SettingsStore* pStore, WindowDescriptor* pFrontMain,
+                                               WindowDescriptor* pBackMain, WindowDescriptor* pFrontSecond,
+                                               WindowDescriptor* pBackSecond, SourceRecord* pSource,
+                                               struct FeedingValues* pFeeding);
+    bool ConvertXmlToSettingsForSource(SettingsStore* pStore, WindowDescriptor* pMain, WindowDescriptor* pSecond,
+                                       bool bSingle, struct FeedingValues* pFeeding);
+    void LogConversionError(const WCHAR* pszFormat, const WCHAR* pszText = nullptr) { LogError(pszFormat, pszText); }
 
     std::u16string GetFirmwareRevision();
     std::u16string GetSerialNumber();

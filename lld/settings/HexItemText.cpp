@@ -1,21 +1,6 @@
 #include "lld/settings/HexItemText.h"
 
-namespace {
-
-int HexDigitValue(WCHAR c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
+#include "platform/unicode.h"
 
 std::u16string NormaliseItemText(const WCHAR* pszText) {
     std::u16string strNormal;
@@ -39,7 +24,7 @@ bool ReadHexItem(const std::u16string& strText, std::size_t uPlace, int iMaxDigi
     unsigned int uRead = 0;
     int iDigits = 0;
     for (std::size_t i = uPlace + 2; i < strText.size() && iDigits < iMaxDigits; ++i, ++iDigits) {
-        const int iDigit = HexDigitValue(strText[i]);
+        const int iDigit = platform::HexDigitValue(strText[i]);
         if (iDigit < 0) {
             break;
         }

@@ -53,6 +53,9 @@ public:
     bool ParseMatrix(const WCHAR* pszText, WORD* pMatrix);
 
     std::u16string GetSelectedSettingsString();
+    // The three tone tables of a side for an image composition and their size in bytes (GammaTables.cpp).
+    void GetGammaTable(BYTE** ppbyRed, BYTE** ppbyGreen, BYTE** ppbyBlue, WORD* pwSize, bool bFrontSide,
+                       BYTE byImgComposition);
 
     // The absolute path of the store's current node, each element with an ID qualified by it; null
     // when an identifier holds both quote characters and so cannot be written as an XPath literal.

@@ -81,4 +81,20 @@ HRESULT ClassFactory::LockServer(BOOL fLock) {
     return S_OK;
 }
 
+HRESULT GetModuleClassObject(REFCLSID requested, REFCLSID served, InstanceCreator creator, ServerLocks* locks,
+                             REFIID riid, void** ppv) {
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if (!IsEqualCLSID(requested, served)) {
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    try {
+        return ClassFactory::Create(creator, locks, riid, ppv);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
 } // namespace platform

@@ -14,6 +14,11 @@ namespace platform {
 // Makes an instance, plain (outer null) or aggregated, and answers riid from it.
 using InstanceCreator = HRESULT (*)(ServerLocks* locks, IUnknown* outer, REFIID riid, void** ppv);
 
+// What a module of one class answers in DllGetClassObject: the factory of served when requested
+// names it, CLASS_E_CLASSNOTAVAILABLE for any other class.
+HRESULT GetModuleClassObject(REFCLSID requested, REFCLSID served, InstanceCreator creator, ServerLocks* locks,
+                             REFIID riid, void** ppv);
+
 class ClassFactory final : public IClassFactory {
 public:
     // A new factory answering riid: what a module's DllGetClassObject returns for its class.

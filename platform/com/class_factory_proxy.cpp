@@ -29,17 +29,7 @@ public:
         if (const HRESULT status = Invoke(kCreateInstanceSlot, writer, &answer); FAILED(status)) {
             return status;
         }
-        MarshalReader reader(answer);
-        std::uint32_t result = 0;
-        std::uint64_t object = 0;
-        if (!reader.GetU32(result) || !reader.GetU64(object) || !reader.Complete()) {
-            return RPC_X_BAD_STUB_DATA_HR;
-        }
-        if (FAILED(static_cast<HRESULT>(result))) {
-            return static_cast<HRESULT>(result);
-        }
-        const HRESULT hr = RemoteObject::Unmarshal(Owner()->Connection(), object, riid, ppvObject);
-        return FAILED(hr) ? hr : static_cast<HRESULT>(result);
+        return RemoteObject::UnmarshalAnswer(Owner()->Connection(), answer, riid, ppvObject);
     }
 
     HRESULT STDMETHODCALLTYPE LockServer(BOOL fLock) override {

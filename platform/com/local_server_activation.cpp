@@ -70,16 +70,7 @@ HRESULT AskServer(const std::u16string& endpoint, REFCLSID rclsid, REFIID riid, 
         FAILED(hr)) {
         return hr;
     }
-    MarshalReader reader(answer);
-    std::uint32_t result = 0;
-    std::uint64_t object = 0;
-    if (!reader.GetU32(result) || !reader.GetU64(object) || !reader.Complete()) {
-        return RPC_X_BAD_STUB_DATA_HR;
-    }
-    if (FAILED(static_cast<HRESULT>(result))) {
-        return static_cast<HRESULT>(result);
-    }
-    return RemoteObject::Unmarshal(connection, object, riid, ppv);
+    return RemoteObject::UnmarshalAnswer(connection, answer, riid, ppv);
 }
 
 // Starts the server; the process it runs in, when it is one of ours to watch.

@@ -26,6 +26,21 @@ RemoteObject::RemoteObject(std::shared_ptr<ChannelConnection> connection, std::u
 
 RemoteObject::~RemoteObject() = default;
 
+HRESULT RemoteObject::UnmarshalAnswer(const std::shared_ptr<ChannelConnection>& connection,
+                                      const std::vector<std::uint8_t>& answer, REFIID riid, void** ppv) {
+    MarshalReader reader(answer);
+    std::uint32_t result = 0;
+    std::uint64_t object = 0;
+    if (!reader.GetU32(result) || !reader.GetU64(object) || !reader.Complete()) {
+        return RPC_X_BAD_STUB_DATA_HR;
+    }
+    if (FAILED(static_cast<HRESULT>(result))) {
+        return static_cast<HRESULT>(result);
+    }
+    const HRESULT hr = Unmarshal(connection, object, riid, ppv);
+    return FAILED(hr) ? hr : static_cast<HRESULT>(result);
+}
+
 HRESULT RemoteObject::Unmarshal(const std::shared_ptr<ChannelConnection>& connection, std::uint64_t object,
                                 REFIID riid, void** ppv) {
     *ppv = nullptr;

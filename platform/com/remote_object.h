@@ -23,6 +23,10 @@ public:
     // process has no proxy for.
     static HRESULT Unmarshal(const std::shared_ptr<ChannelConnection>& connection, std::uint64_t object,
                              REFIID riid, void** ppv);
+    // The same for an answer that carries the server's HRESULT and then the object: a failure
+    // answer is returned as it is, a success code survives the unmarshalling.
+    static HRESULT UnmarshalAnswer(const std::shared_ptr<ChannelConnection>& connection,
+                                   const std::vector<std::uint8_t>& answer, REFIID riid, void** ppv);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG STDMETHODCALLTYPE AddRef() override;

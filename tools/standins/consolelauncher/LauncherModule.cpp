@@ -1,6 +1,7 @@
 // The module's entry points: its class object, its unload check and its self-registration.
 #include "ConsoleSessionLauncher.h"
 #include "platform/com/class_factory.h"
+#include "platform/com/module_registration.h"
 #include "platform/com/registrar.h"
 #include "platform/modules.h"
 
@@ -27,21 +28,8 @@ constexpr char16_t kScript[] = uR"(HKCR
 )";
 
 HRESULT RunScript(bool doRegister) {
-    WCHAR path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(g_instance, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return E_FAIL;
-    }
-    CRegObject registrar;
-    registrar.SetPerUserRegistration(AtlPerUserRegistrationSwitch());
-    HRESULT hr = registrar.AddReplacement(u"MODULE", path);
-    if (SUCCEEDED(hr)) {
-        hr = registrar.AddReplacement(u"CLSID", platform::FormatGuid(CLSID_ConsoleSessionLauncher).c_str());
-    }
-    if (FAILED(hr)) {
-        return hr;
-    }
-    return doRegister ? registrar.StringRegister(kScript) : registrar.StringUnregister(kScript);
+    return platform::RunModuleScript(g_instance, kScript, {{u"CLSID", CLSID_ConsoleSessionLauncher}}, doRegister,
+                                     AtlPerUserRegistrationSwitch());
 }
 
 } // namespace
@@ -54,15 +42,8 @@ LAUNCHER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 LAUNCHER_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, CLSID_ConsoleSessionLauncher)) {
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
-    return platform::ClassFactory::Create(&platform::ComObject<CConsoleSessionLauncher>::Create, &g_locks,
-                                          riid, ppv);
+    return platform::GetModuleClassObject(rclsid, CLSID_ConsoleSessionLauncher,
+                                          &platform::ComObject<CConsoleSessionLauncher>::Create, &g_locks, riid, ppv);
 }
 
 LAUNCHER_EXPORT HRESULT DllCanUnloadNow() {

@@ -3,8 +3,7 @@
 #include "COrvDiagConfig.h"
 #include "DiagConfigModule.h"
 #include "platform/com/class_factory.h"
-#include "platform/com/guid_strings.h"
-#include "platform/com/registrar.h"
+#include "platform/com/module_registration.h"
 #include "platform/modules.h"
 
 #define DIAGCONFIG_EXPORT extern "C" __attribute__((visibility("default")))
@@ -27,17 +26,8 @@ constexpr char16_t kScript[] = uR"(HKCR
 )";
 
 HRESULT RunScript(bool doRegister) {
-    WCHAR path[MAX_PATH] = {};
     const HMODULE self = platform::ModuleFromAddress(reinterpret_cast<const void*>(&RunScript));
-    const DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return E_FAIL;
-    }
-    CRegObject registrar;
-    registrar.SetPerUserRegistration(false);
-    registrar.AddReplacement(u"MODULE", path);
-    registrar.AddReplacement(u"CLSID", platform::FormatGuid(CLSID_OrvDiagConfig).c_str());
-    return doRegister ? registrar.StringRegister(kScript) : registrar.StringUnregister(kScript);
+    return platform::RunModuleScript(self, kScript, {{u"CLSID", CLSID_OrvDiagConfig}}, doRegister, false);
 }
 
 } // namespace
@@ -48,19 +38,8 @@ platform::ServerLocks& diagconfig::ModuleLocks() {
 }
 
 DIAGCONFIG_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, CLSID_OrvDiagConfig)) {
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
-    try {
-        return platform::ClassFactory::Create(&platform::ComObject<COrvDiagConfig>::Create, &diagconfig::ModuleLocks(),
-                                              riid, ppv);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return platform::GetModuleClassObject(rclsid, CLSID_OrvDiagConfig, &platform::ComObject<COrvDiagConfig>::Create,
+                                          &diagconfig::ModuleLocks(), riid, ppv);
 }
 
 DIAGCONFIG_EXPORT HRESULT DllCanUnloadNow() {
@@ -68,19 +47,11 @@ DIAGCONFIG_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 DIAGCONFIG_EXPORT HRESULT DllRegisterServer() {
-    try {
-        return RunScript(true);
-    } catch (...) {
-        return E_FAIL;
-    }
+    return RunScript(true);
 }
 
 DIAGCONFIG_EXPORT HRESULT DllUnregisterServer() {
-    try {
-        return RunScript(false);
-    } catch (...) {
-        return E_FAIL;
-    }
+    return RunScript(false);
 }
 
 // For tests: the objects, class objects and server locks the module counts now.

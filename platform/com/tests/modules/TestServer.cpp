@@ -4,7 +4,7 @@
 
 #include "TestCounter.h"
 #include "platform/com/class_factory.h"
-#include "platform/com/registrar.h"
+#include "platform/com/module_registration.h"
 #include "platform/environment.h"
 #include "platform/modules.h"
 
@@ -44,16 +44,9 @@ void NoteEvent(const char16_t* event) {
 }
 
 HRESULT RunScript(bool doRegister) {
-    WCHAR path[MAX_PATH] = {};
-    if (GetModuleFileNameW(g_instance, path, MAX_PATH) == 0) {
-        return E_FAIL;
-    }
-    CRegObject registrar;
-    registrar.SetPerUserRegistration(false);
-    registrar.AddReplacement(u"MODULE", path);
-    registrar.AddReplacement(u"CLSID", platform::FormatGuid(CLSID_TestCounter).c_str());
-    registrar.AddReplacement(u"UNSERVED", platform::FormatGuid(CLSID_TestUnserved).c_str());
-    return doRegister ? registrar.StringRegister(kScript) : registrar.StringUnregister(kScript);
+    return platform::RunModuleScript(g_instance, kScript,
+                                     {{u"CLSID", CLSID_TestCounter}, {u"UNSERVED", CLSID_TestUnserved}}, doRegister,
+                                     false);
 }
 
 } // namespace
@@ -69,14 +62,8 @@ TEST_SERVER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 TEST_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, CLSID_TestCounter)) {
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
-    return platform::ClassFactory::Create(&platform::ComObject<CTestCounter>::Create, &g_locks, riid, ppv);
+    return platform::GetModuleClassObject(rclsid, CLSID_TestCounter, &platform::ComObject<CTestCounter>::Create,
+                                          &g_locks, riid, ppv);
 }
 
 TEST_SERVER_EXPORT HRESULT DllCanUnloadNow() {
