@@ -19,6 +19,18 @@ function(krn_module target)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# A module that the system loads by its Windows file name: <name>.dll beside its CMakeLists.txt's
+# build folder, no "lib" prefix, hidden visibility, linked with the platform layer.
+function(krn_dll name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_libraries(${name} PRIVATE krn_options platform)
+  krn_module(${name})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".dll"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
 # One GoogleTest binary per folder, registered with CTest.
 function(krn_test_binary name)
   add_executable(${name} ${ARGN})

@@ -14,13 +14,11 @@
 #include "platform/known_folders.h"
 #include "platform/module_image.h"
 #include "platform/module_search.h"
+#include "platform/path_variable.h"
 #include "platform/prefix.h"
 
 namespace platform {
 namespace {
-
-// "Path" holds at most 32767 characters; this bounds the folders taken from it all the same.
-constexpr std::size_t kMaxPathFolders = 1024;
 
 bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t';
@@ -51,20 +49,6 @@ ProgramFile Locate(std::u16string_view windowsPath) {
     return Found(host);
 }
 
-std::u16string_view TrimFolder(std::u16string_view folder) {
-    while (!folder.empty() && (IsBlank(folder.front()) || folder.front() == u'"')) {
-        folder.remove_prefix(1);
-    }
-    while (!folder.empty() && (IsBlank(folder.back()) || folder.back() == u'"')) {
-        folder.remove_suffix(1);
-    }
-    return folder;
-}
-
-bool IsAbsoluteFolder(std::u16string_view folder) {
-    return (folder.size() >= 2 && folder[1] == u':') || folder.front() == u'\\' || folder.front() == u'/';
-}
-
 std::u16string InFolder(std::u16string folder, std::u16string_view name) {
     if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') {
         folder += u'\\';
@@ -85,16 +69,7 @@ std::vector<std::u16string> SearchFolders() {
     folders.push_back(KnownFolderPath(CSIDL_SYSTEM));
     folders.push_back(KnownFolderPath(CSIDL_WINDOWS));
 
-    const std::u16string path = GetWindowsVariable(u"Path").value_or(u"");
-    std::u16string_view rest(path);
-    while (!rest.empty() && folders.size() < kMaxPathFolders) {
-        const std::size_t semicolon = rest.find(u';');
-        const std::u16string_view folder = TrimFolder(rest.substr(0, semicolon));
-        if (!folder.empty() && IsAbsoluteFolder(folder)) {
-            folders.emplace_back(folder);
-        }
-        rest = semicolon == std::u16string_view::npos ? std::u16string_view() : rest.substr(semicolon + 1);
-    }
+    AppendPathVariableFolders(folders);
     return folders;
 }
 

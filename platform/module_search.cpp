@@ -9,13 +9,11 @@
 #include "platform/environment.h"
 #include "platform/known_folders.h"
 #include "platform/module_image.h"
+#include "platform/path_variable.h"
 #include "platform/prefix.h"
 
 namespace platform {
 namespace {
-
-// "Path" holds at most 32767 characters; this bounds the folders taken from it all the same.
-constexpr std::size_t kMaxPathFolders = 1024;
 
 bool IsRegularFile(const std::string& hostPath) {
     struct stat st {};
@@ -28,21 +26,6 @@ std::string Absolute(const std::string& hostPath) {
     return ec ? std::string() : absolute.lexically_normal().string();
 }
 
-std::u16string_view TrimFolder(std::u16string_view folder) {
-    while (!folder.empty() && (folder.front() == u' ' || folder.front() == u'"')) {
-        folder.remove_prefix(1);
-    }
-    while (!folder.empty() && (folder.back() == u' ' || folder.back() == u'"')) {
-        folder.remove_suffix(1);
-    }
-    return folder;
-}
-
-// Relative folders in "Path" would name the current folder; they are skipped.
-bool IsAbsoluteFolder(std::u16string_view folder) {
-    return (folder.size() >= 2 && folder[1] == u':') || folder.front() == u'\\' || folder.front() == u'/';
-}
-
 std::vector<std::u16string> SearchFolders() {
     std::vector<std::u16string> folders;
     const std::u16string executable = WindowsPathOfHostFile(ExecutableFile());
@@ -53,16 +36,7 @@ std::vector<std::u16string> SearchFolders() {
     folders.push_back(KnownFolderPath(CSIDL_SYSTEM));
     folders.push_back(KnownFolderPath(CSIDL_WINDOWS));
 
-    const std::u16string path = GetWindowsVariable(u"Path").value_or(u"");
-    std::u16string_view rest(path);
-    while (!rest.empty() && folders.size() < kMaxPathFolders) {
-        const std::size_t semicolon = rest.find(u';');
-        const std::u16string_view folder = TrimFolder(rest.substr(0, semicolon));
-        if (!folder.empty() && IsAbsoluteFolder(folder)) {
-            folders.emplace_back(folder);
-        }
-        rest = semicolon == std::u16string_view::npos ? std::u16string_view() : rest.substr(semicolon + 1);
-    }
+    AppendPathVariableFolders(folders);
     return folders;
 }
 

@@ -20,7 +20,7 @@
 namespace platform::protocol {
 
 // Changes whenever a record below changes; a client and a server of different versions part.
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
 enum class RequestKind : std::uint16_t {
     Hello = 1,
