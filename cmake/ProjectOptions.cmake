@@ -35,6 +35,7 @@ endfunction()
 function(krn_test_binary name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE krn_options testing GTest::gtest GTest::gmock)
+  add_dependencies(${name} test_programs)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

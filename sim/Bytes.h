@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 namespace sim {
 

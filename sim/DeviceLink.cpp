@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/errors.h"
+#include "platform/kernel32/clock.h"
+#include "platform/winapi/errors.h"
 #include "sim/Faults.h"
 #include "sim/Transcript.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/usb_backend.h"
+#include "platform/usb/backend.h"
 #include "sim/CommandDecoder.h"
 #include "sim/DeviceMutex.h"
 

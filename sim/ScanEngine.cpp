@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 #include "sim/Counters.h"
 #include "sim/Faults.h"
 #include "sim/SenseState.h"

@@ -1,6 +1,6 @@
 #include "sim/SenseState.h"
 
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace sim {
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/errors.h"
+#include "platform/winapi/errors.h"
 #include "sim/CommandDecoder.h"
 #include "sim/DeviceLink.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/usb_backend.h"
+#include "platform/usb/backend.h"
 #include "sim/Counters.h"
 #include "sim/DeviceMutex.h"
 #include "sim/Faults.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/registry_seeding.h"
-#include "platform/unicode.h"
+#include "platform/advapi32/registry/registry_seeding.h"
+#include "platform/text/unicode.h"
 
 namespace testing_support {
 namespace {

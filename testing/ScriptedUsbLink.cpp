@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/clock.h"
-#include "platform/errors.h"
+#include "platform/kernel32/clock.h"
+#include "platform/winapi/errors.h"
 
 namespace testing_support {
 namespace {

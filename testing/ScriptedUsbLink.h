@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/usb_backend.h"
+#include "platform/usb/backend.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // Big-endian fields of the engine's wire records.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 inline DWORD GetBigEndian32(const BYTE* pBytes) {
     return (static_cast<DWORD>(pBytes[0]) << 24) | (static_cast<DWORD>(pBytes[1]) << 16) |

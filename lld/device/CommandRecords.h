@@ -3,7 +3,7 @@
 // the bulk-in pipe. Multi-byte fields are big-endian.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // Host to device, one per command.
 struct CommandBlock {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/types.h"
-#include "support/LogInterface.h"
+#include "platform/winapi/types.h"
+#include "support/log/LogInterface.h"
 
 namespace engine_commands {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "support/LogClient.h"
+#include "support/log/LogClient.h"
 
 // The directions reported to IoErrorOccurred.
 constexpr DWORD DEVICE_DIRECTION_READ = 1;

@@ -1,7 +1,7 @@
 #include "lld/device/DeviceWait.h"
 
 #include "platform/win32.h"
-#include "support/MessageWait.h"
+#include "support/utilities/MessageWait.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // re-enter the recursive command lock and interleave two commands on the wire.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // While one exists on a thread, that thread's device waits dispatch no messages.
 class CNoMessageDispatchScope {

@@ -16,8 +16,8 @@
 #include "lld/device/QueryRecords.h"
 #include "lld/device/SenseData.h"
 #include "lld/device/WindowRecords.h"
-#include "platform/types.h"
-#include "support/LogClient.h"
+#include "platform/winapi/types.h"
+#include "support/log/LogClient.h"
 
 class CDevice;
 class CUSBDevice;

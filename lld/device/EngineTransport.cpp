@@ -10,7 +10,7 @@
 #include "lld/device/SenseTable.h"
 #include "lld/device/USBDevice.h"
 #include "platform/win32.h"
-#include "support/ScopedLock.h"
+#include "support/utilities/ScopedLock.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lld/device/LLDError.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // Null for a code without a message.
 const WCHAR* FindErrorMessage(LLDError code);

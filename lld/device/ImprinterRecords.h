@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 constexpr std::size_t IMPRINTER_TEXT_LENGTH = 72;
 constexpr std::size_t IMPRINTER_HEADER_LENGTH = 7;

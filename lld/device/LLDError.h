@@ -2,7 +2,7 @@
 // (mostly derived from sense data), 0x8000 to 0x800C driver conditions.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 using LLDError = LONG;
 

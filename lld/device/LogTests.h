@@ -3,7 +3,7 @@
 // class that carries its own log block is asked under its own name.
 #pragma once
 
-#include "support/LogClient.h"
+#include "support/log/LogClient.h"
 
 inline bool FeatureLogs(CLogClient& client, DWORD dwLevelBit) {
     return (client._getFeatureFlag() & dwLevelBit) != 0 && client.GetLogObject() != nullptr;

@@ -8,7 +8,7 @@
 #include "lld/device/EngineInterface.h"
 #include "lld/device/LogTests.h"
 #include "lld/device/USBDevice.h"
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 using namespace engine_commands;
 

@@ -2,7 +2,7 @@
 // multi-byte values are big-endian there, and the command layer converts the ones it reads.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 #pragma pack(push, 1)
 

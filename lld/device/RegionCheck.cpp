@@ -1,6 +1,6 @@
 #include "lld/device/RegionCheck.h"
 
-#include "platform/locale_info.h"
+#include "platform/kernel32/locale_info.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
-#include "support/LogClient.h"
+#include "platform/winapi/types.h"
+#include "support/log/LogClient.h"
 
 // As a vendor id: matches no device. As a product id: matches every product of the vendor.
 constexpr DWORD SCANNER_ENUM_ANY_ID = 0xFFFF;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "lld/device/ByteOrder.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 struct SenseData {
     BYTE ErrCode; // response code

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lld/device/LLDError.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 struct SenseCondition {
     BYTE byKey;

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "lld/device/LogTests.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace {
 

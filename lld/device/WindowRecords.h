@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 #pragma pack(push, 1)
 

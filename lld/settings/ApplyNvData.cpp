@@ -8,9 +8,9 @@
 #include "lld/settings/EngineSettings.h"
 #include "lld/settings/NvDataPruning.h"
 #include "lld/settings/StorePosition.h"
-#include "platform/format.h"
-#include "support/FuncTrace.h"
-#include "support/MSXML6Root.h"
+#include "platform/text/format.h"
+#include "support/log/FuncTrace.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 namespace {
 

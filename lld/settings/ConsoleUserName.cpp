@@ -2,10 +2,10 @@
 #include <string>
 
 #include "lld/settings/ImprinterConversion.h"
-#include "platform/errors.h"
-#include "platform/modules.h"
-#include "platform/user_names.h"
-#include "platform/wtsapi.h"
+#include "platform/winapi/errors.h"
+#include "platform/kernel32/loader/modules.h"
+#include "platform/advapi32/user_names.h"
+#include "platform/wtsapi32/wtsapi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "lld/settings/SettingsErrors.h"
 #include "lld/settings/SettingsText.h"
 #include "lld/settings/StorePosition.h"
-#include "support/FuncTrace.h"
+#include "support/log/FuncTrace.h"
 
 // Runs the pass on every match of the query in the input whose path the working copy holds, with
 // the input on the match and the working copy on the node of the same path.

@@ -7,7 +7,7 @@
 
 #include "lld/device/ImprinterRecords.h"
 #include "lld/device/WindowRecords.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // The tone-curve parameters of one stream kind, side and settings set.
 struct GammaParamRecord {

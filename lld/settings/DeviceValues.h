@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lld/device/QueryRecords.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 struct EngineDeviceValues {
     // Minutes.

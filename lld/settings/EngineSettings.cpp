@@ -2,8 +2,8 @@
 
 #include "lld/device/LogTests.h"
 #include "lld/settings/DeviceValues.h"
-#include "support/Folders.h"
-#include "support/FuncTrace.h"
+#include "support/utilities/Folders.h"
+#include "support/log/FuncTrace.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "lld/settings/DeviceRecords.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // The hardware image-processing switches, in the order of their HWProps.ini keys.
 enum HardwareSwitch : int {

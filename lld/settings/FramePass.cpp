@@ -6,8 +6,8 @@
 #include "lld/settings/SettingsErrors.h"
 #include "lld/settings/SettingsText.h"
 #include "lld/settings/StorePosition.h"
-#include "platform/format.h"
-#include "support/XmlStoreInteger.h"
+#include "platform/text/format.h"
+#include "support/xmlstore/XmlStoreInteger.h"
 
 namespace {
 

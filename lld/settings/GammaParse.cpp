@@ -4,7 +4,7 @@
 #include "lld/device/LogTests.h"
 #include "lld/settings/HexItemText.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "support/FuncTrace.h"
+#include "support/log/FuncTrace.h"
 
 namespace {
 

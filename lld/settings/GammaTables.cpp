@@ -8,8 +8,8 @@
 #include "lld/settings/GammaTables.h"
 #include "lld/settings/RangeNumbers.h"
 #include "lld/settings/StorePosition.h"
-#include "support/FuncTrace.h"
-#include "support/MSXML6Root.h"
+#include "support/log/FuncTrace.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "lld/settings/DeviceRecords.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // The curve value 0 to 255 of an input level 0 to 255.
 int CalcGammaValue(int iLevel, BYTE byBrightness, BYTE byContrast, double dGamma);

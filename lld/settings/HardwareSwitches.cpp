@@ -1,8 +1,8 @@
 // The hardware image-processing switches of HWProps.ini, which the configuration panel writes, and
 // the hidden tuning switch of the registry.
 #include "lld/settings/EngineSettings.h"
-#include "platform/profile.h"
-#include "platform/registry.h"
+#include "platform/kernel32/profile.h"
+#include "platform/advapi32/registry/registry.h"
 
 namespace {
 

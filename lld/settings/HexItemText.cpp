@@ -1,6 +1,6 @@
 #include "lld/settings/HexItemText.h"
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 std::u16string NormaliseItemText(const WCHAR* pszText) {
     std::u16string strNormal;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // Line breaks become spaces, then every run of spaces one space.
 std::u16string NormaliseItemText(const WCHAR* pszText);

@@ -7,8 +7,8 @@
 #include "lld/device/LogTests.h"
 #include "lld/settings/StorePosition.h"
 #include "lld/settings/WindowConversion.h"
-#include "support/FuncTrace.h"
-#include "support/MSXML6Root.h"
+#include "support/log/FuncTrace.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 using namespace window_bits;
 

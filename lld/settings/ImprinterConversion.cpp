@@ -8,9 +8,9 @@
 #include <string>
 
 #include "lld/settings/EngineSettings.h"
-#include "platform/codepage.h"
-#include "platform/unicode.h"
-#include "support/FuncTrace.h"
+#include "platform/kernel32/codepage.h"
+#include "platform/text/unicode.h"
+#include "support/log/FuncTrace.h"
 
 namespace {
 

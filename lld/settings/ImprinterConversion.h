@@ -7,7 +7,7 @@
 
 #include "lld/device/ImprinterRecords.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // The members are declared in CScannerSettings_Eng (EngineSettings.h):
 //   bool ConvertXmlToImprinterSettings(SettingsStore* pStore, const WCHAR* pszItemID,

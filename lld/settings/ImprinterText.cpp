@@ -6,8 +6,8 @@
 
 #include "lld/settings/EngineSettings.h"
 #include "lld/settings/ImprinterConversion.h"
-#include "platform/user_names.h"
-#include "support/TextRoutines.h"
+#include "platform/advapi32/user_names.h"
+#include "support/utilities/TextRoutines.h"
 
 namespace {
 

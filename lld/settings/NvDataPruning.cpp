@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lld/settings/StorePosition.h"
-#include "support/MSXML6Root.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // The leading decimal number of a text ("." as separator, optional exponent): white space skipped,
 // an optional sign; 0 for null or a text without a number; a magnitude too large for a double

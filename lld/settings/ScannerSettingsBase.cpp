@@ -1,7 +1,7 @@
 #include "lld/settings/ScannerSettingsBase.h"
 
 #include "lld/device/LogTests.h"
-#include "platform/registry.h"
+#include "platform/advapi32/registry/registry.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "lld/device/LLDError.h"
 #include "lld/settings/DeviceRecords.h"
-#include "platform/bstr.h"
-#include "platform/ccombstr.h"
-#include "platform/types.h"
-#include "support/LogClient.h"
-#include "support/MSXML6StoreBSTR.h"
-#include "support/XmlStoreTmpl.h"
+#include "platform/oleaut32/bstr.h"
+#include "platform/atl/ccombstr.h"
+#include "platform/winapi/types.h"
+#include "support/log/LogClient.h"
+#include "support/xmlstore/MSXML6StoreBSTR.h"
+#include "support/xmlstore/XmlStoreTmpl.h"
 
 // The text interface of the stores the engine works on.
 using SettingsStore = XmlStoreTmpl<CComBSTR, WCHAR>;

@@ -1,7 +1,7 @@
 // Reading the current-settings text below a node, and the device facts the conversion consults.
 #include "lld/settings/DeviceValues.h"
 #include "lld/settings/WindowConversion.h"
-#include "support/MSXML6Root.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 namespace {
 

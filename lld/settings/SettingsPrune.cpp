@@ -6,7 +6,7 @@
 #include "lld/settings/ScannerSettingsBase.h"
 #include "lld/settings/SettingsText.h"
 #include "lld/settings/StorePosition.h"
-#include "support/MSXML6Root.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 namespace {
 

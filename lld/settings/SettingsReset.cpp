@@ -1,9 +1,9 @@
 // Reset: the built-in supported-settings document, the registry switches that hide document
 // sources, the device data and the current settings derived from them.
-#include "lld/core/BaseLLD.h"
+#include "lld/settings/XmlResources.h"
 #include "lld/device/LogTests.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "platform/modules.h"
+#include "platform/kernel32/loader/modules.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ HINSTANCE OwnModule() {
 
 bool CKRNScannerSettingsBase::Reset() {
     CComBSTR bstrResource;
-    if (!CKRNBaseLLD::GetXMLfromResources(OwnModule(), bstrResource, m_uSupportedSettingsResource)) {
+    if (!LoadXmlResource(OwnModule(), bstrResource, m_uSupportedSettingsResource)) {
         LogError(u"Reset failed because CKRNBaseLLD::GetXMLfromResources(IDR_XML_SUPPORTED_SETTINGS) failed");
         return false;
     }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "lld/settings/ScannerSettingsBase.h"
-#include "support/MSXML6Root.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 // A client identifier that no XPath literal can quote.
 inline constexpr WCHAR kBadIdentifierMessage[] = u"SetCurrent failed because an ID holds both quote characters";

@@ -2,8 +2,8 @@
 // leaves it), so a walk that moves the store hands it back where it found it.
 #pragma once
 
-#include "support/XmlStorePosition.h"
-#include "support/XmlStoreRoot.h"
+#include "support/xmlstore/XmlStorePosition.h"
+#include "support/xmlstore/XmlStoreRoot.h"
 
 class CScopedStorePosition {
 public:

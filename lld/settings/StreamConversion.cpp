@@ -7,8 +7,8 @@
 #include "lld/settings/DeviceValues.h"
 #include "lld/settings/WindowConversion.h"
 #include "lld/settings/WindowUnits.h"
-#include "platform/format.h"
-#include "support/MSXML6Root.h"
+#include "platform/text/format.h"
+#include "support/xmlstore/MSXML6Root.h"
 
 using namespace window_bits;
 

@@ -6,9 +6,9 @@
 
 #include "lld/device/LogTests.h"
 #include "lld/settings/WindowConversion.h"
-#include "support/FuncTrace.h"
-#include "support/MSXML6Root.h"
-#include "support/MSXML6StoreBSTR.h"
+#include "support/log/FuncTrace.h"
+#include "support/xmlstore/MSXML6Root.h"
+#include "support/xmlstore/MSXML6StoreBSTR.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "lld/device/WindowRecords.h"
 #include "lld/settings/EngineSettings.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 // The values that steer the feeding and the patch-code reader, as converted so far.
 struct FeedingValues {

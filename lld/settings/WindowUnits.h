@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 inline DWORD ClampToDword(std::int64_t llValue) {
     return static_cast<DWORD>(std::clamp<std::int64_t>(llValue, 0, std::numeric_limits<DWORD>::max()));

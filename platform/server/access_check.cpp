@@ -1,8 +1,8 @@
 #include "platform/server/access_check.h"
 
-#include "platform/events.h"
-#include "platform/file_mappings.h"
-#include "platform/semaphores.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/sync/semaphores.h"
 
 namespace platform::server {
 namespace {

@@ -1,4 +1,4 @@
-// The host accounts behind the accounts that access lists name (platform/object_security.h):
+// The host accounts behind the accounts that access lists name (platform/advapi32/object_security.h):
 // LocalSystem is root; Administrators are root and the members of the groups "sudo" and "adm",
 // and of the group that KRN_ADMIN_GROUP names (by name or number) in the server's environment;
 // authenticated users, Everyone and Users are every uid.
@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/object_security.h"
+#include "platform/advapi32/object_security.h"
 
 namespace platform::server {
 

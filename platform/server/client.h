@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/server/accounts.h"
-#include "platform/unique_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform::server {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/server_socket.h"
+#include "platform/core/server_socket.h"
 
 namespace platform::server {
 namespace {

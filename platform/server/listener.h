@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/unique_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform::server {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object_security.h"
-#include "platform/server_protocol.h"
+#include "platform/advapi32/object_security.h"
+#include "platform/core/server_protocol.h"
 
 namespace platform::server {
 

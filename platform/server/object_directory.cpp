@@ -1,6 +1,6 @@
 #include "platform/server/object_directory.h"
 
-#include "platform/errors.h"
+#include "platform/winapi/errors.h"
 
 namespace platform::server {
 namespace {

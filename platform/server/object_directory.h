@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/server/named_object.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 namespace platform::server {
 

@@ -5,11 +5,11 @@
 
 #include <cerrno>
 
-#include "platform/errors.h"
-#include "platform/event_fd.h"
-#include "platform/events.h"
-#include "platform/file_mappings.h"
-#include "platform/semaphores.h"
+#include "platform/winapi/errors.h"
+#include "platform/core/event_fd.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/sync/semaphores.h"
 #include "platform/server/access_check.h"
 #include "platform/server/section_object.h"
 #include "platform/server/sync_objects.h"

@@ -8,7 +8,7 @@
 
 #include "platform/server/object_directory.h"
 #include "platform/server/service.h"
-#include "platform/server_protocol.h"
+#include "platform/core/server_protocol.h"
 
 namespace platform::server {
 

@@ -1,4 +1,4 @@
-// Routes each request packet to the handler registered for its kind (platform/server_protocol.h).
+// Routes each request packet to the handler registered for its kind (platform/core/server_protocol.h).
 // A handler has the form
 //     DWORD Handle(Client& client, const Request& request, Request::Reply& reply,
 //                  std::vector<UniqueFd>& fds);
@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/winapi/errors.h"
 #include "platform/server/client.h"
-#include "platform/server_protocol.h"
-#include "platform/wire_message.h"
+#include "platform/core/server_protocol.h"
+#include "platform/core/wire_message.h"
 
 namespace platform::server {
 

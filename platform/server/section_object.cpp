@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/event_fd.h"
-#include "platform/file_mappings.h"
-#include "platform/host_memory.h"
+#include "platform/winapi/errors.h"
+#include "platform/core/event_fd.h"
+#include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/file/host_memory.h"
 
 namespace platform::server {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/server/named_object.h"
-#include "platform/types.h"
-#include "platform/unique_fd.h"
+#include "platform/winapi/types.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform::server {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "platform/winapi/errors.h"
 
 namespace platform::server {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/server/named_object.h"
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 namespace platform::server {
 

@@ -1,9 +1,9 @@
 #include "sim/program/ServedScanner.h"
 
-#include "platform/errors.h"
-#include "platform/format.h"
-#include "platform/unicode.h"
-#include "platform/usb_remote_link.h"
+#include "platform/winapi/errors.h"
+#include "platform/text/format.h"
+#include "platform/text/unicode.h"
+#include "platform/usb/remote/link.h"
 #include "platform/win32.h"
 
 namespace scannersim {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/devices.h"
-#include "platform/usb_backend.h"
+#include "platform/devices/devices.h"
+#include "platform/usb/backend.h"
 #include "sim/program/SimulatorOptions.h"
 
 namespace scannersim {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace scannersim {
 namespace {

@@ -3,7 +3,7 @@
 // /dev/null as a background job gets it) is not watched, since it reads as closed from the start.
 #pragma once
 
-#include "platform/unique_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace scannersim {
 

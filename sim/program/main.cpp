@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "sim/SimulatedScanner.h"
 #include "sim/program/ServedScanner.h"
 #include "sim/program/SimulatorOptions.h"

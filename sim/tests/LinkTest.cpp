@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace sim_tests {
 namespace {

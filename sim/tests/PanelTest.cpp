@@ -2,7 +2,7 @@
 // the LCD, the feed-status buttons.
 #include "SimHost.h"
 
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace sim_tests {
 namespace {

@@ -2,7 +2,7 @@
 // residues, data that arrives over time, page numbers, blank sides and automatic colour.
 #include "ScanFixture.h"
 
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace sim_tests {
 namespace {

@@ -1,7 +1,7 @@
 // CHECK CONDITION and REQUEST SENSE, the standing conditions, unit attention, becoming ready.
 #include "SimHost.h"
 
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace sim_tests {
 namespace {

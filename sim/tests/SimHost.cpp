@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/overlapped_status.h"
-#include "platform/still_image.h"
+#include "platform/winapi/overlapped_status.h"
+#include "platform/winapi/still_image.h"
 
 namespace sim_tests {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "SimEngineFixture.h"
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace lld_device_simtests {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "testing/LogLevels.h"
+#include "platform/kernel32/clock.h"
+#include "testing/support/LogLevels.h"
 
 namespace lld_device_simtests {
 

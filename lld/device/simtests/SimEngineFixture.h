@@ -15,7 +15,7 @@
 #include "lld/device/USBDevice.h"
 #include "platform/win32.h"
 #include "sim/SimulatedScanner.h"
-#include "testing/FakeLogObject.h"
+#include "testing/support/FakeLogObject.h"
 
 namespace lld_device_simtests {
 

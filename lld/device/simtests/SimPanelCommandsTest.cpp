@@ -4,7 +4,7 @@
 
 #include "SimEngineFixture.h"
 #include "lld/device/RegionCheck.h"
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace lld_device_simtests {
 namespace {

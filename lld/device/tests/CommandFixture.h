@@ -5,7 +5,7 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace lld_device_tests {
 

@@ -2,7 +2,7 @@
 
 #include "LinkFixture.h"
 #include "lld/device/Device.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace lld_device_tests {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "EngineFixture.h"
 #include "lld/device/SenseTable.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace lld_device_tests {
 namespace {

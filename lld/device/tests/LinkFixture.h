@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "testing/FakeLogObject.h"
-#include "testing/LogLevels.h"
+#include "testing/support/FakeLogObject.h"
+#include "testing/support/LogLevels.h"
 #include "testing/ScriptedUsbLink.h"
 
 namespace lld_device_tests {

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "CommandFixture.h"
-#include "platform/clock.h"
+#include "platform/kernel32/clock.h"
 
 namespace lld_device_tests {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "CommandFixture.h"
 #include "lld/device/RegionCheck.h"
-#include "platform/registry.h"
+#include "platform/advapi32/registry/registry.h"
 
 namespace lld_device_tests {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "lld/device/DeviceInterfaces.h"
 #include "lld/device/ScannerEnum.h"
-#include "platform/unicode.h"
-#include "testing/FakeLogObject.h"
-#include "testing/LogLevels.h"
+#include "platform/text/unicode.h"
+#include "testing/support/FakeLogObject.h"
+#include "testing/support/LogLevels.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lld/device/EngineInterface.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace {
 

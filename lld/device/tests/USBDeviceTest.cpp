@@ -2,7 +2,7 @@
 
 #include "LinkFixture.h"
 #include "lld/device/USBDevice.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace lld_device_tests {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "SettingsFixture.h"
 #include "lld/settings/DeviceValues.h"
-#include "platform/profile.h"
-#include "platform/registry.h"
-#include "support/Folders.h"
+#include "platform/kernel32/profile.h"
+#include "platform/advapi32/registry/registry.h"
+#include "support/utilities/Folders.h"
 #include "testing/RegistrySeed.h"
 
 namespace settings_tests {

@@ -5,7 +5,7 @@
 
 #include "SettingsFixture.h"
 #include "lld/settings/GammaTables.h"
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 namespace settings_tests {
 namespace {

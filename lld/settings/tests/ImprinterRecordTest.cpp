@@ -7,11 +7,11 @@
 
 #include "SettingsFixture.h"
 #include "lld/settings/ImprinterConversion.h"
-#include "platform/registry.h"
-#include "platform/unicode.h"
-#include "platform/user_names.h"
-#include "platform/wtsapi.h"
-#include "support/TextRoutines.h"
+#include "platform/advapi32/registry/registry.h"
+#include "platform/text/unicode.h"
+#include "platform/advapi32/user_names.h"
+#include "platform/wtsapi32/wtsapi.h"
+#include "support/utilities/TextRoutines.h"
 
 namespace settings_tests {
 namespace {

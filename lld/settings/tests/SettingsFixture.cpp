@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 
 namespace settings_tests {
 

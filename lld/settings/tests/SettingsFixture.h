@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "lld/settings/EngineSettings.h"
-#include "support/MSXML6Root.h"
-#include "support/MSXML6StoreBSTR.h"
-#include "testing/FakeLogObject.h"
-#include "testing/LogLevels.h"
+#include "support/xmlstore/MSXML6Root.h"
+#include "support/xmlstore/MSXML6StoreBSTR.h"
+#include "testing/support/FakeLogObject.h"
+#include "testing/support/LogLevels.h"
 
 namespace settings_tests {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "platform/registry.h"
+#include "platform/advapi32/registry/registry.h"
 #include "testing/RegistrySeed.h"
 
 namespace settings_tests {

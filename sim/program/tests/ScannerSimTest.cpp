@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "platform/win32.h"
 
 extern char** environ;

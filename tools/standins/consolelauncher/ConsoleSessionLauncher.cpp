@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.h"
-#include "platform/handle_table.h"
-#include "platform/processes.h"
-#include "platform/unicode.h"
+#include "platform/msvcrt/command_line.h"
+#include "platform/core/handle_table.h"
+#include "platform/kernel32/process/processes.h"
+#include "platform/text/unicode.h"
 
 namespace {
 

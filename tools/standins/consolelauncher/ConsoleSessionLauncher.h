@@ -3,7 +3,7 @@
 #pragma once
 
 #include "interfaces/ConsoleLauncher.h"
-#include "platform/com/com_object.h"
+#include "platform/ole32/com_object.h"
 
 class CConsoleSessionLauncher : public IConsoleSessionLauncher, public platform::ComObjectRoot {
 public:

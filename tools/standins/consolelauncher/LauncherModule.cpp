@@ -1,9 +1,9 @@
 // The module's entry points: its class object, its unload check and its self-registration.
 #include "ConsoleSessionLauncher.h"
-#include "platform/com/class_factory.h"
-#include "platform/com/module_registration.h"
-#include "platform/com/registrar.h"
-#include "platform/modules.h"
+#include "platform/ole32/class_factory.h"
+#include "platform/atl/module_registration.h"
+#include "platform/atl/registrar.h"
+#include "platform/kernel32/loader/modules.h"
 
 #define LAUNCHER_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -5,7 +5,7 @@
 #include "COrvDiagModuleConfig.h"
 #include "DiagConfigFile.h"
 #include "DiagConfigModule.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace {
 

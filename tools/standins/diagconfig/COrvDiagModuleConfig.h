@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "interfaces/OrvDiagConfig.h"
-#include "platform/com/com_object.h"
+#include "platform/ole32/com_object.h"
 
 class COrvDiagModuleConfig : public platform::DispatchWithoutTypeInfo<IOrvDiagModuleConfig>,
                              public platform::ComObjectRoot {

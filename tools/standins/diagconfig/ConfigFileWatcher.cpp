@@ -5,7 +5,7 @@
 #include <string>
 
 #include "DiagConfigFile.h"
-#include "platform/prefix.h"
+#include "platform/core/prefix.h"
 #include "platform/win32.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/types.h"
+#include "platform/winapi/types.h"
 
 class CConfigFileWatcher {
 public:

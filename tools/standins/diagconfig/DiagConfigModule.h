@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/server_locks.h"
-#include "platform/types.h"
+#include "platform/ole32/server_locks.h"
+#include "platform/winapi/types.h"
 
 namespace diagconfig {
 

@@ -2,9 +2,9 @@
 // unload check and its self-registration.
 #include "COrvDiagConfig.h"
 #include "DiagConfigModule.h"
-#include "platform/com/class_factory.h"
-#include "platform/com/module_registration.h"
-#include "platform/modules.h"
+#include "platform/ole32/class_factory.h"
+#include "platform/atl/module_registration.h"
+#include "platform/kernel32/loader/modules.h"
 
 #define DIAGCONFIG_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -2,8 +2,8 @@
 
 #include "DiagConfigFile.h"
 #include "DiagConfigModule.h"
-#include "platform/profile.h"
-#include "platform/unicode.h"
+#include "platform/kernel32/profile.h"
+#include "platform/text/unicode.h"
 
 namespace diagconfig {
 

@@ -6,9 +6,9 @@
 
 #include "EmitterLog.h"
 #include "interfaces/OrvDiagConfig.h"
-#include "platform/modules.h"
-#include "platform/prefix.h"
-#include "platform/unicode.h"
+#include "platform/kernel32/loader/modules.h"
+#include "platform/core/prefix.h"
+#include "platform/text/unicode.h"
 
 #define EMITTER_EXPORT extern "C" __attribute__((visibility("default")))
 

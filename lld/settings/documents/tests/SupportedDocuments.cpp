@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "lld/core/BaseLLD.h"
-#include "platform/unicode.h"
-#include "platform/xml/XmlNodeList.h"
+#include "lld/settings/XmlResources.h"
+#include "platform/text/unicode.h"
+#include "platform/msxml6/xml_node_list.h"
 
 namespace settings_documents_tests {
 
@@ -21,7 +21,7 @@ const SupportedDocument& Document(int id) {
     SupportedDocument& document = documents[id];
     document.id = id;
     CComBSTR text;
-    if (CKRNBaseLLD::GetXMLfromResources(nullptr, text, static_cast<UINT>(id)) && text.m_str != nullptr) {
+    if (LoadXmlResource(nullptr, text, static_cast<UINT>(id)) && text.m_str != nullptr) {
         document.text.assign(text.m_str, text.Length());
     }
     if (platform::xml::XmlDocument::Create(document.dom) == S_OK) {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/xml/XmlDocument.h"
-#include "platform/xml/XmlNode.h"
+#include "platform/msxml6/xml_document.h"
+#include "platform/msxml6/xml_node.h"
 
 namespace settings_documents_tests {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SupportedDocuments.h"
-#include "platform/resources.h"
+#include "platform/kernel32/loader/resources.h"
 
 namespace {
 

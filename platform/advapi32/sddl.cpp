@@ -1,0 +1,282 @@
+#include "platform/advapi32/sddl.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/winapi/errors.h"
+#include "platform/advapi32/object_security.h"
+#include "platform/text/unicode.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kErrorUnknownRevision = 1305;
+constexpr DWORD kErrorNoneMapped = 1332;
+
+struct SidName {
+    std::u16string_view alias;
+    std::u16string_view sid;
+    Trustee trustee;
+};
+
+constexpr SidName kSidNames[] = {
+    {u"SY", u"S-1-5-18", Trustee::LocalSystem},        {u"BA", u"S-1-5-32-544", Trustee::Administrators},
+    {u"AU", u"S-1-5-11", Trustee::AuthenticatedUsers}, {u"WD", u"S-1-1-0", Trustee::Everyone},
+    {u"BU", u"S-1-5-32-545", Trustee::Users},
+};
+
+struct RightName {
+    std::u16string_view letters;
+    ACCESS_MASK mask;
+};
+
+constexpr RightName kRightNames[] = {
+    {u"GA", GENERIC_ALL},  {u"GR", GENERIC_READ}, {u"GW", GENERIC_WRITE}, {u"GX", GENERIC_EXECUTE},
+    {u"RC", READ_CONTROL}, {u"SD", DELETE},       {u"WD", WRITE_DAC},     {u"WO", WRITE_OWNER},
+};
+
+constexpr std::u16string_view kAceFlagNames[] = {u"CI", u"OI", u"NP", u"IO", u"ID", u"SA", u"FA"};
+
+// A parse failure: the Win32 error it gives.
+struct Failure {
+    DWORD error;
+};
+
+bool IsSidStart(std::u16string_view text) {
+    return text.size() >= 2 && (text[0] == u'S' || text[0] == u's') && text[1] == u'-';
+}
+
+std::optional<Trustee> TrusteeOf(std::u16string_view text, DWORD* error) {
+    for (const SidName& name : kSidNames) {
+        if (text == name.alias || EqualsNoCase(text, name.sid)) {
+            return name.trustee;
+        }
+    }
+    // A well-formed SID, or alias, that names an account the host does not have.
+    *error = IsSidStart(text) || text.size() == 2 ? kErrorNoneMapped : ERROR_INVALID_PARAMETER;
+    return std::nullopt;
+}
+
+std::optional<ACCESS_MASK> NumberOf(std::u16string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char16_t c : text) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9') {
+            digit = c - u'0';
+        } else if (base == 16 && c >= u'a' && c <= u'f') {
+            digit = c - u'a' + 10;
+        } else if (base == 16 && c >= u'A' && c <= u'F') {
+            digit = c - u'A' + 10;
+        }
+        if (digit < 0 || digit >= base) {
+            return std::nullopt;
+        }
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    }
+    if (value > 0xFFFFFFFFu) {
+        return std::nullopt;
+    }
+    return static_cast<ACCESS_MASK>(value);
+}
+
+std::optional<ACCESS_MASK> RightsOf(std::u16string_view text) {
+    if (!text.empty() && text[0] >= u'0' && text[0] <= u'9') {
+        return NumberOf(text);
+    }
+    if (text.empty() || text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    ACCESS_MASK mask = 0;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const std::u16string_view letters = text.substr(i, 2);
+        bool known = false;
+        for (const RightName& right : kRightNames) {
+            if (letters == right.letters) {
+                mask |= right.mask;
+                known = true;
+            }
+        }
+        if (!known) {
+            return std::nullopt;
+        }
+    }
+    return mask;
+}
+
+bool AceFlagsValid(std::u16string_view text) {
+    if (text.size() % 2 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        bool known = false;
+        for (std::u16string_view flag : kAceFlagNames) {
+            known = known || text.substr(i, 2) == flag;
+        }
+        if (!known) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::u16string_view> SplitFields(std::u16string_view text) {
+    std::vector<std::u16string_view> fields;
+    for (;;) {
+        const std::size_t semicolon = text.find(u';');
+        fields.push_back(text.substr(0, semicolon));
+        if (semicolon == std::u16string_view::npos) {
+            return fields;
+        }
+        text.remove_prefix(semicolon + 1);
+    }
+}
+
+// One entry: "type;flags;rights;object;inherited object;account".
+AccessEntry ParseAce(std::u16string_view text) {
+    const std::vector<std::u16string_view> fields = SplitFields(text);
+    if (fields.size() != 6 || (fields[0] != u"A" && fields[0] != u"D") || !AceFlagsValid(fields[1]) ||
+        !fields[3].empty() || !fields[4].empty()) {
+        throw Failure{ERROR_INVALID_PARAMETER};
+    }
+    const std::optional<ACCESS_MASK> rights = RightsOf(fields[2]);
+    if (!rights) {
+        throw Failure{ERROR_INVALID_PARAMETER};
+    }
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<Trustee> trustee = TrusteeOf(fields[5], &error);
+    if (!trustee) {
+        throw Failure{error};
+    }
+    return AccessEntry{fields[0] == u"A", *trustee, 0, *rights};
+}
+
+// The entries of a list: "(ace)(ace)..." after its flags.
+std::vector<AccessEntry> ParseAcl(std::u16string_view text, bool keep) {
+    const std::size_t first = text.find(u'(');
+    const std::u16string_view flags = text.substr(0, first);
+    if (keep) {
+        for (std::size_t i = 0; i < flags.size();) {
+            if (flags.substr(i, 2) == u"AI" || flags.substr(i, 2) == u"AR") {
+                i += 2;
+            } else if (flags[i] == u'P') {
+                ++i;
+            } else {
+                throw Failure{ERROR_INVALID_PARAMETER};
+            }
+        }
+    }
+    std::vector<AccessEntry> entries;
+    text.remove_prefix(first == std::u16string_view::npos ? text.size() : first);
+    while (!text.empty()) {
+        const std::size_t close = text.find(u')');
+        if (text[0] != u'(' || close == std::u16string_view::npos) {
+            throw Failure{ERROR_INVALID_PARAMETER};
+        }
+        if (keep) {
+            if (entries.size() == kMaxAccessEntries) {
+                throw Failure{ERROR_INVALID_PARAMETER};
+            }
+            entries.push_back(ParseAce(text.substr(1, close - 1)));
+        }
+        text.remove_prefix(close + 1);
+    }
+    return entries;
+}
+
+// The text of each part ("O:", "G:", "D:", "S:") up to the next part's tag.
+std::size_t NextPart(std::u16string_view text) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'(') {
+            ++depth;
+        } else if (text[i] == u')') {
+            --depth;
+        } else if (depth == 0 && i + 1 < text.size() && text[i + 1] == u':' &&
+                   (text[i] == u'O' || text[i] == u'G' || text[i] == u'D' || text[i] == u'S')) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+struct Parsed {
+    bool hasDacl = false;
+    std::vector<AccessEntry> entries;
+};
+
+Parsed Parse(std::u16string_view text) {
+    Parsed parsed;
+    bool seen[4] = {};
+    while (!text.empty()) {
+        if (text.size() < 2 || text[1] != u':') {
+            throw Failure{ERROR_INVALID_PARAMETER};
+        }
+        const char16_t tag = text[0];
+        if (tag != u'O' && tag != u'G' && tag != u'D' && tag != u'S') {
+            throw Failure{ERROR_INVALID_PARAMETER};
+        }
+        text.remove_prefix(2);
+        const std::size_t end = NextPart(text);
+        const std::u16string_view body = text.substr(0, end);
+        text.remove_prefix(end);
+        const int index = tag == u'O' ? 0 : tag == u'G' ? 1 : tag == u'D' ? 2 : 3;
+        if (seen[index]) {
+            throw Failure{ERROR_INVALID_PARAMETER};
+        }
+        seen[index] = true;
+        if (tag == u'O' || tag == u'G') {
+            DWORD error = ERROR_SUCCESS;
+            if (!TrusteeOf(body, &error)) {
+                throw Failure{error};
+            }
+        } else if (tag == u'D') {
+            parsed.hasDacl = true;
+            parsed.entries = ParseAcl(body, true);
+        } else {
+            ParseAcl(body, false);
+        }
+    }
+    return parsed;
+}
+
+} // namespace
+} // namespace platform
+
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurityDescriptor,
+                                                          DWORD StringSDRevision,
+                                                          PSECURITY_DESCRIPTOR* SecurityDescriptor,
+                                                          ULONG* SecurityDescriptorSize) {
+    if (StringSecurityDescriptor == nullptr || SecurityDescriptor == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (StringSDRevision != SDDL_REVISION_1) {
+        SetLastError(platform::kErrorUnknownRevision);
+        return FALSE;
+    }
+    platform::Parsed parsed;
+    try {
+        parsed = platform::Parse(
+            std::u16string_view(StringSecurityDescriptor, platform::WideLength(StringSecurityDescriptor)));
+    } catch (const platform::Failure& failure) {
+        SetLastError(failure.error);
+        return FALSE;
+    }
+    PSECURITY_DESCRIPTOR descriptor =
+        platform::MakeObjectSecurityDescriptor(parsed.hasDacl, parsed.entries, SecurityDescriptorSize);
+    if (descriptor == nullptr) {
+        return FALSE;
+    }
+    *SecurityDescriptor = descriptor;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/prefix.h"
+#include "platform/text/unicode.h"
+
+namespace {
+
+TEST(Prefix, MapsDriveCIntoThePrefixCaseInsensitively) {
+    const std::string drive = platform::PrefixFolder() + "/drive_c";
+    std::filesystem::create_directories(drive + "/Program Files/Morvaleen");
+    std::ofstream(drive + "/Program Files/Morvaleen/HWProps.ini") << "x";
+
+    EXPECT_EQ(platform::ToHostPath(u"C:\\PROGRAM FILES\\morvaleen\\hwprops.INI"),
+              drive + "/Program Files/Morvaleen/HWProps.ini");
+    EXPECT_EQ(platform::ToHostPath(u"c:/Program Files/Morvaleen/New/file.txt"),
+              drive + "/Program Files/Morvaleen/New/file.txt");
+    EXPECT_EQ(platform::ToHostPath(u"C:\\Program Files\\"), drive + "/Program Files/");
+    EXPECT_EQ(platform::ToHostPath(u"\\\\?\\usb#vid_f2c4"), "");
+    EXPECT_EQ(platform::ToHostPath(u"D:\\x"), "");
+}
+
+TEST(Prefix, WindowsPathOfAHostPath) {
+    const std::string drive = platform::PrefixFolder() + "/drive_c";
+    EXPECT_EQ(platform::ToWindowsPath(drive + "/Windows/System32/Version.dll"),
+              u"C:\\Windows\\System32\\Version.dll");
+    EXPECT_EQ(platform::ToWindowsPath("/usr/lib"), u"Z:\\usr\\lib");
+    EXPECT_EQ(platform::ToHostPath(u"Z:\\usr\\lib"), "/usr/lib");
+}
+
+TEST(Unicode, RoundTripsOutsideTheBasicPlane) {
+    const std::u16string text = u"A\u00e9\u20ac\U0001F600";
+    EXPECT_EQ(platform::Utf8ToUtf16(platform::Utf16ToUtf8(text)), text);
+    EXPECT_EQ(platform::Utf8ToUtf16("\xff"), u"\ufffd");
+    EXPECT_TRUE(platform::EqualsNoCase(std::u16string_view(u"HwProps"), std::u16string_view(u"HWPROPS")));
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+#include "platform/kernel32/debug_output.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/text/unicode.h"
+
+void OutputDebugStringW(LPCWSTR lpOutputString) {
+    if (lpOutputString == nullptr) {
+        return;
+    }
+    const std::string text = platform::Utf16ToUtf8(lpOutputString);
+    std::fputs(text.c_str(), stderr);
+}
+
+void OutputDebugStringA(LPCSTR lpOutputString) {
+    if (lpOutputString != nullptr) {
+        std::fputs(lpOutputString, stderr);
+    }
+}

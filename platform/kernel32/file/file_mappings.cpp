@@ -1,0 +1,110 @@
+#include "platform/kernel32/file/file_mappings.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/winapi/errors.h"
+#include "platform/core/event_fd.h"
+#include "platform/core/handle_table.h"
+#include "platform/kernel32/file/host_memory.h"
+#include "platform/advapi32/object_security.h"
+#include "platform/kernel32/file/section.h"
+#include "platform/core/server_connection.h"
+#include "platform/text/unicode.h"
+
+namespace platform {
+namespace {
+
+HANDLE InsertMapping(std::shared_ptr<Section> section, bool existed) {
+    HANDLE handle = HandleTable::Instance().Insert(std::make_shared<FileMapping>(std::move(section)));
+    if (handle != nullptr) {
+        SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    }
+    return handle;
+}
+
+HANDLE CreateUnnamed(std::uint64_t size) {
+    if (size > HostMemoryBytes()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    UniqueFd memory(::memfd_create("krn-section", MFD_CLOEXEC));
+    if (memory.Get() < 0 || ::ftruncate(memory.Get(), static_cast<off_t>(size)) != 0) {
+        SetLastError(errno == EFBIG || errno == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : SyncErrorFromErrno(errno));
+        return nullptr;
+    }
+    return InsertMapping(std::make_shared<Section>(std::move(memory), size, ::getuid(), FILE_MAP_ALL_ACCESS),
+                         false);
+}
+
+template <class Request> HANDLE HoldNamed(const Request& request) {
+    if (request.name.size() > wire::kMaxTextUnits) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
+    std::shared_ptr<ServerConnection> connection = ServerConnection::ForProcess();
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    protocol::Holding holding;
+    std::vector<UniqueFd> fds;
+    if (const DWORD error = connection->Call(request, &holding, &fds); error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return nullptr;
+    }
+    auto section = std::make_shared<Section>(
+        std::make_unique<ServerHolding>(std::move(connection), holding, std::move(fds)));
+    return InsertMapping(std::move(section), holding.existed);
+}
+
+} // namespace
+
+bool GetSectionOwnerUid(HANDLE section, std::uint32_t* uid) {
+    auto mapping = HandleTable::Instance().LookupAs<FileMapping>(section);
+    if (mapping == nullptr) {
+        return false;
+    }
+    *uid = mapping->GetSection()->OwnerUid();
+    return true;
+}
+
+} // namespace platform
+
+HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes, DWORD flProtect,
+                          DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCWSTR lpName) {
+    if (hFile != INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_NOT_SUPPORTED); // only memory-backed sections are offered
+        return nullptr;
+    }
+    const std::uint64_t size = (static_cast<std::uint64_t>(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
+    if ((flProtect & ~SEC_COMMIT) != PAGE_READWRITE || size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (lpName == nullptr || *lpName == 0) {
+        return platform::CreateUnnamed(size);
+    }
+    platform::protocol::CreateSectionRequest request;
+    request.name.assign(lpName, platform::WideLength(lpName));
+    request.size = size;
+    if (const DWORD error = platform::ReadObjectSecurity(lpFileMappingAttributes, &request.security);
+        error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return nullptr;
+    }
+    return platform::HoldNamed(request);
+}
+
+HANDLE OpenFileMappingW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
+    if (lpName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    platform::protocol::OpenObjectRequest request;
+    request.kind = platform::protocol::ObjectKind::Section;
+    request.name.assign(lpName, platform::WideLength(lpName));
+    request.access = dwDesiredAccess;
+    return platform::HoldNamed(request);
+}

@@ -1,0 +1,87 @@
+#include "platform/kernel32/loader/module_search.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/kernel32/environment.h"
+#include "platform/shell32/known_folders.h"
+#include "platform/kernel32/loader/module_image.h"
+#include "platform/kernel32/loader/path_variable.h"
+#include "platform/core/prefix.h"
+
+namespace platform {
+namespace {
+
+bool IsRegularFile(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Absolute(const std::string& hostPath) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(hostPath, ec);
+    return ec ? std::string() : absolute.lexically_normal().string();
+}
+
+std::vector<std::u16string> SearchFolders() {
+    std::vector<std::u16string> folders;
+    const std::u16string executable = WindowsPathOfHostFile(ExecutableFile());
+    const std::size_t slash = executable.find_last_of(u'\\');
+    if (slash != std::u16string::npos) {
+        folders.push_back(executable.substr(0, slash));
+    }
+    folders.push_back(KnownFolderPath(CSIDL_SYSTEM));
+    folders.push_back(KnownFolderPath(CSIDL_WINDOWS));
+
+    AppendPathVariableFolders(folders);
+    return folders;
+}
+
+} // namespace
+
+std::u16string WithDefaultExtension(std::u16string_view name) {
+    const std::u16string_view file = FileNamePart(name);
+    if (!file.empty() && file.back() == u'.') {
+        return std::u16string(name.substr(0, name.size() - 1));
+    }
+    if (file.find(u'.') == std::u16string_view::npos) {
+        return std::u16string(name) + u".dll";
+    }
+    return std::u16string(name);
+}
+
+bool IsBareName(std::u16string_view name) {
+    return name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
+std::u16string_view FileNamePart(std::u16string_view path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string FindModuleFile(std::u16string_view name) {
+    if (name.empty()) {
+        return {};
+    }
+    if (!IsBareName(name)) {
+        const std::string host = ToHostPath(name);
+        return !host.empty() && IsRegularFile(host) ? Absolute(host) : std::string();
+    }
+    for (const std::u16string& folder : SearchFolders()) {
+        std::u16string candidate = folder;
+        if (candidate.back() != u'\\' && candidate.back() != u'/') {
+            candidate += u'\\';
+        }
+        candidate += name;
+        const std::string host = ToHostPath(candidate);
+        if (!host.empty() && IsRegularFile(host)) {
+            return Absolute(host);
+        }
+    }
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,139 @@
+#include "platform/kernel32/process/executable_search.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/kernel32/environment.h"
+#include "platform/winapi/errors.h"
+#include "platform/kernel32/file/files.h"
+#include "platform/shell32/known_folders.h"
+#include "platform/kernel32/loader/module_image.h"
+#include "platform/kernel32/loader/module_search.h"
+#include "platform/kernel32/loader/path_variable.h"
+#include "platform/core/prefix.h"
+
+namespace platform {
+namespace {
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
+ProgramFile Found(const std::string& hostPath) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(hostPath, ec);
+    if (ec) {
+        return ProgramFile{{}, ERROR_NOT_ENOUGH_MEMORY};
+    }
+    return ProgramFile{absolute.lexically_normal().string(), ERROR_SUCCESS};
+}
+
+// The file at a Windows path, which must be a regular file.
+ProgramFile Locate(std::u16string_view windowsPath) {
+    const std::string host = ToHostPath(windowsPath);
+    if (host.empty()) {
+        return ProgramFile{{}, ERROR_PATH_NOT_FOUND};
+    }
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) {
+        return ProgramFile{{}, FileErrorFromErrno(errno, host)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return ProgramFile{{}, ERROR_ACCESS_DENIED};
+    }
+    return Found(host);
+}
+
+std::u16string InFolder(std::u16string folder, std::u16string_view name) {
+    if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') {
+        folder += u'\\';
+    }
+    return folder + std::u16string(name);
+}
+
+// The places a bare program name is looked for, in order; the empty text stands for the current
+// folder.
+std::vector<std::u16string> SearchFolders() {
+    std::vector<std::u16string> folders;
+    const std::u16string executable = WindowsPathOfHostFile(ExecutableFile());
+    const std::size_t slash = executable.find_last_of(u'\\');
+    if (slash != std::u16string::npos) {
+        folders.push_back(executable.substr(0, slash));
+    }
+    folders.emplace_back();
+    folders.push_back(KnownFolderPath(CSIDL_SYSTEM));
+    folders.push_back(KnownFolderPath(CSIDL_WINDOWS));
+
+    AppendPathVariableFolders(folders);
+    return folders;
+}
+
+// One candidate name from the command line: ".exe" added when it has no extension, a bare name
+// searched, a path taken as it stands.
+ProgramFile Resolve(std::u16string name) {
+    if (name.empty()) {
+        return ProgramFile{{}, ERROR_FILE_NOT_FOUND};
+    }
+    if (FileNamePart(name).find(u'.') == std::u16string_view::npos) {
+        name += u".exe";
+    }
+    if (!IsBareName(name)) {
+        return Locate(name);
+    }
+    for (const std::u16string& folder : SearchFolders()) {
+        ProgramFile file = Locate(folder.empty() ? name : InFolder(folder, name));
+        if (file.error == ERROR_SUCCESS) {
+            return file;
+        }
+    }
+    return ProgramFile{{}, ERROR_FILE_NOT_FOUND};
+}
+
+} // namespace
+
+ProgramFile FindApplicationFile(std::u16string_view applicationName) {
+    if (applicationName.empty()) {
+        return ProgramFile{{}, ERROR_PATH_NOT_FOUND};
+    }
+    return Locate(applicationName);
+}
+
+ProgramFile FindCommandLineProgram(std::u16string_view commandLine) {
+    while (!commandLine.empty() && IsBlank(commandLine.front())) {
+        commandLine.remove_prefix(1);
+    }
+    if (commandLine.empty()) {
+        return ProgramFile{{}, ERROR_FILE_NOT_FOUND};
+    }
+    if (commandLine.front() == u'"') {
+        const std::size_t closing = commandLine.find(u'"', 1);
+        return Resolve(std::u16string(commandLine.substr(
+            1, closing == std::u16string_view::npos ? std::u16string_view::npos : closing - 1)));
+    }
+    // An unquoted name may hold blanks: each blank in turn may end it, shortest first. The number
+    // of tries is bounded by the command line's length.
+    ProgramFile first{{}, ERROR_SUCCESS};
+    for (std::size_t end = 0; end <= commandLine.size(); ++end) {
+        if (end < commandLine.size() && !IsBlank(commandLine[end])) {
+            continue;
+        }
+        if (IsBlank(commandLine[end - 1])) {
+            continue; // a run of blanks: its first blank was tried already
+        }
+        ProgramFile file = Resolve(std::u16string(commandLine.substr(0, end)));
+        if (file.error == ERROR_SUCCESS) {
+            return file;
+        }
+        if (first.error == ERROR_SUCCESS) {
+            first = file;
+        }
+    }
+    return first;
+}
+
+} // namespace platform

@@ -1,0 +1,247 @@
+// Named events: names and their errors, waits on them mixed with unnamed handles, and the same
+// event seen from another process, which the event's security may allow only to wait.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "testing/FastClock.h"
+#include "testing/NamedObjectSupport.h"
+#include "testing/ServerPeer.h"
+#include "platform/winapi/errors.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/sync/semaphores.h"
+#include "platform/text/unicode.h"
+#include "platform/kernel32/sync/waits.h"
+
+namespace {
+
+using platform_tests::Attributes;
+using platform_tests::Handle;
+using platform_tests::ServerPeer;
+
+// The scanner-power event's security: full access for LocalSystem and the Administrators,
+// SYNCHRONIZE for authenticated users.
+constexpr char16_t kWaitOnlyForUsers[] = u"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100000;;;AU)";
+
+Handle Event(const char16_t* name, bool manual = true, bool set = false) {
+    return Handle(CreateEventW(nullptr, manual, set, name));
+}
+
+TEST(NamedEventTest, CreatingAgainOpensTheSameEvent) {
+    Handle first = Event(u"Global\\KRN_VID_F2C4_PID_01B3#5&1a2b3c4&0&1_ON");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ERROR_SUCCESS, first.Error());
+    Handle second = Event(u"Global\\KRN_VID_F2C4_PID_01B3#5&1a2b3c4&0&1_ON");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, second.Error());
+
+    ASSERT_TRUE(SetEvent(second.Get()));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first.Get(), 0));
+    ASSERT_TRUE(ResetEvent(first.Get()));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(second.Get(), 0));
+}
+
+TEST(NamedEventTest, NamesAndTheirErrors) {
+    Handle local = Event(u"Local\\same");
+    Handle global = Event(u"Global\\same");
+    ASSERT_TRUE(local && global);
+    EXPECT_EQ(ERROR_SUCCESS, global.Error()) << "Global and Local are two namespaces";
+    Handle bare = Event(u"same");
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, bare.Error()) << "a bare name is the session's";
+    Handle cased = Event(u"Local\\SAME");
+    EXPECT_EQ(ERROR_SUCCESS, cased.Error()) << "names are case-sensitive";
+
+    // The characters of the button events' names.
+    Handle button =
+        Event(u"Global\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}!Tavro Quillmar 8872!SIMPLEX:F3!2/x");
+    ASSERT_TRUE(button);
+    Handle opened(
+        OpenEventW(EVENT_MODIFY_STATE, FALSE,
+                   u"Global\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}!Tavro Quillmar 8872!SIMPLEX:F3!2/x"));
+    EXPECT_TRUE(opened);
+
+    Handle semaphore(CreateSemaphoreW(nullptr, 1, 1, u"Local\\a semaphore"));
+    ASSERT_TRUE(semaphore);
+    const std::u16string tooLong = u"Global\\" + std::u16string(MAX_PATH, u'x');
+    const struct {
+        const char16_t* name;
+        DWORD error;
+    } cases[] = {
+        {u"Local\\missing", ERROR_FILE_NOT_FOUND},     {u"Global\\no\\such\\folder", ERROR_PATH_NOT_FOUND},
+        {u"Local\\a semaphore", ERROR_INVALID_HANDLE}, {u"Global\\", ERROR_INVALID_NAME},
+        {tooLong.c_str(), ERROR_FILENAME_EXCED_RANGE},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(nullptr, OpenEventW(SYNCHRONIZE, FALSE, c.name));
+        EXPECT_EQ(c.error, GetLastError()) << platform::Utf16ToUtf8(c.name);
+    }
+    SetLastError(0);
+    EXPECT_EQ(nullptr, CreateEventW(nullptr, TRUE, FALSE, u"Local\\a semaphore"));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError()) << "a create does not open another kind";
+    EXPECT_EQ(nullptr, OpenEventW(SYNCHRONIZE, FALSE, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+
+    Handle unnamed(CreateEventW(nullptr, TRUE, FALSE, u""));
+    EXPECT_TRUE(unnamed) << "an empty name makes an unnamed event";
+}
+
+TEST(NamedEventTest, AutoResetSignalGoesToOneWaiter) {
+    Handle a = Event(u"Local\\auto", false);
+    Handle b = Event(u"Local\\auto", false);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(SetEvent(a.Get()));
+    ASSERT_TRUE(SetEvent(b.Get())) << "setting twice counts once";
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(b.Get(), 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(a.Get(), 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(b.Get(), 0));
+
+    // Two threads wait on their own handles; one set releases exactly one of them.
+    platform_tests::FastClock fast(20);
+    std::atomic<int> woken{0};
+    auto waiter = [&](HANDLE handle) {
+        if (WaitForSingleObject(handle, 3000) == WAIT_OBJECT_0) {
+            ++woken;
+        }
+    };
+    std::thread first(waiter, a.Get());
+    std::thread second(waiter, b.Get());
+    ::usleep(20000);
+    ASSERT_TRUE(SetEvent(a.Get()));
+    first.join();
+    second.join();
+    EXPECT_EQ(1, woken.load());
+}
+
+TEST(NamedEventTest, WaitsMixNamedAndUnnamedHandles) {
+    Handle named = Event(u"Local\\mixed", false);
+    Handle unnamed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    ASSERT_TRUE(named && unnamed);
+    const HANDLE both[] = {unnamed.Get(), named.Get()};
+
+    ASSERT_TRUE(SetEvent(named.Get()));
+    EXPECT_EQ(WAIT_OBJECT_0 + 1, WaitForMultipleObjects(2, both, FALSE, 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(named.Get(), 0)) << "the wait took the auto-reset signal";
+
+    // Wait-all takes both or neither: the named signal is given back while the other is missing.
+    ASSERT_TRUE(SetEvent(named.Get()));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForMultipleObjects(2, both, TRUE, 0));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(named.Get(), 0));
+    ASSERT_TRUE(SetEvent(named.Get()));
+    ASSERT_TRUE(SetEvent(unnamed.Get()));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, both, TRUE, 0));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForMultipleObjects(2, both, FALSE, 0));
+}
+
+TEST(NamedEventTest, AccessFollowsTheHandleAndTheList) {
+    // A deny entry before an allow entry takes its rights away, for everyone.
+    Attributes denyModify(u"D:(D;;0x2;;;WD)(A;;GA;;;WD)");
+    Handle created(CreateEventW(&denyModify.value, TRUE, FALSE, u"Local\\guarded"));
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(SetEvent(created.Get())) << "the creator's handle has all access";
+
+    SetLastError(0);
+    EXPECT_EQ(nullptr, OpenEventW(EVENT_MODIFY_STATE, FALSE, u"Local\\guarded"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+    SetLastError(0);
+    EXPECT_EQ(nullptr, CreateEventW(nullptr, TRUE, FALSE, u"Local\\guarded"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError()) << "a create asks for all access";
+
+    Handle waitOnly(OpenEventW(SYNCHRONIZE, FALSE, u"Local\\guarded"));
+    ASSERT_TRUE(waitOnly);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waitOnly.Get(), 0));
+    EXPECT_FALSE(ResetEvent(waitOnly.Get()));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+
+    Handle readOnly(OpenEventW(GENERIC_READ, FALSE, u"Local\\guarded"));
+    ASSERT_TRUE(readOnly) << "rights nobody denied are granted";
+    EXPECT_FALSE(SetEvent(readOnly.Get()));
+    EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(readOnly.Get(), 0)) << "no SYNCHRONIZE, no wait";
+}
+
+TEST(NamedEventTest, AnotherProcessSeesTheSameEvent) {
+    platform_tests::FastClock fast(20);
+    ServerPeer peer;
+    ASSERT_EQ("ok 0", peer.Run("event.create e manual clear - Global\\KRN_shared event"));
+    Handle mine = Event(u"Global\\KRN_shared event");
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, mine.Error());
+
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(mine.Get(), 0));
+    EXPECT_EQ("ok", peer.Run("set e"));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mine.Get(), 2000));
+    ASSERT_TRUE(ResetEvent(mine.Get()));
+    EXPECT_EQ("ok 258", peer.Run("wait e 0"));
+
+    // The peer waits while this process sets the event.
+    peer.Send("wait e 20000");
+    ::usleep(20000);
+    ASSERT_TRUE(SetEvent(mine.Get()));
+    EXPECT_EQ("ok 0", peer.Answer());
+}
+
+TEST(NamedEventTest, AutoResetSignalGoesToOneProcess) {
+    platform_tests::FastClock fast(20);
+    ServerPeer peer;
+    ASSERT_EQ("ok 0", peer.Run("event.create e auto clear - Local\\one of two"));
+    Handle mine = Event(u"Local\\one of two", false);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(SetEvent(mine.Get()));
+    EXPECT_EQ("ok 0", peer.Run("wait e 0"));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(mine.Get(), 0));
+}
+
+TEST(NamedEventTest, WaitOnlyHolderCannotSignal) {
+    KRN_REQUIRE_ROOT();
+    Attributes power(kWaitOnlyForUsers);
+    Handle service(CreateEventW(&power.value, TRUE, FALSE, u"Global\\KRN_VID_F2C4&PID_01B3_ON"));
+    ASSERT_TRUE(service);
+    platform_tests::OpenPrefixToOthers();
+
+    ServerPeer user(ServerPeer::Options{platform_tests::kNobody, std::nullopt});
+    EXPECT_EQ("fail 5", user.Run("event.create e manual set - Global\\KRN_VID_F2C4&PID_01B3_ON"));
+    EXPECT_EQ("fail 5", user.Run("event.open e 100002 Global\\KRN_VID_F2C4&PID_01B3_ON"));
+    EXPECT_EQ("ok 0", user.Run("event.open e 100000 Global\\KRN_VID_F2C4&PID_01B3_ON"));
+    EXPECT_EQ("fail 5", user.Run("set e"));
+    EXPECT_EQ("ok 258", user.Run("wait e 0"));
+
+    // Writing its own descriptor fools only the writer: the event stays as the server has it.
+    EXPECT_EQ("ok", user.Run("forge e"));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(service.Get(), 0));
+
+    ASSERT_TRUE(SetEvent(service.Get()));
+    EXPECT_EQ("ok 0", user.Run("wait e 0"));
+}
+
+TEST(NamedEventTest, EventVanishesWithItsLastHolder) {
+    ServerPeer peer;
+    ASSERT_EQ("ok 0", peer.Run("event.create e manual set - Local\\held by the peer"));
+    {
+        Handle opened(OpenEventW(SYNCHRONIZE, FALSE, u"Local\\held by the peer"));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(opened.Get(), 0));
+    }
+    peer.Kill();
+
+    // The server learns of the death when the peer's connection closes, a moment later.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        Handle probe(OpenEventW(SYNCHRONIZE, FALSE, u"Local\\held by the peer"));
+        error = probe ? ERROR_SUCCESS : GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) {
+            break;
+        }
+        ::usleep(5000);
+    }
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, error);
+    Handle fresh = Event(u"Local\\held by the peer");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(ERROR_SUCCESS, fresh.Error());
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(fresh.Get(), 0)) << "nothing signalled is left behind";
+}
+
+} // namespace

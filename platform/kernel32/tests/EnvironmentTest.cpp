@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/kernel32/environment.h"
+#include "platform/winapi/errors.h"
+
+extern char** environ;
+
+namespace {
+
+std::optional<std::u16string> Get(const char16_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::u16string value(size, u'\0');
+    const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(length);
+    return value;
+}
+
+// Puts "Path" back as it was, so that tests sharing the process see the same environment.
+class EnvironmentTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_path = Get(u"Path"); }
+    void TearDown() override { SetEnvironmentVariableW(u"Path", m_path ? m_path->c_str() : nullptr); }
+
+private:
+    std::optional<std::u16string> m_path;
+};
+
+TEST_F(EnvironmentTest, PathStartsWithTheSystemFolders) {
+    EXPECT_EQ(Get(u"PATH"), u"C:\\Windows\\System32;C:\\Windows");
+}
+
+TEST_F(EnvironmentTest, SizesFollowTheWindowsRules) {
+    ASSERT_TRUE(SetEnvironmentVariableW(u"KrnSizes", u"abc"));
+    WCHAR buffer[8] = u"xxxxxxx";
+    EXPECT_EQ(GetEnvironmentVariableW(u"KrnSizes", nullptr, 0), 4u);
+    EXPECT_EQ(GetEnvironmentVariableW(u"KrnSizes", buffer, 3), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"xxxxxxx");
+    EXPECT_EQ(GetEnvironmentVariableW(u"KrnSizes", buffer, 4), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"abc");
+
+    SetLastError(0);
+    EXPECT_EQ(GetEnvironmentVariableW(u"KrnMissing", buffer, 8), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+
+    ASSERT_TRUE(SetEnvironmentVariableW(u"KrnEmpty", u""));
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    EXPECT_EQ(GetEnvironmentVariableW(u"KrnEmpty", buffer, 8), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+}
+
+TEST_F(EnvironmentTest, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling) {
+    ASSERT_TRUE(SetEnvironmentVariableW(u"Morvaleen2010", u"true"));
+    EXPECT_EQ(Get(u"MORVALEEN2010"), u"true");
+    ASSERT_TRUE(SetEnvironmentVariableW(u"MORVALEEN2010", u"again"));
+    EXPECT_EQ(Get(u"morvaleen2010"), u"again");
+    EXPECT_STREQ(std::getenv("KRNENV_Morvaleen2010"), "again");
+    EXPECT_EQ(std::getenv("KRNENV_MORVALEEN2010"), nullptr);
+
+    ASSERT_TRUE(SetEnvironmentVariableW(u"morvaleen2010", nullptr));
+    EXPECT_EQ(Get(u"Morvaleen2010"), std::nullopt);
+    EXPECT_TRUE(SetEnvironmentVariableW(u"Morvaleen2010", nullptr)); // deleting twice is fine
+}
+
+TEST_F(EnvironmentTest, RefusesNamesWindowsRefuses) {
+    EXPECT_FALSE(SetEnvironmentVariableW(u"", u"x"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SetEnvironmentVariableW(u"A=B", u"x"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SetEnvironmentVariableW(u"KrnHuge", std::u16string(32768, u'x').c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(EnvironmentTest, TheWindowsPathNeverTouchesTheHostPath) {
+    const std::string hostPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ASSERT_TRUE(
+        SetEnvironmentVariableW(u"Path", u"C:\\Program Files\\Common Files\\Morvaleen\\;C:\\Windows"));
+    EXPECT_EQ(std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : ""), hostPath);
+}
+
+// Runs one test of this binary in a child process; its exit status (or -1 when it does not end
+// within the bound) is the answer.
+int RunChildTest(const char* filter) {
+    const std::string filterArgument = std::string("--gtest_filter=") + filter;
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filterArgument.c_str()), nullptr};
+    ::setenv("KRN_TEST_ENVIRONMENT_CHILD", "1", 1);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    ::unsetenv("KRN_TEST_ENVIRONMENT_CHILD");
+    if (spawned != 0) {
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(EnvironmentTest, ChildProcessesInheritTheWindowsEnvironment) {
+    ASSERT_TRUE(SetEnvironmentVariableW(u"KrnInherited", u"from the parent"));
+    ASSERT_TRUE(SetEnvironmentVariableW(u"Path", nullptr));
+    EXPECT_EQ(RunChildTest("EnvironmentChild.SeesTheParentsVariables"), 0);
+    SetEnvironmentVariableW(u"KrnInherited", nullptr);
+}
+
+// Runs only as the child of the test above.
+TEST(EnvironmentChild, SeesTheParentsVariables) {
+    if (std::getenv("KRN_TEST_ENVIRONMENT_CHILD") == nullptr) {
+        GTEST_SKIP() << "runs as a child process of ChildProcessesInheritTheWindowsEnvironment";
+    }
+    EXPECT_EQ(Get(u"krninherited"), u"from the parent");
+    // The parent had deleted "Path": the child must not bring the default back.
+    EXPECT_EQ(Get(u"Path"), std::nullopt);
+}
+
+} // namespace

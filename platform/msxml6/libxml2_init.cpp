@@ -1,0 +1,14 @@
+#include "platform/msxml6/libxml2_init.h"
+
+#include <libxml/parser.h>
+
+#include <mutex>
+
+namespace platform::xml::detail {
+
+void EnsureLibxml2Initialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+} // namespace platform::xml::detail

@@ -1,0 +1,61 @@
+#include "XmlTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/prefix.h"
+#include "platform/text/unicode.h"
+
+namespace xml_test {
+
+XmlDocument Load(std::u16string_view text) {
+    XmlDocument document;
+    EXPECT_EQ(XmlDocument::Create(document), S_OK);
+    EXPECT_EQ(document.LoadXml(text), S_OK) << platform::Utf16ToUtf8(document.ParseError().reason);
+    return document;
+}
+
+XmlNode Root(const XmlDocument& document) {
+    XmlNode root;
+    EXPECT_EQ(document.GetDocumentElement(root), S_OK);
+    return root;
+}
+
+std::u16string NameOf(const XmlNode& node) {
+    std::u16string name;
+    EXPECT_EQ(node.GetNodeName(name), S_OK);
+    return name;
+}
+
+std::u16string TextOf(const XmlNode& node) {
+    std::u16string text;
+    EXPECT_EQ(node.GetText(text), S_OK);
+    return text;
+}
+
+std::u16string XmlOf(const XmlNode& node) {
+    std::u16string xml;
+    EXPECT_EQ(node.GetXml(xml), S_OK);
+    return xml;
+}
+
+XmlNode Select(const XmlNode& from, std::u16string_view path) {
+    XmlNode node;
+    from.SelectSingleNode(path, node);
+    return node;
+}
+
+std::u16string WriteDriveCFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path host = std::filesystem::path(platform::PrefixFolder()) / "drive_c" / name;
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+    std::string windows = "C:\\" + name;
+    for (char& c : windows) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return platform::Utf8ToUtf16(windows);
+}
+
+} // namespace xml_test

@@ -1,0 +1,286 @@
+#include "platform/ole32/remote/local_server_endpoint.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/ole32/remote/call_context.h"
+#include "platform/ole32/com_errors.h"
+#include "platform/ole32/local_server.h"
+#include "platform/ole32/remote/proxy_stub_registry.h"
+#include "platform/ole32/registered_classes.h"
+#include "platform/user32/messages.h"
+#include "platform/core/server_socket.h"
+#include "platform/kernel32/process/threads.h"
+
+namespace platform {
+namespace {
+
+// The message that runs the next request on the main thread.
+constexpr UINT kRunRequestMessage = WM_USER + 0x4C53;
+constexpr int kBacklog = 64;
+// Requests waiting for the main thread, of all clients together; a closing connection is always
+// queued, so that its objects are released.
+constexpr std::size_t kMaxQueuedRequests = 10000;
+
+std::mutex g_endpointMutex;
+LocalServerEndpoint* g_endpoint = nullptr; // never destroyed: its threads run to the process's end
+
+// An answer's body with only an HRESULT in it.
+std::vector<std::uint8_t> ResultBody(HRESULT result) {
+    MarshalWriter writer;
+    writer.PutU32(static_cast<std::uint32_t>(result));
+    return writer.Take();
+}
+
+} // namespace
+
+LocalServerEndpoint* LocalServerEndpoint::ForProcess(HRESULT* error) {
+    std::lock_guard lock(g_endpointMutex);
+    if (g_endpoint != nullptr) {
+        return g_endpoint;
+    }
+    auto* endpoint = new LocalServerEndpoint;
+    if (const HRESULT hr = endpoint->Start(); FAILED(hr)) {
+        delete endpoint;
+        *error = hr;
+        return nullptr;
+    }
+    g_endpoint = endpoint;
+    return endpoint;
+}
+
+HRESULT LocalServerEndpoint::Start() {
+    const std::string folder = EndpointFolder();
+    const std::string name = std::to_string(::getpid()) + ".sock";
+    m_path = folder + "/" + name;
+    const SocketAddress address(folder, name.c_str());
+    if (!address.Valid()) {
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    }
+    m_listener = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (m_listener.Get() < 0) {
+        return E_OUTOFMEMORY;
+    }
+    ::unlink(m_path.c_str()); // an endpoint left by an earlier process of the same id
+    if (::bind(m_listener.Get(), address.Get(), address.Length()) != 0 ||
+        ::chmod(m_path.c_str(), 0666) != 0 || ::listen(m_listener.Get(), kBacklog) != 0) {
+        return errno == EACCES ? E_ACCESSDENIED : HRESULT_FROM_WIN32(ERROR_CANTWRITE);
+    }
+    m_window = CreateMessageWindow(&WindowProcedure);
+    if (m_window == nullptr) {
+        return HRESULT_FROM_WIN32(GetLastError());
+    }
+    m_mainThread = GetCurrentThreadId();
+    std::thread([this] { AcceptConnections(); }).detach();
+    return S_OK;
+}
+
+std::uint64_t LocalServerEndpoint::ExportToCaller(void* pointer, REFIID riid) {
+    const std::uint64_t channel = ComCallScope::CurrentChannel();
+    if (channel == 0 || g_endpoint == nullptr) {
+        return 0;
+    }
+    return g_endpoint->m_exports.Export(pointer, riid, channel);
+}
+
+void LocalServerEndpoint::AcceptConnections() {
+    for (;;) {
+        UniqueFd socket(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (socket.Get() < 0) {
+            if (errno != EINTR && errno != ECONNABORTED) {
+                // Out of descriptors or memory: newcomers wait in the backlog a while.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            continue;
+        }
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+            continue; // a caller the kernel cannot name is not served
+        }
+        SetChannelSendTimeout(socket.Get());
+        auto channel = std::make_shared<Channel>();
+        channel->id = m_nextChannel++;
+        channel->socket = std::move(socket);
+        channel->processId = credentials.pid;
+        channel->userId = credentials.uid;
+        std::thread([this, channel] { ReadRequests(channel); }).detach();
+    }
+}
+
+void LocalServerEndpoint::ReadRequests(std::shared_ptr<Channel> channel) {
+    std::vector<std::uint8_t> frame;
+    while (ReceiveFrame(channel->socket.Get(), &frame) && !frame.empty()) {
+        if (!Queue(Task{channel, std::move(frame)})) {
+            break; // a client that floods the main thread is cut off
+        }
+        frame.clear();
+    }
+    ::shutdown(channel->socket.Get(), SHUT_RDWR);
+    Queue(Task{channel, {}});
+}
+
+bool LocalServerEndpoint::Queue(Task task) {
+    std::lock_guard lock(m_queueMutex);
+    const bool closing = task.frame.empty();
+    if (!closing && m_tasks.size() >= kMaxQueuedRequests) {
+        return false;
+    }
+    m_tasks.push_back(std::move(task));
+    if (m_posted >= m_tasks.size()) {
+        return true;
+    }
+    if (PostMessageW(m_window, kRunRequestMessage, 0, 0)) {
+        ++m_posted;
+        return true;
+    }
+    // A full message queue is made up for when the main thread runs the next request. A main
+    // thread that has ended (its window went with it) runs nothing more: its clients are cut off
+    // rather than left waiting.
+    if (GetLastError() == ERROR_INVALID_WINDOW_HANDLE && !closing) {
+        m_tasks.pop_back();
+        return false;
+    }
+    return true;
+}
+
+LRESULT CALLBACK LocalServerEndpoint::WindowProcedure(HWND, UINT message, WPARAM, LPARAM) {
+    if (message == kRunRequestMessage && g_endpoint != nullptr) {
+        g_endpoint->RunOne();
+    }
+    return 0;
+}
+
+void LocalServerEndpoint::RunOne() {
+    Task task;
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_posted > 0) {
+            --m_posted;
+        }
+        if (m_tasks.empty()) {
+            return;
+        }
+        task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+    }
+    if (task.frame.empty()) {
+        m_exports.ReleaseChannel(task.channel->id);
+    } else {
+        Serve(*task.channel, task.frame);
+    }
+    std::lock_guard lock(m_queueMutex);
+    if (m_posted < m_tasks.size() && PostMessageW(m_window, kRunRequestMessage, 0, 0)) {
+        ++m_posted;
+    }
+}
+
+void LocalServerEndpoint::Serve(Channel& channel, const std::vector<std::uint8_t>& frame) {
+    ChannelRequestHeader header;
+    if (!DecodeRequestHeader(frame, &header)) {
+        ::shutdown(channel.socket.Get(), SHUT_RDWR); // a peer that does not speak the channel
+        return;
+    }
+    MarshalReader body(frame.data() + kChannelRequestHeaderBytes, frame.size() - kChannelRequestHeaderBytes);
+    switch (header.kind) {
+    case ChannelKind::Call:
+        ServeCall(channel, header, body);
+        return;
+    case ChannelKind::QueryInterface: {
+        HRESULT result = S_OK;
+        m_exports.Interface(header.object, header.iid, channel.id, &result);
+        if (result == RPC_E_DISCONNECTED) {
+            Answer(channel, header.call, result, {});
+        } else {
+            Answer(channel, header.call, S_OK, ResultBody(result));
+        }
+        return;
+    }
+    case ChannelKind::Release: {
+        std::uint64_t count = 0;
+        if (body.GetU64(count) && body.Complete()) {
+            m_exports.Release(header.object, channel.id, count);
+        }
+        return;
+    }
+    case ChannelKind::GetClassObject:
+        ServeGetClassObject(channel, header, body);
+        return;
+    }
+}
+
+void LocalServerEndpoint::ServeCall(Channel& channel, const ChannelRequestHeader& header,
+                                    MarshalReader& body) {
+    HRESULT result = S_OK;
+    void* pointer = m_exports.Interface(header.object, header.iid, channel.id, &result);
+    if (pointer == nullptr) {
+        Answer(channel, header.call, result, {});
+        return;
+    }
+    RemoteInterfaceEntry entry;
+    if (!FindRemoteInterface(header.iid, &entry)) {
+        Answer(channel, header.call, E_NOINTERFACE, {});
+        return;
+    }
+    // The call holds the object: a release that runs while the call waits dispatching messages
+    // (its client's connection closed) must not pull the object from under it.
+    auto* object = static_cast<IUnknown*>(pointer);
+    object->AddRef();
+    MarshalWriter out;
+    HRESULT status = S_OK;
+    {
+        const ComCallScope scope(ComCaller{static_cast<DWORD>(channel.processId), channel.userId},
+                                 channel.id);
+        try {
+            status = entry.callStub(pointer, header.slot, body, out);
+        } catch (...) {
+            status = RPC_E_SERVERFAULT;
+        }
+    }
+    object->Release();
+    Answer(channel, header.call, status, status == S_OK ? out.Bytes() : std::vector<std::uint8_t>());
+}
+
+void LocalServerEndpoint::ServeGetClassObject(Channel& channel, const ChannelRequestHeader& header,
+                                              MarshalReader& body) {
+    IID riid{};
+    if (!body.GetGuid(riid) || !body.Complete()) {
+        Answer(channel, header.call, RPC_X_BAD_STUB_DATA_HR, {});
+        return;
+    }
+    HRESULT result = CO_E_SERVER_STOPPING; // the class was revoked since the client looked it up
+    std::uint64_t object = 0;
+    if (IUnknown* classObject = RegisteredClasses::Instance().Find(header.iid)) {
+        void* pointer = nullptr;
+        result = classObject->QueryInterface(riid, &pointer);
+        if (SUCCEEDED(result) && pointer != nullptr) {
+            object = m_exports.Export(pointer, riid, channel.id);
+            static_cast<IUnknown*>(pointer)->Release();
+            if (object == 0) {
+                result = E_NOINTERFACE;
+            }
+        }
+        classObject->Release();
+    }
+    MarshalWriter writer;
+    writer.PutU32(static_cast<std::uint32_t>(result));
+    writer.PutU64(object);
+    Answer(channel, header.call, S_OK, writer.Bytes());
+}
+
+void LocalServerEndpoint::Answer(Channel& channel, std::uint64_t call, HRESULT status,
+                                 const std::vector<std::uint8_t>& body) {
+    std::lock_guard lock(channel.sendMutex);
+    if (!SendFrame(channel.socket.Get(), EncodeAnswer(call, status, body))) {
+        // A client that stopped reading: its connection goes, and its objects with it.
+        ::shutdown(channel.socket.Get(), SHUT_RDWR);
+    }
+}
+
+} // namespace platform

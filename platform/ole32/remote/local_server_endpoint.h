@@ -1,0 +1,83 @@
+// The serving half of a local server process: the endpoint (a Unix stream socket in the prefix)
+// where its clients connect, one reader thread per client connection, and the main thread that
+// runs every request. The main thread is the thread that made the endpoint (the first
+// CoRegisterClassObject); requests reach it as posted messages to a message-only window of its
+// own and run when it dispatches messages, one at a time, as in a single-threaded apartment. A
+// request that waits while dispatching messages (WaitWithMessageLoop) lets the next ones run in
+// the meantime. Object creation, every call and every release run there, the releases of a
+// client whose connection closed included.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ole32/remote/channel_frame.h"
+#include "platform/ole32/remote/exported_objects.h"
+#include "platform/ole32/remote/marshal_buffer.h"
+#include "platform/winapi/types.h"
+#include "platform/core/unique_fd.h"
+
+namespace platform {
+
+class LocalServerEndpoint {
+public:
+    // The process's endpoint, made on the calling thread the first time; null with *error set
+    // when it cannot be made.
+    static LocalServerEndpoint* ForProcess(HRESULT* error);
+
+    const std::string& Path() const { return m_path; }
+    DWORD MainThreadId() const { return m_mainThread; }
+
+    // Hands an object to the caller of the request that runs now (an [out] interface pointer);
+    // 0 outside a request or for an object without IUnknown.
+    static std::uint64_t ExportToCaller(void* pointer, REFIID riid);
+
+private:
+    struct Channel {
+        ChannelId id = 0;
+        UniqueFd socket;
+        std::mutex sendMutex;
+        pid_t processId = 0;
+        uid_t userId = 0;
+    };
+
+    struct Task {
+        std::shared_ptr<Channel> channel;
+        std::vector<std::uint8_t> frame; // empty: the connection has closed
+    };
+
+    LocalServerEndpoint() = default;
+    HRESULT Start();
+    void AcceptConnections();
+    void ReadRequests(std::shared_ptr<Channel> channel);
+    // False when the queue is full (a closing connection always fits).
+    bool Queue(Task task);
+    void RunOne();
+    void Serve(Channel& channel, const std::vector<std::uint8_t>& frame);
+    void ServeCall(Channel& channel, const ChannelRequestHeader& header, MarshalReader& body);
+    void ServeGetClassObject(Channel& channel, const ChannelRequestHeader& header, MarshalReader& body);
+    static void Answer(Channel& channel, std::uint64_t call, HRESULT status,
+                       const std::vector<std::uint8_t>& body);
+
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    std::string m_path;
+    UniqueFd m_listener;
+    HWND m_window = nullptr;
+    DWORD m_mainThread = 0;
+    ChannelId m_nextChannel = 1; // the accepting thread's
+
+    std::mutex m_queueMutex;
+    std::deque<Task> m_tasks;
+    std::size_t m_posted = 0; // run messages in the main thread's queue
+
+    ExportedObjects m_exports; // the main thread's
+};
+
+} // namespace platform

@@ -1,0 +1,203 @@
+// The platform server's life: one server per prefix however many processes start one at once,
+// and its end once no process has been connected for a while or its prefix is gone. Each test
+// works in a prefix of its own, which this test process never connects to.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/ServerPeer.h"
+#include "platform/winapi/errors.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/prefix.h"
+#include "platform/core/server_connection.h"
+#include "platform/core/server_protocol.h"
+#include "platform/core/server_socket.h"
+#include "platform/kernel32/sync/waits.h"
+#include "platform/core/wire_message.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform_tests::ProcessEnds;
+using platform_tests::ProcessRuns;
+using platform_tests::ServerPeer;
+
+class PlatformServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_prefix = platform::PrefixFolder() + "/inner-" + std::to_string(m_counter++);
+        std::filesystem::create_directories(m_prefix);
+    }
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(m_prefix, error);
+    }
+
+    std::unique_ptr<ServerPeer> Peer() {
+        return std::make_unique<ServerPeer>(ServerPeer::Options{std::nullopt, m_prefix});
+    }
+
+    // The server's process id that the peer's connection reports.
+    static pid_t ServerOf(ServerPeer& peer) {
+        const std::string answer = peer.Run("server");
+        EXPECT_EQ(0u, answer.rfind("ok ", 0)) << answer;
+        return static_cast<pid_t>(std::atoi(answer.c_str() + 3));
+    }
+
+    std::string m_prefix;
+    static inline int m_counter = 0;
+};
+
+TEST_F(PlatformServerTest, ProcessesStartingAtOnceShareOneServer) {
+    constexpr int kPeers = 6;
+    std::vector<std::unique_ptr<ServerPeer>> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(Peer());
+    }
+    // Every peer is running before any asks for the server, so they ask at nearly one moment.
+    for (auto& peer : peers) {
+        ASSERT_EQ("fail no-slot", peer->Run("set nothing"));
+    }
+    for (auto& peer : peers) {
+        peer->Send("event.create e manual clear - Global\\first one wins");
+    }
+    int created = 0;
+    for (auto& peer : peers) {
+        const std::string answer = peer->Answer();
+        created += answer == "ok 0";
+        EXPECT_TRUE(answer == "ok 0" || answer == "ok 183") << answer;
+    }
+    EXPECT_EQ(1, created);
+    std::set<pid_t> servers;
+    for (auto& peer : peers) {
+        servers.insert(ServerOf(*peer));
+    }
+    EXPECT_EQ(1u, servers.size());
+
+    // One of them sets the event; all see it.
+    ASSERT_EQ("ok", peers.front()->Run("set e"));
+    for (auto& peer : peers) {
+        EXPECT_EQ("ok 0", peer->Run("wait e 0"));
+    }
+}
+
+TEST_F(PlatformServerTest, ServerEndsWhenIdleAndStartsAgainOnDemand) {
+    auto first = Peer();
+    const pid_t server = ServerOf(*first);
+    ASSERT_GT(server, 0);
+    // 5 s of platform time pass in 50 ms; the server stays while the peer is connected.
+    ASSERT_EQ("ok", first->Run("clock 100"));
+    ::usleep(300000);
+    EXPECT_TRUE(ProcessRuns(server));
+
+    ASSERT_EQ(0, first->Finish());
+    EXPECT_TRUE(ProcessEnds(server, 10s));
+
+    auto second = Peer();
+    const pid_t next = ServerOf(*second);
+    EXPECT_GT(next, 0);
+    EXPECT_NE(server, next);
+}
+
+TEST_F(PlatformServerTest, ServerEndsWithItsPrefix) {
+    auto peer = Peer();
+    const pid_t server = ServerOf(*peer);
+    ASSERT_GT(server, 0);
+    // So slow that the idle time-out would take minutes.
+    ASSERT_EQ("ok", peer->Run("clock 0.01"));
+    ASSERT_EQ(0, peer->Finish());
+    // The server reads its clock once as the peer leaves, which may put back a folder of the
+    // prefix while it is being removed.
+    for (int attempt = 0; attempt < 100 && std::filesystem::exists(m_prefix); ++attempt) {
+        std::error_code error;
+        std::filesystem::remove_all(m_prefix, error);
+    }
+    ASSERT_FALSE(std::filesystem::exists(m_prefix));
+    EXPECT_TRUE(ProcessEnds(server, 10s));
+}
+
+// A connection that speaks raw packets, as a broken or hostile client would.
+class RawClient {
+public:
+    RawClient() : m_socket(platform::ConnectServerSocket(platform::PrefixFolder())) {}
+
+    // The error word of the answer, or -1 when the server closed the connection instead.
+    long long Ask(const std::vector<std::uint8_t>& packet) {
+        if (::send(m_socket.Get(), packet.data(), packet.size(), MSG_NOSIGNAL) < 0) {
+            return -1;
+        }
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            std::vector<std::uint8_t> answer;
+            std::vector<platform::UniqueFd> fds;
+            const platform::PacketResult result = platform::ReceivePacket(m_socket.Get(), &answer, &fds);
+            if (result == platform::PacketResult::Ok) {
+                platform::wire::Reader reader(answer);
+                std::uint32_t error = 0;
+                reader(error);
+                return reader.Ok() ? error : -2;
+            }
+            if (result != platform::PacketResult::WouldBlock) {
+                return -1;
+            }
+            ::usleep(5000);
+        }
+        return -3;
+    }
+
+private:
+    platform::UniqueFd m_socket;
+};
+
+template <class Request> std::vector<std::uint8_t> Encode(const Request& request) {
+    platform::wire::Writer writer;
+    writer(Request::kKind, request);
+    return writer.Bytes();
+}
+
+TEST(PlatformServerRequestsTest, BrokenRequestsGetErrorsAndTheServerGoesOn) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"Local\\still served");
+    ASSERT_NE(nullptr, event);
+    RawClient raw;
+
+    std::vector<std::uint8_t> unknown{0xFF, 0x7F};
+    EXPECT_EQ(ERROR_INVALID_FUNCTION, raw.Ask(unknown));
+    std::vector<std::uint8_t> truncated =
+        Encode(platform::protocol::CreateEventRequest{u"Local\\x", true, true, {}});
+    truncated.resize(truncated.size() - 3);
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, raw.Ask(truncated));
+    // A text that claims more units than the packet holds.
+    std::vector<std::uint8_t> lying{
+        static_cast<std::uint8_t>(platform::protocol::RequestKind::OpenObject), 0, 1, 0xFF, 0xFF, 0, 0};
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, raw.Ask(lying));
+    // Holder numbers are per connection: this one holds nothing, whatever others hold.
+    for (std::uint32_t holder = 0; holder < 8; ++holder) {
+        EXPECT_EQ(ERROR_INVALID_HANDLE, raw.Ask(Encode(platform::protocol::SetEventRequest{holder})));
+    }
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              raw.Ask(Encode(platform::protocol::CreateSemaphoreRequest{u"s", 2, 1, {}})));
+    // Only what was taken can be given back: the first holding of a connection is number 1.
+    ASSERT_EQ(ERROR_SUCCESS,
+              raw.Ask(Encode(platform::protocol::CreateEventRequest{u"Local\\raw", false, true, {}})));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, raw.Ask(Encode(platform::protocol::GiveBackSignalRequest{1})));
+    EXPECT_EQ(ERROR_SUCCESS, raw.Ask(Encode(platform::protocol::TakeSignalRequest{1})));
+    EXPECT_EQ(ERROR_SUCCESS, raw.Ask(Encode(platform::protocol::GiveBackSignalRequest{1})));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, raw.Ask(Encode(platform::protocol::GiveBackSignalRequest{1})));
+    EXPECT_EQ(-1, raw.Ask(std::vector<std::uint8_t>(platform::wire::kMaxMessageBytes + 1, 0)))
+        << "a client that sends a packet too large is dropped";
+
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0));
+    CloseHandle(event);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "platform/shell32/known_folders.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/winapi/errors.h"
+#include "platform/kernel32/file/files.h"
+#include "platform/core/prefix.h"
+
+namespace platform {
+namespace {
+
+constexpr char16_t kWindowsFolder[] = u"C:\\Windows";
+constexpr char16_t kWow64Folder[] = u"C:\\Windows\\SysWOW64";
+
+// Copies a folder text the way the Get...Directory calls do.
+UINT CopyFolder(std::u16string_view folder, LPWSTR buffer, UINT size) {
+    if (buffer == nullptr || size <= folder.size()) {
+        return static_cast<UINT>(folder.size() + 1);
+    }
+    folder.copy(buffer, folder.size());
+    buffer[folder.size()] = 0;
+    return static_cast<UINT>(folder.size());
+}
+
+DWORD CreateFolderTree(const std::u16string& folder) {
+    const std::string host = ToHostPath(folder);
+    if (host.empty()) {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(host, ec);
+    return ec ? FileErrorFromErrno(ec.value(), host) : ERROR_SUCCESS;
+}
+
+} // namespace
+
+std::u16string KnownFolderPath(int csidl) {
+    switch (csidl & ~CSIDL_FLAG_MASK) {
+    case CSIDL_COMMON_APPDATA:
+        return u"C:\\ProgramData";
+    case CSIDL_WINDOWS:
+        return kWindowsFolder;
+    case CSIDL_SYSTEM:
+        return kSystemFolder;
+    case CSIDL_PROGRAM_FILES:
+    case CSIDL_PROGRAM_FILESX86:
+        return u"C:\\Program Files";
+    case CSIDL_PROGRAM_FILES_COMMON:
+    case CSIDL_PROGRAM_FILES_COMMONX86:
+        return u"C:\\Program Files\\Common Files";
+    default:
+        return {};
+    }
+}
+
+} // namespace platform
+
+HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dwFlags*/, LPWSTR pszPath) {
+    if (pszPath == nullptr) {
+        return E_INVALIDARG;
+    }
+    pszPath[0] = 0;
+    const std::u16string folder = platform::KnownFolderPath(csidl);
+    if (folder.empty()) {
+        return E_INVALIDARG;
+    }
+    if ((csidl & CSIDL_FLAG_CREATE) != 0) {
+        const DWORD error = platform::CreateFolderTree(folder);
+        if (error != ERROR_SUCCESS) {
+            return HRESULT_FROM_WIN32(error);
+        }
+    }
+    folder.copy(pszPath, folder.size());
+    pszPath[folder.size()] = 0;
+    return S_OK;
+}
+
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+    return platform::CopyFolder(platform::kSystemFolder, lpBuffer, uSize);
+}
+
+UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+    return platform::CopyFolder(platform::kWindowsFolder, lpBuffer, uSize);
+}
+
+UINT GetSystemWow64DirectoryW(LPWSTR lpBuffer, UINT uSize) {
+    return platform::CopyFolder(platform::kWow64Folder, lpBuffer, uSize);
+}

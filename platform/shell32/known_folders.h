@@ -1,0 +1,42 @@
+// The shell's known folders and the system's own folders, as Windows-style paths inside the
+// prefix's drive C. There is one program-files folder and one common-files folder: the 32-bit
+// names give the same folders, so 32-bit and 64-bit modules name the same files.
+#pragma once
+
+#include <string>
+
+#include "platform/winapi/types.h"
+
+constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+constexpr int CSIDL_WINDOWS = 0x0024;
+constexpr int CSIDL_SYSTEM = 0x0025;
+constexpr int CSIDL_PROGRAM_FILES = 0x0026;
+constexpr int CSIDL_PROGRAM_FILESX86 = 0x002A;
+constexpr int CSIDL_PROGRAM_FILES_COMMON = 0x002B;
+constexpr int CSIDL_PROGRAM_FILES_COMMONX86 = 0x002C;
+constexpr int CSIDL_FLAG_CREATE = 0x8000;
+constexpr int CSIDL_FLAG_MASK = 0xFF00;
+
+constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
+
+// Fills pszPath (MAX_PATH characters) with the folder, without a trailing backslash, and returns
+// S_OK; E_INVALIDARG for a folder it does not know. The folder is created (with its parents)
+// only when CSIDL_FLAG_CREATE is given; a failed creation returns the error as an HRESULT.
+HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
+
+// "C:\Windows\System32", "C:\Windows" and "C:\Windows\SysWOW64". Each returns the length
+// copied (without the terminator), or the size needed (with it) when uSize is too small.
+UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
+UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize);
+UINT GetSystemWow64DirectoryW(LPWSTR lpBuffer, UINT uSize);
+
+namespace platform {
+
+// The folder of a CSIDL (flags ignored), or empty for one the platform does not know.
+std::u16string KnownFolderPath(int csidl);
+
+// The system folder, where the platform's built-in modules live.
+inline constexpr char16_t kSystemFolder[] = u"C:\\Windows\\System32";
+
+} // namespace platform

@@ -1,0 +1,239 @@
+#include "platform/usb/remote/connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "platform/winapi/errors.h"
+
+namespace platform {
+namespace {
+
+using usb_remote::LinkResult;
+using usb_remote::Message;
+using usb_remote::MessageHeader;
+using usb_remote::MessageType;
+
+std::vector<BYTE> PathBytes(std::u16string_view path) {
+    std::vector<BYTE> bytes;
+    bytes.reserve(path.size() * 2);
+    for (char16_t unit : path) {
+        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+        bytes.push_back(static_cast<BYTE>(unit >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::shared_ptr<RemoteUsbConnection> RemoteUsbConnection::Connect(std::u16string_view devicePath) {
+    UniqueFd socket = usb_remote::ConnectToServer(devicePath);
+    if (socket.Get() < 0) {
+        return nullptr;
+    }
+    MessageHeader hello;
+    hello.type = MessageType::Hello;
+    hello.length = usb_remote::kProtocolVersion;
+    const std::vector<BYTE> path = PathBytes(devicePath);
+    if (usb_remote::SendMessage(socket.Get(), hello, path) != LinkResult::Ok) {
+        return nullptr;
+    }
+    // The socket's receive time-out bounds this wait.
+    Message answer;
+    if (usb_remote::ReceiveMessage(socket.Get(), &answer) != LinkResult::Ok ||
+        answer.header.type != MessageType::HelloAnswer || answer.header.error != 0) {
+        return nullptr;
+    }
+    return std::make_shared<RemoteUsbConnection>(std::move(socket));
+}
+
+RemoteUsbConnection::RemoteUsbConnection(UniqueFd socket) : m_socket(std::move(socket)) {}
+
+void RemoteUsbConnection::SetGoneHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onGone = std::move(handler);
+}
+
+bool RemoteUsbConnection::Start() {
+    try {
+        std::thread([self = shared_from_this()] { self->Read(); }).detach();
+    } catch (const std::system_error&) {
+        Shutdown();
+        Die();
+        return false;
+    }
+    return true;
+}
+
+void RemoteUsbConnection::Shutdown() {
+    ::shutdown(m_socket.Get(), SHUT_RDWR);
+}
+
+DWORD RemoteUsbConnection::Open() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_bGone) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    const std::uint64_t id = m_nextId++;
+    m_openAnswers[id];
+    lock.unlock();
+    MessageHeader header;
+    header.type = MessageType::Open;
+    header.id = id;
+    const bool sent = Send(header);
+    lock.lock();
+    const bool answered =
+        sent && m_answered.wait_for(lock, std::chrono::milliseconds(usb_remote::kLinkTimeoutMs),
+                                    [&] { return m_bGone || m_openAnswers[id].has_value(); });
+    const std::optional<DWORD> error = m_openAnswers[id];
+    m_openAnswers.erase(id);
+    if (error.has_value()) {
+        return *error;
+    }
+    lock.unlock();
+    if (!answered) {
+        Shutdown(); // a server that does not answer in that time is not going to
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+void RemoteUsbConnection::Close() {
+    MessageHeader header;
+    header.type = MessageType::Close;
+    Send(header);
+}
+
+void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
+    if (request->Length() > usb_remote::kMaxUsbTransferBytes) {
+        request->Finish(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    MessageHeader header;
+    header.type = MessageType::Submit;
+    header.kind = request->Kind();
+    header.pipe = request->Pipe();
+    header.length = request->Length();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bGone) {
+            request->Finish(ERROR_DEVICE_NOT_CONNECTED);
+            return;
+        }
+        header.id = m_nextId++;
+        // Listed before it is sent: the completion may come back before Send returns.
+        m_running[header.id] = request;
+    }
+    if (!Send(header, request->OutData())) {
+        // The reader sees the end too and completes the request with the others.
+        Shutdown();
+    }
+}
+
+void RemoteUsbConnection::Abort(const std::shared_ptr<UsbRequest>& request) {
+    MessageHeader header;
+    header.type = MessageType::Abort;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_running.begin();
+        while (it != m_running.end() && it->second != request) {
+            ++it;
+        }
+        if (it == m_running.end() || m_bGone) {
+            return;
+        }
+        header.id = it->first;
+        m_running.erase(it);
+    }
+    Send(header);
+}
+
+bool RemoteUsbConnection::Send(const MessageHeader& header, std::span<const BYTE> payload) {
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    return usb_remote::SendMessage(m_socket.Get(), header, payload) == LinkResult::Ok;
+}
+
+void RemoteUsbConnection::Read() {
+    for (;;) {
+        // No time-out: a read may rightly wait for the device as long as the host lets it; the
+        // wait ends when the server answers or goes, or when the connection is shut down.
+        pollfd fd{m_socket.Get(), POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        Message message;
+        if (usb_remote::ReceiveMessage(m_socket.Get(), &message) != LinkResult::Ok || !Dispatch(message)) {
+            break;
+        }
+    }
+    Shutdown();
+    Die();
+}
+
+bool RemoteUsbConnection::Dispatch(const Message& message) {
+    switch (message.header.type) {
+    case MessageType::OpenAnswer: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_openAnswers.find(message.header.id);
+        if (it != m_openAnswers.end()) {
+            it->second = message.header.error;
+            m_answered.notify_all();
+        }
+        return true;
+    }
+    case MessageType::Completion:
+        Complete(message);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RemoteUsbConnection::Complete(const Message& message) {
+    std::shared_ptr<UsbRequest> request;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_running.find(message.header.id);
+        if (it == m_running.end()) {
+            return; // aborted by the host meanwhile
+        }
+        request = std::move(it->second);
+        m_running.erase(it);
+    }
+    if (request->Kind() == UsbRequestKind::BulkIn) {
+        request->Receive(message.payload.data(), static_cast<DWORD>(message.payload.size()),
+                         message.header.error);
+    } else {
+        request->Finish(message.header.error, message.header.length);
+    }
+}
+
+void RemoteUsbConnection::Die() {
+    std::map<std::uint64_t, std::shared_ptr<UsbRequest>> running;
+    std::function<void()> onGone;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bGone) {
+            return;
+        }
+        m_bGone = true;
+        running = std::move(m_running);
+        m_running.clear();
+        onGone = std::move(m_onGone);
+        m_answered.notify_all();
+    }
+    if (onGone) {
+        onGone();
+    }
+    for (auto& [id, request] : running) {
+        request->Finish(ERROR_DEVICE_NOT_CONNECTED);
+    }
+}
+
+} // namespace platform

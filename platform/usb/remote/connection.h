@@ -1,0 +1,67 @@
+// One process's connection to a served USB backend (usb_remote_link.h). The host's threads send
+// on it; a reader thread of its own receives the server's answers and completes the host's
+// requests. The reader holds the connection until the socket ends, so nothing waits for it to
+// stop: shutting the connection down is enough. When the server goes, every request still
+// running completes with ERROR_DEVICE_NOT_CONNECTED and the gone handler runs once.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/winapi/types.h"
+#include "platform/core/unique_fd.h"
+#include "platform/usb/backend.h"
+#include "platform/usb/remote/protocol.h"
+
+namespace platform {
+
+class RemoteUsbConnection : public std::enable_shared_from_this<RemoteUsbConnection> {
+public:
+    // Connects and greets the server of the path: null when no process serves it.
+    static std::shared_ptr<RemoteUsbConnection> Connect(std::u16string_view devicePath);
+
+    explicit RemoteUsbConnection(UniqueFd socket);
+    RemoteUsbConnection(const RemoteUsbConnection&) = delete;
+    RemoteUsbConnection& operator=(const RemoteUsbConnection&) = delete;
+
+    // Set before Start; runs on the reader thread once the server has gone.
+    void SetGoneHandler(std::function<void()> handler);
+    // Starts the reader. False when it could not: the connection is then gone already.
+    bool Start();
+    // Ends the connection; the reader finishes on its own.
+    void Shutdown();
+
+    // The backend's calls, forwarded.
+    DWORD Open();
+    void Close();
+    void Submit(const std::shared_ptr<UsbRequest>& request);
+    void Abort(const std::shared_ptr<UsbRequest>& request);
+
+private:
+    bool Send(const usb_remote::MessageHeader& header, std::span<const BYTE> payload = {});
+    void Read();
+    // False for a message the server has no business sending.
+    bool Dispatch(const usb_remote::Message& message);
+    void Complete(const usb_remote::Message& message);
+    void Die();
+
+    UniqueFd m_socket;
+    std::mutex m_sendMutex; // one message at a time on the socket
+
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    bool m_bGone = false;
+    std::uint64_t m_nextId = 1;
+    std::map<std::uint64_t, std::shared_ptr<UsbRequest>> m_running;
+    std::map<std::uint64_t, std::optional<DWORD>> m_openAnswers;
+    std::function<void()> m_onGone;
+};
+
+} // namespace platform

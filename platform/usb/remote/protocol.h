@@ -1,0 +1,79 @@
+// The messages of the link between a process that serves a USB backend (usb_remote_link.h) and
+// the processes that open its device. The link is a Unix stream socket in the prefix, one per
+// served device; each message is a fixed header and a payload of at most kMaxUsbTransferBytes.
+// Both sides check every header before they read its payload, so a broken or hostile peer ends
+// its connection instead of making the other side read or allocate without bound.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/winapi/types.h"
+#include "platform/core/unique_fd.h"
+#include "platform/usb/backend.h"
+
+namespace platform::usb_remote {
+
+// The largest bulk transfer that crosses the link.
+constexpr std::uint32_t kMaxUsbTransferBytes = 8u * 1024 * 1024;
+// The most requests one connection may have running on the serving side.
+constexpr std::size_t kMaxPendingRequests = 64;
+// The most connections one served device takes at once.
+constexpr std::size_t kMaxConnections = 32;
+// How long one send or receive of a message's bytes, or an answer to a hello or an open, may take
+// once it has begun (real time: this is the link's health, not the device's time).
+constexpr int kLinkTimeoutMs = 10000;
+constexpr std::uint32_t kProtocolVersion = 1;
+
+enum class MessageType : std::uint32_t {
+    Hello = 1,       // client: version in length, the device path as UTF-16 payload
+    HelloAnswer = 2, // server: error 0 or ERROR_FILE_NOT_FOUND
+    Open = 3,        // client: id
+    OpenAnswer = 4,  // server: id, the backend's error
+    Close = 5,       // client
+    Submit = 6,      // client: id, kind, pipe, length; bulk-out bytes as payload
+    Abort = 7,       // client: id
+    Completion = 8,  // server: id, error, bytes transferred in length; bulk-in bytes as payload
+};
+
+struct MessageHeader {
+    MessageType type{};
+    std::uint32_t error = 0;
+    std::uint64_t id = 0;
+    UsbRequestKind kind = UsbRequestKind::BulkIn;
+    UsbPipe pipe = UsbPipe::BulkIn;
+    std::uint32_t length = 0;
+    std::uint32_t payloadBytes = 0;
+};
+
+struct Message {
+    MessageHeader header;
+    std::vector<BYTE> payload;
+};
+
+enum class LinkResult { Ok, Closed, Failed };
+
+// Sends the header and the payload; the payload's size goes into the header. Failed on a
+// time-out, a payload over the limit or a broken socket; Closed when the peer has gone.
+LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> payload = {});
+
+// Receives one whole message. Failed for a header that does not decode or announces more than
+// the limit, or a message that stops arriving.
+LinkResult ReceiveMessage(int socket, Message* message);
+
+// Blocks the socket's sends and receives for at most kLinkTimeoutMs each.
+bool SetLinkTimeouts(int socket);
+
+// The folder of the prefix that holds the served devices' sockets (made 0700 on first use), and
+// the name of one device's socket in it: the same for every spelling of the path's letter case.
+std::string SocketFolder();
+std::string SocketName(std::u16string_view devicePath);
+
+// A stream socket connected to the device's server, with the link time-outs set; invalid when no
+// server listens for that path.
+UniqueFd ConnectToServer(std::u16string_view devicePath);
+
+} // namespace platform::usb_remote

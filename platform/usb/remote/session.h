@@ -1,0 +1,72 @@
+// The serving side of one client connection to a served USB backend (usb_remote_link.h): a
+// thread that reads the client's messages, plays them on the backend, and sends each request's
+// completion back as soon as the backend has completed it. When the connection ends, for
+// whatever reason, what the client left behind is undone on the backend: its running requests
+// are aborted and its open handles closed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/unique_fd.h"
+#include "platform/usb/backend.h"
+#include "platform/usb/remote/protocol.h"
+
+namespace platform {
+
+class Event;
+
+class UsbRemoteSession {
+public:
+    // stopFd: readable once the server stops.
+    UsbRemoteSession(UniqueFd socket, std::u16string devicePath, std::shared_ptr<UsbBackend> backend,
+                     int stopFd);
+    // Waits for the thread, which ends at the latest when the server's stop descriptor is set.
+    ~UsbRemoteSession();
+    UsbRemoteSession(const UsbRemoteSession&) = delete;
+    UsbRemoteSession& operator=(const UsbRemoteSession&) = delete;
+
+    bool Start();
+    bool IsFinished() const { return m_bFinished; }
+
+private:
+    struct Running {
+        std::vector<BYTE> buffer; // a bulk-in request's room; the request writes here
+        std::shared_ptr<UsbRequest> request;
+    };
+
+    void Run();
+    // False when the connection must end.
+    bool Handle(const usb_remote::Message& message);
+    bool Greet(const usb_remote::Message& message);
+    bool OpenClientHandle(const usb_remote::Message& message);
+    void CloseClientHandle();
+    bool Submit(const usb_remote::Message& message);
+    void Abort(std::uint64_t id);
+    bool SendCompletions();
+    bool Answer(usb_remote::MessageType type, std::uint64_t id, DWORD error);
+    void UndoClient();
+
+    UniqueFd m_socket;
+    const std::u16string m_devicePath;
+    const std::shared_ptr<UsbBackend> m_backend;
+    const int m_stopFd;
+    // Set by every request of this client when it completes.
+    std::shared_ptr<Event> m_completed;
+
+    // Touched by the session's thread only.
+    bool m_bGreeted = false;
+    std::size_t m_openHandles = 0;
+    std::size_t m_pendingBytes = 0;
+    std::map<std::uint64_t, Running> m_running;
+
+    std::atomic<bool> m_bFinished{false};
+    std::thread m_thread;
+};
+
+} // namespace platform

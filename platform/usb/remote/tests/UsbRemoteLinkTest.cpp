@@ -1,0 +1,570 @@
+// A device served by one process and opened by another: the device file's behaviour holds across
+// the link, and the death of either side is handled on the other.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/FreshPrefix.h"
+#include "platform/core/prefix.h"
+#include "platform/winapi/still_image.h"
+#include "platform/text/unicode.h"
+#include "platform/usb/remote/link.h"
+#include "platform/usb/remote/protocol.h"
+#include "platform/win32.h"
+#include "testing/ScriptedUsbLink.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::ScriptedUsbLink;
+using Target = ScriptedUsbLink::Target;
+using Bytes = std::vector<BYTE>;
+
+const std::u16string kPath = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&77&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+const std::u16string kPeerPath =
+    u"\\\\?\\usb#vid_f2c4&pid_01b3#5&77&0&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+
+// Real time: how long the other side of the link may take to notice something.
+constexpr auto kNoticeLimit = std::chrono::seconds(10);
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kNoticeLimit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool Traced(const ScriptedUsbLink& link, const std::string& operation, std::size_t times = 1) {
+    const std::vector<std::string> trace = link.Trace();
+    return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), operation)) >= times;
+}
+
+Bytes Pattern(std::size_t size, BYTE seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<BYTE>(seed + i * 7 + (i >> 12));
+    }
+    return bytes;
+}
+
+// The peer program (usblink/UsbLinkPeer.cpp), driven a command a line.
+class LinkPeer {
+public:
+    LinkPeer() {
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << errno;
+            return;
+        }
+        // Made before the fork: the child of a threaded process may not allocate.
+        std::string program = KRN_USB_LINK_PEER;
+        char* argv[] = {program.data(), nullptr};
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            ::execve(argv[0], argv, environ);
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        m_to = input[1];
+        m_from = output[0];
+    }
+    ~LinkPeer() {
+        ::close(m_to);
+        if (m_pid > 0) {
+            Kill();
+        }
+        ::close(m_from);
+    }
+    LinkPeer(const LinkPeer&) = delete;
+    LinkPeer& operator=(const LinkPeer&) = delete;
+
+    std::string Run(const std::string& command) {
+        const std::string line = command + "\n";
+        if (::write(m_to, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            return "(no answer)";
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kNoticeLimit;
+        for (;;) {
+            const std::size_t end = m_buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string answer = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return answer;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd entry{m_from, POLLIN, 0};
+            char chunk[256];
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+                return "(no answer)";
+            }
+            const ssize_t got = ::read(m_from, chunk, sizeof chunk);
+            if (got <= 0) {
+                return "(no answer)";
+            }
+            m_buffer.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    void Kill() {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_to = -1;
+    int m_from = -1;
+    std::string m_buffer;
+};
+
+std::string Narrow(const std::u16string& text) {
+    return platform::Utf16ToUtf8(text);
+}
+
+// One overlapped request record with its event, as a caller keeps it.
+struct Request {
+    Request() { overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~Request() { CloseHandle(overlapped.hEvent); }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+    OVERLAPPED overlapped{};
+};
+
+class UsbRemoteLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link = std::make_shared<ScriptedUsbLink>();
+        // Served, not attached: this process's own opens go through the link.
+        ASSERT_TRUE(platform::ServeUsbBackend(kPath, link)) << GetLastError();
+    }
+    void TearDown() override {
+        for (HANDLE handle : handles) {
+            CloseHandle(handle);
+        }
+        platform::StopServingUsbBackend(kPath);
+        platform::StopServingUsbBackend(kPeerPath);
+    }
+
+    HANDLE Open(const std::u16string& path = kPath) {
+        HANDLE handle =
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            handles.push_back(handle);
+        }
+        return handle;
+    }
+    void Close(HANDLE handle) {
+        std::erase(handles, handle);
+        CloseHandle(handle);
+    }
+
+    static void StartRead(HANDLE handle, Request& request, BYTE* buffer, DWORD size) {
+        EXPECT_FALSE(ReadFile(handle, buffer, size, nullptr, &request.overlapped));
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    }
+    static void StartWrite(HANDLE handle, Request& request, const Bytes& data) {
+        EXPECT_FALSE(
+            WriteFile(handle, data.data(), static_cast<DWORD>(data.size()), nullptr, &request.overlapped));
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    }
+    // The error (0 for success) and count of a request, waiting at most the notice limit.
+    static std::pair<DWORD, DWORD> Outcome(HANDLE handle, Request& request) {
+        if (WaitForSingleObject(request.overlapped.hEvent, 10000) != WAIT_OBJECT_0) {
+            return {WAIT_TIMEOUT, 0};
+        }
+        DWORD count = 0xDEAD;
+        const BOOL ok = GetOverlappedResult(handle, &request.overlapped, &count, FALSE);
+        return {ok ? 0 : GetLastError(), count};
+    }
+    static std::pair<DWORD, DWORD> Control(HANDLE handle, DWORD code, DWORD pipe) {
+        Request request;
+        DWORD returned = 0;
+        if (DeviceIoControl(handle, code, &pipe, sizeof pipe, nullptr, 0, &returned, &request.overlapped)) {
+            return {0, returned};
+        }
+        if (GetLastError() != ERROR_IO_PENDING) {
+            return {GetLastError(), 0};
+        }
+        return Outcome(handle, request);
+    }
+
+    platform_tests::FreshPrefix prefix;
+    std::shared_ptr<ScriptedUsbLink> link;
+    std::vector<HANDLE> handles;
+};
+
+TEST_F(UsbRemoteLinkTest, TransfersCrossTheLinkWhole) {
+    HANDLE device = Open();
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_TRUE(WaitUntil([&] { return link->OpenHandles() == 1; }));
+
+    // A command block out, a short status block in; then transfers of megabytes both ways.
+    const Bytes command = Pattern(24, 1);
+    const Bytes status = Pattern(16, 2);
+    const Bytes bigOut = Pattern(3 * 1024 * 1024 + 5, 3);
+    const Bytes bigIn = Pattern(5 * 1024 * 1024 - 3, 4);
+    link->QueueIn(status);
+    link->QueueIn(bigIn);
+
+    Request write;
+    StartWrite(device, write, command);
+    EXPECT_EQ(Outcome(device, write), std::make_pair(DWORD{0}, DWORD{24}));
+    Request read;
+    Bytes buffer(64, 0xEE);
+    StartRead(device, read, buffer.data(), 64);
+    EXPECT_EQ(Outcome(device, read), std::make_pair(DWORD{0}, DWORD{16}));
+    EXPECT_TRUE(std::equal(status.begin(), status.end(), buffer.begin()));
+    EXPECT_EQ(buffer[16], 0xEE) << "bytes past the transfer were written";
+
+    Request bigWrite;
+    StartWrite(device, bigWrite, bigOut);
+    EXPECT_EQ(Outcome(device, bigWrite).second, bigOut.size());
+    Bytes big(bigIn.size() + 100);
+    Request bigRead;
+    StartRead(device, bigRead, big.data(), static_cast<DWORD>(big.size()));
+    EXPECT_EQ(Outcome(device, bigRead), std::make_pair(DWORD{0}, static_cast<DWORD>(bigIn.size())));
+    EXPECT_TRUE(std::equal(bigIn.begin(), bigIn.end(), big.begin()));
+    EXPECT_EQ(link->Written(), (std::vector<Bytes>{command, bigOut}));
+
+    // A short write and a failing read come back as the device answered them.
+    link->ShortWriteNext(10);
+    link->FailNext(Target::BulkIn, ERROR_SEM_TIMEOUT);
+    Request shortWrite;
+    StartWrite(device, shortWrite, command);
+    EXPECT_EQ(Outcome(device, shortWrite), std::make_pair(DWORD{0}, DWORD{10}));
+    Request failed;
+    StartRead(device, failed, buffer.data(), 64);
+    EXPECT_EQ(Outcome(device, failed).first, ERROR_SEM_TIMEOUT);
+
+    // More than the link carries fails instead of being cut.
+    Bytes tooBig(platform::usb_remote::kMaxUsbTransferBytes + 1);
+    Request refused;
+    StartRead(device, refused, tooBig.data(), static_cast<DWORD>(tooBig.size()));
+    EXPECT_EQ(Outcome(device, refused).first, ERROR_INVALID_PARAMETER);
+
+    Close(device);
+    EXPECT_TRUE(WaitUntil([&] { return link->OpenHandles() == 0; }));
+}
+
+TEST_F(UsbRemoteLinkTest, OpensAnswerAsTheServedDevice) {
+    EXPECT_EQ(CreateFileW(kPeerPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << "nobody serves this path";
+
+    link->SetOpenError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Open(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    link->SetOpenError(0);
+
+    // The path's letter case does not matter, as for an attached device.
+    std::u16string upper = kPath;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
+    HANDLE first = Open(upper);
+    HANDLE second = Open();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(WaitUntil([&] { return link->OpenHandles() == 2; }));
+    Close(first);
+    EXPECT_TRUE(WaitUntil([&] { return link->OpenHandles() == 1; }));
+}
+
+TEST_F(UsbRemoteLinkTest, ServingRefusesBadAndSecondServers) {
+    const struct {
+        const char* name;
+        std::u16string path;
+        bool backend;
+        DWORD expected;
+    } cases[] = {
+        {"empty path", u"", true, ERROR_INVALID_PARAMETER},
+        {"no backend", kPeerPath, false, ERROR_INVALID_PARAMETER},
+        {"served already", kPath, true, ERROR_ALREADY_EXISTS},
+        {"served already, other case",
+         u"\\\\?\\USB#VID_F2C4&PID_01B3#5&77&0&1#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}", true,
+         ERROR_ALREADY_EXISTS},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(
+            platform::ServeUsbBackend(c.path, c.backend ? std::make_shared<ScriptedUsbLink>() : nullptr))
+            << c.name;
+        EXPECT_EQ(GetLastError(), c.expected) << c.name;
+    }
+    EXPECT_FALSE(platform::StopServingUsbBackend(kPeerPath));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
+}
+
+TEST_F(UsbRemoteLinkTest, CancelAndCloseReachTheServedDevice) {
+    HANDLE device = Open();
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    BYTE buffer[32];
+
+    // CancelIo ends the read here at once; the device hears of it afterwards.
+    link->HangNext(Target::BulkIn);
+    Request read;
+    StartRead(device, read, buffer, sizeof buffer);
+    ASSERT_TRUE(WaitUntil([&] { return link->ReadCount() == 1; }));
+    EXPECT_TRUE(CancelIo(device));
+    EXPECT_EQ(Outcome(device, read).first, ERROR_OPERATION_ABORTED);
+    EXPECT_TRUE(WaitUntil([&] { return Traced(*link, "abort in"); }));
+
+    // The pipe requests travel too and answer as the device does.
+    EXPECT_EQ(Control(device, IOCTL_RESET_PIPE, READ_DATA_PIPE).first, 0u);
+    link->FailNext(Target::Control, ERROR_GEN_FAILURE);
+    EXPECT_EQ(Control(device, IOCTL_CANCEL_IO, WRITE_DATA_PIPE).first, ERROR_GEN_FAILURE);
+    EXPECT_TRUE(Traced(*link, "reset 1"));
+    EXPECT_TRUE(Traced(*link, "cancel 2"));
+
+    // Closing with a read pending aborts it on the device before the handle closes there.
+    link->HangNext(Target::BulkIn);
+    Request pending;
+    StartRead(device, pending, buffer, sizeof buffer);
+    ASSERT_TRUE(WaitUntil([&] { return link->ReadCount() == 2; }));
+    Close(device);
+    EXPECT_EQ(Outcome(device, pending).first, ERROR_OPERATION_ABORTED);
+    EXPECT_TRUE(WaitUntil([&] { return Traced(*link, "abort in", 2) && link->OpenHandles() == 0; }));
+}
+
+TEST_F(UsbRemoteLinkTest, StoppingTheServerUnplugsTheDevice) {
+    HANDLE device = Open();
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    BYTE buffer[32];
+    link->HangNext(Target::BulkIn);
+    Request read;
+    StartRead(device, read, buffer, sizeof buffer);
+    ASSERT_TRUE(WaitUntil([&] { return link->ReadCount() == 1; }));
+
+    ASSERT_TRUE(platform::StopServingUsbBackend(kPath));
+    EXPECT_EQ(Outcome(device, read).first, ERROR_DEVICE_NOT_CONNECTED);
+    // The server undid what this client left: the read aborted, the handle closed.
+    EXPECT_TRUE(Traced(*link, "abort in"));
+    EXPECT_EQ(link->OpenHandles(), 0u);
+
+    Request later;
+    EXPECT_FALSE(ReadFile(device, buffer, sizeof buffer, nullptr, &later.overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ(Open(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    // Served again, the device opens again.
+    ASSERT_TRUE(platform::ServeUsbBackend(kPath, link));
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << GetLastError();
+}
+
+TEST_F(UsbRemoteLinkTest, AServerThatDiesFailsWhatWasPending) {
+    LinkPeer server;
+    ASSERT_EQ(server.Run("serve " + Narrow(kPeerPath)), "ok");
+    ASSERT_EQ(server.Run("hang"), "ok");
+    // The path is that process's while it lives.
+    EXPECT_FALSE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbLink>()));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+
+    HANDLE device = Open(kPeerPath);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+    BYTE buffer[32];
+    Request read;
+    StartRead(device, read, buffer, sizeof buffer);
+    server.Kill();
+    EXPECT_EQ(Outcome(device, read).first, ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ(Open(kPeerPath), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    // What the dead server left in the prefix does not stand in the way of the next one.
+    EXPECT_TRUE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbLink>())) << GetLastError();
+    EXPECT_NE(Open(kPeerPath), INVALID_HANDLE_VALUE) << GetLastError();
+}
+
+TEST_F(UsbRemoteLinkTest, AClientThatDiesHasItsWorkUndone) {
+    LinkPeer client;
+    link->HangNext(Target::BulkIn);
+    ASSERT_EQ(client.Run("open " + Narrow(kPath)), "ok");
+    ASSERT_EQ(client.Run("read 100"), "ok pending");
+    ASSERT_TRUE(WaitUntil([&] { return link->ReadCount() == 1 && link->OpenHandles() == 1; }));
+    client.Kill();
+    EXPECT_TRUE(WaitUntil([&] { return Traced(*link, "abort in") && link->OpenHandles() == 0; }));
+}
+
+TEST_F(UsbRemoteLinkTest, HandlesOnManyThreadsShareOneLink) {
+    const Bytes stream = Pattern(512, 9);
+    link->RepeatIn(stream);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        HANDLE device = Open();
+        ASSERT_NE(device, INVALID_HANDLE_VALUE);
+        threads.emplace_back([&, device, t] {
+            const Bytes command = Pattern(24, static_cast<BYTE>(t));
+            for (int round = 0; round < kRounds; ++round) {
+                Request write;
+                Request read;
+                Bytes buffer(512);
+                StartWrite(device, write, command);
+                StartRead(device, read, buffer.data(), 512);
+                if (Outcome(device, write).second == 24 && Outcome(device, read).second == 512 &&
+                    buffer == stream) {
+                    ++good;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(good.load(), kThreads * kRounds);
+    EXPECT_EQ(link->Written().size(), std::size_t{kThreads * kRounds});
+}
+
+// The raw bytes of a message header, as a broken or hostile client may send them.
+Bytes RawHeader(std::uint32_t type, std::uint32_t length, std::uint32_t payloadBytes) {
+    Bytes bytes(32, 0);
+    auto put = [&](std::size_t at, std::uint32_t value) { std::memcpy(&bytes[at], &value, 4); };
+    put(0, type);
+    put(24, length);
+    put(28, payloadBytes);
+    return bytes;
+}
+
+Bytes RawHello(const std::u16string& path) {
+    Bytes bytes = RawHeader(1, 1, static_cast<std::uint32_t>(path.size() * 2));
+    for (char16_t unit : path) {
+        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+        bytes.push_back(static_cast<BYTE>(unit >> 8));
+    }
+    return bytes;
+}
+
+// True when the server ends the connection after the bytes (a refusal may come first), rather
+// than going on with it.
+bool ServerHangsUp(int socket, const Bytes& bytes) {
+    if (::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+        return true;
+    }
+    for (;;) {
+        pollfd entry{socket, POLLIN, 0};
+        if (::poll(&entry, 1, 10000) != 1) {
+            return false;
+        }
+        char answer[64];
+        if (::recv(socket, answer, sizeof answer, 0) <= 0) {
+            return true;
+        }
+    }
+}
+
+TEST_F(UsbRemoteLinkTest, BrokenMessagesEndOnlyTheirConnection) {
+    const Bytes submit = RawHeader(6, 16, 0);
+    const struct {
+        const char* name;
+        Bytes greeting; // sent first, its answer read
+        Bytes bytes;
+    } cases[] = {
+        {"a request before the hello", {}, submit},
+        {"a hello for another path", {}, RawHello(kPeerPath)},
+        {"an unknown message", RawHello(kPath), RawHeader(99, 0, 0)},
+        {"a payload over the limit", RawHello(kPath), RawHeader(6, 0, 0x40000000)},
+        {"a bulk-out whose payload is not its length", RawHello(kPath),
+         [] {
+             Bytes bytes = RawHeader(6, 8, 4);
+             bytes[16] = 1; // bulk-out
+             bytes[20] = 2; // its pipe
+             bytes.resize(bytes.size() + 4);
+             return bytes;
+         }()},
+        {"a server's answer", RawHello(kPath), RawHeader(8, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        platform::UniqueFd socket = platform::usb_remote::ConnectToServer(kPath);
+        ASSERT_GE(socket.Get(), 0) << c.name;
+        if (!c.greeting.empty()) {
+            ASSERT_EQ(::send(socket.Get(), c.greeting.data(), c.greeting.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(c.greeting.size()));
+            platform::usb_remote::Message answer;
+            ASSERT_EQ(platform::usb_remote::ReceiveMessage(socket.Get(), &answer),
+                      platform::usb_remote::LinkResult::Ok);
+            ASSERT_EQ(answer.header.error, 0u) << c.name;
+        }
+        EXPECT_TRUE(ServerHangsUp(socket.Get(), c.bytes)) << c.name;
+    }
+    // The device itself serves on.
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << GetLastError();
+}
+
+TEST_F(UsbRemoteLinkTest, AnotherUsersProcessIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a child under another uid";
+    }
+    // Open the way on disk, so that only the server's own check stands between the two.
+    const std::string folder = platform::usb_remote::SocketFolder();
+    const std::string socketPath = folder + "/" + platform::usb_remote::SocketName(kPath);
+    ASSERT_EQ(::chmod(platform::PrefixFolder().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(socketPath.c_str(), 0666), 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const Bytes hello = RawHello(kPath);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(3);
+        }
+        ::prctl(PR_SET_DUMPABLE, 1);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (socket < 0 ||
+            ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::_exit(2);
+        }
+        if (::send(socket, hello.data(), hello.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(hello.size())) {
+            ::_exit(0);
+        }
+        pollfd entry{socket, POLLIN, 0};
+        char answer[64];
+        if (::poll(&entry, 1, 10000) != 1) {
+            ::_exit(4);
+        }
+        ::_exit(::recv(socket, answer, sizeof answer, 0) <= 0 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: admitted, 2: could not reach the socket, 4: no answer";
+}
+
+} // namespace

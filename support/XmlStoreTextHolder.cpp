@@ -1,9 +1,0 @@
-#include "support/XmlStoreTextHolder.h"
-
-_bstr_t& CopyTextToHolder(_bstr_t& out, const WCHAR* pszText) {
-    if (pszText != nullptr && out.GetBSTR() == pszText) {
-        return out;
-    }
-    out = _bstr_t(pszText);
-    return out;
-}

@@ -1,0 +1,10 @@
+#include "support/log/ApiLogClient.h"
+
+ULONG CApiLogClient::_getDataFlag() {
+    return DataLevelSettingUp();
+}
+
+CApiLogClient& GetApiLogClient() {
+    static CApiLogClient client(u"QL8872 LLD API");
+    return client;
+}

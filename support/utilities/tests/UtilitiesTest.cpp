@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/prefix.h"
+#include "platform/win32.h"
+#include "support/log/CoInstallerLog.h"
+#include "support/utilities/Folders.h"
+#include "support/utilities/MessageWait.h"
+#include "support/utilities/ProcessSetup.h"
+#include "support/utilities/SystemInfo.h"
+#include "support/utilities/TextRoutines.h"
+
+namespace {
+
+std::u16string PathVariable() {
+    WCHAR buffer[4096] = {0};
+    GetEnvironmentVariableW(u"Path", buffer, 4096);
+    return buffer;
+}
+
+bool EndsWith(const std::u16string& text, const std::u16string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(Folders, MakerFoldersEndInTheMakersName) {
+    ASSERT_TRUE(InitCommonFilesPath());
+    EXPECT_TRUE(EndsWith(GetCommonFilesPath(), u"\\Morvaleen\\"));
+
+    std::u16string common;
+    ASSERT_TRUE(GetCommonFilesFolder(common));
+    EXPECT_EQ(common, u"C:\\Program Files\\Common Files\\Morvaleen\\");
+
+    std::u16string model;
+    ASSERT_TRUE(GetProgramFilesX86Folder(u"QL8872", model));
+    std::u16string plain;
+    ASSERT_TRUE(GetProgramFilesFolder(u"QL8872", plain));
+    EXPECT_EQ(model, u"C:\\Program Files\\Morvaleen\\QL8872\\");
+    EXPECT_EQ(model, plain);
+}
+
+TEST(Folders, CommonAppDataSubPathLosesOneLeadingAndTrailingBackslash) {
+    std::u16string bare;
+    std::u16string wrapped;
+    ASSERT_TRUE(GetCommonAppDataFolder(u"Morvaleen", u"Diagnostics\\LOGDATA", bare, false, false));
+    ASSERT_TRUE(GetCommonAppDataFolder(u"Morvaleen", u"\\Diagnostics\\LOGDATA\\", wrapped, false, false));
+    EXPECT_EQ(bare, u"C:\\ProgramData\\Morvaleen\\Diagnostics\\LOGDATA\\");
+    EXPECT_EQ(wrapped, bare);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(GetFileAttributesW(bare.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Folders, CreateFolderPathCreatesEveryLevelAndIgnoresTheFileName) {
+    std::u16string folder;
+    ASSERT_TRUE(GetCommonAppDataFolder(u"Morvaleen", u"Diagnostics\\LOGDATA", folder, true, true));
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    EXPECT_TRUE(CreateFolderPath(u"C:\\Deep\\Er\\file.txt", false));
+    EXPECT_NE(GetFileAttributesW(u"C:\\Deep\\Er"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Deep\\Er\\file.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(CreateFolderPath(u"C:\\Deep\\Er\\", false)); // exists already
+}
+
+TEST(ProcessSetup, PathIsExtendedOncePerProcessTree) {
+    ASSERT_TRUE(InitCommonFilesPath());
+    const std::u16string before = PathVariable();
+    ASSERT_TRUE(AddCommonFilesToPath(u"Morvaleen2010"));
+    const std::u16string after = PathVariable();
+    EXPECT_EQ(after, std::u16string(GetCommonFilesPath()) + u";" + before);
+    ASSERT_TRUE(PrependPathOnce(u"Morvaleen2010"));
+    EXPECT_EQ(PathVariable(), after);
+
+    // A child inherits the marker and leaves Path alone.
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool ok = AddCommonFilesToPath(u"Morvaleen2010") && PathVariable() == after;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(ProcessSetup, NoPathVariableMeansFailure) {
+    ASSERT_TRUE(SetEnvironmentVariableW(u"Path", nullptr));
+    EXPECT_FALSE(PrependPathOnce(u"MarkerForMissingPath"));
+    EXPECT_EQ(GetEnvironmentVariableW(u"MarkerForMissingPath", nullptr, 0), 0u);
+}
+
+int g_dispatched = 0;
+LRESULT CALLBACK CountingProcedure(HWND, UINT, WPARAM, LPARAM) {
+    ++g_dispatched;
+    return 0;
+}
+
+TEST(MessageWait, ZeroTimeOutDispatchesQueuedInputAndTimesOut) {
+    HANDLE hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(hEvent, nullptr);
+    EXPECT_EQ(WaitWithMessageLoop(hEvent, 0), WAIT_TIMEOUT);
+
+    HWND hWnd = platform::CreateMessageWindow(&CountingProcedure);
+    ASSERT_NE(hWnd, nullptr);
+    g_dispatched = 0;
+    ASSERT_TRUE(PostMessageW(hWnd, WM_USER, 0, 0));
+    ASSERT_TRUE(PostMessageW(hWnd, WM_USER, 0, 0));
+    EXPECT_EQ(WaitWithMessageLoop(hEvent, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(g_dispatched, 2);
+
+    SetEvent(hEvent);
+    EXPECT_EQ(WaitWithMessageLoop(hEvent, INFINITE), WAIT_OBJECT_0);
+    DestroyWindow(hWnd);
+    CloseHandle(hEvent);
+}
+
+HANDLE g_hLateEvent = nullptr;
+LRESULT CALLBACK SignallingProcedure(HWND, UINT, WPARAM, LPARAM) {
+    SetEvent(g_hLateEvent);
+    return 0;
+}
+
+TEST(MessageWait, AMessageHandlerCanEndTheWait) {
+    g_hLateEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND hWnd = platform::CreateMessageWindow(&SignallingProcedure);
+    ASSERT_TRUE(PostMessageW(hWnd, WM_USER, 0, 0));
+    EXPECT_EQ(WaitWithMessageLoop(g_hLateEvent, 10000), WAIT_OBJECT_0);
+    DestroyWindow(hWnd);
+    CloseHandle(g_hLateEvent);
+}
+
+TEST(MessageWait, FiniteWaitTimesOutOnTheClock) {
+    ASSERT_TRUE(platform::SetClockSpeed(1000.0));
+    HANDLE hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WaitWithMessageLoop(hEvent, 10000), WAIT_TIMEOUT);
+    CloseHandle(hEvent);
+    platform::SetClockSpeed(1.0);
+}
+
+TEST(TextRoutines, CharacterRoutines) {
+    std::u16string text = u"A&B&C";
+    EXPECT_EQ(ReplaceChar(text, u'&', u'_'), 2);
+    EXPECT_EQ(text, u"A_B_C");
+    EXPECT_EQ(MakeUpper(u"vid_f2c4&pid_01b3 \u00e9\u00df"), u"VID_F2C4&PID_01B3 \u00e9\u00df");
+
+    std::u16string formatted;
+    FormatString(formatted, u"%s_%04X", u"KRN", 0x1b3);
+    EXPECT_EQ(formatted, u"KRN_01B3");
+}
+
+TEST(TextRoutines, ConversionsWithTheAnsiCodePage) {
+    EXPECT_EQ(WideToAnsi(u"caf\u00e9"), "caf\xe9");
+    EXPECT_EQ(WideToAnsi(u"\u20ac"), "\x80");
+    EXPECT_EQ(WideToAnsi(u""), "");
+
+    BSTR empty = AnsiToBSTR("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SysStringLen(empty), 0u);
+    SysFreeString(empty);
+    EXPECT_EQ(AnsiToBSTR(nullptr), nullptr);
+
+    BSTR text = AnsiToBSTR("caf\xe9");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text, SysStringLen(text)), u"caf\u00e9");
+    SysFreeString(text);
+}
+
+TEST(SystemInfo, SixtyFourBitWindowsAndFileVersions) {
+    EXPECT_TRUE(IsWow64Windows());
+    EXPECT_EQ(GetFileVersionString(u"C:\\no\\such.dll"), u"X, X, X, X");
+
+    std::ofstream(platform::PrefixFolder() + "/drive_c/plain.dll") << "not a module";
+    EXPECT_EQ(GetFileVersionString(u"C:\\plain.dll"), u"X, X, X, X");
+
+    const std::u16string versioned = platform::ToWindowsPath(KRN_VERSIONED_MODULE);
+    EXPECT_EQ(GetFileVersionString(versioned), u"1, 2, 3, 4");
+}
+
+TEST(CoInstallerLog, AppendsWholeSecondEntriesWhenTheFolderExists) {
+    EXPECT_NE(WriteCoInstallerLog(u"no folder %d", 1), 0);
+
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Log", nullptr));
+    EXPECT_EQ(WriteCoInstallerLog(u"Service %s stopped", u"ZH_0003_0"), 0);
+    EXPECT_EQ(WriteCoInstallerLog(u"second"), 0);
+
+    std::ifstream file(platform::ToHostPath(u"C:\\Log\\CoInstaller.log"), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string text = content.str();
+    const auto firstEnd = text.find("\r\n");
+    ASSERT_NE(firstEnd, std::string::npos);
+    const std::string first = text.substr(0, firstEnd);
+    EXPECT_NE(first.find(":000 Service ZH_0003_0 stopped"), std::string::npos) << first;
+    EXPECT_EQ(first.find('\r'), std::string::npos);
+    EXPECT_NE(text.find(":000 second\r\n"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// A log object that records every line, for tests of logging classes.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/log/LogInterface.h"
+
+namespace testing_support {
+
+struct LoggedLine {
+    LogEntryClass level;
+    DWORD processId;
+    DWORD threadId;
+    std::u16string timeStamp;
+    std::u16string feature;
+    std::u16string message;
+};
+
+class FakeLogObject : public CLogInterface {
+public:
+    void LogEntry(LogEntryClass level, DWORD processId, DWORD threadId, const WCHAR* timeStamp,
+                  const WCHAR* feature, const WCHAR* message) override;
+
+    std::vector<LoggedLine> Lines() const;
+    // The message texts only, in order.
+    std::vector<std::u16string> Messages() const;
+    void Clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LoggedLine> m_lines;
+};
+
+// Publishes a fake log object in this module's holder for the lifetime of the scope.
+class ScopedFakeLog {
+public:
+    ScopedFakeLog();
+    ~ScopedFakeLog();
+    ScopedFakeLog(const ScopedFakeLog&) = delete;
+    ScopedFakeLog& operator=(const ScopedFakeLog&) = delete;
+
+    FakeLogObject& Log() { return *m_pLog; }
+
+private:
+    FakeLogObject* m_pLog;
+};
+
+} // namespace testing_support
