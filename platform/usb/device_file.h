@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/winapi/access_rights.h"
+#include "platform/winapi/overlapped.h"
 #include "platform/winapi/types.h"
 
 constexpr DWORD FILE_SHARE_READ = 0x00000001;
@@ -23,19 +24,6 @@ constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
-
-// Internal holds STATUS_PENDING while the request runs; once it has completed, InternalHigh holds
-// the bytes transferred. Only the calls below read the two fields.
-struct OVERLAPPED {
-    ULONG_PTR Internal;
-    ULONG_PTR InternalHigh;
-    DWORD Offset;
-    DWORD OffsetHigh;
-    HANDLE hEvent;
-};
-using LPOVERLAPPED = OVERLAPPED*;
-
-constexpr ULONG_PTR STATUS_PENDING = 0x00000103;
 
 // A device interface path that names no attached device fails with ERROR_FILE_NOT_FOUND, one whose
 // access or sharing conflicts with a handle already open with ERROR_SHARING_VIOLATION, one that the

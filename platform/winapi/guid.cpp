@@ -1,25 +1,26 @@
 #include "platform/winapi/guid.h"
 
+#include <charconv>
 #include <cstring>
-
-#include "platform/text/unicode.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kGuidTextLength = 38;
 
-// Reads count hexadecimal digits from text at position; false on any other character.
+// Reads count (at most 8) hexadecimal digits from text at position; false on any other character.
 bool ReadHex(std::u16string_view text, std::size_t position, std::size_t count, std::uint64_t& value) {
-    value = 0;
+    char digits[8];
     for (std::size_t i = 0; i < count; ++i) {
-        const int digit = platform::HexDigitValue(text[position + i]);
-        if (digit < 0) {
+        const char16_t c = text[position + i];
+        if (c > 0x7F) {
             return false;
         }
-        value = value * 16 + static_cast<std::uint64_t>(digit);
+        digits[i] = static_cast<char>(c);
     }
-    return true;
+    // from_chars takes no sign, prefix or space for an unsigned value in base 16.
+    const std::from_chars_result result = std::from_chars(digits, digits + count, value, 16);
+    return result.ec == std::errc() && result.ptr == digits + count;
 }
 
 void AppendHex(std::u16string& out, std::uint64_t value, int digits) {

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/usb/device_file.h"
+#include "platform/winapi/overlapped.h"
 
 namespace platform {
 
