@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/kernel32/process/thread_detach.h"
+
 namespace {
 
 // Threads of the process that are in the explicit multithreaded apartment.
@@ -61,6 +63,13 @@ ThreadApartment& CurrentThreadApartment() {
     thread_local ThreadApartment apartment;
     return apartment;
 }
+
+// A thread of CreateThread leaves its apartment as it ends, before its handle is signalled.
+struct ApartmentDetachRegistration {
+    ApartmentDetachRegistration() { platform::RegisterThreadDetachCallback(&platform::EndThreadApartment); }
+    ~ApartmentDetachRegistration() { platform::UnregisterThreadDetachCallback(&platform::EndThreadApartment); }
+};
+const ApartmentDetachRegistration g_detachRegistration;
 
 constexpr DWORD kKnownFlags = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE | COINIT_SPEED_OVER_MEMORY;
 

@@ -33,8 +33,8 @@ inline bool ComUsableOnThisThread() {
 }
 
 // A thread that ends still initialised leaves its apartment: here when its start routine has
-// returned (the thread's end calls this before its handle is signalled), else when its
-// thread-local state is destroyed, just after.
+// returned (a thread-detach callback, so it runs before the thread's handle is signalled), else
+// when its thread-local state is destroyed, just after.
 void EndThreadApartment();
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/kernel32/process/threads.h"
 
-#include "platform/ole32/apartment.h"
-
 #include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/process/thread_detach.h"
 #include "platform/user32/message_queue.h"
 
 namespace platform {
@@ -67,9 +66,10 @@ void* ThreadMain(void* argument) {
     std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(argument));
     start->thread->Started(GetCurrentThreadId());
     const DWORD exitCode = start->routine(start->parameter);
-    // The thread's queue and windows go before the handle is signalled, so a waiter that sees
-    // the thread ended sees its descriptors released too; its COM apartment likewise.
-    EndThreadApartment();
+    // What the thread holds in other modules (its COM apartment), and its queue and windows, go
+    // before the handle is signalled, so a waiter that sees the thread ended sees its descriptors
+    // released too.
+    RunThreadDetachCallbacks();
     EndThreadMessageQueue();
     start->thread->Exited(exitCode);
     return nullptr;

@@ -85,6 +85,15 @@ TEST(ApartmentTest, ThreadEndingInTheApartmentLeavesIt) {
     EXPECT_EQ(CurrentApartment(), ApartmentKind::None);
 }
 
+TEST(ApartmentTest, ThreadHasLeftTheApartmentWhenItsHandleIsSignalled) {
+    // RunOnThread returns once the thread's handle is signalled.
+    RunOnThread([] {
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
+    });
+    EXPECT_EQ(CurrentApartment(), ApartmentKind::None);
+}
+
 TEST(ApartmentTest, EndingTheThreadsApartmentLeavesItWhateverItsCount) {
     RunOnThread([] {
         EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);

@@ -10,6 +10,7 @@
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/interlocked.h"
 #include "testing/TestThread.h"
+#include "platform/kernel32/process/thread_detach.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/kernel32/sync/waits.h"
 
@@ -70,6 +71,53 @@ TEST(Threads, CreationRefusesWhatItCannotHonour) {
         EXPECT_EQ(CreateThread(nullptr, 0, c.routine, nullptr, c.flags, nullptr), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
+}
+
+// The thread whose end the detach callback watches (other threads of the process may end
+// meanwhile), and what the callback saw of it.
+std::atomic<HANDLE> g_watchedThread{nullptr};
+std::atomic<DWORD> g_watchedThreadId{0};
+std::atomic<int> g_watchedRuns{0};
+std::atomic<bool> g_handleWasSignalled{false};
+
+void RecordDetach() {
+    if (GetCurrentThreadId() != g_watchedThreadId.load()) {
+        return;
+    }
+    g_watchedRuns.fetch_add(1);
+    g_handleWasSignalled.store(WaitForSingleObject(g_watchedThread.load(), 0) == WAIT_OBJECT_0);
+}
+
+DWORD WINAPI WaitForRelease(LPVOID parameter) {
+    WaitForSingleObject(static_cast<HANDLE>(parameter), 60000);
+    return 0;
+}
+
+// Runs one watched thread to its end; it ends only once it is known as the watched one.
+void RunWatchedThreadToItsEnd() {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD threadId = 0;
+    HANDLE thread = CreateThread(nullptr, 0, WaitForRelease, release, 0, &threadId);
+    ASSERT_NE(thread, nullptr);
+    g_watchedThread = thread;
+    g_watchedThreadId = threadId;
+    SetEvent(release);
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(release);
+}
+
+TEST(Threads, DetachCallbacksRunOnTheEndingThreadBeforeItsHandleIsSignalled) {
+    g_watchedRuns = 0;
+    platform::RegisterThreadDetachCallback(&RecordDetach);
+    platform::RegisterThreadDetachCallback(&RecordDetach); // runs once all the same
+    RunWatchedThreadToItsEnd();
+    EXPECT_EQ(g_watchedRuns.load(), 1);
+    EXPECT_FALSE(g_handleWasSignalled.load());
+
+    platform::UnregisterThreadDetachCallback(&RecordDetach);
+    RunWatchedThreadToItsEnd();
+    EXPECT_EQ(g_watchedRuns.load(), 1);
 }
 
 TEST(CriticalSections, AreRecursiveForTheOwnerAndExcludeOthers) {
