@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel32/loader/builtin_modules.h"
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/advapi32/user_names.h"
@@ -72,14 +71,6 @@ std::u16string ConsoleUserName() {
     }
     return EffectiveUserName();
 }
-
-const bool kRegistered = [] {
-    RegisterBuiltinModule(u"Wtsapi32.dll", {
-                                               {"WTSQuerySessionInformationW", ToFarProc(&WTSQuerySessionInformationW)},
-                                               {"WTSFreeMemory", ToFarProc(&WTSFreeMemory)},
-                                           });
-    return true;
-}();
 
 } // namespace
 } // namespace platform

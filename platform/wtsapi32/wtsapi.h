@@ -1,5 +1,5 @@
 // Terminal-services sessions, as far as the system asks: which session owns the console and who
-// is logged on there. The module "Wtsapi32.dll" is built in (see builtin_modules.h); the system
+// is logged on there. The module "Wtsapi32.dll" is built in (builtin_exports.cpp); the system
 // reaches WTSQuerySessionInformationW and WTSFreeMemory through it by name.
 //
 // A Linux host has no console session in the Windows sense, so the prefix says what it is, in

@@ -4,9 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/shell32/known_folders.h"
 #include "platform/text/unicode.h"
-#include "platform/version/version_info.h"
 
 namespace platform {
 namespace {
@@ -61,19 +59,7 @@ public:
     }
 
 private:
-    BuiltinRegistry() {
-        // The system modules whose routines the system looks up by name.
-        m_modules.push_back({u"Version.dll",
-                             {
-                                 {"GetFileVersionInfoSizeW", ToFarProc(&GetFileVersionInfoSizeW)},
-                                 {"GetFileVersionInfoW", ToFarProc(&GetFileVersionInfoW)},
-                                 {"VerQueryValueW", ToFarProc(&VerQueryValueW)},
-                             }});
-        m_modules.push_back({u"kernel32.dll",
-                             {
-                                 {"GetSystemWow64DirectoryW", ToFarProc(&GetSystemWow64DirectoryW)},
-                             }});
-    }
+    BuiltinRegistry() = default;
 
     BuiltinModule* ByName(std::u16string_view fileName) {
         for (BuiltinModule& module : m_modules) {
@@ -99,7 +85,8 @@ private:
 
 } // namespace
 
-void RegisterBuiltinModule(std::u16string_view fileName, std::initializer_list<BuiltinExport> exports) {
+BuiltinModuleRegistrar::BuiltinModuleRegistrar(std::u16string_view fileName,
+                                               std::initializer_list<BuiltinExport> exports) {
     BuiltinRegistry::Instance().Register(fileName, exports);
 }
 

@@ -1,7 +1,7 @@
 // The platform's own system modules ("Version.dll", "kernel32.dll", ...). They have no file:
 // LoadLibraryW answers their bare names (and their names in the system folder) before any
 // search, GetProcAddress resolves names from their export tables, and they are never unloaded.
-// Further platform files add the modules they serve with RegisterBuiltinModule.
+// Each module's folder lists its exports in its builtin_exports.cpp, one BuiltinModuleRegistrar.
 #pragma once
 
 #include <initializer_list>
@@ -23,9 +23,12 @@ template <class Function> FARPROC ToFarProc(Function* function) {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
 }
 
-// Adds exports to the built-in module of that file name, creating it on first use. Safe to call
-// from static initialisers of libplatform's own files.
-void RegisterBuiltinModule(std::u16string_view fileName, std::initializer_list<BuiltinExport> exports);
+// A built-in module and its exports, registered as libplatform is loaded: one static object of
+// this class in the module's folder.
+class BuiltinModuleRegistrar {
+public:
+    BuiltinModuleRegistrar(std::u16string_view fileName, std::initializer_list<BuiltinExport> exports);
+};
 
 // The handle of the built-in module of a file name ("version.dll" in any letter case), or null.
 HMODULE FindBuiltinModule(std::u16string_view fileName);

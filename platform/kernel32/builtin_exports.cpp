@@ -1,0 +1,14 @@
+// "kernel32.dll": the routines the system looks up by name.
+#include "platform/kernel32/loader/builtin_modules.h"
+#include "platform/shell32/known_folders.h"
+
+namespace platform {
+namespace {
+
+const BuiltinModuleRegistrar
+    kKernel32Module(u"kernel32.dll", {
+                                         {"GetSystemWow64DirectoryW", ToFarProc(&GetSystemWow64DirectoryW)},
+                                     });
+
+} // namespace
+} // namespace platform
