@@ -1,5 +1,5 @@
-// The base of everything a HANDLE can name: events, semaphores, threads, and later the named
-// objects served by the platform server, file mappings, processes and device files.
+// The base of everything a HANDLE can name: events, semaphores, threads, processes, the named
+// objects served by the platform server, file mappings and device files.
 #pragma once
 
 namespace platform {

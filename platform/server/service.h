@@ -1,7 +1,6 @@
 // A part of the server: the requests it answers and the state it keeps for clients. The named
-// objects and the device changes are services; later ones (the service manager, the COM
-// local-server registrations) join the same way: a class that registers its handlers and lets go
-// of a client's share when the client's connection closes.
+// objects, the device changes and the COM local-server registrations are services, each a class
+// that registers its handlers and lets go of a client's share when the client's connection closes.
 #pragma once
 
 #include "platform/server/client.h"
