@@ -1,9 +1,9 @@
 // What every command method of the engine's command set shares: the model group of the bound
 // device, the entry and exit trace, and the 10-byte command layout.
-#include "lld/device/CommandSupport.h"
+#include "lld/device/ModelGroups.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/EngineProcessState.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/device/USBDevice.h"
 
 using namespace engine_commands;

@@ -1,7 +1,8 @@
 #include "lld/device/Device.h"
 
 #include "lld/device/DeviceWait.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/LowBits.h"
 
 namespace {
 

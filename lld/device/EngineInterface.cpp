@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/device/USBDevice.h"
 
 namespace {

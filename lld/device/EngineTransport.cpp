@@ -6,7 +6,7 @@
 
 #include "lld/device/DeviceWait.h"
 #include "lld/device/EngineInterface.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/device/SenseTable.h"
 #include "lld/device/USBDevice.h"
 #include "platform/win32.h"

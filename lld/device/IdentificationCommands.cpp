@@ -1,9 +1,9 @@
 // The identification commands: readiness, INQUIRY, the version record and the serial number.
 #include <cstring>
 
-#include "lld/device/CommandSupport.h"
+#include "lld/device/RecordDump.h"
 #include "lld/device/EngineInterface.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 
 using namespace engine_commands;
 

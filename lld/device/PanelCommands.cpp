@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "lld/device/ByteOrder.h"
-#include "lld/device/CommandSupport.h"
+#include "lld/device/RecordDump.h"
+#include "lld/device/ModelGroups.h"
 #include "lld/device/EngineInterface.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/device/USBDevice.h"
 #include "platform/kernel32/clock.h"
 

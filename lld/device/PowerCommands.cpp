@@ -3,13 +3,11 @@
 #include <cstring>
 
 #include "lld/device/ByteOrder.h"
-#include "lld/device/CommandSupport.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/EngineProcessState.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/device/RegionCheck.h"
 
-using namespace engine_commands;
 using engine_process_state::PowerOffSupport;
 
 namespace {

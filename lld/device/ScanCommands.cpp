@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/CommandSupport.h"
+#include "lld/device/RecordDump.h"
+#include "lld/device/ByteOrder.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/EngineProcessState.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/LowBits.h"
 
 using namespace engine_commands;
 

@@ -1,7 +1,7 @@
 #include "lld/device/ScannerEnum.h"
 
 #include "lld/device/DeviceInterfaces.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // REQUEST SENSE, the command that the transport sends itself after a failed command.
 #include "lld/device/EngineInterface.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 
 namespace {
 

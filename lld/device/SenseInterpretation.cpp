@@ -1,6 +1,6 @@
 // The sense data of a failed command turned into the driver's result code and texts.
 #include "lld/device/EngineInterface.h"
-#include "lld/device/ErrorMessages.h"
+#include "lld/device/LLDError.h"
 #include "lld/device/SenseTable.h"
 
 LLDError CEngineInterface::InterpretSenseData(const SenseData& sense) {

@@ -1,9 +1,9 @@
 // The state the scan engine polls: page status, scanner status, the document in the feeder and
 // the device's image buffer.
 #include "lld/device/ByteOrder.h"
-#include "lld/device/CommandSupport.h"
+#include "lld/device/RecordDump.h"
 #include "lld/device/EngineInterface.h"
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 
 using namespace engine_commands;
 

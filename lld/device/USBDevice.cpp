@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "platform/text/unicode.h"
 
 namespace {

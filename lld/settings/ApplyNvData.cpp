@@ -7,7 +7,7 @@
 #include "lld/settings/DeviceValues.h"
 #include "lld/settings/EngineSettings.h"
 #include "lld/settings/NvDataPruning.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "platform/text/format.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"

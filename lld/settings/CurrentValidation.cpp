@@ -1,11 +1,11 @@
 // SetCurrent: a client's settings are validated against the supported-settings document and
 // merged into a working copy of it; only a merge that went through and converts replaces the
 // engine's document.
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/settings/SettingsErrors.h"
+#include "lld/device/LLDError.h"
 #include "lld/settings/SettingsText.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "support/log/FuncTrace.h"
 
 // Runs the pass on every match of the query in the input whose path the working copy holds, with
@@ -15,7 +15,7 @@ LLDError CKRNScannerSettingsBase::ForEachInputMatch(SettingsStore& work, Setting
                                                     const WCHAR* pszQuery, bool bLogSkip, Pass pass) {
     input.GoRoot();
     if (!input.SelectNode(pszQuery)) {
-        return SettingsError::OK;
+        return LLD_SUCCESS;
     }
     do {
         CScopedStorePosition match(input);
@@ -23,7 +23,7 @@ LLDError CKRNScannerSettingsBase::ForEachInputMatch(SettingsStore& work, Setting
         bstrPath.Attach(GetNodeXPath(&input));
         if (!bstrPath) {
             LogError(kBadIdentifierMessage);
-            return SettingsError::InvalidXml;
+            return LLD_INVALID_XML;
         }
         work.GoRoot();
         if (!work.SelectNode(bstrPath)) {
@@ -33,15 +33,15 @@ LLDError CKRNScannerSettingsBase::ForEachInputMatch(SettingsStore& work, Setting
             continue;
         }
         const LLDError lCode = pass(bstrPath);
-        if (lCode != SettingsError::OK) {
+        if (lCode != LLD_SUCCESS) {
             return lCode;
         }
     } while (input.GoNextMatch());
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }
 
 LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
-    LLDError lResult = SettingsError::OK;
+    LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"SetCurrent"));
     if (trace && IsTracingData(*this)) {
         trace->SetReturnInt(&lResult);
@@ -51,7 +51,7 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
     CComBSTR bstrSupported;
     if (!m_Store.GetDocumentXML(bstrSupported) || !work.LoadXML(bstrSupported)) {
         LogError(u"SetCurrent cannot parse strXML");
-        lResult = SettingsError::DriverFailure;
+        lResult = LLD_DRIVER_FAILURE;
         return lResult;
     }
     RemoveModuleItems(&work);
@@ -59,40 +59,40 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
     MSXML6StoreBSTR input;
     if (!input.LoadXML(strSettings)) {
         LogError(u"SetCurrent cannot parse strSettings");
-        lResult = SettingsError::InvalidXml;
+        lResult = LLD_INVALID_XML;
         return lResult;
     }
 
-    LLDError lAdjusted = SettingsError::OK;
+    LLDError lAdjusted = LLD_SUCCESS;
     LLDError lCode = ForEachInputMatch(work, input, u"//Enum", true,
                                        [&](const CComBSTR&) { return MergeEnum(work, input, lAdjusted); });
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ForEachInputMatch(work, input, u"//List", true,
                                   [&](const CComBSTR&) { return MergeList(work, input); });
     }
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ForEachInputMatch(work, input, u"//Range", true, [&](const CComBSTR& bstrPath) {
             return MergeRange(work, input, bstrPath, lAdjusted);
         });
     }
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ForEachInputMatch(work, input, u"//Frame", true, [&](const CComBSTR& bstrPath) {
             return MergeFrame(work, input, bstrPath, lAdjusted);
         });
     }
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ForEachInputMatch(work, input, u"//Gamma/EightBit", true,
                                   [&](const CComBSTR&) { return MergeGamma(work, input); });
     }
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ForEachInputMatch(work, input, u"//Matrix/TwelveBitMatrix", true,
                                   [&](const CComBSTR&) { return MergeMatrix(work, input); });
     }
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ForEachInputMatch(work, input, u"//PrinterEscString", true,
                                   [&](const CComBSTR&) { return MergePrinterEscString(work, input); });
     }
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ForEachInputMatch(work, input, u"//KeenixStreamRequestOption", false,
                                   [&](const CComBSTR&) { return MergeStreamRequestOption(work, input); });
     }
@@ -100,14 +100,14 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
     int iSleepMinutes = 0;
     int iOffMinutes = 0;
     bool bHasOffTime = false;
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         lCode = ReadTimeouts(work, iSleepMinutes, bHasOffTime, iOffMinutes);
     }
-    if (lCode == SettingsError::OK) {
+    if (lCode == LLD_SUCCESS) {
         ForceTrayEjectDirection(work, input, lAdjusted);
         lCode = CommitMerged(work);
     }
-    if (lCode != SettingsError::OK) {
+    if (lCode != LLD_SUCCESS) {
         lResult = lCode;
         return lResult;
     }
@@ -126,12 +126,12 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
     work.GoRoot();
     if (!work.SelectNode(u"//SleepTimeout/Range/Value")) {
         LogError(u"SetCurrent failed because cannot find Timeout node in Supported settings");
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     iSleepMinutes = work.GetInt(-1);
     if (iSleepMinutes < 0) {
         LogError(u"SetCurrent failed because cannot find Timeout value in Supported settings");
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     work.GoRoot();
     bHasOffTime = work.SelectNode(u"//OffTimeout/Range/Value");
@@ -139,10 +139,10 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
         iOffMinutes = work.GetInt(-1);
         if (iOffMinutes < 0) {
             LogError(u"SetCurrent failed because cannot find Timeout value in Supported settings");
-            return SettingsError::DriverFailure;
+            return LLD_DRIVER_FAILURE;
         }
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }
 
 // With two document sources in use and the chosen one ejecting to the back, the tray ejects to the
@@ -180,10 +180,10 @@ void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, Setti
         if (OnElement(work) && work.GetText(bstrText)) {
             if (BstrView(bstrText) == u"Front" && !AttributeIs(work, u"IsCurrent", u"true")) {
                 work.SetAttribute(u"IsCurrent", u"true");
-                lResult = SettingsError::ValueAdjusted;
+                lResult = LLD_VALUE_ADJUSTED;
             } else if (BstrView(bstrText) == u"Back" && HasAttribute(work, u"IsCurrent")) {
                 work.RemoveAttribute(u"IsCurrent");
-                lResult = SettingsError::ValueAdjusted;
+                lResult = LLD_VALUE_ADJUSTED;
             }
         }
         if (!work.GoNextSibling()) {
@@ -203,13 +203,13 @@ LLDError CKRNScannerSettingsBase::CommitMerged(SettingsStore& work) {
     if (!m_Store.LoadXML(bstrMerged)) {
         LogError(u"SetCurrent failed to parse new settings - %s", bstrMerged.m_str);
         m_Store.LoadXML(bstrPrevious);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     if (!UpdateCurrent()) {
         LogError(u"SetCurrent failed because UpdateCurrent() failed");
         // The current settings and the device records still describe the previous document.
         m_Store.LoadXML(bstrPrevious);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "lld/settings/DeviceValues.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "lld/settings/WindowConversion.h"
 #include "lld/settings/WindowUnits.h"
 

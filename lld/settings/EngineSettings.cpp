@@ -1,6 +1,6 @@
 #include "lld/settings/EngineSettings.h"
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/DeviceValues.h"
 #include "support/utilities/Folders.h"
 #include "support/log/FuncTrace.h"

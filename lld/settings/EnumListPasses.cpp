@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/settings/SettingsErrors.h"
+#include "lld/device/LLDError.h"
 #include "lld/settings/SettingsText.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
         CComBSTR bstrPath;
         bstrPath.Attach(GetNodeXPath(&work));
         LogError(u"SetCurrent failed because of bad Supported settings XML - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     do {
         work.RemoveAttribute(u"IsCurrent");
@@ -52,7 +52,7 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
         CComBSTR bstrPath;
         bstrPath.Attach(GetNodeXPath(&input));
         LogError(u"SetCurrent failed because of bad Enum (no items)- %s", bstrPath.m_str);
-        return SettingsError::InvalidXml;
+        return LLD_INVALID_XML;
     }
     bool bApplied = false;
     do {
@@ -63,22 +63,22 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
         bstrValuePath.Attach(GetNodeXPath(&input));
         if (!bstrValuePath) {
             LogError(kBadIdentifierMessage);
-            return SettingsError::InvalidXml;
+            return LLD_INVALID_XML;
         }
         if (bApplied) {
             LogError(u"SetCurrent failed because of bad Enum (more then one current value)- %s", bstrValuePath.m_str);
-            lResult = SettingsError::ValueAdjusted;
+            lResult = LLD_VALUE_ADJUSTED;
             break;
         }
         work.GoRoot();
         if (!work.SelectNode(bstrValuePath)) {
             LogError(u"SetCurrent failed because of bad Enum (bad tag)- %s", bstrValuePath.m_str);
-            return SettingsError::InvalidXml;
+            return LLD_INVALID_XML;
         }
         CComBSTR bstrWanted;
         if (!input.GetText(bstrWanted)) {
             LogError(u"SetCurrent failed because of bad Enum (bad value)- %s", bstrValuePath.m_str);
-            return SettingsError::InvalidXml;
+            return LLD_INVALID_XML;
         }
         // The supported values from the one of that path on; only an element can be marked.
         do {
@@ -90,7 +90,7 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
                 CComBSTR bstrPath;
                 bstrPath.Attach(GetNodeXPath(&work));
                 LogError(u"SetCurrent failed because bad Supported settings XML- %s", bstrPath.m_str);
-                return SettingsError::DriverFailure;
+                return LLD_DRIVER_FAILURE;
             }
             if (BstrView(bstrOffered) == BstrView(bstrWanted)) {
                 work.SetAttribute(u"IsCurrent", u"true");
@@ -106,9 +106,9 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
         bstrPath.Attach(GetNodeXPath(&work));
         LogError(u"SetCurrent failed because of bad Enum (no current value)- %s", bstrPath.m_str);
         MarkFirstCarrying(work, u"IsDefault", u"IsCurrent");
-        lResult = SettingsError::ValueAdjusted;
+        lResult = LLD_VALUE_ADJUSTED;
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }
 
 LLDError CKRNScannerSettingsBase::MergeList(SettingsStore& work, SettingsStore& input) {
@@ -116,10 +116,10 @@ LLDError CKRNScannerSettingsBase::MergeList(SettingsStore& work, SettingsStore& 
     CScopedStorePosition inputList(input);
 
     if (!input.GoFirstChild()) {
-        return SettingsError::OK;
+        return LLD_SUCCESS;
     }
     if (!work.GoFirstChild()) {
-        return SettingsError::OK;
+        return LLD_SUCCESS;
     }
     do {
         work.RemoveAttribute(u"IsSet");
@@ -137,18 +137,18 @@ LLDError CKRNScannerSettingsBase::MergeList(SettingsStore& work, SettingsStore& 
         bstrItemPath.Attach(GetNodeXPath(&input));
         if (!bstrItemPath) {
             LogError(kBadIdentifierMessage);
-            return SettingsError::InvalidXml;
+            return LLD_INVALID_XML;
         }
         work.GoRoot();
         const bool bFound = work.SelectNode(bstrItemPath);
         if (bSet) {
             if (!bFound) {
                 LogError(u"SetCurrent failed because of bad List (bad tag)- %s", bstrItemPath.m_str);
-                return SettingsError::InvalidXml;
+                return LLD_INVALID_XML;
             }
             if (!HasAttribute(input, u"ID")) {
                 LogError(u"SetCurrent failed because of bad List (no ID)- %s", bstrItemPath.m_str);
-                return SettingsError::InvalidXml;
+                return LLD_INVALID_XML;
             }
             work.SetAttribute(u"IsSet", u"true");
             bSelection = true;
@@ -162,5 +162,5 @@ LLDError CKRNScannerSettingsBase::MergeList(SettingsStore& work, SettingsStore& 
         workList.Restore();
         MarkFirstCarrying(work, u"IsSetByDefault", u"IsSet");
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/settings/SettingsErrors.h"
+#include "lld/device/LLDError.h"
 #include "lld/settings/SettingsText.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "platform/text/format.h"
 #include "support/xmlstore/XmlStoreInteger.h"
 
@@ -64,13 +64,13 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
     work.GoRoot();
     if (!work.SelectNode(strLimits.c_str())) {
         LogError(u"SetCurrent failed because of bad Supported settings XML - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     FrameLimits limits{};
     if (!ReadChildInt(work, u"Width", limits.llWidth)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.Width) - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     LONGLONG llLines = 0;
     LONGLONG llLongLength = 0;
@@ -87,65 +87,65 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
         limits.llMaxLength = llLines;
     } else if (!ReadChildInt(work, u"Length", limits.llMaxLength)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.Length) - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     if (!ReadChildInt(work, u"MinWidth", limits.llMinWidth)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.MinWidth) - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     if (!ReadChildInt(work, u"MinLength", limits.llMinLength)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.MinLength) - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     work.GoRoot();
     if (!work.SelectNode(bstrPath)) {
         LogError(u"SetCurrent failed because of bad Supported settings - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     LONGLONG llTop = ChildIntOr(input, u"Top", -1);
     if (llTop < 0 || llTop > limits.llMaxLength - limits.llMinLength) {
         LogError(u"SetCurrent failed because of bad Frame.Top value - %s", bstrPath.m_str);
-        lResult = SettingsError::ValueAdjusted;
+        lResult = LLD_VALUE_ADJUSTED;
         llTop = 0;
     }
     if (!WriteChildInt(work, u"Top", llTop)) {
         LogError(u"SetCurrent failed to set Frame.Top - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     LONGLONG llLeft = ChildIntOr(input, u"Left", -1);
     if (llLeft < 0 || llLeft > limits.llWidth - limits.llMinWidth) {
         LogError(u"SetCurrent failed because of bad Frame.Left value - %s", bstrPath.m_str);
-        lResult = SettingsError::ValueAdjusted;
+        lResult = LLD_VALUE_ADJUSTED;
         llLeft = 0;
     }
     if (!WriteChildInt(work, u"Left", llLeft)) {
         LogError(u"SetCurrent failed to set Frame.Left - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     LONGLONG llLength = ChildIntOr(input, u"Length", -1);
     if (llLength < limits.llMinLength || llTop + llLength > limits.llMaxLength) {
         LogError(u"SetCurrent failed because of bad Frame.Length value - %s", bstrPath.m_str);
-        lResult = SettingsError::ValueAdjusted;
+        lResult = LLD_VALUE_ADJUSTED;
         llLength = llTop + llLength > limits.llMaxLength ? limits.llMaxLength - llTop : limits.llMinLength;
     }
     if (!WriteChildInt(work, u"Length", llLength)) {
         LogError(u"SetCurrent failed to set Frame.Length - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     LONGLONG llWidth = ChildIntOr(input, u"Width", -1);
     if (llWidth < limits.llMinWidth || llLeft + llWidth > limits.llWidth) {
         LogError(u"SetCurrent failed because of bad Frame.Width value - %s", bstrPath.m_str);
-        lResult = SettingsError::ValueAdjusted;
+        lResult = LLD_VALUE_ADJUSTED;
         llWidth = llLeft + llWidth > limits.llWidth ? limits.llWidth - llLeft : limits.llMinWidth;
     }
     if (!WriteChildInt(work, u"Width", llWidth)) {
         LogError(u"SetCurrent failed to set Frame.Width - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     return MergeFrameOverScan(work, input);
@@ -169,5 +169,5 @@ LLDError CKRNScannerSettingsBase::MergeFrameOverScan(SettingsStore& work, Settin
         }
         work.SetAttribute(u"OverScan", BstrView(bstrOverScan).empty() ? u"Off" : bstrOverScan.m_str);
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }

@@ -1,7 +1,8 @@
 // ParseGamma: the text of a 256-entry tone table into its table slot.
 #include <cstring>
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/LowBits.h"
 #include "lld/settings/HexItemText.h"
 #include "lld/settings/ScannerSettingsBase.h"
 #include "support/log/FuncTrace.h"

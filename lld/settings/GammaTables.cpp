@@ -3,11 +3,12 @@
 // GetGammaTable hands out the tables of a side at job start.
 #include <string>
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/LowBits.h"
 #include "lld/settings/EngineSettings.h"
 #include "lld/settings/GammaTables.h"
 #include "lld/settings/RangeNumbers.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "lld/device/LogTests.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "lld/settings/WindowConversion.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"

@@ -1,7 +1,8 @@
 // ParseMatrix: the text of a 3x3 colour matrix of 12-bit items.
 #include <cstring>
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/LowBits.h"
 #include "lld/settings/HexItemText.h"
 #include "lld/settings/ScannerSettingsBase.h"
 #include "support/log/FuncTrace.h"

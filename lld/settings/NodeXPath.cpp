@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {

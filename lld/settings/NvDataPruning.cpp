@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {

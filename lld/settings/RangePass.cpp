@@ -2,8 +2,8 @@
 // is taken as written; any other is replaced by the nearest allowed value below it, or a bound.
 #include "lld/settings/RangeNumbers.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/settings/SettingsErrors.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/device/LLDError.h"
+#include "lld/settings/ScopedStorePosition.h"
 
 namespace {
 
@@ -20,30 +20,30 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
 
     if (!work.SelectNode(u"Value")) {
         LogError(u"SetCurrent failed because of bad Supported settings XML - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     CComBSTR bstrMinimum;
     CComBSTR bstrMaximum;
     CComBSTR bstrStep;
     if (!work.GetAttribute(u"Minimum", bstrMinimum)) {
         LogError(u"SetCurrent failed because of bad Supported settings XML(Min) - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     if (!work.GetAttribute(u"Maximum", bstrMaximum)) {
         LogError(u"SetCurrent failed because of bad Supported settings XML(Max) - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     const LONGLONG llStep = work.GetAttribute(u"Step", bstrStep) ? Millionths(bstrStep) : 0;
     // Without a positive step there is no grid: the supported document is malformed.
     if (llStep <= 0) {
         LogError(u"SetCurrent failed because of bad Supported settings XML(Step) - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
 
     CComBSTR bstrWanted;
     if (!input.GetTextAt(u"Value", bstrWanted)) {
         LogError(u"SetCurrent failed because of bad Range (no value)- %s", bstrPath.m_str);
-        return SettingsError::InvalidXml;
+        return LLD_INVALID_XML;
     }
 
     const LONGLONG llMinimum = Millionths(bstrMinimum);
@@ -51,12 +51,12 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
     CComBSTR bstrStored = bstrWanted;
     if (!fit.bAccepted) {
         LogError(u"SetCurrent failed because of bad Range (value out of range)- %s", bstrPath.m_str);
-        lResult = SettingsError::ValueAdjusted;
+        lResult = LLD_VALUE_ADJUSTED;
         bstrStored = FormatRangeValue(fit.llReplacement, llMinimum, llStep);
     }
     if (!work.SetText(bstrStored)) {
         LogError(u"SetCurrent failed because SetString failed- %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }

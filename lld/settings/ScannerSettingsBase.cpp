@@ -1,6 +1,6 @@
 #include "lld/settings/ScannerSettingsBase.h"
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "platform/advapi32/registry/registry.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // module settings can be taken out of a document before a merge.
 #include <string_view>
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScannerSettingsBase.h"
 #include "lld/settings/SettingsText.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The passes of SetCurrent that store texts: tone tables and colour matrices after their text
 // check, the imprinter's escape text, and the stream request options as the client sends them.
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/settings/SettingsErrors.h"
-#include "lld/settings/StorePosition.h"
+#include "lld/device/LLDError.h"
+#include "lld/settings/ScopedStorePosition.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ LLDError CKRNScannerSettingsBase::MergeGamma(SettingsStore& work, SettingsStore&
         BYTE abyScratch[kGammaSlotBytes] = {};
         if (!ParseGamma(bstrTable, abyScratch)) {
             LogError(channel.pszParseFailure, bstrTable.m_str);
-            return SettingsError::InvalidXmlValue;
+            return LLD_INVALID_XML_VALUE;
         }
         if (!work.SetTextAt(channel.pszName, bstrTable)) {
             LogError(channel.pszSetFailure, bstrTable.m_str);
-            return SettingsError::DriverFailure;
+            return LLD_DRIVER_FAILURE;
         }
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }
 
 LLDError CKRNScannerSettingsBase::MergeMatrix(SettingsStore& work, SettingsStore& input) {
@@ -47,13 +47,13 @@ LLDError CKRNScannerSettingsBase::MergeMatrix(SettingsStore& work, SettingsStore
     WORD awScratch[9] = {};
     if (!ParseMatrix(bstrMatrix, awScratch)) {
         LogError(u"SetCurrent failed to parse 3x3 Matrix - %s", bstrMatrix.m_str);
-        return SettingsError::InvalidXmlValue;
+        return LLD_INVALID_XML_VALUE;
     }
     if (!work.SetText(bstrMatrix)) {
         LogError(u"SetCurrent failed to set 3x3 Matrix - %s", bstrMatrix.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }
 
 LLDError CKRNScannerSettingsBase::MergePrinterEscString(SettingsStore& work, SettingsStore& input) {
@@ -61,9 +61,9 @@ LLDError CKRNScannerSettingsBase::MergePrinterEscString(SettingsStore& work, Set
     input.GetText(bstrText);
     if (!work.SetText(bstrText)) {
         LogError(u"SetCurrent failed to PrinterEscString - %s", bstrText.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }
 
 // The client's option, with everything below it, takes the working node's place as the last child
@@ -75,9 +75,9 @@ LLDError CKRNScannerSettingsBase::MergeStreamRequestOption(SettingsStore& work, 
         option.Restore();
         bstrPath.Attach(GetNodeXPath(&work));
         LogError(u"SetCurrent failed to set KeenixStreamRequestOption - %s", bstrPath.m_str);
-        return SettingsError::DriverFailure;
+        return LLD_DRIVER_FAILURE;
     }
     option.Restore();
     work.RemoveNode();
-    return SettingsError::OK;
+    return LLD_SUCCESS;
 }

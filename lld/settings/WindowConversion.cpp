@@ -4,7 +4,7 @@
 // leaves the previous records whole.
 #include <memory>
 
-#include "lld/device/LogTests.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/WindowConversion.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"

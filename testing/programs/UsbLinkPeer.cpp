@@ -15,11 +15,11 @@
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
 #include "platform/win32.h"
-#include "testing/ScriptedUsbLink.h"
+#include "testing/ScriptedUsbBackend.h"
 
 namespace {
 
-std::shared_ptr<testing_support::ScriptedUsbLink> g_link;
+std::shared_ptr<testing_support::ScriptedUsbBackend> g_link;
 std::u16string g_servedPath;
 HANDLE g_device = INVALID_HANDLE_VALUE;
 OVERLAPPED g_overlapped{};
@@ -33,12 +33,12 @@ std::string Run(const std::string& verb, std::istringstream& in) {
     std::string argument;
     in >> argument;
     if (verb == "serve") {
-        g_link = std::make_shared<testing_support::ScriptedUsbLink>();
+        g_link = std::make_shared<testing_support::ScriptedUsbBackend>();
         g_servedPath = platform::Utf8ToUtf16(argument);
         return platform::ServeUsbBackend(g_servedPath, g_link) ? "ok" : Fail();
     }
     if (verb == "hang" && g_link != nullptr) {
-        g_link->HangNext(testing_support::ScriptedUsbLink::Target::BulkIn);
+        g_link->HangNext(testing_support::ScriptedUsbBackend::Target::BulkIn);
         return "ok";
     }
     if (verb == "open") {

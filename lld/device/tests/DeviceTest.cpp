@@ -53,7 +53,7 @@ TEST_F(DeviceTest, FailedOpenKeepsThePlatformError) {
 }
 
 TEST_F(DeviceTest, NewPathReopensAnOpenDeviceOnly) {
-    auto second = std::make_shared<testing_support::ScriptedUsbLink>();
+    auto second = std::make_shared<testing_support::ScriptedUsbBackend>();
     ASSERT_TRUE(platform::AttachUsbBackend(kSecondScannerPath, second));
     ASSERT_TRUE(device.Open());
     log.Log().Clear();
@@ -80,7 +80,7 @@ TEST_F(DeviceTest, NewPathReopensAnOpenDeviceOnly) {
 // One transfer of each kind through the device, with the script given before it.
 struct TransferCase {
     const char* name;
-    std::function<void(testing_support::ScriptedUsbLink&)> script;
+    std::function<void(testing_support::ScriptedUsbBackend&)> script;
     DWORD timeout;
     std::function<DWORD(CDevice&, BYTE*)> transfer; // answers the count or the success
     DWORD expectedResult;
@@ -243,7 +243,7 @@ TEST_F(DeviceTest, DeviceControlReportsItsDirectionByTheOutputBuffer) {
 
 // Posted before a transfer whose answer it brings: the transfer only completes when its wait
 // dispatches the thread's messages.
-testing_support::ScriptedUsbLink* g_pAnsweringLink = nullptr;
+testing_support::ScriptedUsbBackend* g_pAnsweringLink = nullptr;
 LRESULT CALLBACK AnswerTheRead(HWND, UINT, WPARAM, LPARAM) {
     g_pAnsweringLink->QueueIn({0x42});
     return 0;

@@ -186,7 +186,7 @@ TEST_F(EngineTest, FailedPhaseCancelsAndResetsThePipes) {
     const struct {
         const char* name;
         DWORD direction;
-        std::function<void(testing_support::ScriptedUsbLink&)> script;
+        std::function<void(testing_support::ScriptedUsbBackend&)> script;
         Trace expectedTrace;
         const char16_t* expectedLine;
     } cases[] = {
@@ -309,7 +309,7 @@ TEST_F(EngineTest, CommandsOfTwoThreadsDoNotInterleave) {
 // A window of the command's thread that issues a command of its own when it gets a message.
 CEngineInterface* g_pReenteringEngine = nullptr;
 std::size_t g_traceAtHandler = 0;
-testing_support::ScriptedUsbLink* g_pReenteredLink = nullptr;
+testing_support::ScriptedUsbBackend* g_pReenteredLink = nullptr;
 LRESULT CALLBACK IssueACommand(HWND, UINT, WPARAM, LPARAM) {
     g_traceAtHandler = g_pReenteredLink->Trace().size();
     g_pReenteringEngine->DoSCSICommand(kTestUnitReady, 6, nullptr, 0, SCSI_DIRECTION_NONE, true);

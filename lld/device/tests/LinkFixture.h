@@ -13,13 +13,13 @@
 #include "platform/win32.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogLevels.h"
-#include "testing/ScriptedUsbLink.h"
+#include "testing/ScriptedUsbBackend.h"
 
 namespace lld_device_tests {
 
 using Bytes = std::vector<BYTE>;
 using Trace = std::vector<std::string>;
-using Target = testing_support::ScriptedUsbLink::Target;
+using Target = testing_support::ScriptedUsbBackend::Target;
 
 inline const std::u16string kScannerPath =
     u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
@@ -56,8 +56,8 @@ protected:
     }
 
     testing_support::ScopedFakeLog log;
-    std::shared_ptr<testing_support::ScriptedUsbLink> link =
-        std::make_shared<testing_support::ScriptedUsbLink>();
+    std::shared_ptr<testing_support::ScriptedUsbBackend> link =
+        std::make_shared<testing_support::ScriptedUsbBackend>();
 };
 
 } // namespace lld_device_tests

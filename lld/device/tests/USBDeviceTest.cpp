@@ -69,7 +69,7 @@ TEST_F(USBDeviceTest, GeneralFailureResetsThePipeOfItsDirection) {
     const struct {
         const char* name;
         std::function<bool()> transfer;
-        std::function<void(testing_support::ScriptedUsbLink&)> script;
+        std::function<void(testing_support::ScriptedUsbBackend&)> script;
         bool expected;
         Trace expectedTrace;
     } cases[] = {

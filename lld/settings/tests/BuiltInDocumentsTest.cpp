@@ -2,7 +2,7 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "lld/settings/SettingsErrors.h"
+#include "lld/device/LLDError.h"
 
 namespace settings_tests {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(BuiltInDocumentsTest, TheirCurrentSettingsComeBackUnchanged) {
         SCOPED_TRACE(uResource);
         Load(uResource);
         const std::u16string strCurrent = m_Settings.Current();
-        EXPECT_EQ(m_Settings.SetCurrentText(strCurrent), SettingsError::OK);
+        EXPECT_EQ(m_Settings.SetCurrentText(strCurrent), LLD_SUCCESS);
         // Apart from the module settings, which the first change takes out.
         CDocument expected(strCurrent);
         EXPECT_GT(expected.Count(u"//*[@ModuleID]"), 0);
@@ -50,26 +50,26 @@ TEST_F(BuiltInDocumentsTest, TheirCurrentSettingsComeBackUnchanged) {
 
 TEST_F(BuiltInDocumentsTest, Resource110LimitsFramesAtEveryResolution) {
     Load(IDR_XML_SUPPORTED_SETTINGS);
-    EXPECT_EQ(SendFrame(u"Length", u"150000"), SettingsError::ValueAdjusted);
+    EXPECT_EQ(SendFrame(u"Length", u"150000"), LLD_VALUE_ADJUSTED);
     EXPECT_EQ(StoredFrame(u"Length"), u"100000");
-    EXPECT_EQ(SendFrame(u"Width", u"9000", u"600"), SettingsError::ValueAdjusted);
+    EXPECT_EQ(SendFrame(u"Width", u"9000", u"600"), LLD_VALUE_ADJUSTED);
     EXPECT_EQ(StoredFrame(u"Width"), u"8500");
-    EXPECT_EQ(SendFrame(u"Top", u"-5", u"100"), SettingsError::ValueAdjusted);
+    EXPECT_EQ(SendFrame(u"Top", u"-5", u"100"), LLD_VALUE_ADJUSTED);
     EXPECT_EQ(StoredFrame(u"Top"), u"0");
 }
 
 TEST_F(BuiltInDocumentsTest, Resource111AllowsLongerDocumentsAtLowerResolutions) {
     Load(IDR_XML_SUPPORTED_SETTINGS_SRGB);
-    EXPECT_EQ(SendFrame(u"Length", u"150000", u"300"), SettingsError::OK);
+    EXPECT_EQ(SendFrame(u"Length", u"150000", u"300"), LLD_SUCCESS);
     EXPECT_EQ(StoredFrame(u"Length"), u"150000");
-    EXPECT_EQ(SendFrame(u"Length", u"196000", u"300"), SettingsError::ValueAdjusted);
+    EXPECT_EQ(SendFrame(u"Length", u"196000", u"300"), LLD_VALUE_ADJUSTED);
     EXPECT_EQ(StoredFrame(u"Length"), u"195000");
-    EXPECT_EQ(SendFrame(u"Length", u"150000", u"600"), SettingsError::ValueAdjusted);
+    EXPECT_EQ(SendFrame(u"Length", u"150000", u"600"), LLD_VALUE_ADJUSTED);
     EXPECT_EQ(StoredFrame(u"Length"), u"100000");
 }
 
 TEST_F(BuiltInDocumentsTest, AnEngineWithoutDocumentRefusesChanges) {
-    EXPECT_EQ(m_Settings.SetCurrentText(u"<Scanner/>"), SettingsError::DriverFailure);
+    EXPECT_EQ(m_Settings.SetCurrentText(u"<Scanner/>"), LLD_DRIVER_FAILURE);
     EXPECT_TRUE(Logged(u"SetCurrent cannot parse strXML"));
 }
 

@@ -3,7 +3,7 @@
 
 #include "SettingsFixture.h"
 #include "lld/settings/DeviceValues.h"
-#include "lld/settings/SettingsErrors.h"
+#include "lld/device/LLDError.h"
 
 namespace settings_tests {
 namespace {
@@ -47,10 +47,10 @@ TEST_F(CurrentValidationTest, TheCurrentSettingsSentBackChangeNothingButTheModul
     }
     const std::u16string strCurrent = m_Settings.Current();
 
-    EXPECT_EQ(m_Settings.SetCurrentText(strCurrent), SettingsError::OK);
+    EXPECT_EQ(m_Settings.SetCurrentText(strCurrent), LLD_SUCCESS);
     EXPECT_TRUE(CanonicalXml(m_Settings.Supported()) == CanonicalXml(expected.Xml()));
     EXPECT_TRUE(CanonicalXml(m_Settings.Current()) == CanonicalXml(strCurrent));
-    EXPECT_EQ(m_Settings.SetCurrentText(strCurrent), SettingsError::OK);
+    EXPECT_EQ(m_Settings.SetCurrentText(strCurrent), LLD_SUCCESS);
 }
 
 TEST_F(CurrentValidationTest, AnEnumWithTwoCurrentValuesKeepsTheFirstAndStillMergesTheRest) {
@@ -59,7 +59,7 @@ TEST_F(CurrentValidationTest, AnEnumWithTwoCurrentValuesKeepsTheFirstAndStillMer
     ASSERT_TRUE(client.SetAttribute(kMonoResolution + u"/Value[.=\"600\"]", u"IsCurrent", u"true"));
     ASSERT_TRUE(client.SetText(kMono1 + u"/ImageQuality/Threshold/Range/Value", u"100"));
 
-    EXPECT_EQ(Send(client), SettingsError::ValueAdjusted);
+    EXPECT_EQ(Send(client), LLD_VALUE_ADJUSTED);
     EXPECT_TRUE(LoggedStart(u"SetCurrent failed because of bad Enum (more then one current value)- "));
     CDocument current(m_Settings.Current());
     EXPECT_EQ(current.Text(kMonoResolution + u"/Value"), u"200");
@@ -79,7 +79,7 @@ TEST_F(CurrentValidationTest, AnEnumWithoutAnOfferedCurrentValueFallsBackToItsDe
             ASSERT_TRUE(client.SetText(kMonoResolution + u"/Value[.=\"600\"]", strWanted));
         }
         m_Log.Log().Clear();
-        EXPECT_EQ(Send(client), SettingsError::ValueAdjusted);
+        EXPECT_EQ(Send(client), LLD_VALUE_ADJUSTED);
         EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Enum (no current value)- " + kMonoResolution));
         // The supported document's default, not the client's.
         EXPECT_EQ(CDocument(m_Settings.Current()).Text(kMonoResolution + u"/Value"), u"300");
@@ -90,11 +90,11 @@ TEST_F(CurrentValidationTest, MalformedEnumsAreRefused) {
     CDocument noValues = SupportedCopy();
     while (noValues.Remove(kMonoResolution + u"/Value")) {
     }
-    ExpectRefused(noValues, SettingsError::InvalidXml);
+    ExpectRefused(noValues, LLD_INVALID_XML);
     EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Enum (no items)- " + kMonoResolution));
 
     CDocument badTag(u"<Scanner><WIA><Enum><Choice IsCurrent=\"true\">TRUE</Choice></Enum></WIA></Scanner>");
-    ExpectRefused(badTag, SettingsError::InvalidXml);
+    ExpectRefused(badTag, LLD_INVALID_XML);
     EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Enum (bad tag)- /Scanner/WIA/Enum/Choice"));
 }
 
@@ -103,7 +103,7 @@ TEST_F(CurrentValidationTest, AListWithoutSelectionTakesTheFirstDefaultItemOnly)
     ASSERT_TRUE(client.RemoveAttribute(kPatchTypes + u"/Item[@ID=\"Patch2\"]", u"IsSet"));
     ASSERT_TRUE(client.RemoveAttribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"IsSet"));
 
-    EXPECT_EQ(Send(client), SettingsError::OK);
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
     CDocument current(m_Settings.Current());
     EXPECT_EQ(current.Count(kPatchTypes + u"/Item"), 1);
     EXPECT_EQ(current.Attribute(kPatchTypes + u"/Item", u"ID"), u"Patch2");
@@ -116,7 +116,7 @@ TEST_F(CurrentValidationTest, ListSelectionsAndSelectionMarksAreMerged) {
     ASSERT_TRUE(client.SetAttribute(kColor1, u"IsSelected", u"true"));
     ASSERT_TRUE(client.SetAttribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"IsSelected", u"true"));
 
-    EXPECT_EQ(Send(client), SettingsError::OK);
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
     CDocument supported(m_Settings.Supported());
     EXPECT_EQ(supported.Attribute(kColor1, u"IsSelected"), u"true");
     EXPECT_EQ(supported.Attribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"IsSelected"), u"<none>");
@@ -126,18 +126,18 @@ TEST_F(CurrentValidationTest, ListSelectionsAndSelectionMarksAreMerged) {
 TEST_F(CurrentValidationTest, MalformedListSelectionsAreRefused) {
     CDocument badTag = SupportedCopy();
     ASSERT_TRUE(badTag.SetAttribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"ID", u"Patch9"));
-    ExpectRefused(badTag, SettingsError::InvalidXml);
+    ExpectRefused(badTag, LLD_INVALID_XML);
     EXPECT_TRUE(Logged(u"SetCurrent failed because of bad List (bad tag)- /Scanner/DocumentSources/List/"
                        u"Item[@ID=\"ADF\"]/Sensors/List/Item[@ID=\"PatchCode\"]/Supported/List/Item[@ID=\"Patch9\"]"));
 
     CDocument noId = SupportedCopy();
     ASSERT_TRUE(noId.RemoveAttribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"ID"));
-    ExpectRefused(noId, SettingsError::InvalidXml);
+    ExpectRefused(noId, LLD_INVALID_XML);
     EXPECT_TRUE(LoggedStart(u"SetCurrent failed because of bad List (no ID)- "));
 
     CDocument bothQuotes = SupportedCopy();
     ASSERT_TRUE(bothQuotes.SetAttribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"ID", u"a'b\"c"));
-    ExpectRefused(bothQuotes, SettingsError::InvalidXml);
+    ExpectRefused(bothQuotes, LLD_INVALID_XML);
 }
 
 struct RangeCase {
@@ -150,20 +150,20 @@ struct RangeCase {
 
 TEST_F(CurrentValidationTest, RangeValuesAreAcceptedOrReplacedByAnAllowedValue) {
     const RangeCase kCases[] = {
-        {u"Brightness", false, u"200", u"200", SettingsError::OK},
-        {u"Brightness", false, u"300", u"255", SettingsError::ValueAdjusted},
-        {u"Brightness", false, u"0", u"1", SettingsError::ValueAdjusted},
-        {u"Brightness", false, u"1.5", u"1", SettingsError::ValueAdjusted},
-        {u"Brightness", false, u"abc", u"1", SettingsError::ValueAdjusted},
-        {u"Brightness", false, u"1e300", u"255", SettingsError::ValueAdjusted},
-        {u"Brightness", false, u"-1e999", u"1", SettingsError::ValueAdjusted},
-        {u"Brightness", false, u"99999999999999999999", u"255", SettingsError::ValueAdjusted},
-        {u"GammaCorrection", false, u"1.7", u"1.7", SettingsError::OK},
-        {u"GammaCorrection", false, u"4.25", u"4.0", SettingsError::ValueAdjusted},
-        {u"GammaCorrection", false, u"0.77", u"0.7", SettingsError::ValueAdjusted},
-        {u"GammaCorrection", false, u"nan", u"0.5", SettingsError::ValueAdjusted},
-        {u"Threshold", true, u"abc", u"abc", SettingsError::OK},
-        {u"Threshold", true, u"", u"", SettingsError::OK},
+        {u"Brightness", false, u"200", u"200", LLD_SUCCESS},
+        {u"Brightness", false, u"300", u"255", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"0", u"1", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"1.5", u"1", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"abc", u"1", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"1e300", u"255", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"-1e999", u"1", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"99999999999999999999", u"255", LLD_VALUE_ADJUSTED},
+        {u"GammaCorrection", false, u"1.7", u"1.7", LLD_SUCCESS},
+        {u"GammaCorrection", false, u"4.25", u"4.0", LLD_VALUE_ADJUSTED},
+        {u"GammaCorrection", false, u"0.77", u"0.7", LLD_VALUE_ADJUSTED},
+        {u"GammaCorrection", false, u"nan", u"0.5", LLD_VALUE_ADJUSTED},
+        {u"Threshold", true, u"abc", u"abc", LLD_SUCCESS},
+        {u"Threshold", true, u"", u"", LLD_SUCCESS},
     };
     for (const RangeCase& testCase : kCases) {
         const std::u16string strSent = testCase.pszSent;
@@ -180,7 +180,7 @@ TEST_F(CurrentValidationTest, RangeValuesAreAcceptedOrReplacedByAnAllowedValue) 
 TEST_F(CurrentValidationTest, MalformedRangesAreRefused) {
     CDocument noValue = SupportedCopy();
     ASSERT_TRUE(noValue.Remove(kColorQuality + u"/Brightness/Range/Value"));
-    ExpectRefused(noValue, SettingsError::InvalidXml);
+    ExpectRefused(noValue, LLD_INVALID_XML);
     EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Range (no value)- " + kColorQuality + u"/Brightness/Range"));
 
     // The supported side: a range without a bound or without a usable step.
@@ -208,7 +208,7 @@ TEST_F(CurrentValidationTest, MalformedRangesAreRefused) {
         ASSERT_TRUE(m_Settings.ResetWith(supported.Xml()));
         CDocument client = SupportedCopy();
         m_Log.Log().Clear();
-        ExpectRefused(client, SettingsError::DriverFailure);
+        ExpectRefused(client, LLD_DRIVER_FAILURE);
         EXPECT_TRUE(Logged(testCase.pszMessage + kColorQuality + u"/Brightness/Range"));
     }
 }
@@ -232,7 +232,7 @@ TEST_F(CurrentValidationTest, FramesAreKeptInsideTheDocumentSourceLimits) {
         CDocument client(m_Settings.Current());
         ASSERT_TRUE(client.SetText(kFrame + u"/" + testCase.pszChild, strSent));
         m_Log.Log().Clear();
-        EXPECT_EQ(Send(client), SettingsError::ValueAdjusted);
+        EXPECT_EQ(Send(client), LLD_VALUE_ADJUSTED);
         EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Frame." + std::u16string(testCase.pszChild) +
                            u" value - " + kFrame));
         EXPECT_EQ(SupportedText(kFrame + u"/" + testCase.pszChild), testCase.pszStored);
@@ -241,7 +241,7 @@ TEST_F(CurrentValidationTest, FramesAreKeptInsideTheDocumentSourceLimits) {
     CDocument client(m_Settings.Current());
     ASSERT_TRUE(client.SetText(kFrame + u"/Top", u"1000"));
     ASSERT_TRUE(client.SetText(kFrame + u"/Length", u"99000"));
-    EXPECT_EQ(Send(client), SettingsError::OK);
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
     EXPECT_EQ(SupportedText(kFrame + u"/Length"), u"99000");
 }
 
@@ -252,7 +252,7 @@ TEST_F(CurrentValidationTest, FrameOverScanMarksAreTakenWhenKnown) {
     ASSERT_TRUE(client.SetAttribute(kFrame + u"/Left", u"OverScan", u""));
     ASSERT_TRUE(client.SetAttribute(kFrame + u"/Width", u"OverScan", u"Sideways"));
     ASSERT_TRUE(client.RemoveAttribute(kFrame + u"/Length", u"OverScan"));
-    EXPECT_EQ(Send(client), SettingsError::OK);
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
     CDocument supported(m_Settings.Supported());
     EXPECT_EQ(supported.Attribute(kFrame + u"/Top", u"OverScan"), u"On");
     EXPECT_EQ(supported.Attribute(kFrame + u"/Left", u"OverScan"), u"Off");
@@ -265,7 +265,7 @@ TEST_F(CurrentValidationTest, FramesWithoutLimitsAreAMalformedSupportedDocument)
     ASSERT_TRUE(supported.Remove(u"//Limits/MinLength"));
     ASSERT_TRUE(m_Settings.ResetWith(supported.Xml()));
     CDocument client(m_Settings.Current());
-    ExpectRefused(client, SettingsError::DriverFailure);
+    ExpectRefused(client, LLD_DRIVER_FAILURE);
     EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Supported settings(Frame.MinLength) - " + kMono1 + u"/Frame"));
 }
 
@@ -280,13 +280,13 @@ TEST_F(CurrentValidationTest, ToneTablesAndMatricesAreCheckedBeforeTheyAreStored
         CDocument client = SupportedCopy();
         ASSERT_TRUE(client.SetText(kRed, strTable));
         m_Log.Log().Clear();
-        ExpectRefused(client, SettingsError::InvalidXmlValue);
+        ExpectRefused(client, LLD_INVALID_XML_VALUE);
         EXPECT_TRUE(LoggedStart(u"SetCurrent failed to parse Red Gamma table - "));
     }
 
     CDocument badMatrix = SupportedCopy();
     ASSERT_TRUE(badMatrix.SetText(kMatrix, u"0x400 0x000 0x000"));
-    ExpectRefused(badMatrix, SettingsError::InvalidXmlValue);
+    ExpectRefused(badMatrix, LLD_INVALID_XML_VALUE);
     EXPECT_TRUE(Logged(u"SetCurrent failed to parse 3x3 Matrix - 0x400 0x000 0x000"));
 
     std::u16string strFlat;
@@ -296,7 +296,7 @@ TEST_F(CurrentValidationTest, ToneTablesAndMatricesAreCheckedBeforeTheyAreStored
     CDocument client = SupportedCopy();
     ASSERT_TRUE(client.SetText(kRed, strFlat));
     ASSERT_TRUE(client.SetText(kMatrix, u"0x12B 0x24B 0x072 0x12B 0x24B 0x072 0x12B 0x24B 0x072"));
-    EXPECT_EQ(Send(client), SettingsError::OK);
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
     EXPECT_TRUE(SupportedText(kRed) == strFlat);
     EXPECT_EQ(SupportedText(kMatrix), u"0x12B 0x24B 0x072 0x12B 0x24B 0x072 0x12B 0x24B 0x072");
 }
@@ -306,7 +306,7 @@ TEST_F(CurrentValidationTest, StreamRequestOptionsReplaceTheSupportedOnesWhole) 
                      u"<Streams><List><Item ID=\"Mono1\"><KeenixStreamRequestOption><List>"
                      u"<Item Name=\"Option\" ID=\"Sharpen\" IsSet=\"true\">2</Item></List></KeenixStreamRequestOption>"
                      u"</Item></List></Streams></Item></List></ImageSources></Item></List></DocumentSources></Scanner>");
-    EXPECT_EQ(Send(client), SettingsError::OK);
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
     CDocument supported(m_Settings.Supported());
     EXPECT_EQ(supported.Count(kMono1 + u"/KeenixStreamRequestOption"), 1);
     EXPECT_EQ(supported.Text(kMono1 + u"/*[last()]/List/Item[@ID=\"Sharpen\"]"), u"2");
@@ -316,10 +316,10 @@ TEST_F(CurrentValidationTest, StreamRequestOptionsReplaceTheSupportedOnesWhole) 
 TEST_F(CurrentValidationTest, UnknownSettingsArePassedOverAndBadTextRefused) {
     EXPECT_EQ(m_Settings.SetCurrentText(u"<Scanner><Unknown><Enum><Value IsCurrent=\"true\">x</Value></Enum></Unknown>"
                                         u"</Scanner>"),
-              SettingsError::OK);
+              LLD_SUCCESS);
     EXPECT_TRUE(Logged(u"SetCurrent skipping /Scanner/Unknown/Enum"));
 
-    EXPECT_EQ(m_Settings.SetCurrentText(u"<Scanner><Unclosed></Scanner>"), SettingsError::InvalidXml);
+    EXPECT_EQ(m_Settings.SetCurrentText(u"<Scanner><Unclosed></Scanner>"), LLD_INVALID_XML);
     EXPECT_TRUE(Logged(u"SetCurrent cannot parse strSettings"));
 }
 
@@ -329,21 +329,21 @@ TEST_F(CurrentValidationTest, TimeoutsArePassedOnOnlyWithAnAcceptedChange) {
     CDocument client(m_Settings.Current());
     ASSERT_TRUE(client.SetText(kSleep, u"20"));
     ASSERT_TRUE(client.SetText(kOff, u"30"));
-    EXPECT_EQ(Send(client), SettingsError::OK);
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
     EXPECT_EQ(GetDeviceValues().iPowerSavingTime, 20);
     EXPECT_EQ(GetDeviceValues().iPowerOffTime, 30);
 
     ASSERT_TRUE(client.SetText(kSleep, u"25"));
     while (client.Remove(kMonoResolution + u"/Value")) {
     }
-    EXPECT_EQ(Send(client), SettingsError::InvalidXml);
+    EXPECT_EQ(Send(client), LLD_INVALID_XML);
     EXPECT_EQ(GetDeviceValues().iPowerSavingTime, 20);
 
     // A conversion that fails leaves the store, the current text and the time-outs in force.
     CDocument converting(m_Settings.Current());
     ASSERT_TRUE(converting.SetText(kSleep, u"40"));
     m_Settings.m_bConvertResult = false;
-    ExpectRefused(converting, SettingsError::DriverFailure);
+    ExpectRefused(converting, LLD_DRIVER_FAILURE);
     EXPECT_TRUE(Logged(u"SetCurrent failed because UpdateCurrent() failed"));
     EXPECT_EQ(GetDeviceValues().iPowerSavingTime, 20);
 }
@@ -353,7 +353,7 @@ TEST_F(CurrentValidationTest, ASupportedDocumentWithoutSleepTimeoutRefusesEveryC
     ASSERT_TRUE(supported.Remove(u"//SleepTimeout"));
     ASSERT_TRUE(m_Settings.ResetWith(supported.Xml()));
     CDocument client(m_Settings.Current());
-    ExpectRefused(client, SettingsError::DriverFailure);
+    ExpectRefused(client, LLD_DRIVER_FAILURE);
     EXPECT_TRUE(Logged(u"SetCurrent failed because cannot find Timeout node in Supported settings"));
 }
 
@@ -367,7 +367,7 @@ TEST_F(CurrentValidationTest, TwoSourcesInUseMakeTheTrayEjectToTheFront) {
 
     const std::u16string kTrayEject = u"//Item[@ID=\"Tray\"]/EjectDirection/Enum";
     CDocument client(m_Settings.Supported());
-    EXPECT_EQ(Send(client), SettingsError::ValueAdjusted);
+    EXPECT_EQ(Send(client), LLD_VALUE_ADJUSTED);
     CDocument supported(m_Settings.Supported());
     EXPECT_EQ(supported.Text(kTrayEject + u"/Value[@IsCurrent=\"true\"]"), u"Front");
     EXPECT_EQ(supported.Count(kTrayEject + u"/Value[@IsCurrent]"), 1);

@@ -7,12 +7,12 @@
 
 #include "testing/FastClock.h"
 #include "platform/win32.h"
-#include "testing/ScriptedUsbLink.h"
+#include "testing/ScriptedUsbBackend.h"
 
 namespace {
 
-using testing_support::ScriptedUsbLink;
-using Target = ScriptedUsbLink::Target;
+using testing_support::ScriptedUsbBackend;
+using Target = ScriptedUsbBackend::Target;
 using Bytes = std::vector<BYTE>;
 
 const std::u16string kPath =
@@ -33,7 +33,7 @@ struct Request {
 class DeviceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        link = std::make_shared<ScriptedUsbLink>();
+        link = std::make_shared<ScriptedUsbBackend>();
         ASSERT_TRUE(platform::AttachUsbBackend(kPath, link));
     }
     void TearDown() override {
@@ -68,7 +68,7 @@ protected:
         return {ok ? 0 : GetLastError(), count};
     }
 
-    std::shared_ptr<ScriptedUsbLink> link;
+    std::shared_ptr<ScriptedUsbBackend> link;
     std::vector<HANDLE> handles;
 };
 
@@ -314,8 +314,8 @@ TEST_F(DeviceFileTest, DeviceThatLeavesEndsEveryRequest) {
 }
 
 TEST_F(DeviceFileTest, AttachingTakesEachPathOnce) {
-    EXPECT_FALSE(platform::AttachUsbBackend(kPath, std::make_shared<ScriptedUsbLink>()));
-    EXPECT_FALSE(platform::AttachUsbBackend(u"", std::make_shared<ScriptedUsbLink>()));
+    EXPECT_FALSE(platform::AttachUsbBackend(kPath, std::make_shared<ScriptedUsbBackend>()));
+    EXPECT_FALSE(platform::AttachUsbBackend(u"", std::make_shared<ScriptedUsbBackend>()));
     EXPECT_FALSE(platform::DetachUsbBackend(kPath + u"x"));
     // Paths compare without case, as Windows compares them.
     std::u16string upper = kPath;

@@ -30,14 +30,14 @@
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/protocol.h"
 #include "platform/win32.h"
-#include "testing/ScriptedUsbLink.h"
+#include "testing/ScriptedUsbBackend.h"
 
 extern char** environ;
 
 namespace {
 
-using testing_support::ScriptedUsbLink;
-using Target = ScriptedUsbLink::Target;
+using testing_support::ScriptedUsbBackend;
+using Target = ScriptedUsbBackend::Target;
 using Bytes = std::vector<BYTE>;
 
 const std::u16string kPath = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&77&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
@@ -58,7 +58,7 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-bool Traced(const ScriptedUsbLink& link, const std::string& operation, std::size_t times = 1) {
+bool Traced(const ScriptedUsbBackend& link, const std::string& operation, std::size_t times = 1) {
     const std::vector<std::string> trace = link.Trace();
     return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), operation)) >= times;
 }
@@ -164,7 +164,7 @@ struct Request {
 class UsbRemoteLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        link = std::make_shared<ScriptedUsbLink>();
+        link = std::make_shared<ScriptedUsbBackend>();
         // Served, not attached: this process's own opens go through the link.
         ASSERT_TRUE(platform::ServeUsbBackend(kPath, link)) << GetLastError();
     }
@@ -221,7 +221,7 @@ protected:
     }
 
     platform_tests::FreshPrefix prefix;
-    std::shared_ptr<ScriptedUsbLink> link;
+    std::shared_ptr<ScriptedUsbBackend> link;
     std::vector<HANDLE> handles;
 };
 
@@ -318,7 +318,7 @@ TEST_F(UsbRemoteLinkTest, ServingRefusesBadAndSecondServers) {
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(
-            platform::ServeUsbBackend(c.path, c.backend ? std::make_shared<ScriptedUsbLink>() : nullptr))
+            platform::ServeUsbBackend(c.path, c.backend ? std::make_shared<ScriptedUsbBackend>() : nullptr))
             << c.name;
         EXPECT_EQ(GetLastError(), c.expected) << c.name;
     }
@@ -388,7 +388,7 @@ TEST_F(UsbRemoteLinkTest, AServerThatDiesFailsWhatWasPending) {
     ASSERT_EQ(server.Run("serve " + Narrow(kPeerPath)), "ok");
     ASSERT_EQ(server.Run("hang"), "ok");
     // The path is that process's while it lives.
-    EXPECT_FALSE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbLink>()));
+    EXPECT_FALSE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbBackend>()));
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
 
     HANDLE device = Open(kPeerPath);
@@ -402,7 +402,7 @@ TEST_F(UsbRemoteLinkTest, AServerThatDiesFailsWhatWasPending) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
     // What the dead server left in the prefix does not stand in the way of the next one.
-    EXPECT_TRUE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbLink>())) << GetLastError();
+    EXPECT_TRUE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbBackend>())) << GetLastError();
     EXPECT_NE(Open(kPeerPath), INVALID_HANDLE_VALUE) << GetLastError();
 }
 

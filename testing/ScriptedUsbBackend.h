@@ -1,5 +1,5 @@
 // A USB backend for tests: the test scripts what the device sends and which request fails how, and
-// the link records every operation the host performs on it.
+// the backend records every operation the host performs on it.
 //
 // The bulk-in side is a queue of device transfers. A read takes the front transfer whole when it
 // fits (the device ends it with a short packet), else as much as the buffer holds, leaving the
@@ -33,14 +33,14 @@ struct UsbOperation {
 // "abort reset 1", "abort cancel 2".
 std::string Describe(const UsbOperation& operation);
 
-class ScriptedUsbLink : public platform::UsbBackend {
+class ScriptedUsbBackend : public platform::UsbBackend {
 public:
     enum class Target { BulkIn, BulkOut, Control };
 
-    ScriptedUsbLink() = default;
-    ~ScriptedUsbLink() override;
-    ScriptedUsbLink(const ScriptedUsbLink&) = delete;
-    ScriptedUsbLink& operator=(const ScriptedUsbLink&) = delete;
+    ScriptedUsbBackend() = default;
+    ~ScriptedUsbBackend() override;
+    ScriptedUsbBackend(const ScriptedUsbBackend&) = delete;
+    ScriptedUsbBackend& operator=(const ScriptedUsbBackend&) = delete;
 
     // One transfer from the device on the bulk-in pipe; an empty one is a zero-length packet.
     void QueueIn(std::vector<BYTE> transfer);

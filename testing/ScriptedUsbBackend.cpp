@@ -1,4 +1,4 @@
-#include "testing/ScriptedUsbLink.h"
+#include "testing/ScriptedUsbBackend.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,7 +63,7 @@ std::string Describe(const UsbOperation& operation) {
     return "?";
 }
 
-ScriptedUsbLink::~ScriptedUsbLink() {
+ScriptedUsbBackend::~ScriptedUsbBackend() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = true;
@@ -74,49 +74,49 @@ ScriptedUsbLink::~ScriptedUsbLink() {
     }
 }
 
-void ScriptedUsbLink::QueueIn(std::vector<BYTE> transfer) {
+void ScriptedUsbBackend::QueueIn(std::vector<BYTE> transfer) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_inQueue.push_back(std::move(transfer));
     DeliverWaitingReads();
 }
 
-void ScriptedUsbLink::RepeatIn(std::vector<BYTE> transfer) {
+void ScriptedUsbBackend::RepeatIn(std::vector<BYTE> transfer) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_repeatIn = std::move(transfer);
     m_bRepeat = true;
     DeliverWaitingReads();
 }
 
-void ScriptedUsbLink::PassNext(Target target) {
+void ScriptedUsbBackend::PassNext(Target target) {
     AddFault(target, {Fault::Pass, 0});
 }
 
-void ScriptedUsbLink::FailNext(Target target, DWORD error) {
+void ScriptedUsbBackend::FailNext(Target target, DWORD error) {
     AddFault(target, {Fault::Error, error});
 }
 
-void ScriptedUsbLink::HangNext(Target target) {
+void ScriptedUsbBackend::HangNext(Target target) {
     AddFault(target, {Fault::Hang, 0});
 }
 
-void ScriptedUsbLink::DelayNext(Target target, DWORD milliseconds) {
+void ScriptedUsbBackend::DelayNext(Target target, DWORD milliseconds) {
     AddFault(target, {Fault::Delay, milliseconds});
 }
 
-void ScriptedUsbLink::CompleteAfterCancelNext(Target target) {
+void ScriptedUsbBackend::CompleteAfterCancelNext(Target target) {
     AddFault(target, {Fault::CompleteAfterCancel, 0});
 }
 
-void ScriptedUsbLink::ShortWriteNext(DWORD bytes) {
+void ScriptedUsbBackend::ShortWriteNext(DWORD bytes) {
     AddFault(Target::BulkOut, {Fault::ShortWrite, bytes});
 }
 
-void ScriptedUsbLink::SetOpenError(DWORD error) {
+void ScriptedUsbBackend::SetOpenError(DWORD error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dwOpenError = error;
 }
 
-void ScriptedUsbLink::Disconnect() {
+void ScriptedUsbBackend::Disconnect() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bConnected = false;
     m_inQueue.clear();
@@ -136,17 +136,17 @@ void ScriptedUsbLink::Disconnect() {
     }
 }
 
-void ScriptedUsbLink::Reconnect() {
+void ScriptedUsbBackend::Reconnect() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bConnected = true;
 }
 
-std::vector<UsbOperation> ScriptedUsbLink::Operations() const {
+std::vector<UsbOperation> ScriptedUsbBackend::Operations() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_operations;
 }
 
-std::vector<std::string> ScriptedUsbLink::Trace() const {
+std::vector<std::string> ScriptedUsbBackend::Trace() const {
     std::vector<std::string> trace;
     for (const UsbOperation& operation : Operations()) {
         trace.push_back(Describe(operation));
@@ -154,7 +154,7 @@ std::vector<std::string> ScriptedUsbLink::Trace() const {
     return trace;
 }
 
-std::vector<std::vector<BYTE>> ScriptedUsbLink::Written() const {
+std::vector<std::vector<BYTE>> ScriptedUsbBackend::Written() const {
     std::vector<std::vector<BYTE>> written;
     for (const UsbOperation& operation : Operations()) {
         if (operation.kind == UsbOperation::BulkOut) {
@@ -164,23 +164,23 @@ std::vector<std::vector<BYTE>> ScriptedUsbLink::Written() const {
     return written;
 }
 
-std::size_t ScriptedUsbLink::ReadCount() const {
+std::size_t ScriptedUsbBackend::ReadCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_reads;
 }
 
-std::size_t ScriptedUsbLink::OpenHandles() const {
+std::size_t ScriptedUsbBackend::OpenHandles() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_openHandles;
 }
 
-void ScriptedUsbLink::ClearRecord() {
+void ScriptedUsbBackend::ClearRecord() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_operations.clear();
     m_reads = 0;
 }
 
-DWORD ScriptedUsbLink::Open() {
+DWORD ScriptedUsbBackend::Open() {
     std::lock_guard<std::mutex> lock(m_mutex);
     Record({UsbOperation::Open, 0, 0, {}});
     if (!m_bConnected) {
@@ -193,7 +193,7 @@ DWORD ScriptedUsbLink::Open() {
     return 0;
 }
 
-void ScriptedUsbLink::Close() {
+void ScriptedUsbBackend::Close() {
     std::lock_guard<std::mutex> lock(m_mutex);
     Record({UsbOperation::Close, 0, 0, {}});
     if (m_openHandles > 0) {
@@ -201,7 +201,7 @@ void ScriptedUsbLink::Close() {
     }
 }
 
-void ScriptedUsbLink::Submit(const std::shared_ptr<UsbRequest>& request) {
+void ScriptedUsbBackend::Submit(const std::shared_ptr<UsbRequest>& request) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const DWORD pipe = static_cast<DWORD>(request->Pipe());
     Record({OperationKind(request->Kind()), pipe, request->Length(), request->OutData()});
@@ -243,7 +243,7 @@ void ScriptedUsbLink::Submit(const std::shared_ptr<UsbRequest>& request) {
     }
 }
 
-void ScriptedUsbLink::Abort(const std::shared_ptr<UsbRequest>& request) {
+void ScriptedUsbBackend::Abort(const std::shared_ptr<UsbRequest>& request) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Record({UsbOperation::Abort, static_cast<DWORD>(request->Pipe()), 0, {}, OperationKind(request->Kind())});
     std::erase(m_waitingReads, request);
@@ -260,7 +260,7 @@ void ScriptedUsbLink::Abort(const std::shared_ptr<UsbRequest>& request) {
     }
 }
 
-ScriptedUsbLink::Target ScriptedUsbLink::TargetOf(const UsbRequest& request) {
+ScriptedUsbBackend::Target ScriptedUsbBackend::TargetOf(const UsbRequest& request) {
     switch (request.Kind()) {
     case UsbRequestKind::BulkIn:
         return Target::BulkIn;
@@ -271,12 +271,12 @@ ScriptedUsbLink::Target ScriptedUsbLink::TargetOf(const UsbRequest& request) {
     }
 }
 
-void ScriptedUsbLink::AddFault(Target target, Fault fault) {
+void ScriptedUsbBackend::AddFault(Target target, Fault fault) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults[static_cast<int>(target)].push_back(fault);
 }
 
-bool ScriptedUsbLink::TakeFault(Target target, Fault* fault) {
+bool ScriptedUsbBackend::TakeFault(Target target, Fault* fault) {
     std::deque<Fault>& faults = m_faults[static_cast<int>(target)];
     if (faults.empty()) {
         return false;
@@ -286,11 +286,11 @@ bool ScriptedUsbLink::TakeFault(Target target, Fault* fault) {
     return true;
 }
 
-void ScriptedUsbLink::Record(UsbOperation operation) {
+void ScriptedUsbBackend::Record(UsbOperation operation) {
     m_operations.push_back(std::move(operation));
 }
 
-void ScriptedUsbLink::Answer(const std::shared_ptr<UsbRequest>& request) {
+void ScriptedUsbBackend::Answer(const std::shared_ptr<UsbRequest>& request) {
     if (!m_bConnected) {
         request->Finish(ERROR_DEVICE_NOT_CONNECTED);
         return;
@@ -309,7 +309,7 @@ void ScriptedUsbLink::Answer(const std::shared_ptr<UsbRequest>& request) {
     }
 }
 
-void ScriptedUsbLink::DeliverWaitingReads() {
+void ScriptedUsbBackend::DeliverWaitingReads() {
     while (!m_waitingReads.empty() && (!m_inQueue.empty() || m_bRepeat)) {
         std::shared_ptr<UsbRequest> request = m_waitingReads.front();
         m_waitingReads.pop_front();
@@ -319,7 +319,7 @@ void ScriptedUsbLink::DeliverWaitingReads() {
     }
 }
 
-void ScriptedUsbLink::Deliver(UsbRequest& request) {
+void ScriptedUsbBackend::Deliver(UsbRequest& request) {
     if (m_inQueue.empty()) {
         if (m_bRepeat) {
             request.Receive(m_repeatIn.data(), static_cast<DWORD>(m_repeatIn.size()));
@@ -336,7 +336,7 @@ void ScriptedUsbLink::Deliver(UsbRequest& request) {
     front.erase(front.begin(), front.begin() + request.Length());
 }
 
-void ScriptedUsbLink::RunTimer() {
+void ScriptedUsbBackend::RunTimer() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_bStopping) {
         const ULONGLONG now = GetTickCount64();

@@ -1,8 +1,6 @@
-// What the command methods share: the byte-order work on their records, the model groups of the
-// compatible products, and the field-by-field dumps of the data log.
+// The field-by-field dumps of the command records in the data log.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -10,30 +8,6 @@
 #include "support/log/LogInterface.h"
 
 namespace engine_commands {
-
-constexpr DWORD PRODUCT_01A9 = 0x01A9;
-constexpr DWORD PRODUCT_01B3 = 0x01B3;
-constexpr DWORD PRODUCT_01C2 = 0x01C2;
-constexpr DWORD PRODUCT_01C7 = 0x01C7;
-constexpr DWORD PRODUCT_01CE = 0x01CE;
-
-inline bool IsModelGroupA(DWORD dwProductId) {
-    return dwProductId == PRODUCT_01B3 || dwProductId == PRODUCT_01CE;
-}
-inline bool IsModelGroupB(DWORD dwProductId) {
-    return dwProductId == PRODUCT_01C2 || dwProductId == PRODUCT_01C7;
-}
-
-// Turns the field of size bytes at offset of a record between big-endian and host order (the
-// same operation both ways on this little-endian host).
-inline void SwapField(void* pRecord, std::size_t offset, std::size_t size) {
-    BYTE* pField = static_cast<BYTE*>(pRecord) + offset;
-    std::reverse(pField, pField + size);
-}
-
-inline WORD GetBigEndian16(const BYTE* pBytes) {
-    return static_cast<WORD>((pBytes[0] << 8) | pBytes[1]);
-}
 
 // One data-log entry, a line per field in record order.
 class RecordDump {
