@@ -1,7 +1,8 @@
 # Warning and sanitizer settings shared by every target of the project.
 
 add_library(krn_options INTERFACE)
-target_compile_options(krn_options INTERFACE -Wall -Wextra)
+target_compile_options(krn_options INTERFACE -Wall -Wextra -Wshadow -Wconversion -Wcast-qual
+  -Wimplicit-fallthrough -Woverloaded-virtual)
 if(KRN_WERROR)
   target_compile_options(krn_options INTERFACE -Werror)
 endif()

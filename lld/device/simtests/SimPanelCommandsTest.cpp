@@ -20,10 +20,10 @@ TEST_F(SimPanelCommandsTest, CountersAndThresholdsByModelGroup) {
         SCOPED_TRACE(product);
         Attach(product);
         const bool groupA = IsGroupA(product);
-        sim::Counters& device = Scanner().GetCounters();
-        device.SetTotal(0x00012345);
-        device.SetCounts(1000, 25000);
-        device.SetThresholds(5000, 200000);
+        sim::Counters& counters = Scanner().GetCounters();
+        counters.SetTotal(0x00012345);
+        counters.SetCounts(1000, 25000);
+        counters.SetThresholds(5000, 200000);
 
         CounterData counter{};
         ASSERT_TRUE(engine.GetCounter(&counter));
@@ -42,17 +42,17 @@ TEST_F(SimPanelCommandsTest, CountersAndThresholdsByModelGroup) {
         ASSERT_TRUE(engine.ClearWarning(&reset));
         reset.byCleanRoller = COUNTER_RESET_ROLLER_SCAN_COUNT;
         ASSERT_TRUE(engine.ClearWarning(&reset));
-        EXPECT_EQ(device.CleaningResets(), 1u);
-        EXPECT_EQ(device.ReplacementResets(), 1u);
-        EXPECT_EQ(device.SinceCleaning(), 0u);
-        EXPECT_EQ(device.SinceReplacement(), 0u);
+        EXPECT_EQ(counters.CleaningResets(), 1u);
+        EXPECT_EQ(counters.ReplacementResets(), 1u);
+        EXPECT_EQ(counters.SinceCleaning(), 0u);
+        EXPECT_EQ(counters.SinceReplacement(), 0u);
         reset.byCleanRoller = 0x01; // neither counter
         EXPECT_FALSE(engine.ClearWarning(&reset));
 
         ASSERT_TRUE(engine.ClearWarning(6000, 250000));
         EXPECT_EQ(LastCommand().dataOut.size(), groupA ? 12u : 8u);
-        EXPECT_EQ(device.CleaningThreshold(), 6000u);
-        EXPECT_EQ(device.ReplacementThreshold(), 250000u);
+        EXPECT_EQ(counters.CleaningThreshold(), 6000u);
+        EXPECT_EQ(counters.ReplacementThreshold(), 250000u);
     }
 }
 

@@ -57,7 +57,9 @@ TEST_P(DiagSinkServerFailureTest, ConnectionKeepsWhatWasReached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCall, DiagSinkServerFailureTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FailureCase>& testInfo) {
+                             return testInfo.param.name;
+                         });
 
 } // namespace
 } // namespace diagsink_tests

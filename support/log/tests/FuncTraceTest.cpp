@@ -111,8 +111,8 @@ TEST_F(FuncTraceTest, LinesFollowTheFeatureAndDataLevels) {
     for (const Case& c : cases) {
         testing_support::SetFeatureLevels(log, kFeature, c.featureLevel, c.dataLevel);
         log.Clear();
-        LONG status = 0;
-        EXPECT_EQ(sample.LockScanner(42, &status, 100), S_OK);
+        LONG lStatus = 0;
+        EXPECT_EQ(sample.LockScanner(42, &lStatus, 100), S_OK);
         EXPECT_EQ(LinesOf(log), c.expected) << "levels " << c.featureLevel << "/" << c.dataLevel;
     }
 }
