@@ -3,8 +3,10 @@
 #   platform <- support <- lld (device <- settings <- core) <- hal <- ui, buttonhal;
 #   sim uses only the platform; interfaces/ (definitions shared between modules) only the platform.
 # Tests may also use testing/ (the platform's tests not testing/support/, which is built on
-# support/), and nothing outside a tests folder reaches into one or into testing/. kernel32 does not
-# include the COM runtime, and winapi/ holds definitions only: winapi/ and the C++ library.
+# support/), the driver's tests the simulated scanner, the support library's tests the stand-ins
+# they install; nothing outside a tests folder reaches into one or into testing/. kernel32 does
+# not include the COM runtime, and winapi/ holds definitions only: winapi/ and the C++ library.
+# support/ may use interfaces/, the definitions of the outside components it talks to.
 # Prints each offending line and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -88,6 +90,9 @@ quoted_violation() {
   if [[ "$file" == platform/* && "$target" == testing/support/* ]]; then
     reason="the platform's tests do not use support/ fixtures"; return
   fi
+  if [[ "$file" == testing/* && "$file" != testing/support/* && "$target" == testing/support/* ]]; then
+    reason="the platform's fixtures do not use support/ fixtures"; return
+  fi
 
   # Headers from outside the project (quoted by habit) are not part of the layering.
   local is_ours=0 d
@@ -98,7 +103,7 @@ quoted_violation() {
 
   allowed_for "$file"
   # tools/ are programs on top of everything.
-  [ -n "$allowed" ] || [[ "$file" != tools/* ]] || return 0
+  [ -n "$allowed" ] || return 0
   if [ $file_in_tests -eq 1 ]; then
     test_extras_for "$file"
     allowed="$allowed $extras"
