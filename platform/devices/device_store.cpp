@@ -8,7 +8,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/core/sqlite_connection.h"
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
@@ -38,14 +38,6 @@ DWORD RunTransaction(SqliteAccess access, const std::function<DWORD(sqlite3*)>& 
     static const PrefixDatabase database(
         "devices.db", [](sqlite3* db, PrefixDatabase::Generation /*generation*/) { SqliteExec(db, kSchema); });
     return database.Run(access, [&](sqlite3* db, PrefixDatabase::Generation /*generation*/) { return body(db); });
-}
-
-std::u16string InstanceKey(std::u16string_view instanceId) {
-    std::u16string key(instanceId);
-    for (char16_t& c : key) {
-        c = FoldCase(c);
-    }
-    return key;
 }
 
 SqliteStatement& BindText(SqliteStatement& statement, int index, std::u16string_view text) {
@@ -105,7 +97,7 @@ void ReadInterfaces(sqlite3* db, StoredDevice& device) {
 
 std::optional<StoredDevice> FindByInstance(sqlite3* db, std::u16string_view instanceId) {
     SqliteStatement select(db, (std::string(kSelectDevices) + " WHERE instance_key = ?").c_str());
-    BindText(select, 1, InstanceKey(instanceId));
+    BindText(select, 1, FoldCase(instanceId));
     if (!select.Step()) {
         return std::nullopt;
     }
@@ -141,7 +133,7 @@ DEVINST WriteDevice(sqlite3* db, const DeviceRecord& record, std::optional<DEVIN
     if (existing) {
         write.Bind(7, *existing);
     } else {
-        BindText(write, 7, InstanceKey(record.instanceId));
+        BindText(write, 7, FoldCase(record.instanceId));
     }
     write.Run();
     return existing ? *existing : static_cast<DEVINST>(sqlite3_last_insert_rowid(db));

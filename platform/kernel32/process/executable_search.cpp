@@ -11,14 +11,11 @@
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
 #include "platform/kernel32/loader/module_search.h"
+#include "platform/text/text_helpers.h"
 #include "platform/core/prefix.h"
 
 namespace platform {
 namespace {
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
 
 ProgramFile Found(const std::string& hostPath) {
     std::error_code ec;
