@@ -11,6 +11,7 @@
 namespace sim {
 namespace {
 
+using platform::UsbOperation;
 using platform::UsbPipe;
 using platform::UsbRequest;
 using platform::UsbRequestKind;
@@ -21,20 +22,6 @@ constexpr WORD kDataHeaderType = 0x0002;
 constexpr WORD kDataHeaderTag = 0xB000;
 // A data phase the device would have to hold in memory: far beyond any command of the set.
 constexpr DWORD kMaxDataOut = 16 * 1024 * 1024;
-
-PipeOperation::Kind KindOf(UsbRequestKind kind) {
-    switch (kind) {
-    case UsbRequestKind::BulkIn:
-        return PipeOperation::BulkIn;
-    case UsbRequestKind::BulkOut:
-        return PipeOperation::BulkOut;
-    case UsbRequestKind::ResetPipe:
-        return PipeOperation::ResetPipe;
-    case UsbRequestKind::CancelPipe:
-        return PipeOperation::CancelPipe;
-    }
-    return PipeOperation::Abort;
-}
 
 Bytes Header(DWORD dataBytes) {
     Bytes header(kDataHeaderLength, 0);
@@ -63,14 +50,7 @@ DeviceLink::DeviceLink(SharedDeviceMutex mutex, CommandDecoder& decoder, Transcr
 
 void DeviceLink::Submit(const std::shared_ptr<UsbRequest>& request) {
     DeviceGuard lock(*m_mutex);
-    PipeOperation operation;
-    operation.kind = KindOf(request->Kind());
-    operation.pipe = static_cast<DWORD>(request->Pipe());
-    operation.length = request->Length();
-    if (request->Kind() == UsbRequestKind::BulkOut) {
-        operation.data = request->OutData();
-    }
-    m_transcript.Record(std::move(operation));
+    m_transcript.Record(platform::SubmittedOperation(*request));
     if (m_bDisconnected) {
         request->Finish(ERROR_DEVICE_NOT_CONNECTED);
         return;
@@ -109,10 +89,7 @@ void DeviceLink::Submit(const std::shared_ptr<UsbRequest>& request) {
 
 void DeviceLink::Abort(const std::shared_ptr<UsbRequest>& request) {
     DeviceGuard lock(*m_mutex);
-    PipeOperation operation;
-    operation.kind = PipeOperation::Abort;
-    operation.pipe = static_cast<DWORD>(request->Pipe());
-    m_transcript.Record(std::move(operation));
+    m_transcript.Record(platform::AbortedOperation(*request));
     std::erase(m_waitingReads, request);
 }
 
@@ -311,8 +288,8 @@ void DeviceLink::ServeReads() {
         if (!read->Receive(front.bytes.data() + front.offset, take)) {
             continue; // completed by the host already
         }
-        PipeOperation delivered;
-        delivered.kind = PipeOperation::Delivered;
+        UsbOperation delivered;
+        delivered.kind = UsbOperation::Delivered;
         delivered.pipe = static_cast<DWORD>(UsbPipe::BulkIn);
         delivered.length = take;
         delivered.data.assign(front.bytes.begin() + front.offset, front.bytes.begin() + front.offset + take);

@@ -78,9 +78,7 @@ void SimulatedScanner::Poll() {
 
 DWORD SimulatedScanner::Open() {
     DeviceGuard lock(*m_mutex);
-    PipeOperation operation;
-    operation.kind = PipeOperation::Open;
-    m_transcript->Record(std::move(operation));
+    m_transcript->Record(platform::UsbOperation{platform::UsbOperation::Open});
     if (m_link->Disconnected()) {
         return ERROR_FILE_NOT_FOUND;
     }
@@ -93,9 +91,7 @@ DWORD SimulatedScanner::Open() {
 
 void SimulatedScanner::Close() {
     DeviceGuard lock(*m_mutex);
-    PipeOperation operation;
-    operation.kind = PipeOperation::Close;
-    m_transcript->Record(std::move(operation));
+    m_transcript->Record(platform::UsbOperation{platform::UsbOperation::Close});
     if (m_openHandles > 0) {
         --m_openHandles;
     }

@@ -3,31 +3,6 @@
 #include <algorithm>
 
 namespace sim {
-
-std::string Describe(const PipeOperation& operation) {
-    const std::string pipe = std::to_string(operation.pipe);
-    switch (operation.kind) {
-    case PipeOperation::Open:
-        return "open";
-    case PipeOperation::Close:
-        return "close";
-    case PipeOperation::BulkOut:
-        return "out " + std::to_string(operation.length);
-    case PipeOperation::BulkIn:
-        return "in " + std::to_string(operation.length);
-    case PipeOperation::Delivered:
-        return operation.error == 0 ? "got " + std::to_string(operation.length)
-                                    : "failed " + std::to_string(operation.error);
-    case PipeOperation::ResetPipe:
-        return "reset " + pipe;
-    case PipeOperation::CancelPipe:
-        return "cancel " + pipe;
-    case PipeOperation::Abort:
-        return "abort " + pipe;
-    }
-    return "?";
-}
-
 namespace {
 
 template <typename Entry>
@@ -56,7 +31,7 @@ void Transcript::SetLimit(std::size_t entries) {
     }
 }
 
-std::vector<PipeOperation> Transcript::Operations() const {
+std::vector<platform::UsbOperation> Transcript::Operations() const {
     DeviceGuard lock(*m_mutex);
     return {m_operations.begin(), m_operations.end()};
 }
@@ -64,7 +39,7 @@ std::vector<PipeOperation> Transcript::Operations() const {
 std::vector<std::string> Transcript::Trace() const {
     DeviceGuard lock(*m_mutex);
     std::vector<std::string> trace;
-    for (const PipeOperation& operation : m_operations) {
+    for (const platform::UsbOperation& operation : m_operations) {
         trace.push_back(Describe(operation));
     }
     return trace;
@@ -96,7 +71,7 @@ void Transcript::Clear() {
     m_violations.clear();
 }
 
-void Transcript::Record(PipeOperation operation) {
+void Transcript::Record(platform::UsbOperation operation) {
     DeviceGuard lock(*m_mutex);
     if (operation.data.size() > kRecordedBytes) {
         operation.data.resize(kRecordedBytes);

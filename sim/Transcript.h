@@ -1,6 +1,7 @@
-// Everything that passed between host and device: every pipe operation, every decoded command
-// with its answer, and every protocol violation the device noticed (a malformed command block, a
-// data phase of the wrong length, a read of a page the device does not hold).
+// Everything that passed between host and device: every pipe operation (written down as
+// platform/usb/transcript.h says), every decoded command with its answer, and every protocol
+// violation the device noticed (a malformed command block, a data phase of the wrong length, a read
+// of a page the device does not hold).
 //
 // A simulator may run for a long time: each list keeps its latest entries up to a limit, and the
 // bytes kept of a pipe operation stop at kRecordedBytes (its length field keeps the full count).
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/usb/transcript.h"
 #include "sim/DeviceMutex.h"
 #include "sim/Sense.h"
 
@@ -17,19 +19,6 @@ namespace sim {
 
 constexpr std::size_t kRecordedBytes = 4096;
 constexpr std::size_t kDefaultTranscriptLimit = 100000;
-
-struct PipeOperation {
-    enum Kind { Open, Close, BulkOut, BulkIn, Delivered, ResetPipe, CancelPipe, Abort };
-    Kind kind = Open;
-    DWORD pipe = 0;   // 1 bulk-in, 2 bulk-out
-    DWORD length = 0; // BulkOut: the bytes sent; BulkIn: the room of the read; Delivered: the bytes
-    Bytes data;       // BulkOut: the bytes sent; Delivered: the bytes the read received (at most
-                      // kRecordedBytes of either)
-    DWORD error = 0;  // Delivered: the completion error
-};
-
-// "open", "close", "out 24", "in 18", "got 16", "reset 1", "cancel 2", "abort 1".
-std::string Describe(const PipeOperation& operation);
 
 struct CommandRecord {
     Bytes cdb;             // the 12 CDB bytes of the command block
@@ -50,7 +39,7 @@ class Transcript {
 public:
     explicit Transcript(SharedDeviceMutex mutex);
 
-    std::vector<PipeOperation> Operations() const;
+    std::vector<platform::UsbOperation> Operations() const;
     std::vector<std::string> Trace() const;
     std::vector<CommandRecord> Commands() const;
     // The names of the decoded commands, in order.
@@ -60,14 +49,14 @@ public:
     // The number of entries each list keeps (at least 1).
     void SetLimit(std::size_t entries);
 
-    void Record(PipeOperation operation);
+    void Record(platform::UsbOperation operation);
     void Record(CommandRecord command);
     void Record(Violation violation);
 
 private:
     SharedDeviceMutex m_mutex;
     std::size_t m_limit = kDefaultTranscriptLimit;
-    std::deque<PipeOperation> m_operations;
+    std::deque<platform::UsbOperation> m_operations;
     std::deque<CommandRecord> m_commands;
     std::deque<Violation> m_violations;
 };

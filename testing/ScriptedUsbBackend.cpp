@@ -15,53 +15,12 @@ using platform::UsbRequestKind;
 // The timer looks at the platform clock at least this often, so that a speed change is seen.
 constexpr std::chrono::milliseconds kTimerSlice(5);
 
-UsbOperation::Kind OperationKind(UsbRequestKind kind) {
-    switch (kind) {
-    case UsbRequestKind::BulkIn:
-        return UsbOperation::BulkIn;
-    case UsbRequestKind::BulkOut:
-        return UsbOperation::BulkOut;
-    case UsbRequestKind::ResetPipe:
-        return UsbOperation::ResetPipe;
-    case UsbRequestKind::CancelPipe:
-        return UsbOperation::CancelPipe;
-    }
-    return UsbOperation::Abort;
-}
-
 bool Contains(const std::vector<std::shared_ptr<UsbRequest>>& list,
               const std::shared_ptr<UsbRequest>& request) {
     return std::find(list.begin(), list.end(), request) != list.end();
 }
 
 } // namespace
-
-std::string Describe(const UsbOperation& operation) {
-    const std::string pipe = std::to_string(operation.pipe);
-    switch (operation.kind) {
-    case UsbOperation::Open:
-        return "open";
-    case UsbOperation::Close:
-        return "close";
-    case UsbOperation::BulkOut:
-        return "out " + std::to_string(operation.length);
-    case UsbOperation::BulkIn:
-        return "in " + std::to_string(operation.length);
-    case UsbOperation::ResetPipe:
-        return "reset " + pipe;
-    case UsbOperation::CancelPipe:
-        return "cancel " + pipe;
-    case UsbOperation::Abort:
-        if (operation.aborted == UsbOperation::BulkIn) {
-            return "abort in";
-        }
-        if (operation.aborted == UsbOperation::BulkOut) {
-            return "abort out";
-        }
-        return (operation.aborted == UsbOperation::ResetPipe ? "abort reset " : "abort cancel ") + pipe;
-    }
-    return "?";
-}
 
 ScriptedUsbBackend::~ScriptedUsbBackend() {
     {
@@ -182,7 +141,7 @@ void ScriptedUsbBackend::ClearRecord() {
 
 DWORD ScriptedUsbBackend::Open() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Record({UsbOperation::Open, 0, 0, {}});
+    Record(UsbOperation{UsbOperation::Open});
     if (!m_bConnected) {
         return ERROR_FILE_NOT_FOUND;
     }
@@ -195,7 +154,7 @@ DWORD ScriptedUsbBackend::Open() {
 
 void ScriptedUsbBackend::Close() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Record({UsbOperation::Close, 0, 0, {}});
+    Record(UsbOperation{UsbOperation::Close});
     if (m_openHandles > 0) {
         --m_openHandles;
     }
@@ -203,8 +162,7 @@ void ScriptedUsbBackend::Close() {
 
 void ScriptedUsbBackend::Submit(const std::shared_ptr<UsbRequest>& request) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const DWORD pipe = static_cast<DWORD>(request->Pipe());
-    Record({OperationKind(request->Kind()), pipe, request->Length(), request->OutData()});
+    Record(platform::SubmittedOperation(*request));
     if (request->Kind() == UsbRequestKind::BulkIn) {
         ++m_reads;
     }
@@ -245,7 +203,7 @@ void ScriptedUsbBackend::Submit(const std::shared_ptr<UsbRequest>& request) {
 
 void ScriptedUsbBackend::Abort(const std::shared_ptr<UsbRequest>& request) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Record({UsbOperation::Abort, static_cast<DWORD>(request->Pipe()), 0, {}, OperationKind(request->Kind())});
+    Record(platform::AbortedOperation(*request));
     std::erase(m_waitingReads, request);
     std::erase(m_held, request);
     std::erase_if(m_timed, [&](const Timed& timed) { return timed.request == request; });

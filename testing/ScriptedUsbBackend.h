@@ -1,5 +1,5 @@
 // A USB backend for tests: the test scripts what the device sends and which request fails how, and
-// the backend records every operation the host performs on it.
+// the backend records every operation the host performs on it (platform/usb/transcript.h).
 //
 // The bulk-in side is a queue of device transfers. A read takes the front transfer whole when it
 // fits (the device ends it with a short packet), else as much as the buffer holds, leaving the
@@ -17,21 +17,11 @@
 #include <vector>
 
 #include "platform/usb/backend.h"
+#include "platform/usb/transcript.h"
 
 namespace testing_support {
 
-struct UsbOperation {
-    enum Kind { Open, Close, BulkOut, BulkIn, ResetPipe, CancelPipe, Abort };
-    Kind kind;
-    DWORD pipe;             // ResetPipe, CancelPipe, Abort: the pipe of the request
-    DWORD length;           // BulkOut: the bytes sent; BulkIn: the room of the read
-    std::vector<BYTE> data; // BulkOut: the bytes sent
-    Kind aborted = Open;    // Abort: the kind of request the host gave up
-};
-
-// "open", "close", "out 24", "in 18", "reset 1", "cancel 2", "abort in", "abort out",
-// "abort reset 1", "abort cancel 2".
-std::string Describe(const UsbOperation& operation);
+using platform::UsbOperation;
 
 class ScriptedUsbBackend : public platform::UsbBackend {
 public:

@@ -6,7 +6,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/object_security.h"
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
@@ -58,39 +58,9 @@ std::optional<Trustee> TrusteeOf(std::u16string_view text, DWORD* error) {
     return std::nullopt;
 }
 
-std::optional<ACCESS_MASK> NumberOf(std::u16string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty() || text.size() > 10) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    for (char16_t c : text) {
-        int digit = -1;
-        if (c >= u'0' && c <= u'9') {
-            digit = c - u'0';
-        } else if (base == 16 && c >= u'a' && c <= u'f') {
-            digit = c - u'a' + 10;
-        } else if (base == 16 && c >= u'A' && c <= u'F') {
-            digit = c - u'A' + 10;
-        }
-        if (digit < 0 || digit >= base) {
-            return std::nullopt;
-        }
-        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    }
-    if (value > 0xFFFFFFFFu) {
-        return std::nullopt;
-    }
-    return static_cast<ACCESS_MASK>(value);
-}
-
 std::optional<ACCESS_MASK> RightsOf(std::u16string_view text) {
     if (!text.empty() && text[0] >= u'0' && text[0] <= u'9') {
-        return NumberOf(text);
+        return ParseNumber32(text);
     }
     if (text.empty() || text.size() % 2 != 0) {
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/winapi/errors.h"
+#include "platform/text/text_helpers.h"
 #include "platform/text/unicode.h"
 
 namespace platform {
@@ -43,7 +44,7 @@ std::string ComputerNameOfHost(std::string_view hostName) {
         if (c == '.' || name.size() == MAX_COMPUTERNAME_LENGTH) {
             break;
         }
-        name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        name += UpperCase(c);
     }
     return name;
 }

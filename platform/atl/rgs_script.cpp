@@ -3,7 +3,7 @@
 #include "platform/ole32/com_errors.h"
 #include "platform/atl/rgs_tokens.h"
 #include "platform/advapi32/registry/registry.h"
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
@@ -37,36 +37,6 @@ bool FillVariables(std::u16string_view text, const RgsVariables& variables, std:
         }
         position = closing + 1;
     }
-    return true;
-}
-
-bool ParseNumber(std::u16string_view text, DWORD& number) {
-    unsigned base = 10;
-    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty()) {
-        return false;
-    }
-    ULONGLONG value = 0;
-    for (const char16_t c : text) {
-        unsigned digit = 0;
-        if (c >= u'0' && c <= u'9') {
-            digit = c - u'0';
-        } else if (base == 16 && c >= u'a' && c <= u'f') {
-            digit = c - u'a' + 10;
-        } else if (base == 16 && c >= u'A' && c <= u'F') {
-            digit = c - u'A' + 10;
-        } else {
-            return false;
-        }
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFULL) {
-            return false;
-        }
-    }
-    number = static_cast<DWORD>(value);
     return true;
 }
 
@@ -207,7 +177,11 @@ private:
         }
         if (EqualsNoCase(type->text, u"d")) {
             item.value.type = REG_DWORD;
-            return ParseNumber(text, item.value.number);
+            const std::optional<DWORD> number = ParseNumber32(text);
+            if (number) {
+                item.value.number = *number;
+            }
+            return number.has_value();
         }
         return false;
     }

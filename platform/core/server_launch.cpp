@@ -1,6 +1,5 @@
 #include "platform/core/server_launch.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+
+#include "platform/core/image_files.h"
 
 extern char** environ;
 
@@ -42,13 +42,11 @@ std::string ServerProgramPath() {
         configured != nullptr && *configured != 0) {
         return ::access(configured, X_OK) == 0 ? configured : std::string();
     }
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&StartServer), &info) == 0 || info.dli_fname == nullptr) {
+    const std::string folder = ImageFolderContaining(reinterpret_cast<const void*>(&StartServer));
+    if (folder.empty()) {
         return {};
     }
-    std::error_code error;
-    const std::filesystem::path library = std::filesystem::absolute(info.dli_fname, error);
-    const std::string program = (library.parent_path() / kProgramName).string();
+    const std::string program = folder + "/" + kProgramName;
     return ::access(program.c_str(), X_OK) == 0 ? program : std::string();
 }
 

@@ -1,14 +1,125 @@
 #include "platform/core/sqlite_connection.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/core/prefix.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
+
+struct PrefixConnection {
+    PrefixConnection(std::string file, PrefixDatabase::Setup prepare)
+        : fileName(std::move(file)), setup(std::move(prepare)) {}
+
+    const std::string fileName;
+    const PrefixDatabase::Setup setup;
+    std::mutex lock; // held for each transaction, and across fork
+    std::unique_ptr<SqliteDatabase> db;
+    pid_t pid = 0;
+    std::string path;
+    PrefixDatabase::Generation generation = 0;
+};
+
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, int code) {
     throw SqliteError(code, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+// How long a call waits for another process's write transaction before it gives up.
+constexpr int kBusyTimeoutMs = 10000;
+
+// Every connection of the process, so that fork can take all their locks. Never destroyed, as the
+// connections are not.
+std::mutex& ConnectionsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<PrefixConnection*>& Connections() {
+    static auto* connections = new std::vector<PrefixConnection*>;
+    return *connections;
+}
+
+// The locks are taken across fork, so that a child never starts with one held by a thread it does
+// not have.
+void LockForFork() {
+    ConnectionsLock().lock();
+    for (PrefixConnection* connection : Connections()) {
+        connection->lock.lock();
+    }
+}
+
+void UnlockAfterFork() {
+    for (PrefixConnection* connection : Connections()) {
+        connection->lock.unlock();
+    }
+    ConnectionsLock().unlock();
+}
+
+PrefixConnection* AddConnection(std::string fileName, PrefixDatabase::Setup setup) {
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_atfork(LockForFork, UnlockAfterFork, UnlockAfterFork); });
+    auto* connection = new PrefixConnection(std::move(fileName), std::move(setup));
+    std::lock_guard<std::mutex> guard(ConnectionsLock());
+    Connections().push_back(connection);
+    return connection;
+}
+
+void RollBack(sqlite3* db) {
+    if (sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+std::unique_ptr<SqliteDatabase> OpenDatabase(const PrefixConnection& connection, const std::string& path,
+                                             PrefixDatabase::Generation generation) {
+    auto db = std::make_unique<SqliteDatabase>(path);
+    sqlite3_busy_timeout(db->get(), kBusyTimeoutMs);
+    try {
+        db->Exec("PRAGMA journal_mode=WAL");
+    } catch (const SqliteError& error) {
+        // Another process holds the file while it switches it to WAL itself; the mode is the file's.
+        if (error.code() != SQLITE_BUSY) {
+            throw;
+        }
+    }
+    db->Exec("PRAGMA synchronous=NORMAL");
+    db->Exec("BEGIN IMMEDIATE");
+    try {
+        connection.setup(db->get(), generation);
+        db->Exec("COMMIT");
+    } catch (...) {
+        RollBack(db->get());
+        throw;
+    }
+    return db;
+}
+
+// Opens the database when this process has none yet, is a fork of the one that opened it, or now
+// names another prefix.
+void Connect(PrefixConnection& connection) {
+    const pid_t pid = ::getpid();
+    const std::string path = PrefixFile(connection.fileName);
+    if (connection.db != nullptr && connection.pid == pid && connection.path == path) {
+        return;
+    }
+    if (connection.db != nullptr && connection.pid != pid) {
+        connection.db->Abandon();
+    }
+    connection.db.reset();
+    const PrefixDatabase::Generation generation =
+        connection.path == path ? connection.generation : connection.generation + 1;
+    connection.db = OpenDatabase(connection, path, generation);
+    connection.pid = pid;
+    connection.path = path;
+    connection.generation = generation;
 }
 
 } // namespace
@@ -107,10 +218,43 @@ void SqliteDatabase::Abandon() {
     db_ = nullptr;
 }
 
-void SqliteDatabase::Exec(const char* sql) {
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+void SqliteExec(sqlite3* db, const char* sql) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        Fail(db_, rc);
+        Fail(db, rc);
+    }
+}
+
+void SqliteDatabase::Exec(const char* sql) {
+    SqliteExec(db_, sql);
+}
+
+PrefixDatabase::PrefixDatabase(std::string fileName, Setup setup)
+    : connection_(AddConnection(std::move(fileName), std::move(setup))) {}
+
+DWORD PrefixDatabase::Run(SqliteAccess access, const Body& body) const {
+    std::lock_guard<std::mutex> guard(connection_->lock);
+    try {
+        Connect(*connection_);
+    } catch (const SqliteError&) {
+        return ERROR_CANTOPEN;
+    }
+    SqliteDatabase& database = *connection_->db;
+    try {
+        database.Exec(access == SqliteAccess::Read ? "BEGIN" : "BEGIN IMMEDIATE");
+        const DWORD error = body(database.get(), connection_->generation);
+        if (error != ERROR_SUCCESS) {
+            RollBack(database.get());
+            return error;
+        }
+        database.Exec("COMMIT");
+        return ERROR_SUCCESS;
+    } catch (const SqliteError&) {
+        RollBack(database.get());
+        return access == SqliteAccess::Read ? ERROR_CANTREAD : ERROR_CANTWRITE;
+    } catch (...) {
+        RollBack(database.get());
+        throw;
     }
 }
 

@@ -1,16 +1,22 @@
-// Thin owners of a SQLite connection and statement for the registry store. Failures throw SqliteError;
-// the registry functions catch it at their boundary and answer with an error number.
+// SQLite for the databases of the prefix: thin owners of a connection and a statement, whose failures
+// throw SqliteError, and PrefixDatabase, this process's one connection to a database file in the
+// prefix, which runs each use as one transaction and answers a Win32 error number.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/winapi/types.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform {
+
+struct PrefixConnection;
 
 class SqliteError : public std::runtime_error {
 public:
@@ -20,6 +26,9 @@ public:
 private:
     int code_;
 };
+
+// Runs SQL that yields no rows (one or more statements).
+void SqliteExec(sqlite3* db, const char* sql);
 
 class SqliteStatement {
 public:
@@ -65,6 +74,42 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+enum class SqliteAccess { Read, Write };
+
+// This process's connection to one database file in the prefix, shared by all its threads: opened on
+// first use, opened again in a forked child (which must not use its parent's connection) and when the
+// process has turned to another prefix. Every process of the prefix opens the same file, in WAL mode,
+// and a writer waits a bounded time for another process's write to end.
+class PrefixDatabase {
+public:
+    // Counts the files this process's connection has been to: it changes when the connection opens
+    // the file of another prefix, so that what a caller keeps of one database (a row id) is known to
+    // belong to no other.
+    using Generation = std::uint64_t;
+    // Makes what every user of the database expects to find (its tables, fixed rows). It runs in a
+    // write transaction each time the connection opens, so it must keep what is there already; a
+    // SqliteError from it makes the open fail.
+    using Setup = std::function<void(sqlite3* db, Generation generation)>;
+    // The work of one transaction: ERROR_SUCCESS commits it, any other Win32 error number rolls it
+    // back, so a call that fails half-way changes nothing.
+    using Body = std::function<DWORD(sqlite3* db, Generation generation)>;
+
+    // fileName names the file inside the prefix ("registry.db"). The connection itself is never
+    // destroyed, as modules may still use it while the process's statics go away: this object only
+    // names it.
+    PrefixDatabase(std::string fileName, Setup setup);
+    PrefixDatabase(const PrefixDatabase&) = delete;
+    PrefixDatabase& operator=(const PrefixDatabase&) = delete;
+
+    // Runs body as one transaction: a snapshot for reads, the database's single writer lock for writes.
+    // A store failure answers ERROR_CANTREAD or ERROR_CANTWRITE, a database that does not open
+    // ERROR_CANTOPEN; any other exception of the body rolls back and goes on to the caller.
+    DWORD Run(SqliteAccess access, const Body& body) const;
+
+private:
+    PrefixConnection* connection_;
 };
 
 } // namespace platform

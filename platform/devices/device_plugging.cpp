@@ -5,7 +5,7 @@
 #include "platform/devices/device_store.h"
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
@@ -14,13 +14,6 @@ constexpr std::size_t kMaxDeviceIdLength = 200;
 // The interface class under which a USB bus driver names each device it enumerates.
 constexpr GUID kUsbDeviceInterface = {
     0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-
-std::u16string Lower(std::u16string text) {
-    for (char16_t& c : text) {
-        c = FoldCase(c);
-    }
-    return text;
-}
 
 std::u16string WithHashes(std::u16string_view instanceId) {
     std::u16string text(instanceId);
@@ -33,7 +26,7 @@ std::u16string WithHashes(std::u16string_view instanceId) {
 }
 
 bool IsUsbDevice(std::u16string_view instanceId) {
-    return instanceId.size() > 4 && EqualsNoCase(instanceId.substr(0, 4), u"USB\\");
+    return instanceId.size() > 4 && StartsWithNoCase(instanceId, u"USB\\");
 }
 
 bool IsValid(const DeviceRecord& record) {
@@ -94,7 +87,7 @@ bool Fail(DWORD error) {
 } // namespace
 
 std::u16string DeviceInterfacePath(std::u16string_view instanceId, const GUID& interfaceClass) {
-    return u"\\\\?\\" + Lower(WithHashes(instanceId)) + u"#" + Lower(FormatGuid(interfaceClass));
+    return u"\\\\?\\" + FoldCase(WithHashes(instanceId)) + u"#" + FoldCase(FormatGuid(interfaceClass));
 }
 
 bool PlugInDevice(const DeviceRecord& record) {

@@ -1,25 +1,17 @@
 #include "platform/devices/device_store.h"
 
-#include <pthread.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/winapi/errors.h"
-#include "platform/core/prefix.h"
 #include "platform/core/sqlite_connection.h"
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
-
-// How long a call waits for another process's write before it gives up.
-constexpr int kBusyTimeoutMs = 10000;
 
 constexpr char kSchema[] = "CREATE TABLE IF NOT EXISTS devices ("
                            " devinst INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -41,99 +33,11 @@ constexpr char kSchema[] = "CREATE TABLE IF NOT EXISTS devices ("
 constexpr char kSelectDevices[] = "SELECT devinst, instance_id, setup_class, hardware_ids, driver, status, "
                                   "problem, present FROM devices";
 
-struct Connection {
-    std::unique_ptr<SqliteDatabase> db;
-    pid_t pid = 0;
-    std::string path;
-};
-
-// Never destroyed: a module may still enumerate devices while the process's statics go away.
-std::mutex& ConnectionLock() {
-    static auto* lock = new std::mutex;
-    return *lock;
-}
-
-Connection& TheConnection() {
-    static auto* connection = new Connection;
-    return *connection;
-}
-
-void RegisterForkHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pthread_atfork([] { ConnectionLock().lock(); }, [] { ConnectionLock().unlock(); },
-                       [] { ConnectionLock().unlock(); });
-    });
-}
-
-void Connect(Connection& connection) {
-    const pid_t pid = ::getpid();
-    const std::string path = PrefixFile("devices.db");
-    if (connection.db != nullptr && connection.pid == pid && connection.path == path) {
-        return;
-    }
-    if (connection.db != nullptr && connection.pid != pid) {
-        connection.db->Abandon(); // the parent's connection, which a forked child must not close
-    }
-    connection.db.reset();
-    auto db = std::make_unique<SqliteDatabase>(path);
-    sqlite3_busy_timeout(db->get(), kBusyTimeoutMs);
-    try {
-        db->Exec("PRAGMA journal_mode=WAL");
-    } catch (const SqliteError& error) {
-        if (error.code() != SQLITE_BUSY) { // another process is switching the file to WAL itself
-            throw;
-        }
-    }
-    db->Exec(kSchema);
-    connection.db = std::move(db);
-    connection.pid = pid;
-    connection.path = path;
-}
-
-void RollBack(sqlite3* db) {
-    if (sqlite3_get_autocommit(db) == 0) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-}
-
-enum class Access { Read, Write };
-
 // One transaction; a body that answers an error rolls it back.
-DWORD RunTransaction(Access access, const std::function<DWORD(sqlite3*)>& body) {
-    RegisterForkHandlers();
-    std::lock_guard<std::mutex> guard(ConnectionLock());
-    Connection& connection = TheConnection();
-    try {
-        Connect(connection);
-    } catch (const SqliteError&) {
-        return ERROR_CANTOPEN;
-    }
-    sqlite3* db = connection.db->get();
-    try {
-        connection.db->Exec(access == Access::Read ? "BEGIN" : "BEGIN IMMEDIATE");
-        const DWORD error = body(db);
-        if (error != ERROR_SUCCESS) {
-            RollBack(db);
-            return error;
-        }
-        connection.db->Exec("COMMIT");
-        return ERROR_SUCCESS;
-    } catch (const SqliteError&) {
-        RollBack(db);
-        return access == Access::Read ? ERROR_CANTREAD : ERROR_CANTWRITE;
-    } catch (...) {
-        RollBack(db);
-        throw;
-    }
-}
-
-std::u16string InstanceKey(std::u16string_view instanceId) {
-    std::u16string key(instanceId);
-    for (char16_t& c : key) {
-        c = FoldCase(c);
-    }
-    return key;
+DWORD RunTransaction(SqliteAccess access, const std::function<DWORD(sqlite3*)>& body) {
+    static const PrefixDatabase database(
+        "devices.db", [](sqlite3* db, PrefixDatabase::Generation /*generation*/) { SqliteExec(db, kSchema); });
+    return database.Run(access, [&](sqlite3* db, PrefixDatabase::Generation /*generation*/) { return body(db); });
 }
 
 SqliteStatement& BindText(SqliteStatement& statement, int index, std::u16string_view text) {
@@ -193,7 +97,7 @@ void ReadInterfaces(sqlite3* db, StoredDevice& device) {
 
 std::optional<StoredDevice> FindByInstance(sqlite3* db, std::u16string_view instanceId) {
     SqliteStatement select(db, (std::string(kSelectDevices) + " WHERE instance_key = ?").c_str());
-    BindText(select, 1, InstanceKey(instanceId));
+    BindText(select, 1, FoldCase(instanceId));
     if (!select.Step()) {
         return std::nullopt;
     }
@@ -229,7 +133,7 @@ DEVINST WriteDevice(sqlite3* db, const DeviceRecord& record, std::optional<DEVIN
     if (existing) {
         write.Bind(7, *existing);
     } else {
-        BindText(write, 7, InstanceKey(record.instanceId));
+        BindText(write, 7, FoldCase(record.instanceId));
     }
     write.Run();
     return existing ? *existing : static_cast<DEVINST>(sqlite3_last_insert_rowid(db));
@@ -238,7 +142,7 @@ DEVINST WriteDevice(sqlite3* db, const DeviceRecord& record, std::optional<DEVIN
 } // namespace
 
 DWORD LoadDevices(std::vector<StoredDevice>& devices) {
-    return RunTransaction(Access::Read, [&](sqlite3* db) {
+    return RunTransaction(SqliteAccess::Read, [&](sqlite3* db) {
         devices.clear();
         SqliteStatement select(db, (std::string(kSelectDevices) + " ORDER BY devinst").c_str());
         while (select.Step()) {
@@ -252,7 +156,7 @@ DWORD LoadDevices(std::vector<StoredDevice>& devices) {
 }
 
 DWORD LoadDevice(DEVINST devInst, std::optional<StoredDevice>& device) {
-    return RunTransaction(Access::Read, [&](sqlite3* db) {
+    return RunTransaction(SqliteAccess::Read, [&](sqlite3* db) {
         device.reset();
         SqliteStatement select(db, (std::string(kSelectDevices) + " WHERE devinst = ?").c_str());
         select.Bind(1, devInst);
@@ -265,7 +169,7 @@ DWORD LoadDevice(DEVINST devInst, std::optional<StoredDevice>& device) {
 }
 
 DWORD StorePluggedDevice(const DeviceRecord& record, StoredDevice& stored) {
-    return RunTransaction(Access::Write, [&](sqlite3* db) -> DWORD {
+    return RunTransaction(SqliteAccess::Write, [&](sqlite3* db) -> DWORD {
         const std::optional<StoredDevice> known = FindByInstance(db, record.instanceId);
         if (known && known->present) {
             return ERROR_ALREADY_EXISTS;
@@ -280,7 +184,7 @@ DWORD StorePluggedDevice(const DeviceRecord& record, StoredDevice& stored) {
 }
 
 DWORD StoreUnpluggedDevice(std::u16string_view instanceId, StoredDevice& stored) {
-    return RunTransaction(Access::Write, [&](sqlite3* db) -> DWORD {
+    return RunTransaction(SqliteAccess::Write, [&](sqlite3* db) -> DWORD {
         std::optional<StoredDevice> known = FindByInstance(db, instanceId);
         if (!known || !known->present) {
             return ERROR_NOT_FOUND;

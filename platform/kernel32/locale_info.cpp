@@ -1,6 +1,5 @@
 #include "platform/kernel32/locale_info.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
@@ -76,8 +76,7 @@ DWORD GeoIdOfTerritory(std::string_view territory) {
     if (territory.size() != 2) {
         return 0;
     }
-    const char upper[2] = {static_cast<char>(std::toupper(static_cast<unsigned char>(territory[0]))),
-                           static_cast<char>(std::toupper(static_cast<unsigned char>(territory[1])))};
+    const char upper[2] = {UpperCase(territory[0]), UpperCase(territory[1])};
     for (const auto& [pszCode, dwGeoId] : kTerritories) {
         if (pszCode[0] == upper[0] && pszCode[1] == upper[1]) {
             return dwGeoId;

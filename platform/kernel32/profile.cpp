@@ -10,7 +10,7 @@
 #include "platform/core/prefix.h"
 #include "platform/kernel32/profile_document.h"
 #include "platform/kernel32/profile_file.h"
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
@@ -51,11 +51,6 @@ std::optional<std::u16string> ReadValue(LPCWSTR section, LPCWSTR key, LPCWSTR fi
     }
     SetLastError(ERROR_SUCCESS);
     return ProfileDocument(file.text).Value(section, key);
-}
-
-std::u16string_view WithoutTrailingBlanks(std::u16string_view text) {
-    const std::size_t last = text.find_last_not_of(u" \t");
-    return last == std::u16string_view::npos ? std::u16string_view() : text.substr(0, last + 1);
 }
 
 // Leading sign and decimal digits, wrapping at 32 bits as Windows' own conversion does.
@@ -104,7 +99,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
     const auto value = platform::ReadValue(lpAppName, lpKeyName, lpFileName);
     const std::u16string text =
         value ? *value
-              : std::u16string(platform::WithoutTrailingBlanks(lpDefault != nullptr ? lpDefault : u""));
+              : std::u16string(platform::TrimEnd(lpDefault != nullptr ? lpDefault : u""));
     const std::size_t copied = text.size() < nSize ? text.size() : nSize - 1;
     text.copy(lpReturnedString, copied);
     lpReturnedString[copied] = 0;

@@ -1,18 +1,9 @@
 #include "platform/kernel32/profile_document.h"
 
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
-
-std::u16string_view Trim(std::u16string_view text) {
-    const std::size_t first = text.find_first_not_of(u" \t");
-    if (first == std::u16string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(u" \t");
-    return text.substr(first, last - first + 1);
-}
 
 std::u16string_view Unquote(std::u16string_view text) {
     if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front()) {

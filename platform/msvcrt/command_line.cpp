@@ -1,11 +1,9 @@
 #include "platform/msvcrt/command_line.h"
 
+#include "platform/text/text_helpers.h"
+
 namespace platform {
 namespace {
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
 
 std::u16string ReadProgramName(std::u16string_view line, std::size_t& i) {
     std::u16string name;

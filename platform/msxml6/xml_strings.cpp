@@ -1,5 +1,6 @@
 #include "platform/msxml6/xml_strings.h"
 
+#include "platform/text/text_helpers.h"
 #include "platform/text/unicode.h"
 
 namespace platform::xml::detail {
@@ -11,8 +12,14 @@ std::u16string FromXmlChars(const xmlChar* text) {
     return Utf8ToUtf16(reinterpret_cast<const char*>(text));
 }
 
+namespace {
+
+constexpr std::string_view kXmlSpace = " \t\r\n";
+
+} // namespace
+
 bool IsXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return kXmlSpace.find(c) != std::string_view::npos;
 }
 
 bool IsXmlSpaceOnly(const xmlChar* text) {
@@ -28,13 +35,7 @@ bool IsXmlSpaceOnly(const xmlChar* text) {
 }
 
 std::string_view TrimXmlSpace(std::string_view text) {
-    while (!text.empty() && IsXmlSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsXmlSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return Trim(text, kXmlSpace);
 }
 
 } // namespace platform::xml::detail

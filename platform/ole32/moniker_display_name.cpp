@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
 
 // Takes prefix off the front of text when it stands there, in any letter case.
 bool TakePrefix(std::u16string_view& text, std::u16string_view prefix) {
-    if (text.size() < prefix.size() || !EqualsNoCase(text.substr(0, prefix.size()), prefix)) {
+    if (!StartsWithNoCase(text, prefix)) {
         return false;
     }
     text.remove_prefix(prefix.size());

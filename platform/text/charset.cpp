@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/text/text_helpers.h"
+
 namespace platform {
 namespace {
 
@@ -96,11 +98,9 @@ void AppendUnit(std::string& utf16, char16_t unit) {
     utf16.append(bytes, sizeof(bytes));
 }
 
-std::string UpperCase(std::string text) {
+std::string UpperCaseName(std::string text) {
     for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
+        c = UpperCase(c);
     }
     return text;
 }
@@ -149,11 +149,11 @@ std::optional<Charset> Charset::Open(const std::string& name) {
     if (!encoder.Valid() || !decoder.Valid()) {
         return std::nullopt;
     }
-    return Charset(name, IsUtf8Name(UpperCase(name)));
+    return Charset(name, IsUtf8Name(UpperCaseName(name)));
 }
 
 Charset::Charset(std::string name, bool utf8)
-    : name_(std::move(name)), codePage_(CodePageOfName(UpperCase(name_))), utf8_(utf8) {
+    : name_(std::move(name)), codePage_(CodePageOfName(UpperCaseName(name_))), utf8_(utf8) {
     if (utf8_) {
         return;
     }

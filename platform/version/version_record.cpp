@@ -28,34 +28,20 @@ struct BlockString {
     DWORD valueLength; // characters, the terminator included
 };
 
-std::optional<DWORD> ParseHex(std::string_view text) {
+// Up to eight hexadecimal digits, in a narrow or a wide text.
+template <typename Char> std::optional<DWORD> ParseHex(std::basic_string_view<Char> text) {
     if (text.empty() || text.size() > 8) {
         return std::nullopt;
     }
     DWORD value = 0;
-    for (char c : text) {
-        DWORD digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<DWORD>(c - '0');
-        } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
-            digit = static_cast<DWORD>((c | 0x20) - 'a' + 10);
-        } else {
+    for (const Char c : text) {
+        const int digit = HexDigitValue(static_cast<char16_t>(c));
+        if (digit < 0) {
             return std::nullopt;
         }
-        value = value * 16 + digit;
+        value = value * 16 + static_cast<DWORD>(digit);
     }
     return value;
-}
-
-std::optional<DWORD> ParseHex(std::u16string_view text) {
-    std::string narrow;
-    for (char16_t c : text) {
-        if (c > 0x7F) {
-            return std::nullopt;
-        }
-        narrow += static_cast<char>(c);
-    }
-    return ParseHex(std::string_view(narrow));
 }
 
 bool TextFits(DWORD offset, DWORD length, DWORD blockSize) {

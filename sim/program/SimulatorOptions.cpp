@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/text/text_helpers.h"
 #include "platform/text/unicode.h"
 
 namespace scannersim {
@@ -15,13 +16,11 @@ std::optional<WORD> ParseProductId(const std::string& text) {
     }
     unsigned value = 0;
     for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+        const int digit = platform::HexDigitValue(static_cast<char16_t>(c));
+        if (digit < 0) {
             return std::nullopt;
         }
-        value =
-            value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
-                                                   ? c - '0'
-                                                   : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        value = value * 16 + static_cast<unsigned>(digit);
     }
     return static_cast<WORD>(value);
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/text/format.h"
+#include "platform/text/text_helpers.h"
 #include "platform/win32.h"
 #include "support/utilities/Folders.h"
 
@@ -14,23 +15,6 @@ void ReportRefusedEmitter(const std::u16string& strPath, const char16_t* pszReas
     const std::u16string line =
         platform::FormatWide(u"Diagnostics sink: emitter \"%s\" not loaded: %s\n", strPath.c_str(), pszReason);
     OutputDebugStringW(line.c_str());
-}
-
-bool EqualsNoCase(char16_t a, char16_t b) {
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    return lower(a) == lower(b);
-}
-
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (!EqualsNoCase(text[i], prefix[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -46,7 +30,7 @@ bool GetDiagEmitterFolder(std::u16string& strFolder) {
 
 bool IsPermittedDiagEmitterPath(const std::u16string& strPath) {
     std::u16string folder;
-    if (!GetDiagEmitterFolder(folder) || !StartsWithNoCase(strPath, folder)) {
+    if (!GetDiagEmitterFolder(folder) || !platform::StartsWithNoCase(strPath, folder)) {
         return false;
     }
     // A file name directly inside the folder: no further folder, no way out of it.

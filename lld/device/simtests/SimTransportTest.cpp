@@ -48,8 +48,8 @@ TEST_F(SimTransportTest, DataInPiecesIsGatheredUpToTheAnnouncedLength) {
     EXPECT_EQ(inquiry.byQualifierDevType, 0x06);
     // 108 bytes in eleven pieces of at most 10, each its own read, then the status.
     std::size_t reads = 0;
-    for (const sim::PipeOperation& operation : Scanner().GetTranscript().Operations()) {
-        reads += operation.kind == sim::PipeOperation::Delivered;
+    for (const platform::UsbOperation& operation : Scanner().GetTranscript().Operations()) {
+        reads += operation.kind == platform::UsbOperation::Delivered;
     }
     EXPECT_EQ(reads, 12u);
 }

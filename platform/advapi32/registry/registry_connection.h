@@ -1,15 +1,16 @@
-// This process's connection to the prefix's registry database, and the one transaction that each
-// registry call runs in.
+// The registry database ("registry.db" in the prefix, this process's PrefixDatabase for it) and the
+// one transaction that each registry call runs in.
 #pragma once
 
 #include <functional>
 
 #include "platform/advapi32/registry/registry_store.h"
+#include "platform/core/sqlite_connection.h"
 #include "platform/winapi/types.h"
 
 namespace platform {
 
-enum class RegistryAccess { Read, Write };
+using RegistryAccess = SqliteAccess;
 
 // Runs body as one transaction: a snapshot for reads, the database's single writer lock for writes
 // (waited for at most a bounded time). The body answers a Win32 error number; anything but

@@ -1,15 +1,8 @@
 #include "platform/advapi32/registry/registry_names.h"
 
-#include "platform/text/unicode.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
-namespace {
-
-char16_t UpperCase(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-}
-
-} // namespace
 
 std::vector<std::uint8_t> FoldName(std::u16string_view name) {
     std::vector<std::uint8_t> folded;

@@ -37,10 +37,7 @@ void BindName(SqliteStatement& statement, int index, std::u16string_view name) {
 } // namespace
 
 void RegistryStore::CreateSchema(sqlite3* db) {
-    const int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        throw SqliteError(rc, sqlite3_errmsg(db));
-    }
+    SqliteExec(db, kSchema);
 }
 
 KeyId RegistryStore::FindRoot(std::u16string_view tree) {

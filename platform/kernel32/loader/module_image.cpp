@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kernel32/loader/module_search.h"
+#include "platform/core/image_files.h"
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 
@@ -66,10 +67,6 @@ HMODULE ExecutableImage() {
     return ImageContaining(reinterpret_cast<const void*>(::getauxval(AT_PHDR)));
 }
 
-std::string ExecutableFile() {
-    return RealPath("/proc/self/exe");
-}
-
 bool IsImageBase(HMODULE handle) {
     return handle != nullptr && ImageContaining(handle) == handle;
 }
@@ -78,12 +75,7 @@ std::string ImageFile(HMODULE handle) {
     if (!IsImageBase(handle)) {
         return {};
     }
-    if (handle == ExecutableImage()) {
-        return ExecutableFile();
-    }
-    Dl_info info{};
-    ::dladdr(handle, &info);
-    return info.dli_fname != nullptr ? std::string(info.dli_fname) : std::string();
+    return ImageFileContaining(handle);
 }
 
 HMODULE FindImageByFileName(std::u16string_view fileName) {
@@ -109,6 +101,16 @@ std::u16string WindowsPathOfHostFile(const std::string& hostPath) {
         return ToWindowsPath(drive + realFile.substr(realDrive.size()));
     }
     return ToWindowsPath(hostPath);
+}
+
+std::u16string ExecutableFolder() {
+    const std::string executable = ExecutableFile();
+    if (executable.empty()) {
+        return {};
+    }
+    const std::u16string path = WindowsPathOfHostFile(executable);
+    const std::size_t slash = path.find_last_of(u'\\');
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
 
 } // namespace platform

@@ -16,9 +16,8 @@ HMODULE ImageContaining(const void* address);
 // The image that a dlopen handle loaded.
 HMODULE ImageOfLibrary(void* library);
 
-// The running executable's image and its host file.
+// The running executable's image (its host file: core/image_files.h).
 HMODULE ExecutableImage();
-std::string ExecutableFile();
 
 // Whether handle is the load base of an image of the process.
 bool IsImageBase(HMODULE handle);
@@ -31,5 +30,8 @@ HMODULE FindImageByFileName(std::u16string_view fileName);
 
 // The Windows-style path of a host file, also when the prefix is reached through a link.
 std::u16string WindowsPathOfHostFile(const std::string& hostPath);
+
+// The Windows-style path of the running executable's folder; empty when it is not known.
+std::u16string ExecutableFolder();
 
 } // namespace platform

@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/kernel32/environment.h"
 #include "platform/shell32/known_folders.h"
 #include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/path_variable.h"
@@ -26,12 +25,15 @@ std::string Absolute(const std::string& hostPath) {
     return ec ? std::string() : absolute.lexically_normal().string();
 }
 
-std::vector<std::u16string> SearchFolders() {
+} // namespace
+
+std::vector<std::u16string> SearchFolders(CurrentFolder current) {
     std::vector<std::u16string> folders;
-    const std::u16string executable = WindowsPathOfHostFile(ExecutableFile());
-    const std::size_t slash = executable.find_last_of(u'\\');
-    if (slash != std::u16string::npos) {
-        folders.push_back(executable.substr(0, slash));
+    if (std::u16string executable = ExecutableFolder(); !executable.empty()) {
+        folders.push_back(std::move(executable));
+    }
+    if (current == CurrentFolder::Searched) {
+        folders.emplace_back();
     }
     folders.push_back(KnownFolderPath(CSIDL_SYSTEM));
     folders.push_back(KnownFolderPath(CSIDL_WINDOWS));
@@ -40,7 +42,12 @@ std::vector<std::u16string> SearchFolders() {
     return folders;
 }
 
-} // namespace
+std::u16string InFolder(std::u16string folder, std::u16string_view name) {
+    if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') {
+        folder += u'\\';
+    }
+    return folder + std::u16string(name);
+}
 
 std::u16string WithDefaultExtension(std::u16string_view name) {
     const std::u16string_view file = FileNamePart(name);
@@ -70,13 +77,8 @@ std::string FindModuleFile(std::u16string_view name) {
         const std::string host = ToHostPath(name);
         return !host.empty() && IsRegularFile(host) ? Absolute(host) : std::string();
     }
-    for (const std::u16string& folder : SearchFolders()) {
-        std::u16string candidate = folder;
-        if (candidate.back() != u'\\' && candidate.back() != u'/') {
-            candidate += u'\\';
-        }
-        candidate += name;
-        const std::string host = ToHostPath(candidate);
+    for (const std::u16string& folder : SearchFolders(CurrentFolder::Skipped)) {
+        const std::string host = ToHostPath(InFolder(folder, name));
         if (!host.empty() && IsRegularFile(host)) {
             return Absolute(host);
         }

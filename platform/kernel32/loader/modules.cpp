@@ -15,6 +15,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/shell32/known_folders.h"
 #include "platform/kernel32/loader/module_image.h"
+#include "platform/core/image_files.h"
 #include "platform/kernel32/loader/module_search.h"
 #include "platform/text/unicode.h"
 

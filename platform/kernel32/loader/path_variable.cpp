@@ -3,25 +3,15 @@
 #include <string_view>
 
 #include "platform/kernel32/environment.h"
+#include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kMaxPathFolders = 1024;
 
-bool IsTrimmed(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'"';
-}
-
-std::u16string_view TrimFolder(std::u16string_view folder) {
-    while (!folder.empty() && IsTrimmed(folder.front())) {
-        folder.remove_prefix(1);
-    }
-    while (!folder.empty() && IsTrimmed(folder.back())) {
-        folder.remove_suffix(1);
-    }
-    return folder;
-}
+// Blanks and quotes around a folder of the variable are not part of it.
+constexpr std::u16string_view kAroundFolder = u" \t\"";
 
 bool IsAbsoluteFolder(std::u16string_view folder) {
     return (folder.size() >= 2 && folder[1] == u':') || folder.front() == u'\\' || folder.front() == u'/';
@@ -34,7 +24,7 @@ void AppendPathVariableFolders(std::vector<std::u16string>& folders) {
     std::u16string_view rest(path);
     while (!rest.empty() && folders.size() < kMaxPathFolders) {
         const std::size_t semicolon = rest.find(u';');
-        const std::u16string_view folder = TrimFolder(rest.substr(0, semicolon));
+        const std::u16string_view folder = Trim(rest.substr(0, semicolon), kAroundFolder);
         if (!folder.empty() && IsAbsoluteFolder(folder)) {
             folders.emplace_back(folder);
         }

@@ -8,21 +8,14 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/kernel32/environment.h"
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
-#include "platform/shell32/known_folders.h"
-#include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/module_search.h"
-#include "platform/kernel32/loader/path_variable.h"
+#include "platform/text/text_helpers.h"
 #include "platform/core/prefix.h"
 
 namespace platform {
 namespace {
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
 
 ProgramFile Found(const std::string& hostPath) {
     std::error_code ec;
@@ -49,30 +42,6 @@ ProgramFile Locate(std::u16string_view windowsPath) {
     return Found(host);
 }
 
-std::u16string InFolder(std::u16string folder, std::u16string_view name) {
-    if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') {
-        folder += u'\\';
-    }
-    return folder + std::u16string(name);
-}
-
-// The places a bare program name is looked for, in order; the empty text stands for the current
-// folder.
-std::vector<std::u16string> SearchFolders() {
-    std::vector<std::u16string> folders;
-    const std::u16string executable = WindowsPathOfHostFile(ExecutableFile());
-    const std::size_t slash = executable.find_last_of(u'\\');
-    if (slash != std::u16string::npos) {
-        folders.push_back(executable.substr(0, slash));
-    }
-    folders.emplace_back();
-    folders.push_back(KnownFolderPath(CSIDL_SYSTEM));
-    folders.push_back(KnownFolderPath(CSIDL_WINDOWS));
-
-    AppendPathVariableFolders(folders);
-    return folders;
-}
-
 // One candidate name from the command line: ".exe" added when it has no extension, a bare name
 // searched, a path taken as it stands.
 ProgramFile Resolve(std::u16string name) {
@@ -85,7 +54,8 @@ ProgramFile Resolve(std::u16string name) {
     if (!IsBareName(name)) {
         return Locate(name);
     }
-    for (const std::u16string& folder : SearchFolders()) {
+    // The empty folder stands for the current one.
+    for (const std::u16string& folder : SearchFolders(CurrentFolder::Searched)) {
         ProgramFile file = Locate(folder.empty() ? name : InFolder(folder, name));
         if (file.error == ERROR_SUCCESS) {
             return file;
