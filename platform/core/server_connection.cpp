@@ -102,12 +102,12 @@ void ServerConnection::AbandonAfterFork() {
     }
 }
 
-DWORD ServerConnection::Exchange(const wire::Writer& request, std::vector<std::uint8_t>* answer,
+DWORD ServerConnection::Exchange(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>* answer,
                                  std::vector<UniqueFd>* fds) {
     if (::getpid() != m_owner) {
         return ERROR_INVALID_HANDLE; // a parent's connection, inherited through fork
     }
-    if (request.TooLarge()) {
+    if (request.size() > wire::kMaxMessageBytes) {
         return ERROR_INVALID_PARAMETER;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -117,7 +117,7 @@ DWORD ServerConnection::Exchange(const wire::Writer& request, std::vector<std::u
     }
     const auto deadline = SteadyClock::now() + kAnswerTimeLimit;
     for (;;) {
-        const PacketResult sent = SendPacket(socket, request.Bytes(), {});
+        const PacketResult sent = SendPacket(socket, request, {});
         if (sent == PacketResult::Ok) {
             break;
         }

@@ -42,7 +42,7 @@ public:
         writer(Request::kKind, request);
         std::vector<std::uint8_t> answer;
         std::vector<UniqueFd> received;
-        if (const DWORD error = Exchange(writer, &answer, &received); error != ERROR_SUCCESS) {
+        if (const DWORD error = Exchange(writer.Bytes(), &answer, &received); error != ERROR_SUCCESS) {
             return error;
         }
         wire::Reader reader(answer);
@@ -74,7 +74,7 @@ public:
     void AbandonAfterFork();
 
 private:
-    DWORD Exchange(const wire::Writer& request, std::vector<std::uint8_t>* answer,
+    DWORD Exchange(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>* answer,
                    std::vector<UniqueFd>* fds);
     DWORD Handshake();
     void MarkBroken() { m_broken.store(true); }

@@ -4,17 +4,41 @@
 // the kernel object around it goes: its handle, and any wait still holding the object.
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <vector>
 
 #include "platform/core/server_connection.h"
 #include "platform/core/server_protocol.h"
 #include "platform/core/unique_fd.h"
+#include "platform/core/wire_message.h"
 
 namespace platform {
 
 class ServerHolding {
 public:
+    // A new holding through the process's connection: the answer to a create or an open of a
+    // named object, or null with the last error set.
+    template <class Request>
+    requires std::same_as<typename Request::Reply, protocol::Holding>
+    static std::unique_ptr<ServerHolding> Hold(const Request& request) {
+        if (request.name.size() > wire::kMaxTextUnits) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return nullptr;
+        }
+        std::shared_ptr<ServerConnection> connection = ServerConnection::ForProcess();
+        if (connection == nullptr) {
+            return nullptr;
+        }
+        protocol::Holding holding;
+        std::vector<UniqueFd> fds;
+        if (const DWORD error = connection->Call(request, &holding, &fds); error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return nullptr;
+        }
+        return std::make_unique<ServerHolding>(std::move(connection), holding, std::move(fds));
+    }
+
     ServerHolding(std::shared_ptr<ServerConnection> connection, const protocol::Holding& holding,
                   std::vector<UniqueFd> fds);
     ~ServerHolding();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/core/ipc_socket.h"
 #include "platform/core/server_socket.h"
 
 namespace platform::server {
@@ -61,7 +62,7 @@ std::unique_ptr<Listener> Listener::Elect(const std::string& prefixFolder) {
     // A socket file left behind by a server that did not end cleanly.
     ::unlinkat(folder.Get(), kServerSocketName, 0);
     UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    const SocketAddress address(prefixFolder, kServerSocketName);
+    const ipc::SocketAddress address(prefixFolder, kServerSocketName);
     struct stat st {};
     if (socket.Get() < 0 || !address.Valid() || ::bind(socket.Get(), address.Get(), address.Length()) != 0 ||
         ::fchmodat(folder.Get(), kServerSocketName, 0666, 0) != 0 || ::listen(socket.Get(), kBacklog) != 0 ||

@@ -11,7 +11,7 @@
 #include "platform/kernel32/file/host_memory.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/kernel32/file/section.h"
-#include "platform/core/server_connection.h"
+#include "platform/core/server_holding.h"
 #include "platform/text/unicode.h"
 
 namespace platform {
@@ -40,23 +40,12 @@ HANDLE CreateUnnamed(std::uint64_t size) {
 }
 
 template <class Request> HANDLE HoldNamed(const Request& request) {
-    if (request.name.size() > wire::kMaxTextUnits) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    std::unique_ptr<ServerHolding> holding = ServerHolding::Hold(request);
+    if (holding == nullptr) {
         return nullptr;
     }
-    std::shared_ptr<ServerConnection> connection = ServerConnection::ForProcess();
-    if (connection == nullptr) {
-        return nullptr;
-    }
-    protocol::Holding holding;
-    std::vector<UniqueFd> fds;
-    if (const DWORD error = connection->Call(request, &holding, &fds); error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return nullptr;
-    }
-    auto section = std::make_shared<Section>(
-        std::make_unique<ServerHolding>(std::move(connection), holding, std::move(fds)));
-    return InsertMapping(std::move(section), holding.existed);
+    const bool existed = holding->Info().existed;
+    return InsertMapping(std::make_shared<Section>(std::move(holding)), existed);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "platform/core/handle_table.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/kernel32/sync/semaphores.h"
-#include "platform/core/server_connection.h"
 #include "platform/core/server_holding.h"
 #include "platform/text/unicode.h"
 
@@ -61,25 +60,6 @@ private:
     std::unique_ptr<ServerHolding> m_holding;
 };
 
-// Sends a create or open request; the holding, or null with the last error set.
-template <class Request> std::unique_ptr<ServerHolding> Hold(const Request& request) {
-    if (request.name.size() > wire::kMaxTextUnits) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return nullptr;
-    }
-    std::shared_ptr<ServerConnection> connection = ServerConnection::ForProcess();
-    if (connection == nullptr) {
-        return nullptr;
-    }
-    protocol::Holding holding;
-    std::vector<UniqueFd> fds;
-    if (const DWORD error = connection->Call(request, &holding, &fds); error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return nullptr;
-    }
-    return std::make_unique<ServerHolding>(std::move(connection), holding, std::move(fds));
-}
-
 template <class Object> HANDLE InsertHandle(std::unique_ptr<ServerHolding> holding) {
     if (holding == nullptr) {
         return nullptr;
@@ -110,9 +90,9 @@ HANDLE OpenNamed(protocol::ObjectKind kind, DWORD access, LPCWSTR name) {
     request.name.assign(name, WideLength(name));
     request.access = access;
     if (kind == protocol::ObjectKind::Event) {
-        return InsertHandle<NamedEvent>(Hold(request));
+        return InsertHandle<NamedEvent>(ServerHolding::Hold(request));
     }
-    return InsertHandle<NamedSemaphore>(Hold(request));
+    return InsertHandle<NamedSemaphore>(ServerHolding::Hold(request));
 }
 
 } // namespace
@@ -126,7 +106,7 @@ HANDLE CreateNamedEvent(std::u16string_view name, const SECURITY_ATTRIBUTES* att
     if (!WithSecurity(attributes, request)) {
         return nullptr;
     }
-    return InsertHandle<NamedEvent>(Hold(request));
+    return InsertHandle<NamedEvent>(ServerHolding::Hold(request));
 }
 
 HANDLE CreateNamedSemaphore(std::u16string_view name, const SECURITY_ATTRIBUTES* attributes,
@@ -138,7 +118,7 @@ HANDLE CreateNamedSemaphore(std::u16string_view name, const SECURITY_ATTRIBUTES*
     if (!WithSecurity(attributes, request)) {
         return nullptr;
     }
-    return InsertHandle<NamedSemaphore>(Hold(request));
+    return InsertHandle<NamedSemaphore>(ServerHolding::Hold(request));
 }
 
 } // namespace platform

@@ -2,12 +2,10 @@
 
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <map>
 
 #include "platform/ole32/com_errors.h"
-#include "platform/ole32/remote/marshal_buffer.h"
-#include "platform/core/server_socket.h"
+#include "platform/core/ipc_socket.h"
 
 namespace platform {
 namespace {
@@ -28,21 +26,8 @@ UniqueFd ConnectEndpoint(const std::string& endpoint) {
         return UniqueFd();
     }
     const std::string name = endpoint.substr(slash + 1);
-    const SocketAddress address(endpoint.substr(0, slash), name.c_str());
-    if (!address.Valid()) {
-        return UniqueFd();
-    }
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.Get() < 0) {
-        return socket;
-    }
-    while (::connect(socket.Get(), address.Get(), address.Length()) != 0) {
-        if (errno != EINTR) {
-            return UniqueFd();
-        }
-    }
-    SetChannelSendTimeout(socket.Get());
-    return socket;
+    return ipc::ConnectSocket(ipc::SocketAddress(endpoint.substr(0, slash), name.c_str()), SOCK_STREAM,
+                              kChannelTimeouts);
 }
 
 } // namespace
@@ -132,19 +117,17 @@ void ChannelConnection::Break() {
 void ChannelConnection::ReadAnswers() {
     std::vector<std::uint8_t> frame;
     while (ReceiveFrame(m_socket.Get(), &frame)) {
-        MarshalReader reader(frame);
-        std::uint64_t call = 0;
-        std::uint32_t status = 0;
-        if (!reader.GetU64(call) || !reader.GetU32(status)) {
+        ChannelAnswerHeader header;
+        if (!DecodeAnswerHeader(frame, &header)) {
             break;
         }
         std::lock_guard lock(m_mutex);
-        const auto found = m_pending.find(call);
+        const auto found = m_pending.find(header.call);
         if (found == m_pending.end()) {
             continue; // an answer nobody asked for
         }
         found->second->answered = true;
-        found->second->status = static_cast<HRESULT>(status);
+        found->second->status = header.status;
         found->second->body.assign(frame.begin() + kChannelAnswerHeaderBytes, frame.end());
         m_answered.notify_all();
     }

@@ -24,7 +24,7 @@ public:
             return CLASS_E_NOAGGREGATION; // an object in another process cannot be aggregated
         }
         MarshalWriter writer;
-        writer.PutGuid(riid);
+        writer(InterfaceBody{riid});
         std::vector<std::uint8_t> answer;
         if (const HRESULT status = Invoke(kCreateInstanceSlot, writer, &answer); FAILED(status)) {
             return status;
@@ -59,10 +59,12 @@ HRESULT CallClassFactoryStub(void* object, std::uint32_t slot, MarshalReader& in
     if (slot != kCreateInstanceSlot) {
         return RPC_S_PROCNUM_OUT_OF_RANGE_HR;
     }
-    IID riid{};
-    if (!in.GetGuid(riid) || !in.Complete()) {
+    InterfaceBody wanted;
+    in(wanted);
+    if (!in.Complete()) {
         return RPC_X_BAD_STUB_DATA_HR;
     }
+    const IID& riid = wanted.iid;
     void* made = nullptr;
     HRESULT result = static_cast<IClassFactory*>(object)->CreateInstance(nullptr, riid, &made);
     std::uint64_t exported = 0;
@@ -75,8 +77,7 @@ HRESULT CallClassFactoryStub(void* object, std::uint32_t slot, MarshalReader& in
     } else if (SUCCEEDED(result)) {
         result = E_NOINTERFACE; // success without an object
     }
-    out.PutU32(static_cast<std::uint32_t>(result));
-    out.PutU64(exported);
+    out(ObjectAnswer{result, exported});
     return S_OK;
 }
 

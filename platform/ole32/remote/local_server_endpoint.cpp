@@ -15,7 +15,7 @@
 #include "platform/ole32/remote/proxy_stub_registry.h"
 #include "platform/ole32/registered_classes.h"
 #include "platform/user32/messages.h"
-#include "platform/core/server_socket.h"
+#include "platform/core/ipc_socket.h"
 #include "platform/kernel32/process/threads.h"
 
 namespace platform {
@@ -30,13 +30,6 @@ constexpr std::size_t kMaxQueuedRequests = 10000;
 
 std::mutex g_endpointMutex;
 LocalServerEndpoint* g_endpoint = nullptr; // never destroyed: its threads run to the process's end
-
-// An answer's body with only an HRESULT in it.
-std::vector<std::uint8_t> ResultBody(HRESULT result) {
-    MarshalWriter writer;
-    writer.PutU32(static_cast<std::uint32_t>(result));
-    return writer.Take();
-}
 
 } // namespace
 
@@ -59,7 +52,7 @@ HRESULT LocalServerEndpoint::Start() {
     const std::string folder = EndpointFolder();
     const std::string name = std::to_string(::getpid()) + ".sock";
     m_path = folder + "/" + name;
-    const SocketAddress address(folder, name.c_str());
+    const ipc::SocketAddress address(folder, name.c_str());
     if (!address.Valid()) {
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     }
@@ -198,14 +191,15 @@ void LocalServerEndpoint::Serve(Channel& channel, const std::vector<std::uint8_t
         if (result == RPC_E_DISCONNECTED) {
             Answer(channel, header.call, result, {});
         } else {
-            Answer(channel, header.call, S_OK, ResultBody(result));
+            Answer(channel, header.call, S_OK, ipc::Encode(ResultAnswer{result}));
         }
         return;
     }
     case ChannelKind::Release: {
-        std::uint64_t count = 0;
-        if (body.GetU64(count) && body.Complete()) {
-            m_exports.Release(header.object, channel.id, count);
+        ReleaseBody release;
+        body(release);
+        if (body.Complete()) {
+            m_exports.Release(header.object, channel.id, release.count);
         }
         return;
     }
@@ -249,11 +243,13 @@ void LocalServerEndpoint::ServeCall(Channel& channel, const ChannelRequestHeader
 
 void LocalServerEndpoint::ServeGetClassObject(Channel& channel, const ChannelRequestHeader& header,
                                               MarshalReader& body) {
-    IID riid{};
-    if (!body.GetGuid(riid) || !body.Complete()) {
+    InterfaceBody wanted;
+    body(wanted);
+    if (!body.Complete()) {
         Answer(channel, header.call, RPC_X_BAD_STUB_DATA_HR, {});
         return;
     }
+    const IID& riid = wanted.iid;
     HRESULT result = CO_E_SERVER_STOPPING; // the class was revoked since the client looked it up
     std::uint64_t object = 0;
     if (IUnknown* classObject = RegisteredClasses::Instance().Find(header.iid)) {
@@ -268,10 +264,7 @@ void LocalServerEndpoint::ServeGetClassObject(Channel& channel, const ChannelReq
         }
         classObject->Release();
     }
-    MarshalWriter writer;
-    writer.PutU32(static_cast<std::uint32_t>(result));
-    writer.PutU64(object);
-    Answer(channel, header.call, S_OK, writer.Bytes());
+    Answer(channel, header.call, S_OK, ipc::Encode(ObjectAnswer{result, object}));
 }
 
 void LocalServerEndpoint::Answer(Channel& channel, std::uint64_t call, HRESULT status,

@@ -1,7 +1,5 @@
 #include "platform/ole32/remote/marshal_buffer.h"
 
-#include <cstring>
-
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/variant.h"
 
@@ -14,11 +12,6 @@ constexpr std::uint8_t kPresent = 1;
 constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
 
 } // namespace
-
-void MarshalWriter::PutRaw(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
-}
 
 bool MarshalWriter::PutBstr(BSTR text) {
     if (text == nullptr) {
@@ -66,18 +59,6 @@ bool MarshalWriter::PutSafeArray(SAFEARRAY* array) {
     return !TooLarge();
 }
 
-bool MarshalReader::GetRaw(void* data, std::size_t size) {
-    if (!m_ok || size > m_left) {
-        return Fail();
-    }
-    if (size != 0) {
-        std::memcpy(data, m_at, size);
-    }
-    m_at += size;
-    m_left -= size;
-    return true;
-}
-
 bool MarshalReader::GetBstr(BSTR* text) {
     std::uint8_t present = 0;
     if (!GetU8(present) || present > kPresent) {
@@ -88,15 +69,13 @@ bool MarshalReader::GetBstr(BSTR* text) {
         return true;
     }
     std::uint32_t bytes = 0;
-    if (!GetU32(bytes) || bytes > m_left) {
+    if (!GetU32(bytes) || bytes > Left()) {
         return Fail();
     }
-    BSTR read = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(m_at), bytes);
+    BSTR read = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(Take(bytes)), bytes);
     if (read == nullptr) {
         return Fail();
     }
-    m_at += bytes;
-    m_left -= bytes;
     *text = read;
     return true;
 }
@@ -140,18 +119,14 @@ bool MarshalReader::GetSafeArray(SAFEARRAY** array) {
     }
     std::uint32_t lowerBound = 0;
     std::uint32_t count = 0;
-    if (!GetU32(lowerBound) || !GetU32(count) || count > m_left) {
+    if (!GetU32(lowerBound) || !GetU32(count) || count > Left()) {
         return Fail();
     }
     SAFEARRAY* read = SafeArrayCreateVector(VT_UI1, static_cast<LONG>(lowerBound), count);
     if (read == nullptr) {
         return Fail();
     }
-    if (count != 0) {
-        std::memcpy(read->pvData, m_at, count);
-    }
-    m_at += count;
-    m_left -= count;
+    GetRaw(read->pvData, count);
     *array = read;
     return true;
 }

@@ -31,10 +31,13 @@ requires std::is_arithmetic_v<T> || std::is_enum_v<T>
 struct ValueCodec<T> {
     static T Empty() { return T{}; }
     static bool Put(MarshalWriter& writer, const T& value) {
-        writer.PutRaw(&value, sizeof value);
+        writer(value);
         return true;
     }
-    static bool Get(MarshalReader& reader, T* value) { return reader.GetRaw(value, sizeof *value); }
+    static bool Get(MarshalReader& reader, T* value) {
+        reader(*value);
+        return reader.Ok();
+    }
     static void Free(T&) {}
 };
 

@@ -28,17 +28,15 @@ RemoteObject::~RemoteObject() = default;
 
 HRESULT RemoteObject::UnmarshalAnswer(const std::shared_ptr<ChannelConnection>& connection,
                                       const std::vector<std::uint8_t>& answer, REFIID riid, void** ppv) {
-    MarshalReader reader(answer);
-    std::uint32_t result = 0;
-    std::uint64_t object = 0;
-    if (!reader.GetU32(result) || !reader.GetU64(object) || !reader.Complete()) {
+    ObjectAnswer made;
+    if (!ipc::Decode(answer, made)) {
         return RPC_X_BAD_STUB_DATA_HR;
     }
-    if (FAILED(static_cast<HRESULT>(result))) {
-        return static_cast<HRESULT>(result);
+    if (FAILED(made.result)) {
+        return made.result;
     }
-    const HRESULT hr = Unmarshal(connection, object, riid, ppv);
-    return FAILED(hr) ? hr : static_cast<HRESULT>(result);
+    const HRESULT hr = Unmarshal(connection, made.object, riid, ppv);
+    return FAILED(hr) ? hr : made.result;
 }
 
 HRESULT RemoteObject::Unmarshal(const std::shared_ptr<ChannelConnection>& connection, std::uint64_t object,
@@ -54,11 +52,7 @@ HRESULT RemoteObject::Unmarshal(const std::shared_ptr<ChannelConnection>& connec
         } else {
             proxy = new (std::nothrow) RemoteObject(connection, object);
             if (proxy == nullptr) {
-                connection->Notify(ChannelKind::Release, object, [] {
-                    MarshalWriter writer;
-                    writer.PutU64(1);
-                    return writer.Take();
-                }());
+                connection->Notify(ChannelKind::Release, object, ipc::Encode(ReleaseBody{1}));
                 return E_OUTOFMEMORY;
             }
             objects[object] = proxy;
@@ -97,9 +91,7 @@ ULONG RemoteObject::Release() {
             objects.erase(found);
         }
     }
-    MarshalWriter writer;
-    writer.PutU64(m_remoteReferences.load());
-    m_connection->Notify(ChannelKind::Release, m_object, writer.Take());
+    m_connection->Notify(ChannelKind::Release, m_object, ipc::Encode(ReleaseBody{m_remoteReferences.load()}));
     delete this;
     return 0;
 }
@@ -141,13 +133,12 @@ HRESULT RemoteObject::QueryInterface(REFIID riid, void** ppvObject) {
         FAILED(status)) {
         return status;
     }
-    MarshalReader reader(answer);
-    std::uint32_t result = 0;
-    if (!reader.GetU32(result) || !reader.Complete()) {
+    ResultAnswer asked;
+    if (!ipc::Decode(answer, asked)) {
         return RPC_X_BAD_STUB_DATA_HR;
     }
-    if (FAILED(static_cast<HRESULT>(result))) {
-        return static_cast<HRESULT>(result);
+    if (FAILED(asked.result)) {
+        return asked.result;
     }
     std::lock_guard lock(m_mutex);
     void* pointer = FindProxy(riid); // another thread may have asked at the same time

@@ -18,16 +18,6 @@ using usb_remote::Message;
 using usb_remote::MessageHeader;
 using usb_remote::MessageType;
 
-std::vector<BYTE> PathBytes(std::u16string_view path) {
-    std::vector<BYTE> bytes;
-    bytes.reserve(path.size() * 2);
-    for (char16_t unit : path) {
-        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-        bytes.push_back(static_cast<BYTE>(unit >> 8));
-    }
-    return bytes;
-}
-
 } // namespace
 
 std::shared_ptr<RemoteUsbConnection> RemoteUsbConnection::Connect(std::u16string_view devicePath) {
@@ -38,7 +28,7 @@ std::shared_ptr<RemoteUsbConnection> RemoteUsbConnection::Connect(std::u16string
     MessageHeader hello;
     hello.type = MessageType::Hello;
     hello.length = usb_remote::kProtocolVersion;
-    const std::vector<BYTE> path = PathBytes(devicePath);
+    const std::vector<BYTE> path = usb_remote::HelloPayload(devicePath);
     if (usb_remote::SendMessage(socket.Get(), hello, path) != LinkResult::Ok) {
         return nullptr;
     }

@@ -7,24 +7,17 @@
 #include <cstdio>
 
 #include "platform/core/prefix.h"
-#include "platform/core/server_socket.h"
+#include "platform/core/ipc_fields.h"
+#include "platform/core/ipc_socket.h"
 #include "platform/text/unicode.h"
-#include "platform/core/wire_message.h"
 
 namespace platform::usb_remote {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 32;
+constexpr std::size_t kHeaderBytes = ipc::FixedSize<MessageHeader>();
+static_assert(kHeaderBytes == 32);
 // A hello carries a device path: Windows paths stay well below this.
 constexpr std::uint32_t kMaxHelloBytes = 4096;
-
-struct WireHeader {
-    MessageHeader header;
-    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
-        visit(self.header.type, self.header.error, self.header.id, self.header.kind, self.header.pipe,
-              self.header.length, self.header.payloadBytes);
-    }
-};
 
 bool KnownType(MessageType type) {
     return type >= MessageType::Hello && type <= MessageType::Completion;
@@ -53,40 +46,6 @@ bool Plausible(const MessageHeader& header) {
     }
 }
 
-LinkResult SendAll(int socket, const BYTE* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno == EPIPE || errno == ECONNRESET ? LinkResult::Closed : LinkResult::Failed;
-        }
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return LinkResult::Ok;
-}
-
-// Closed only when the peer went before the first byte; a message cut short is a failure.
-LinkResult ReceiveAll(int socket, BYTE* data, std::size_t size, bool first) {
-    std::size_t received = 0;
-    while (received < size) {
-        const ssize_t got = ::recv(socket, data + received, size - received, 0);
-        if (got == 0) {
-            return first && received == 0 ? LinkResult::Closed : LinkResult::Failed;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return first && received == 0 && errno == ECONNRESET ? LinkResult::Closed : LinkResult::Failed;
-        }
-        received += static_cast<std::size_t>(got);
-    }
-    return LinkResult::Ok;
-}
-
 // FNV-1a over the folded path: a short fixed-length name whatever the path's length.
 std::uint64_t PathHash(std::u16string_view devicePath) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -107,39 +66,50 @@ LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> p
         return LinkResult::Failed;
     }
     header.payloadBytes = static_cast<std::uint32_t>(payload.size());
-    wire::Writer writer;
-    writer(WireHeader{header});
-    const LinkResult result = SendAll(socket, writer.Bytes().data(), writer.Bytes().size());
-    if (result != LinkResult::Ok || payload.empty()) {
+    const std::vector<std::uint8_t> bytes = ipc::Encode(header);
+    const LinkResult result = ipc::SendAll(socket, bytes.data(), bytes.size());
+    if (result != LinkResult::Ok) {
         return result;
     }
-    return SendAll(socket, payload.data(), payload.size());
+    return ipc::SendAll(socket, payload.data(), payload.size());
 }
 
 LinkResult ReceiveMessage(int socket, Message* message) {
     BYTE bytes[kHeaderBytes];
-    const LinkResult result = ReceiveAll(socket, bytes, sizeof bytes, true);
+    const LinkResult result = ipc::ReceiveAll(socket, bytes, sizeof bytes);
     if (result != LinkResult::Ok) {
         return result;
     }
-    WireHeader wire;
-    wire::Reader reader(bytes, sizeof bytes);
-    reader(wire);
-    if (!reader.Complete() || !Plausible(wire.header)) {
+    MessageHeader header;
+    if (!ipc::Decode(bytes, header) || !Plausible(header)) {
         return LinkResult::Failed;
     }
-    message->header = wire.header;
-    message->payload.resize(wire.header.payloadBytes);
-    if (message->payload.empty()) {
-        return LinkResult::Ok;
+    message->header = header;
+    message->payload.resize(header.payloadBytes);
+    // A peer that goes within a message has cut it short.
+    const LinkResult payload = ipc::ReceiveAll(socket, message->payload.data(), message->payload.size());
+    return payload == LinkResult::Closed ? LinkResult::Failed : payload;
+}
+
+std::vector<BYTE> HelloPayload(std::u16string_view devicePath) {
+    ipc::FieldWriter writer;
+    for (char16_t unit : devicePath) {
+        writer(unit);
     }
-    return ReceiveAll(socket, message->payload.data(), message->payload.size(), false);
+    return writer.Take();
+}
+
+std::u16string HelloPath(std::span<const BYTE> payload) {
+    ipc::FieldReader reader(payload.data(), payload.size());
+    std::u16string path(payload.size() / 2, u'\0');
+    for (char16_t& unit : path) {
+        reader(unit);
+    }
+    return path;
 }
 
 bool SetLinkTimeouts(int socket) {
-    timeval timeout{kLinkTimeoutMs / 1000, (kLinkTimeoutMs % 1000) * 1000};
-    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0 &&
-           ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0;
+    return ipc::SetSocketTimeouts(socket, ipc::SocketTimeouts{kLinkTimeoutMs, kLinkTimeoutMs});
 }
 
 std::string SocketFolder() {
@@ -163,24 +133,9 @@ UniqueFd ConnectToServer(std::u16string_view devicePath) {
         return UniqueFd();
     }
     const std::string name = SocketName(devicePath);
-    const SocketAddress address(folder, name.c_str());
-    if (!address.Valid()) {
-        return UniqueFd();
-    }
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     // The send time-out bounds the connect too, should the server's backlog be full.
-    if (socket.Get() < 0 || !SetLinkTimeouts(socket.Get())) {
-        return UniqueFd();
-    }
-    while (::connect(socket.Get(), address.Get(), address.Length()) != 0) {
-        if (errno == EISCONN) {
-            break; // an interrupted connect that went through meanwhile
-        }
-        if (errno != EINTR) {
-            return UniqueFd();
-        }
-    }
-    return socket;
+    return ipc::ConnectSocket(ipc::SocketAddress(folder, name.c_str()), SOCK_STREAM,
+                              ipc::SocketTimeouts{kLinkTimeoutMs, kLinkTimeoutMs});
 }
 
 } // namespace platform::usb_remote

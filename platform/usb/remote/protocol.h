@@ -1,8 +1,9 @@
-// The messages of the link between a process that serves a USB backend (usb_remote_link.h) and
-// the processes that open its device. The link is a Unix stream socket in the prefix, one per
-// served device; each message is a fixed header and a payload of at most kMaxUsbTransferBytes.
-// Both sides check every header before they read its payload, so a broken or hostile peer ends
-// its connection instead of making the other side read or allocate without bound.
+// The messages of the link between a process that serves a USB backend (link.h) and the
+// processes that open its device. The link is a Unix stream socket in the prefix, one per served
+// device; each message is a fixed header in the platform's field encoding (ipc_fields.h) and a
+// payload of at most kMaxUsbTransferBytes, whose size the header gives. Both sides check every
+// header before they read its payload, so a broken or hostile peer ends its connection instead of
+// making the other side read or allocate without bound.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/winapi/types.h"
+#include "platform/core/ipc_stream.h"
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
 
@@ -47,14 +49,22 @@ struct MessageHeader {
     UsbPipe pipe = UsbPipe::BulkIn;
     std::uint32_t length = 0;
     std::uint32_t payloadBytes = 0;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.type, self.error, self.id, self.kind, self.pipe, self.length, self.payloadBytes);
+    }
 };
+
+// The payload of a hello: the device path's UTF-16 units.
+std::vector<BYTE> HelloPayload(std::u16string_view devicePath);
+std::u16string HelloPath(std::span<const BYTE> payload);
 
 struct Message {
     MessageHeader header;
     std::vector<BYTE> payload;
 };
 
-enum class LinkResult { Ok, Closed, Failed };
+using LinkResult = ipc::StreamResult;
 
 // Sends the header and the payload; the payload's size goes into the header. Failed on a
 // time-out, a payload over the limit or a broken socket; Closed when the peer has gone.

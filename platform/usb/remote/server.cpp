@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "platform/winapi/errors.h"
-#include "platform/core/server_socket.h"
+#include "platform/core/ipc_socket.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/protocol.h"
@@ -111,7 +111,7 @@ DWORD UsbRemoteServer::Listen() {
         return errno == EWOULDBLOCK ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno);
     }
     ::unlink(m_socketPath.c_str()); // a dead server's socket
-    const SocketAddress address(folder, name.c_str());
+    const ipc::SocketAddress address(folder, name.c_str());
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address.Valid() || listener.Get() < 0) {
         return ErrorFromErrno(errno);

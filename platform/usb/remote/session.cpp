@@ -31,14 +31,6 @@ std::shared_ptr<Event> MakeSignal() {
     return event;
 }
 
-std::u16string PathOf(const std::vector<BYTE>& payload) {
-    std::u16string path(payload.size() / 2, u'\0');
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        path[i] = static_cast<char16_t>(payload[2 * i] | (payload[2 * i + 1] << 8));
-    }
-    return path;
-}
-
 } // namespace
 
 UsbRemoteSession::UsbRemoteSession(UniqueFd socket, std::u16string devicePath,
@@ -119,7 +111,7 @@ bool UsbRemoteSession::Handle(const Message& message) {
 
 bool UsbRemoteSession::Greet(const Message& message) {
     const bool served = message.header.length == usb_remote::kProtocolVersion &&
-                        EqualsNoCase(PathOf(message.payload), m_devicePath);
+                        EqualsNoCase(usb_remote::HelloPath(message.payload), m_devicePath);
     if (!Answer(MessageType::HelloAnswer, 0, served ? 0 : ERROR_FILE_NOT_FOUND) || !served) {
         return false;
     }

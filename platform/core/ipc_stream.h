@@ -1,0 +1,29 @@
+// Messages on a stream socket: all of a run of bytes in, all of it out, and the length-checked
+// frame (a u32 byte count, then the bytes) for messages that carry no length of their own. Sends
+// never raise SIGPIPE; an interrupted call goes on. A blocking socket waits as long as its
+// time-outs let it (ipc_socket.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace platform::ipc {
+
+enum class StreamResult {
+    Ok,
+    Closed, // the peer has gone, before the first byte of what was asked
+    Failed, // a time-out, a broken socket, a message cut short or over its limit
+};
+
+StreamResult SendAll(int socket, const void* data, std::size_t size);
+// Reads exactly size bytes.
+StreamResult ReceiveAll(int socket, void* data, std::size_t size);
+
+// One frame of at most maxBytes; Failed for a larger one, which is not sent.
+StreamResult SendFrame(int socket, std::span<const std::uint8_t> frame, std::size_t maxBytes);
+// One frame; Failed, before anything is allocated, for one that announces more than maxBytes.
+StreamResult ReceiveFrame(int socket, std::vector<std::uint8_t>* frame, std::size_t maxBytes);
+
+} // namespace platform::ipc
