@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/text/text_helpers.h"
@@ -37,11 +39,6 @@ constexpr RightName kRightNames[] = {
 };
 
 constexpr std::u16string_view kAceFlagNames[] = {u"CI", u"OI", u"NP", u"IO", u"ID", u"SA", u"FA"};
-
-// A parse failure: the Win32 error it gives.
-struct Failure {
-    DWORD error;
-};
 
 bool IsSidStart(std::u16string_view text) {
     return text.size() >= 2 && (text[0] == u'S' || text[0] == u's') && text[1] == u'-';
@@ -111,26 +108,27 @@ std::vector<std::u16string_view> SplitFields(std::u16string_view text) {
 }
 
 // One entry: "type;flags;rights;object;inherited object;account".
-AccessEntry ParseAce(std::u16string_view text) {
+DWORD ParseAce(std::u16string_view text, AccessEntry& entry) {
     const std::vector<std::u16string_view> fields = SplitFields(text);
     if (fields.size() != 6 || (fields[0] != u"A" && fields[0] != u"D") || !AceFlagsValid(fields[1]) ||
         !fields[3].empty() || !fields[4].empty()) {
-        throw Failure{ERROR_INVALID_PARAMETER};
+        return ERROR_INVALID_PARAMETER;
     }
     const std::optional<ACCESS_MASK> rights = RightsOf(fields[2]);
     if (!rights) {
-        throw Failure{ERROR_INVALID_PARAMETER};
+        return ERROR_INVALID_PARAMETER;
     }
     DWORD error = ERROR_SUCCESS;
     const std::optional<Trustee> trustee = TrusteeOf(fields[5], &error);
     if (!trustee) {
-        throw Failure{error};
+        return error;
     }
-    return AccessEntry{fields[0] == u"A", *trustee, 0, *rights};
+    entry = AccessEntry{fields[0] == u"A", *trustee, 0, *rights};
+    return ERROR_SUCCESS;
 }
 
-// The entries of a list: "(ace)(ace)..." after its flags.
-std::vector<AccessEntry> ParseAcl(std::u16string_view text, bool keep) {
+// The entries of a list: "(ace)(ace)..." after its flags; kept only when keep is set.
+DWORD ParseAcl(std::u16string_view text, bool keep, std::vector<AccessEntry>& entries) {
     const std::size_t first = text.find(u'(');
     const std::u16string_view flags = text.substr(0, first);
     if (keep) {
@@ -140,26 +138,29 @@ std::vector<AccessEntry> ParseAcl(std::u16string_view text, bool keep) {
             } else if (flags[i] == u'P') {
                 ++i;
             } else {
-                throw Failure{ERROR_INVALID_PARAMETER};
+                return ERROR_INVALID_PARAMETER;
             }
         }
     }
-    std::vector<AccessEntry> entries;
     text.remove_prefix(first == std::u16string_view::npos ? text.size() : first);
     while (!text.empty()) {
         const std::size_t close = text.find(u')');
         if (text[0] != u'(' || close == std::u16string_view::npos) {
-            throw Failure{ERROR_INVALID_PARAMETER};
+            return ERROR_INVALID_PARAMETER;
         }
         if (keep) {
             if (entries.size() == kMaxAccessEntries) {
-                throw Failure{ERROR_INVALID_PARAMETER};
+                return ERROR_INVALID_PARAMETER;
             }
-            entries.push_back(ParseAce(text.substr(1, close - 1)));
+            AccessEntry entry{};
+            if (const DWORD error = ParseAce(text.substr(1, close - 1), entry); error != ERROR_SUCCESS) {
+                return error;
+            }
+            entries.push_back(entry);
         }
         text.remove_prefix(close + 1);
     }
-    return entries;
+    return ERROR_SUCCESS;
 }
 
 // The text of each part ("O:", "G:", "D:", "S:") up to the next part's tag.
@@ -183,16 +184,15 @@ struct Parsed {
     std::vector<AccessEntry> entries;
 };
 
-Parsed Parse(std::u16string_view text) {
-    Parsed parsed;
+DWORD Parse(std::u16string_view text, Parsed& parsed) {
     bool seen[4] = {};
     while (!text.empty()) {
         if (text.size() < 2 || text[1] != u':') {
-            throw Failure{ERROR_INVALID_PARAMETER};
+            return ERROR_INVALID_PARAMETER;
         }
         const char16_t tag = text[0];
         if (tag != u'O' && tag != u'G' && tag != u'D' && tag != u'S') {
-            throw Failure{ERROR_INVALID_PARAMETER};
+            return ERROR_INVALID_PARAMETER;
         }
         text.remove_prefix(2);
         const std::size_t end = NextPart(text);
@@ -200,22 +200,26 @@ Parsed Parse(std::u16string_view text) {
         text.remove_prefix(end);
         const int index = tag == u'O' ? 0 : tag == u'G' ? 1 : tag == u'D' ? 2 : 3;
         if (seen[index]) {
-            throw Failure{ERROR_INVALID_PARAMETER};
+            return ERROR_INVALID_PARAMETER;
         }
         seen[index] = true;
+        DWORD error = ERROR_SUCCESS;
         if (tag == u'O' || tag == u'G') {
-            DWORD error = ERROR_SUCCESS;
             if (!TrusteeOf(body, &error)) {
-                throw Failure{error};
+                return error;
             }
         } else if (tag == u'D') {
             parsed.hasDacl = true;
-            parsed.entries = ParseAcl(body, true);
+            error = ParseAcl(body, true, parsed.entries);
         } else {
-            ParseAcl(body, false);
+            std::vector<AccessEntry> ignored;
+            error = ParseAcl(body, false, ignored);
+        }
+        if (error != ERROR_SUCCESS) {
+            return error;
         }
     }
-    return parsed;
+    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -225,28 +229,28 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurity
                                                           DWORD StringSDRevision,
                                                           PSECURITY_DESCRIPTOR* SecurityDescriptor,
                                                           ULONG* SecurityDescriptorSize) {
-    if (StringSecurityDescriptor == nullptr || SecurityDescriptor == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (StringSDRevision != SDDL_REVISION_1) {
-        SetLastError(platform::kErrorUnknownRevision);
-        return FALSE;
-    }
-    platform::Parsed parsed;
-    try {
-        parsed = platform::Parse(
-            std::u16string_view(StringSecurityDescriptor, platform::WideLength(StringSecurityDescriptor)));
-    } catch (const platform::Failure& failure) {
-        SetLastError(failure.error);
-        return FALSE;
-    }
-    PSECURITY_DESCRIPTOR descriptor =
-        platform::MakeObjectSecurityDescriptor(parsed.hasDacl, parsed.entries, SecurityDescriptorSize);
-    if (descriptor == nullptr) {
-        return FALSE;
-    }
-    *SecurityDescriptor = descriptor;
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (StringSecurityDescriptor == nullptr || SecurityDescriptor == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (StringSDRevision != SDDL_REVISION_1) {
+            SetLastError(platform::kErrorUnknownRevision);
+            return FALSE;
+        }
+        platform::Parsed parsed;
+        if (const DWORD error = platform::Parse(
+                std::u16string_view(StringSecurityDescriptor, platform::WideLength(StringSecurityDescriptor)), parsed);
+            error != ERROR_SUCCESS) {
+            return platform::Fail(error);
+        }
+        PSECURITY_DESCRIPTOR descriptor =
+            platform::MakeObjectSecurityDescriptor(parsed.hasDacl, parsed.entries, SecurityDescriptorSize);
+        if (descriptor == nullptr) {
+            return FALSE;
+        }
+        *SecurityDescriptor = descriptor;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }

@@ -9,6 +9,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
 
 // The access list of a file: the permission bits it stands for.
@@ -172,29 +173,31 @@ BOOL EqualSid(PSID pSid1, PSID pSid2) {
 DWORD GetNamedSecurityInfoW(LPCWSTR pObjectName, SE_OBJECT_TYPE ObjectType, SECURITY_INFORMATION SecurityInfo,
                             PSID* ppsidOwner, PSID* ppsidGroup, PACL* ppDacl, PACL* ppSacl,
                             PSECURITY_DESCRIPTOR* ppSecurityDescriptor) {
-    if (ObjectType != SE_FILE_OBJECT || ppSecurityDescriptor == nullptr) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    if ((SecurityInfo & ~(DACL_SECURITY_INFORMATION | platform::kInheritanceFlags)) != 0 ||
-        ppsidOwner != nullptr || ppsidGroup != nullptr || ppSacl != nullptr) {
-        return ERROR_NOT_SUPPORTED;
-    }
-    std::string host;
-    struct stat st {};
-    if (const DWORD error = platform::StatFile(pObjectName, host, st); error != ERROR_SUCCESS) {
-        return error;
-    }
-    auto* descriptor = static_cast<platform::FileSecurityDescriptor*>(
-        LocalAlloc(LPTR, sizeof(platform::FileSecurityDescriptor)));
-    if (descriptor == nullptr) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    descriptor->dacl.permissions = st.st_mode & 0777;
-    *ppSecurityDescriptor = descriptor;
-    if (ppDacl != nullptr) {
-        *ppDacl = &descriptor->dacl;
-    }
-    return ERROR_SUCCESS;
+    return platform::GuardError([&]() -> DWORD {
+        if (ObjectType != SE_FILE_OBJECT || ppSecurityDescriptor == nullptr) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        if ((SecurityInfo & ~(DACL_SECURITY_INFORMATION | platform::kInheritanceFlags)) != 0 ||
+            ppsidOwner != nullptr || ppsidGroup != nullptr || ppSacl != nullptr) {
+            return ERROR_NOT_SUPPORTED;
+        }
+        std::string host;
+        struct stat st {};
+        if (const DWORD error = platform::StatFile(pObjectName, host, st); error != ERROR_SUCCESS) {
+            return error;
+        }
+        auto* descriptor = static_cast<platform::FileSecurityDescriptor*>(
+            LocalAlloc(LPTR, sizeof(platform::FileSecurityDescriptor)));
+        if (descriptor == nullptr) {
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        descriptor->dacl.permissions = st.st_mode & 0777;
+        *ppSecurityDescriptor = descriptor;
+        if (ppDacl != nullptr) {
+            *ppDacl = &descriptor->dacl;
+        }
+        return ERROR_SUCCESS;
+    });
 }
 
 DWORD SetEntriesInAclW(ULONG cCountOfExplicitEntries, PEXPLICIT_ACCESS_W pListOfExplicitEntries, PACL OldAcl,
@@ -220,25 +223,27 @@ DWORD SetEntriesInAclW(ULONG cCountOfExplicitEntries, PEXPLICIT_ACCESS_W pListOf
 
 DWORD SetNamedSecurityInfoW(LPWSTR pObjectName, SE_OBJECT_TYPE ObjectType, SECURITY_INFORMATION SecurityInfo,
                             PSID psidOwner, PSID psidGroup, PACL pDacl, PACL pSacl) {
-    if (ObjectType != SE_FILE_OBJECT || (SecurityInfo & DACL_SECURITY_INFORMATION) == 0) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    if ((SecurityInfo & ~(DACL_SECURITY_INFORMATION | platform::kInheritanceFlags)) != 0 ||
-        psidOwner != nullptr || psidGroup != nullptr || pSacl != nullptr) {
-        return ERROR_NOT_SUPPORTED;
-    }
-    if (pDacl == nullptr) {
-        // A null list would open the file to everyone; nothing here needs that.
-        return ERROR_INVALID_PARAMETER;
-    }
-    std::string host;
-    struct stat st {};
-    if (const DWORD error = platform::StatFile(pObjectName, host, st); error != ERROR_SUCCESS) {
-        return error;
-    }
-    const mode_t mode = (st.st_mode & 07000) | (pDacl->permissions & 0777);
-    if (::chmod(host.c_str(), mode) != 0) {
-        return platform::FileErrorFromErrno(errno, host);
-    }
-    return ERROR_SUCCESS;
+    return platform::GuardError([&]() -> DWORD {
+        if (ObjectType != SE_FILE_OBJECT || (SecurityInfo & DACL_SECURITY_INFORMATION) == 0) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        if ((SecurityInfo & ~(DACL_SECURITY_INFORMATION | platform::kInheritanceFlags)) != 0 ||
+            psidOwner != nullptr || psidGroup != nullptr || pSacl != nullptr) {
+            return ERROR_NOT_SUPPORTED;
+        }
+        if (pDacl == nullptr) {
+            // A null list would open the file to everyone; nothing here needs that.
+            return ERROR_INVALID_PARAMETER;
+        }
+        std::string host;
+        struct stat st {};
+        if (const DWORD error = platform::StatFile(pObjectName, host, st); error != ERROR_SUCCESS) {
+            return error;
+        }
+        const mode_t mode = (st.st_mode & 07000) | (pDacl->permissions & 0777);
+        if (::chmod(host.c_str(), mode) != 0) {
+            return platform::FileErrorFromErrno(errno, host);
+        }
+        return ERROR_SUCCESS;
+    });
 }

@@ -11,6 +11,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/text/text_helpers.h"
 #include "platform/text/unicode.h"
+#include "platform/core/entry_guard.h"
 
 namespace platform {
 namespace {
@@ -52,44 +53,48 @@ std::string ComputerNameOfHost(std::string_view hostName) {
 } // namespace platform
 
 BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
-    if (pcbBuffer == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::u16string name = platform::EffectiveUserName();
-    if (name.empty()) {
-        SetLastError(ERROR_NOT_FOUND);
-        return FALSE;
-    }
-    const DWORD needed = static_cast<DWORD>(name.size() + 1);
-    if (lpBuffer == nullptr || *pcbBuffer < needed) {
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (pcbBuffer == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const std::u16string name = platform::EffectiveUserName();
+        if (name.empty()) {
+            SetLastError(ERROR_NOT_FOUND);
+            return FALSE;
+        }
+        const DWORD needed = static_cast<DWORD>(name.size() + 1);
+        if (lpBuffer == nullptr || *pcbBuffer < needed) {
+            *pcbBuffer = needed;
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::memcpy(lpBuffer, name.c_str(), needed * sizeof(WCHAR));
         *pcbBuffer = needed;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(lpBuffer, name.c_str(), needed * sizeof(WCHAR));
-    *pcbBuffer = needed;
-    return TRUE;
+        return TRUE;
+    });
 }
 
 BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) {
-    if (nSize == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    char host[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(host, sizeof(host) - 1) != 0) {
-        SetLastError(ERROR_GEN_FAILURE);
-        return FALSE;
-    }
-    const std::string name = platform::ComputerNameOfHost(host);
-    const DWORD needed = static_cast<DWORD>(name.size() + 1);
-    if (lpBuffer == nullptr || *nSize < needed) {
-        *nSize = needed;
-        SetLastError(ERROR_BUFFER_OVERFLOW);
-        return FALSE;
-    }
-    std::memcpy(lpBuffer, name.c_str(), needed);
-    *nSize = needed - 1;
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (nSize == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        char host[HOST_NAME_MAX + 1] = {};
+        if (::gethostname(host, sizeof(host) - 1) != 0) {
+            SetLastError(ERROR_GEN_FAILURE);
+            return FALSE;
+        }
+        const std::string name = platform::ComputerNameOfHost(host);
+        const DWORD needed = static_cast<DWORD>(name.size() + 1);
+        if (lpBuffer == nullptr || *nSize < needed) {
+            *nSize = needed;
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return FALSE;
+        }
+        std::memcpy(lpBuffer, name.c_str(), needed);
+        *nSize = needed - 1;
+        return TRUE;
+    });
 }

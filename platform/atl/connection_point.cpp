@@ -1,5 +1,6 @@
 #include "platform/atl/connection_point.h"
 
+#include "platform/core/entry_guard.h"
 #include "platform/ole32/guid_strings.h"
 
 namespace platform {
@@ -67,7 +68,14 @@ HRESULT ConnectionPoint::Advise(IUnknown* pUnkSink, DWORD* pdwCookie) {
     if (++m_lastCookie == 0) {
         ++m_lastCookie;
     }
-    m_connections.push_back({m_lastCookie, sink});
+    const HRESULT added = platform::GuardHresult([&] {
+        m_connections.push_back({m_lastCookie, sink});
+        return S_OK;
+    });
+    if (FAILED(added)) {
+        sink->Release();
+        return added;
+    }
     *pdwCookie = m_lastCookie;
     return S_OK;
 }

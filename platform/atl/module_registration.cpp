@@ -1,6 +1,7 @@
 #include "platform/atl/module_registration.h"
 
 #include "platform/atl/registrar.h"
+#include "platform/core/entry_guard.h"
 #include "platform/winapi/guid.h"
 #include "platform/kernel32/loader/modules.h"
 
@@ -8,7 +9,7 @@ namespace platform {
 
 HRESULT RunModuleScript(HMODULE module, const char16_t* script, std::initializer_list<ScriptClass> classes,
                         bool doRegister, bool perUser) {
-    try {
+    return GuardHresult([&]() -> HRESULT {
         WCHAR path[MAX_PATH] = {};
         const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) {
@@ -26,9 +27,7 @@ HRESULT RunModuleScript(HMODULE module, const char16_t* script, std::initializer
             return hr;
         }
         return doRegister ? registrar.StringRegister(script) : registrar.StringUnregister(script);
-    } catch (...) {
-        return E_FAIL;
-    }
+    });
 }
 
 } // namespace platform

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/winapi/errors.h"
+#include "platform/core/win32_error.h"
 
 namespace platform {
 
@@ -14,11 +14,11 @@ EventFd::EventFd(std::uint64_t initial, bool semaphore) {
     const int flags = EFD_CLOEXEC | EFD_NONBLOCK | (semaphore ? EFD_SEMAPHORE : 0);
     m_fd = ::eventfd(0, flags);
     if (m_fd < 0) {
-        m_creationError = SyncErrorFromErrno(errno);
+        m_creationError = Win32ErrorFromErrno(errno);
         return;
     }
     if (initial > 0 && !Add(initial)) {
-        m_creationError = SyncErrorFromErrno(errno);
+        m_creationError = Win32ErrorFromErrno(errno);
         ::close(m_fd);
         m_fd = -1;
     }
@@ -50,22 +50,6 @@ bool EventFd::Take() {
         if (errno != EINTR) {
             return false; // EAGAIN: the counter was zero
         }
-    }
-}
-
-DWORD SyncErrorFromErrno(int error) {
-    switch (error) {
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case EBADF:
-        return ERROR_INVALID_HANDLE;
-    case EINVAL:
-        return ERROR_INVALID_PARAMETER;
-    default:
-        return ERROR_GEN_FAILURE;
     }
 }
 

@@ -31,7 +31,4 @@ private:
     DWORD m_creationError = 0;
 };
 
-// The Win32 error closest to a failed descriptor or thread call of this layer.
-DWORD SyncErrorFromErrno(int error);
-
 } // namespace platform

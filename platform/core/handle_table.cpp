@@ -1,7 +1,8 @@
 #include "platform/core/handle_table.h"
 
-#include <new>
 #include <utility>
+
+#include "platform/core/entry_guard.h"
 
 namespace platform {
 
@@ -12,16 +13,13 @@ HandleTable& HandleTable::Instance() {
 }
 
 HANDLE HandleTable::Insert(std::shared_ptr<KernelObject> object) {
-    try {
+    return GuardLastError(HANDLE{}, [&] {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::uintptr_t value = m_next;
         m_objects.emplace(value, std::move(object));
         m_next += 4;
         return reinterpret_cast<HANDLE>(value);
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    });
 }
 
 std::shared_ptr<KernelObject> HandleTable::Lookup(HANDLE handle) const {
@@ -56,5 +54,7 @@ bool HandleTable::Close(HANDLE handle) {
 } // namespace platform
 
 BOOL CloseHandle(HANDLE hObject) {
-    return platform::HandleTable::Instance().Close(hObject) ? TRUE : FALSE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        return platform::HandleTable::Instance().Close(hObject) ? TRUE : FALSE;
+    });
 }

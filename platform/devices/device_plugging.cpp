@@ -3,6 +3,8 @@
 #include "platform/setupapi/device_keys.h"
 #include "platform/user32/device_notifications.h"
 #include "platform/devices/device_store.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/text/text_helpers.h"
@@ -79,11 +81,6 @@ void Announce(const DeviceRecord& record, bool arrived) {
     }
 }
 
-bool Fail(DWORD error) {
-    SetLastError(error);
-    return false;
-}
-
 } // namespace
 
 std::u16string DeviceInterfacePath(std::u16string_view instanceId, const GUID& interfaceClass) {
@@ -91,37 +88,41 @@ std::u16string DeviceInterfacePath(std::u16string_view instanceId, const GUID& i
 }
 
 bool PlugInDevice(const DeviceRecord& record) {
-    if (!IsValid(record)) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    DeviceRecord normalized = record;
-    for (DeviceInterface& entry : normalized.interfaces) {
-        if (entry.path.empty()) {
-            entry.path = DeviceInterfacePath(record.instanceId, entry.classGuid);
+    return GuardLastError(false, [&]() -> bool {
+        if (!IsValid(record)) {
+            return Fail(ERROR_INVALID_PARAMETER);
         }
-    }
-    // The keys come first, so a process that sees the device finds them.
-    const LSTATUS keys = WriteDeviceKeys(normalized);
-    if (keys != ERROR_SUCCESS) {
-        return Fail(static_cast<DWORD>(keys));
-    }
-    StoredDevice stored;
-    const DWORD error = StorePluggedDevice(normalized, stored);
-    if (error != ERROR_SUCCESS) {
-        return Fail(error);
-    }
-    Announce(stored.record, true);
-    return true;
+        DeviceRecord normalized = record;
+        for (DeviceInterface& entry : normalized.interfaces) {
+            if (entry.path.empty()) {
+                entry.path = DeviceInterfacePath(record.instanceId, entry.classGuid);
+            }
+        }
+        // The keys come first, so a process that sees the device finds them.
+        const LSTATUS keys = WriteDeviceKeys(normalized);
+        if (keys != ERROR_SUCCESS) {
+            return Fail(static_cast<DWORD>(keys));
+        }
+        StoredDevice stored;
+        const DWORD error = StorePluggedDevice(normalized, stored);
+        if (error != ERROR_SUCCESS) {
+            return Fail(error);
+        }
+        Announce(stored.record, true);
+        return true;
+    });
 }
 
 bool UnplugDevice(std::u16string_view instanceId) {
-    StoredDevice stored;
-    const DWORD error = StoreUnpluggedDevice(instanceId, stored);
-    if (error != ERROR_SUCCESS) {
-        return Fail(error);
-    }
-    Announce(stored.record, false);
-    return true;
+    return GuardLastError(false, [&]() -> bool {
+        StoredDevice stored;
+        const DWORD error = StoreUnpluggedDevice(instanceId, stored);
+        if (error != ERROR_SUCCESS) {
+            return Fail(error);
+        }
+        Announce(stored.record, false);
+        return true;
+    });
 }
 
 } // namespace platform

@@ -2,8 +2,9 @@
 
 #include <climits>
 #include <cstring>
-#include <new>
 
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/text/charset.h"
 #include "platform/winapi/errors.h"
 #include "platform/text/unicode.h"
@@ -27,24 +28,19 @@ bool ValidBuffers(const void* source, int sourceLength, const void* destination,
            (destination != nullptr || destinationSize == 0);
 }
 
-int Fail(DWORD error) {
-    SetLastError(error);
-    return 0;
-}
-
 // Hands the converted units to the caller with the Windows buffer protocol: size 0 asks for the
 // count, a buffer too small gets nothing.
 template <typename Unit>
 int Deliver(const std::basic_string<Unit>& converted, Unit* destination, int destinationSize) {
     if (converted.size() > static_cast<std::size_t>(INT_MAX)) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return platform::Fail(ERROR_INSUFFICIENT_BUFFER, 0);
     }
     const int size = static_cast<int>(converted.size());
     if (destinationSize == 0) {
         return size;
     }
     if (size > destinationSize) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return platform::Fail(ERROR_INSUFFICIENT_BUFFER, 0);
     }
     std::memcpy(destination, converted.data(), converted.size() * sizeof(Unit));
     return size;
@@ -58,42 +54,38 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR source, int sour
                         int destinationSize, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
     const platform::Charset* charset = CharsetOf(codePage);
     if (charset == nullptr || !ValidBuffers(source, sourceLength, destination, destinationSize)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return platform::Fail(ERROR_INVALID_PARAMETER, 0);
     }
     if (codePage == CP_UTF8 && (defaultChar != nullptr || usedDefaultChar != nullptr)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return platform::Fail(ERROR_INVALID_PARAMETER, 0);
     }
     const std::size_t length =
         sourceLength == -1 ? platform::WideLength(source) + 1 : static_cast<std::size_t>(sourceLength);
-    try {
+    return platform::GuardLastError(0, [&] {
         const platform::Charset::Encoded encoded =
             charset->Encode(std::u16string_view(source, length), defaultChar != nullptr ? *defaultChar : '?');
         if (usedDefaultChar != nullptr) {
             *usedDefaultChar = encoded.usedDefault ? TRUE : FALSE;
         }
         return Deliver(encoded.bytes, destination, destinationSize);
-    } catch (const std::bad_alloc&) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    });
 }
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR destination,
                         int destinationSize) {
     const platform::Charset* charset = CharsetOf(codePage);
     if (charset == nullptr || !ValidBuffers(source, sourceLength, destination, destinationSize)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return platform::Fail(ERROR_INVALID_PARAMETER, 0);
     }
     const std::size_t length =
         sourceLength == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceLength);
-    try {
+    return platform::GuardLastError(0, [&] {
         const platform::Charset::Decoded decoded = charset->Decode(std::string_view(source, length));
         if (decoded.invalid && (flags & MB_ERR_INVALID_CHARS) != 0) {
-            return Fail(ERROR_NO_UNICODE_TRANSLATION);
+            return platform::Fail(ERROR_NO_UNICODE_TRANSLATION, 0);
         }
         return Deliver(decoded.text, destination, destinationSize);
-    } catch (const std::bad_alloc&) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    });
 }
 
 UINT GetACP() {

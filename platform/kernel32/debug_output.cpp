@@ -4,13 +4,16 @@
 #include <string>
 
 #include "platform/text/unicode.h"
+#include "platform/core/entry_guard.h"
 
 void OutputDebugStringW(LPCWSTR lpOutputString) {
-    if (lpOutputString == nullptr) {
-        return;
-    }
-    const std::string text = platform::Utf16ToUtf8(lpOutputString);
-    std::fputs(text.c_str(), stderr);
+    platform::GuardLastError([&] {
+        if (lpOutputString == nullptr) {
+            return;
+        }
+        const std::string text = platform::Utf16ToUtf8(lpOutputString);
+        std::fputs(text.c_str(), stderr);
+    });
 }
 
 void OutputDebugStringA(LPCSTR lpOutputString) {

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -70,18 +72,24 @@ private:
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
-    if ((uFlags & ~(GMEM_MOVEABLE | GMEM_ZEROINIT)) != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    // A block of 0 bytes still has an address of its own.
-    void* data = (uFlags & GMEM_ZEROINIT) != 0 ? std::calloc(1, dwBytes == 0 ? 1 : dwBytes)
-                                               : std::malloc(dwBytes == 0 ? 1 : dwBytes);
-    if (data == nullptr) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    return GlobalBlocks::Instance().Add(data, dwBytes, (uFlags & GMEM_MOVEABLE) != 0);
+    return platform::GuardLastError(nullptr, [&]() -> HGLOBAL {
+        if ((uFlags & ~(GMEM_MOVEABLE | GMEM_ZEROINIT)) != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        // A block of 0 bytes still has an address of its own.
+        void* data = (uFlags & GMEM_ZEROINIT) != 0 ? std::calloc(1, dwBytes == 0 ? 1 : dwBytes)
+                                                   : std::malloc(dwBytes == 0 ? 1 : dwBytes);
+        if (data == nullptr) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        // Freed again when the block cannot be recorded.
+        std::unique_ptr<void, void (*)(void*)> owned(data, std::free);
+        const HGLOBAL handle = GlobalBlocks::Instance().Add(data, dwBytes, (uFlags & GMEM_MOVEABLE) != 0);
+        owned.release();
+        return handle;
+    });
 }
 
 LPVOID GlobalLock(HGLOBAL hMem) {

@@ -8,6 +8,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/text/text_helpers.h"
+#include "platform/core/entry_guard.h"
 
 namespace platform {
 namespace {
@@ -88,44 +89,46 @@ DWORD GeoIdOfTerritory(std::string_view territory) {
 } // namespace platform
 
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
-    const LCTYPE type = LCType & ~LOCALE_RETURN_NUMBER;
-    if ((Locale != LOCALE_SYSTEM_DEFAULT && Locale != LOCALE_USER_DEFAULT) || type != LOCALE_IGEOID ||
-        cchData < 0 || (cchData > 0 && lpLCData == nullptr)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    DWORD dwGeoId = platform::PinnedGeoId();
-    if (dwGeoId == 0) {
-        dwGeoId = platform::HostGeoId();
-    }
-    if (dwGeoId == 0) {
-        SetLastError(ERROR_INVALID_DATA);
-        return 0;
-    }
-    if ((LCType & LOCALE_RETURN_NUMBER) != 0) {
-        constexpr int kNeeded = sizeof(DWORD) / sizeof(WCHAR);
-        if (cchData == 0) {
+    return platform::GuardLastError(0, [&]() -> int {
+        const LCTYPE type = LCType & ~LOCALE_RETURN_NUMBER;
+        if ((Locale != LOCALE_SYSTEM_DEFAULT && Locale != LOCALE_USER_DEFAULT) || type != LOCALE_IGEOID ||
+            cchData < 0 || (cchData > 0 && lpLCData == nullptr)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        DWORD dwGeoId = platform::PinnedGeoId();
+        if (dwGeoId == 0) {
+            dwGeoId = platform::HostGeoId();
+        }
+        if (dwGeoId == 0) {
+            SetLastError(ERROR_INVALID_DATA);
+            return 0;
+        }
+        if ((LCType & LOCALE_RETURN_NUMBER) != 0) {
+            constexpr int kNeeded = sizeof(DWORD) / sizeof(WCHAR);
+            if (cchData == 0) {
+                return kNeeded;
+            }
+            if (cchData < kNeeded) {
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return 0;
+            }
+            std::memcpy(lpLCData, &dwGeoId, sizeof(dwGeoId));
             return kNeeded;
         }
-        if (cchData < kNeeded) {
+        const std::string text = std::to_string(dwGeoId);
+        const int needed = static_cast<int>(text.size()) + 1;
+        if (cchData == 0) {
+            return needed;
+        }
+        if (cchData < needed) {
             SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;
         }
-        std::memcpy(lpLCData, &dwGeoId, sizeof(dwGeoId));
-        return kNeeded;
-    }
-    const std::string text = std::to_string(dwGeoId);
-    const int needed = static_cast<int>(text.size()) + 1;
-    if (cchData == 0) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            lpLCData[i] = static_cast<WCHAR>(text[i]);
+        }
+        lpLCData[text.size()] = u'\0';
         return needed;
-    }
-    if (cchData < needed) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        lpLCData[i] = static_cast<WCHAR>(text[i]);
-    }
-    lpLCData[text.size()] = u'\0';
-    return needed;
+    });
 }

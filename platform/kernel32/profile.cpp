@@ -7,6 +7,8 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/shell32/known_folders.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/core/prefix.h"
 #include "platform/kernel32/profile_document.h"
 #include "platform/kernel32/profile_file.h"
@@ -68,82 +70,83 @@ UINT ParseLeadingInteger(std::u16string_view text) {
     return negative ? 0U - value : value;
 }
 
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
-
 } // namespace
 } // namespace platform
 
 UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
-    if (lpAppName == nullptr || lpKeyName == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return static_cast<UINT>(nDefault);
-    }
-    const auto value = platform::ReadValue(lpAppName, lpKeyName, lpFileName);
-    return value ? platform::ParseLeadingInteger(*value) : static_cast<UINT>(nDefault);
+    return platform::GuardLastError(static_cast<UINT>(nDefault), [&]() -> UINT {
+        if (lpAppName == nullptr || lpKeyName == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return static_cast<UINT>(nDefault);
+        }
+        const auto value = platform::ReadValue(lpAppName, lpKeyName, lpFileName);
+        return value ? platform::ParseLeadingInteger(*value) : static_cast<UINT>(nDefault);
+    });
 }
 
 DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
-    if (lpReturnedString == nullptr || nSize == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    lpReturnedString[0] = 0;
-    if (lpAppName == nullptr || lpKeyName == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const auto value = platform::ReadValue(lpAppName, lpKeyName, lpFileName);
-    const std::u16string text =
-        value ? *value
-              : std::u16string(platform::TrimEnd(lpDefault != nullptr ? lpDefault : u""));
-    const std::size_t copied = text.size() < nSize ? text.size() : nSize - 1;
-    text.copy(lpReturnedString, copied);
-    lpReturnedString[copied] = 0;
-    return static_cast<DWORD>(copied);
+    return platform::GuardLastError(0, [&]() -> DWORD {
+        if (lpReturnedString == nullptr || nSize == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        lpReturnedString[0] = 0;
+        if (lpAppName == nullptr || lpKeyName == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const auto value = platform::ReadValue(lpAppName, lpKeyName, lpFileName);
+        const std::u16string text =
+            value ? *value
+                  : std::u16string(platform::TrimEnd(lpDefault != nullptr ? lpDefault : u""));
+        const std::size_t copied = text.size() < nSize ? text.size() : nSize - 1;
+        text.copy(lpReturnedString, copied);
+        lpReturnedString[copied] = 0;
+        return static_cast<DWORD>(copied);
+    });
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
-    if (lpAppName == nullptr) {
-        // All three null asks to flush a cache, and there is none.
-        return lpKeyName == nullptr && lpString == nullptr ? TRUE : platform::Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (platform::HoldsLineBreak(lpAppName) || platform::HoldsLineBreak(lpKeyName) ||
-        platform::HoldsLineBreak(lpString)) {
-        return platform::Fail(ERROR_INVALID_PARAMETER);
-    }
-    const std::string host = platform::ProfileHostPath(lpFileName);
-    if (host.empty()) {
-        return platform::Fail(lpFileName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
-    }
-
-    std::lock_guard<std::mutex> lock(platform::ProfileWriteLock());
-    platform::ProfileFileText file;
-    const DWORD readError = platform::ReadProfileFile(host, file);
-    const bool missing = readError == ERROR_FILE_NOT_FOUND || readError == ERROR_PATH_NOT_FOUND;
-    if (missing && (lpKeyName == nullptr || lpString == nullptr)) {
-        return TRUE; // nothing there to delete
-    }
-    if (readError != ERROR_SUCCESS && readError != ERROR_FILE_NOT_FOUND) {
-        return platform::Fail(readError);
-    }
-
-    platform::ProfileDocument document(file.text);
-    if (lpKeyName == nullptr) {
-        if (!document.DeleteSection(lpAppName)) {
-            return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (lpAppName == nullptr) {
+            // All three null asks to flush a cache, and there is none.
+            return lpKeyName == nullptr && lpString == nullptr ? TRUE : platform::Fail(ERROR_INVALID_PARAMETER);
         }
-    } else if (lpString == nullptr) {
-        if (!document.DeleteKey(lpAppName, lpKeyName)) {
-            return TRUE;
+        if (platform::HoldsLineBreak(lpAppName) || platform::HoldsLineBreak(lpKeyName) ||
+            platform::HoldsLineBreak(lpString)) {
+            return platform::Fail(ERROR_INVALID_PARAMETER);
         }
-    } else {
-        document.SetValue(lpAppName, lpKeyName, lpString);
-    }
-    file.text = document.Text();
-    const DWORD writeError = platform::ReplaceProfileFile(host, file);
-    return writeError == ERROR_SUCCESS ? TRUE : platform::Fail(writeError);
+        const std::string host = platform::ProfileHostPath(lpFileName);
+        if (host.empty()) {
+            return platform::Fail(lpFileName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
+        }
+
+        std::lock_guard<std::mutex> lock(platform::ProfileWriteLock());
+        platform::ProfileFileText file;
+        const DWORD readError = platform::ReadProfileFile(host, file);
+        const bool missing = readError == ERROR_FILE_NOT_FOUND || readError == ERROR_PATH_NOT_FOUND;
+        if (missing && (lpKeyName == nullptr || lpString == nullptr)) {
+            return TRUE; // nothing there to delete
+        }
+        if (readError != ERROR_SUCCESS && readError != ERROR_FILE_NOT_FOUND) {
+            return platform::Fail(readError);
+        }
+
+        platform::ProfileDocument document(file.text);
+        if (lpKeyName == nullptr) {
+            if (!document.DeleteSection(lpAppName)) {
+                return TRUE;
+            }
+        } else if (lpString == nullptr) {
+            if (!document.DeleteKey(lpAppName, lpKeyName)) {
+                return TRUE;
+            }
+        } else {
+            document.SetValue(lpAppName, lpKeyName, lpString);
+        }
+        file.text = document.Text();
+        const DWORD writeError = platform::ReplaceProfileFile(host, file);
+        return writeError == ERROR_SUCCESS ? TRUE : platform::Fail(writeError);
+    });
 }

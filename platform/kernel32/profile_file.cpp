@@ -18,9 +18,6 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kErrorFileTooLarge = 223;
-
-
 bool HasUtf16Mark(const std::string& bytes) {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
            static_cast<unsigned char>(bytes[1]) == 0xFE;
@@ -87,20 +84,16 @@ std::string TemporaryNameFor(const std::string& hostPath) {
     return hostPath + ".krn-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 
-DWORD ErrorOf(int errnoValue, const std::string& hostPath) {
-    return errnoValue == EFBIG ? kErrorFileTooLarge : FileErrorFromErrno(errnoValue, hostPath);
-}
-
 } // namespace
 
 DWORD ReadProfileFile(const std::string& hostPath, ProfileFileText& file) {
     UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
-        return ErrorOf(errno, hostPath);
+        return FileErrorFromErrno(errno, hostPath);
     }
     std::string bytes;
     if (!ReadAll(fd.Get(), bytes, kMaxProfileFileBytes)) {
-        return ErrorOf(errno, hostPath);
+        return FileErrorFromErrno(errno, hostPath);
     }
     file.utf16 = HasUtf16Mark(bytes);
     file.text = file.utf16 ? DecodeUtf16(bytes) : CodePageToWide(bytes);
@@ -110,12 +103,12 @@ DWORD ReadProfileFile(const std::string& hostPath, ProfileFileText& file) {
 DWORD ReplaceProfileFile(const std::string& hostPath, const ProfileFileText& file) {
     const std::string bytes = file.utf16 ? EncodeUtf16(file.text) : WideToCodePage(file.text);
     if (bytes.size() > kMaxProfileFileBytes) {
-        return kErrorFileTooLarge;
+        return ERROR_FILE_TOO_LARGE;
     }
     const std::string temporary = TemporaryNameFor(hostPath);
     UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
-        return ErrorOf(errno, hostPath);
+        return FileErrorFromErrno(errno, hostPath);
     }
     struct stat existing {};
     if (::stat(hostPath.c_str(), &existing) == 0) {
@@ -125,12 +118,12 @@ DWORD ReplaceProfileFile(const std::string& hostPath, const ProfileFileText& fil
     const int writeError = errno;
     if (::close(fd.Release()) != 0 || !written) {
         ::unlink(temporary.c_str());
-        return ErrorOf(written ? errno : writeError, hostPath);
+        return FileErrorFromErrno(written ? errno : writeError, hostPath);
     }
     if (::rename(temporary.c_str(), hostPath.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temporary.c_str());
-        return ErrorOf(renameError, hostPath);
+        return FileErrorFromErrno(renameError, hostPath);
     }
     return ERROR_SUCCESS;
 }

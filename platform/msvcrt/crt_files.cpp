@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "platform/kernel32/codepage.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
 
 namespace platform {
@@ -105,39 +107,47 @@ int CookieClose(void* cookie) {
 } // namespace platform
 
 errno_t _wfopen_s(FILE** pFile, const WCHAR* filename, const WCHAR* mode) {
-    if (pFile == nullptr) {
-        return EINVAL;
-    }
-    *pFile = nullptr;
-    platform::OpenMode parsed{};
-    if (filename == nullptr || mode == nullptr || !platform::ParseMode(mode, parsed)) {
-        return EINVAL;
-    }
-    const std::string host = platform::ToHostPath(filename);
-    if (host.empty()) {
-        return ENOENT;
-    }
-    const int fd = ::open(host.c_str(), parsed.flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return errno;
-    }
-    auto* cookie = new platform::StreamCookie{fd, parsed.text};
-    const cookie_io_functions_t functions{&platform::CookieRead, &platform::CookieWrite,
-                                          &platform::CookieSeek, &platform::CookieClose};
-    FILE* stream = ::fopencookie(cookie, parsed.streamMode, functions);
-    if (stream == nullptr) {
-        const int error = errno;
-        platform::CookieClose(cookie);
-        return error != 0 ? error : ENOMEM;
-    }
-    *pFile = stream;
-    return 0;
+    return platform::GuardAnswer(ENOMEM, EINVAL, [&]() -> errno_t {
+        if (pFile == nullptr) {
+            return EINVAL;
+        }
+        *pFile = nullptr;
+        platform::OpenMode parsed{};
+        if (filename == nullptr || mode == nullptr || !platform::ParseMode(mode, parsed)) {
+            return EINVAL;
+        }
+        const std::string host = platform::ToHostPath(filename);
+        if (host.empty()) {
+            return ENOENT;
+        }
+        const int fd = ::open(host.c_str(), parsed.flags | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return errno;
+        }
+        auto* cookie = new (std::nothrow) platform::StreamCookie{fd, parsed.text};
+        if (cookie == nullptr) {
+            ::close(fd);
+            return ENOMEM;
+        }
+        const cookie_io_functions_t functions{&platform::CookieRead, &platform::CookieWrite,
+                                              &platform::CookieSeek, &platform::CookieClose};
+        FILE* stream = ::fopencookie(cookie, parsed.streamMode, functions);
+        if (stream == nullptr) {
+            const int error = errno;
+            platform::CookieClose(cookie);
+            return error != 0 ? error : ENOMEM;
+        }
+        *pFile = stream;
+        return 0;
+    });
 }
 
 int fputws(const WCHAR* str, FILE* stream) {
-    if (str == nullptr || stream == nullptr) {
-        return WEOF;
-    }
-    const std::string text = platform::WideToCodePage(str);
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : WEOF;
+    return platform::GuardAnswer(WEOF, WEOF, [&]() -> int {
+        if (str == nullptr || stream == nullptr) {
+            return WEOF;
+        }
+        const std::string text = platform::WideToCodePage(str);
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : WEOF;
+    });
 }

@@ -1,4 +1,3 @@
-#include "platform/core/unique_fd.h"
 #include "platform/msxml6/file_bytes.h"
 
 #include <fcntl.h>
@@ -7,26 +6,11 @@
 
 #include <cerrno>
 
+#include "platform/core/unique_fd.h"
+#include "platform/core/win32_error.h"
+
 namespace platform::xml::detail {
 namespace {
-
-
-DWORD Win32ErrorOf(int error) {
-    switch (error) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-        return ERROR_ACCESS_DENIED;
-    default:
-        return ERROR_GEN_FAILURE;
-    }
-}
 
 std::u16string ReasonOf(DWORD error) {
     switch (error) {
@@ -56,11 +40,11 @@ bool ReadWholeFile(const std::string& hostPath, std::string& bytes, XmlParseErro
     }
     UniqueFd file(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
-        return Fail(error, Win32ErrorOf(errno));
+        return Fail(error, Win32ErrorFromErrno(errno));
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
-        return Fail(error, Win32ErrorOf(errno));
+        return Fail(error, Win32ErrorFromErrno(errno));
     }
     if (S_ISDIR(status.st_mode)) {
         return Fail(error, ERROR_ACCESS_DENIED);
@@ -80,7 +64,7 @@ bool ReadWholeFile(const std::string& hostPath, std::string& bytes, XmlParseErro
             continue;
         }
         if (got < 0) {
-            return Fail(error, Win32ErrorOf(errno));
+            return Fail(error, Win32ErrorFromErrno(errno));
         }
         if (got == 0) {
             break;
@@ -97,7 +81,7 @@ HRESULT WriteWholeFile(const std::string& hostPath, const std::string& bytes) {
     }
     UniqueFd file(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.Get() < 0) {
-        return HRESULT_FROM_WIN32(Win32ErrorOf(errno));
+        return HRESULT_FROM_WIN32(Win32ErrorFromErrno(errno));
     }
     std::size_t done = 0;
     while (done < bytes.size()) {

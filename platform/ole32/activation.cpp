@@ -8,6 +8,7 @@
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/local_server_hook.h"
 #include "platform/ole32/registry_text.h"
+#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -68,57 +69,63 @@ HRESULT GetInprocClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
 } // namespace
 
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REFIID riid, LPVOID* ppv) {
-    if (ppv == nullptr) {
-        return E_INVALIDARG;
-    }
-    *ppv = nullptr;
-    if ((dwClsContext & CLSCTX_ALL) == 0) {
-        return E_INVALIDARG;
-    }
-    if (!platform::ComUsableOnThisThread()) {
-        return CO_E_NOTINITIALIZED;
-    }
-    HRESULT hr = REGDB_E_CLASSNOTREG;
-    if ((dwClsContext & CLSCTX_INPROC_SERVER) != 0) {
-        hr = GetInprocClassObject(rclsid, riid, ppv);
-        if (hr != REGDB_E_CLASSNOTREG) {
-            return hr;
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (ppv == nullptr) {
+            return E_INVALIDARG;
         }
-    }
-    if ((dwClsContext & CLSCTX_LOCAL_SERVER) != 0) {
-        platform::LocalServerActivator activator = platform::GetLocalServerActivator();
-        if (activator == nullptr) {
-            activator = &platform::GetLocalServerClassObject;
+        *ppv = nullptr;
+        if ((dwClsContext & CLSCTX_ALL) == 0) {
+            return E_INVALIDARG;
         }
-        hr = activator(rclsid, riid, ppv);
-        if (FAILED(hr)) {
-            *ppv = nullptr;
+        if (!platform::ComUsableOnThisThread()) {
+            return CO_E_NOTINITIALIZED;
         }
-    }
-    return hr;
+        HRESULT hr = REGDB_E_CLASSNOTREG;
+        if ((dwClsContext & CLSCTX_INPROC_SERVER) != 0) {
+            hr = GetInprocClassObject(rclsid, riid, ppv);
+            if (hr != REGDB_E_CLASSNOTREG) {
+                return hr;
+            }
+        }
+        if ((dwClsContext & CLSCTX_LOCAL_SERVER) != 0) {
+            platform::LocalServerActivator activator = platform::GetLocalServerActivator();
+            if (activator == nullptr) {
+                activator = &platform::GetLocalServerClassObject;
+            }
+            hr = activator(rclsid, riid, ppv);
+            if (FAILED(hr)) {
+                *ppv = nullptr;
+            }
+        }
+        return hr;
+    });
 }
 
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    *ppv = nullptr;
-    IClassFactory* factory = nullptr;
-    const HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
-                                        reinterpret_cast<void**>(&factory));
-    if (FAILED(hr)) {
-        return hr;
-    }
-    const HRESULT created = factory->CreateInstance(pUnkOuter, riid, ppv);
-    factory->Release();
-    if (FAILED(created)) {
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (ppv == nullptr) {
+            return E_POINTER;
+        }
         *ppv = nullptr;
-    }
-    return created;
+        IClassFactory* factory = nullptr;
+        const HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory,
+                                            reinterpret_cast<void**>(&factory));
+        if (FAILED(hr)) {
+            return hr;
+        }
+        const HRESULT created = factory->CreateInstance(pUnkOuter, riid, ppv);
+        factory->Release();
+        if (FAILED(created)) {
+            *ppv = nullptr;
+        }
+        return created;
+    });
 }
 
 void CoFreeUnusedLibraries() {
-    platform::InprocServers::Instance().FreeUnused();
+    platform::GuardLastError([&] {
+        platform::InprocServers::Instance().FreeUnused();
+    });
 }
 
 namespace platform {

@@ -1,4 +1,5 @@
 #include "platform/ole32/apartment.h"
+#include "platform/core/entry_guard.h"
 
 #include <atomic>
 
@@ -76,12 +77,14 @@ constexpr DWORD kKnownFlags = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE 
 } // namespace
 
 HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
-    if (pvReserved != nullptr || (dwCoInit & ~kKnownFlags) != 0) {
-        return E_INVALIDARG;
-    }
-    const auto kind = (dwCoInit & COINIT_APARTMENTTHREADED) != 0 ? platform::ApartmentKind::SingleThreaded
-                                                                 : platform::ApartmentKind::MultiThreaded;
-    return CurrentThreadApartment().Enter(kind);
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (pvReserved != nullptr || (dwCoInit & ~kKnownFlags) != 0) {
+            return E_INVALIDARG;
+        }
+        const auto kind = (dwCoInit & COINIT_APARTMENTTHREADED) != 0 ? platform::ApartmentKind::SingleThreaded
+                                                                     : platform::ApartmentKind::MultiThreaded;
+        return CurrentThreadApartment().Enter(kind);
+    });
 }
 
 HRESULT CoInitialize(LPVOID pvReserved) {
@@ -89,7 +92,9 @@ HRESULT CoInitialize(LPVOID pvReserved) {
 }
 
 void CoUninitialize() {
-    CurrentThreadApartment().Leave();
+    platform::GuardLastError([&] {
+        CurrentThreadApartment().Leave();
+    });
 }
 
 namespace platform {

@@ -1,6 +1,7 @@
 #include "platform/ole32/bind_context.h"
 
 #include "platform/ole32/com_object.h"
+#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -14,14 +15,16 @@ protected:
 } // namespace
 
 HRESULT CreateBindCtx(DWORD reserved, LPBC* ppbc) {
-    if (ppbc == nullptr) {
-        return E_INVALIDARG;
-    }
-    *ppbc = nullptr;
-    if (reserved != 0) {
-        return E_INVALIDARG;
-    }
-    // libplatform's own object: no server module counts it.
-    return platform::ComObject<BindContext>::CreateInstance(nullptr, nullptr, IID_IBindCtx,
-                                                            reinterpret_cast<void**>(ppbc));
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (ppbc == nullptr) {
+            return E_INVALIDARG;
+        }
+        *ppbc = nullptr;
+        if (reserved != 0) {
+            return E_INVALIDARG;
+        }
+        // libplatform's own object: no server module counts it.
+        return platform::ComObject<BindContext>::CreateInstance(nullptr, nullptr, IID_IBindCtx,
+                                                                reinterpret_cast<void**>(ppbc));
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/core/entry_guard.h"
 #include "platform/ole32/guid_strings.h"
 
 namespace platform {
@@ -90,11 +91,7 @@ HRESULT GetModuleClassObject(REFCLSID requested, REFCLSID served, InstanceCreato
     if (!IsEqualCLSID(requested, served)) {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
-    try {
-        return ClassFactory::Create(creator, locks, riid, ppv);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+    return GuardHresult([&] { return ClassFactory::Create(creator, locks, riid, ppv); });
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/ole32/task_memory.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/text/unicode.h"
+#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -34,46 +35,52 @@ HRESULT ClassOfProgId(std::u16string_view progId, CLSID& clsid) {
 } // namespace
 
 HRESULT CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid) {
-    if (pclsid == nullptr) {
-        return E_INVALIDARG;
-    }
-    *pclsid = CLSID_NULL;
-    if (lpsz == nullptr) {
-        return S_OK;
-    }
-    const std::u16string_view text(lpsz, platform::WideLength(lpsz));
-    if (!text.empty() && text.front() == u'{') {
-        const std::optional<GUID> parsed = platform::ParseGuid(text);
-        if (!parsed) {
-            return CO_E_CLASSSTRING;
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (pclsid == nullptr) {
+            return E_INVALIDARG;
         }
-        *pclsid = *parsed;
-        return S_OK;
-    }
-    return ClassOfProgId(text, *pclsid);
+        *pclsid = CLSID_NULL;
+        if (lpsz == nullptr) {
+            return S_OK;
+        }
+        const std::u16string_view text(lpsz, platform::WideLength(lpsz));
+        if (!text.empty() && text.front() == u'{') {
+            const std::optional<GUID> parsed = platform::ParseGuid(text);
+            if (!parsed) {
+                return CO_E_CLASSSTRING;
+            }
+            *pclsid = *parsed;
+            return S_OK;
+        }
+        return ClassOfProgId(text, *pclsid);
+    });
 }
 
 int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
-    const std::u16string text = platform::FormatGuid(rguid);
-    const int needed = static_cast<int>(text.size()) + 1;
-    if (lpsz == nullptr || cchMax < needed) {
-        return 0;
-    }
-    std::memcpy(lpsz, text.c_str(), static_cast<std::size_t>(needed) * sizeof(OLECHAR));
-    return needed;
+    return platform::GuardAnswer(0, 0, [&]() -> int {
+        const std::u16string text = platform::FormatGuid(rguid);
+        const int needed = static_cast<int>(text.size()) + 1;
+        if (lpsz == nullptr || cchMax < needed) {
+            return 0;
+        }
+        std::memcpy(lpsz, text.c_str(), static_cast<std::size_t>(needed) * sizeof(OLECHAR));
+        return needed;
+    });
 }
 
 HRESULT StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz) {
-    if (lplpsz == nullptr) {
-        return E_INVALIDARG;
-    }
-    const std::u16string text = platform::FormatGuid(rclsid);
-    const std::size_t bytes = (text.size() + 1) * sizeof(OLECHAR);
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-    *lplpsz = copy;
-    if (copy == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    std::memcpy(copy, text.c_str(), bytes);
-    return S_OK;
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (lplpsz == nullptr) {
+            return E_INVALIDARG;
+        }
+        const std::u16string text = platform::FormatGuid(rclsid);
+        const std::size_t bytes = (text.size() + 1) * sizeof(OLECHAR);
+        auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+        *lplpsz = copy;
+        if (copy == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(copy, text.c_str(), bytes);
+        return S_OK;
+    });
 }

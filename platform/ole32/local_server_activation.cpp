@@ -12,6 +12,7 @@
 #include "platform/ole32/registry_text.h"
 #include "platform/ole32/remote/remote_object.h"
 #include "platform/winapi/guid.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/process/processes.h"
 #include "platform/core/server_connection.h"
@@ -185,11 +186,7 @@ HRESULT GetLocalServerClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
     if (server == nullptr) {
         return CO_E_SERVER_EXEC_FAILURE;
     }
-    try {
-        return ActivationAttempt(server, rclsid).Run(riid, ppv);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return GuardHresult([&] { return ActivationAttempt(server, rclsid).Run(riid, ppv); });
 }
 
 } // namespace platform

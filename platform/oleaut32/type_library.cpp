@@ -7,6 +7,7 @@
 #include "platform/ole32/registry_tree.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/text/unicode.h"
+#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -54,32 +55,34 @@ LSTATUS WriteKey(HKEY key, const std::u16string& subKey, std::u16string_view val
 
 HRESULT Register(const platform::TypeLibraryDescription* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir,
                  bool perUser) {
-    if (ptlib == nullptr || szFullPath == nullptr) {
-        return E_INVALIDARG;
-    }
-    const TLIBATTR& attributes = ptlib->attributes;
-    const char16_t* kind = SystemKindName(attributes.syskind);
-    if (kind == nullptr) {
-        return E_INVALIDARG;
-    }
-    HKEY classes = nullptr;
-    if (platform::OpenClassesKey(perUser, true, classes) != ERROR_SUCCESS) {
-        return TYPE_E_REGISTRYACCESS;
-    }
-    const std::u16string version =
-        LibraryKey(attributes.guid) + u"\\" + VersionName(attributes.wMajorVerNum, attributes.wMinorVerNum);
-    LSTATUS status = WriteKey(classes, version, ptlib->name != nullptr ? ptlib->name : u"");
-    if (status == ERROR_SUCCESS) {
-        status = WriteKey(classes, version + u"\\" + Number(attributes.lcid, 16) + u"\\" + kind, szFullPath);
-    }
-    if (status == ERROR_SUCCESS) {
-        status = WriteKey(classes, version + u"\\FLAGS", Number(attributes.wLibFlags, 10));
-    }
-    if (status == ERROR_SUCCESS) {
-        status = WriteKey(classes, version + u"\\HELPDIR", szHelpDir != nullptr ? szHelpDir : u"");
-    }
-    platform::CloseClassesKey(classes);
-    return status == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (ptlib == nullptr || szFullPath == nullptr) {
+            return E_INVALIDARG;
+        }
+        const TLIBATTR& attributes = ptlib->attributes;
+        const char16_t* kind = SystemKindName(attributes.syskind);
+        if (kind == nullptr) {
+            return E_INVALIDARG;
+        }
+        HKEY classes = nullptr;
+        if (platform::OpenClassesKey(perUser, true, classes) != ERROR_SUCCESS) {
+            return TYPE_E_REGISTRYACCESS;
+        }
+        const std::u16string version =
+            LibraryKey(attributes.guid) + u"\\" + VersionName(attributes.wMajorVerNum, attributes.wMinorVerNum);
+        LSTATUS status = WriteKey(classes, version, ptlib->name != nullptr ? ptlib->name : u"");
+        if (status == ERROR_SUCCESS) {
+            status = WriteKey(classes, version + u"\\" + Number(attributes.lcid, 16) + u"\\" + kind, szFullPath);
+        }
+        if (status == ERROR_SUCCESS) {
+            status = WriteKey(classes, version + u"\\FLAGS", Number(attributes.wLibFlags, 10));
+        }
+        if (status == ERROR_SUCCESS) {
+            status = WriteKey(classes, version + u"\\HELPDIR", szHelpDir != nullptr ? szHelpDir : u"");
+        }
+        platform::CloseClassesKey(classes);
+        return status == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
+    });
 }
 
 // Whether the version key still holds a path of some locale (any subkey but FLAGS and HELPDIR).
@@ -100,34 +103,36 @@ bool HoldsLocales(HKEY versionKey) {
 }
 
 HRESULT Unregister(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind, bool perUser) {
-    const char16_t* kind = SystemKindName(syskind);
-    if (kind == nullptr) {
-        return E_INVALIDARG;
-    }
-    HKEY classes = nullptr;
-    if (platform::OpenClassesKey(perUser, false, classes) != ERROR_SUCCESS) {
-        return TYPE_E_REGISTRYACCESS;
-    }
-    const std::u16string library = LibraryKey(libID);
-    const std::u16string version = library + u"\\" + VersionName(wVerMajor, wVerMinor);
-    const std::u16string locale = version + u"\\" + Number(lcid, 16);
-    HRESULT hr = S_OK;
-    HKEY versionKey = nullptr;
-    if (RegOpenKeyExW(classes, version.c_str(), 0, KEY_READ, &versionKey) != ERROR_SUCCESS ||
-        RegDeleteKeyW(classes, (locale + u"\\" + kind).c_str()) != ERROR_SUCCESS) {
-        hr = TYPE_E_REGISTRYACCESS;
-    } else {
-        platform::DeleteKeyIfEmpty(classes, locale.c_str());
-        if (!HoldsLocales(versionKey)) {
-            RegDeleteTreeW(classes, version.c_str());
+    return platform::GuardHresult([&]() -> HRESULT {
+        const char16_t* kind = SystemKindName(syskind);
+        if (kind == nullptr) {
+            return E_INVALIDARG;
         }
-        platform::DeleteKeyIfEmpty(classes, library.c_str());
-    }
-    if (versionKey != nullptr) {
-        RegCloseKey(versionKey);
-    }
-    platform::CloseClassesKey(classes);
-    return hr;
+        HKEY classes = nullptr;
+        if (platform::OpenClassesKey(perUser, false, classes) != ERROR_SUCCESS) {
+            return TYPE_E_REGISTRYACCESS;
+        }
+        const std::u16string library = LibraryKey(libID);
+        const std::u16string version = library + u"\\" + VersionName(wVerMajor, wVerMinor);
+        const std::u16string locale = version + u"\\" + Number(lcid, 16);
+        HRESULT hr = S_OK;
+        HKEY versionKey = nullptr;
+        if (RegOpenKeyExW(classes, version.c_str(), 0, KEY_READ, &versionKey) != ERROR_SUCCESS ||
+            RegDeleteKeyW(classes, (locale + u"\\" + kind).c_str()) != ERROR_SUCCESS) {
+            hr = TYPE_E_REGISTRYACCESS;
+        } else {
+            platform::DeleteKeyIfEmpty(classes, locale.c_str());
+            if (!HoldsLocales(versionKey)) {
+                RegDeleteTreeW(classes, version.c_str());
+            }
+            platform::DeleteKeyIfEmpty(classes, library.c_str());
+        }
+        if (versionKey != nullptr) {
+            RegCloseKey(versionKey);
+        }
+        platform::CloseClassesKey(classes);
+        return hr;
+    });
 }
 
 } // namespace

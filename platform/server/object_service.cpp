@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/winapi/errors.h"
-#include "platform/core/event_fd.h"
+#include "platform/core/win32_error.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/sync/semaphores.h"
@@ -239,12 +239,12 @@ DWORD ObjectService::Hold(Client& client, std::shared_ptr<NamedObject> object, A
         serverSide = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         holderSide = UniqueFd(serverSide.Get() >= 0 ? ::fcntl(serverSide.Get(), F_DUPFD_CLOEXEC, 0) : -1);
         if (holderSide.Get() < 0) {
-            return SyncErrorFromErrno(errno);
+            return Win32ErrorFromErrno(errno);
         }
     } else if (auto* section = HeldAs<SectionObject>(*object)) {
         holderSide = section->DescriptorFor(access);
         if (holderSide.Get() < 0 && (access & (SECTION_MAP_READ | SECTION_MAP_WRITE)) != 0) {
-            return SyncErrorFromErrno(errno);
+            return Win32ErrorFromErrno(errno);
         }
         reply.size = section->Size();
     }

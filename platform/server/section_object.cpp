@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/winapi/errors.h"
-#include "platform/core/event_fd.h"
+#include "platform/core/win32_error.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/file/host_memory.h"
 
@@ -27,7 +27,7 @@ std::shared_ptr<SectionObject> SectionObject::Create(std::uint64_t size, std::ve
     }
     UniqueFd memory(::memfd_create("krn-section", MFD_CLOEXEC));
     if (memory.Get() < 0 || ::ftruncate(memory.Get(), static_cast<off_t>(size)) != 0) {
-        *error = SyncErrorFromErrno(errno);
+        *error = Win32ErrorFromErrno(errno);
         return nullptr;
     }
     return std::make_shared<SectionObject>(std::move(memory), size, std::move(accessList), ownerUid);

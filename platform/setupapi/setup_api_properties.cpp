@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/setupapi/device_info_set.h"
 #include "platform/setupapi/device_keys.h"
 #include "platform/winapi/errors.h"
@@ -11,15 +13,7 @@
 namespace platform {
 namespace {
 
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
-
-HKEY FailKey(DWORD error) {
-    SetLastError(error);
-    return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
-}
+const HKEY kNoKey = reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
 
 // The property as its registry type and its text with every terminating zero; false when the
 // device has none.
@@ -49,66 +43,71 @@ BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA 
                                        DWORD Property, PDWORD PropertyRegDataType, PBYTE PropertyBuffer,
                                        DWORD PropertyBufferSize, PDWORD RequiredSize) {
     using namespace platform;
-    auto set = LookUpDeviceInfoSet(DeviceInfoSet);
-    if (set == nullptr) {
-        return FALSE;
-    }
-    DWORD error = ERROR_SUCCESS;
-    const StoredDevice* device = set->DeviceOf(DeviceInfoData, error);
-    if (device == nullptr) {
-        return Fail(error);
-    }
-    if (Property >= SPDRP_MAXIMUM_PROPERTY) {
-        return Fail(ERROR_INVALID_REG_PROPERTY);
-    }
-    if (PropertyBuffer == nullptr && PropertyBufferSize != 0) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    DWORD type = REG_NONE;
-    std::u16string text;
-    if (!PropertyText(device->record, Property, type, text)) {
-        return Fail(ERROR_INVALID_DATA);
-    }
-    const DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
-    if (RequiredSize != nullptr) {
-        *RequiredSize = size;
-    }
-    if (PropertyRegDataType != nullptr) {
-        *PropertyRegDataType = type;
-    }
-    if (PropertyBufferSize < size) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
-    }
-    std::memcpy(PropertyBuffer, text.data(), size);
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        auto set = LookUpDeviceInfoSet(DeviceInfoSet);
+        if (set == nullptr) {
+            return FALSE;
+        }
+        DWORD error = ERROR_SUCCESS;
+        const StoredDevice* device = set->DeviceOf(DeviceInfoData, error);
+        if (device == nullptr) {
+            return Fail(error);
+        }
+        if (Property >= SPDRP_MAXIMUM_PROPERTY) {
+            return Fail(ERROR_INVALID_REG_PROPERTY);
+        }
+        if (PropertyBuffer == nullptr && PropertyBufferSize != 0) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        DWORD type = REG_NONE;
+        std::u16string text;
+        if (!PropertyText(device->record, Property, type, text)) {
+            return Fail(ERROR_INVALID_DATA);
+        }
+        const DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
+        if (RequiredSize != nullptr) {
+            *RequiredSize = size;
+        }
+        if (PropertyRegDataType != nullptr) {
+            *PropertyRegDataType = type;
+        }
+        if (PropertyBufferSize < size) {
+            return Fail(ERROR_INSUFFICIENT_BUFFER);
+        }
+        std::memcpy(PropertyBuffer, text.data(), size);
+        return TRUE;
+    });
 }
 
 HKEY SetupDiOpenDevRegKey(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData, DWORD Scope, DWORD,
                           DWORD KeyType, REGSAM samDesired) {
     using namespace platform;
-    auto set = LookUpDeviceInfoSet(DeviceInfoSet);
-    if (set == nullptr) {
-        return reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
-    }
-    DWORD error = ERROR_SUCCESS;
-    const StoredDevice* device = set->DeviceOf(DeviceInfoData, error);
-    if (device == nullptr) {
-        return FailKey(error);
-    }
-    if ((Scope != DICS_FLAG_GLOBAL && Scope != DICS_FLAG_CONFIGSPECIFIC) ||
-        (KeyType != DIREG_DEV && KeyType != DIREG_DRV)) {
-        return FailKey(ERROR_INVALID_FLAGS);
-    }
-    if (KeyType == DIREG_DRV && device->record.driver.empty()) {
-        return FailKey(ERROR_KEY_DOES_NOT_EXIST);
-    }
-    const std::u16string path = KeyType == DIREG_DRV ? DriverKeyPath(device->record.driver)
-                                                     : HardwareKeyPath(device->record.instanceId);
-    HKEY key = nullptr;
-    const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, samDesired, &key);
-    if (status != ERROR_SUCCESS) {
-        return FailKey(status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND) ? ERROR_KEY_DOES_NOT_EXIST
-                                                                            : static_cast<DWORD>(status));
-    }
-    return key;
+    return platform::GuardLastError(platform::kNoKey, [&]() -> HKEY {
+        auto set = LookUpDeviceInfoSet(DeviceInfoSet);
+        if (set == nullptr) {
+            return kNoKey;
+        }
+        DWORD error = ERROR_SUCCESS;
+        const StoredDevice* device = set->DeviceOf(DeviceInfoData, error);
+        if (device == nullptr) {
+            return Fail(error, kNoKey);
+        }
+        if ((Scope != DICS_FLAG_GLOBAL && Scope != DICS_FLAG_CONFIGSPECIFIC) ||
+            (KeyType != DIREG_DEV && KeyType != DIREG_DRV)) {
+            return Fail(ERROR_INVALID_FLAGS, kNoKey);
+        }
+        if (KeyType == DIREG_DRV && device->record.driver.empty()) {
+            return Fail(ERROR_KEY_DOES_NOT_EXIST, kNoKey);
+        }
+        const std::u16string path = KeyType == DIREG_DRV ? DriverKeyPath(device->record.driver)
+                                                         : HardwareKeyPath(device->record.instanceId);
+        HKEY key = nullptr;
+        const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, samDesired, &key);
+        if (status != ERROR_SUCCESS) {
+            const DWORD failure = status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND) ? ERROR_KEY_DOES_NOT_EXIST
+                                                                                      : static_cast<DWORD>(status);
+            return Fail(failure, kNoKey);
+        }
+        return key;
+    });
 }

@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/setupapi/device_info_set.h"
 #include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/core/handle_table.h"
 
 namespace platform {
@@ -17,16 +18,6 @@ namespace {
 constexpr DWORD kKnownFlags =
     DIGCF_DEFAULT | DIGCF_PRESENT | DIGCF_ALLCLASSES | DIGCF_PROFILE | DIGCF_DEVICEINTERFACE;
 constexpr std::size_t kDetailPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
-
-HDEVINFO FailSet(DWORD error) {
-    SetLastError(error);
-    return INVALID_HANDLE_VALUE;
-}
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
 
 bool HasInterfaceOf(const StoredDevice& device, const GUID* interfaceClass) {
     if (interfaceClass == nullptr) {
@@ -90,18 +81,18 @@ const SetInterface* InterfaceOf(const DeviceInfoSet& set, const SP_DEVICE_INTERF
 
 HDEVINFO SetupDiGetClassDevsW(const GUID* ClassGuid, PCWSTR Enumerator, HWND, DWORD Flags) {
     using namespace platform;
-    if ((Flags & ~kKnownFlags) != 0) {
-        return FailSet(ERROR_INVALID_FLAGS);
-    }
-    const bool allClasses = (Flags & DIGCF_ALLCLASSES) != 0;
-    if ((ClassGuid == nullptr && !allClasses) || Enumerator != nullptr) {
-        return FailSet(ERROR_INVALID_PARAMETER);
-    }
-    try {
+    return platform::GuardLastError(INVALID_HANDLE_VALUE, [&]() -> HDEVINFO {
+        if ((Flags & ~kKnownFlags) != 0) {
+            return Fail(ERROR_INVALID_FLAGS, INVALID_HANDLE_VALUE);
+        }
+        const bool allClasses = (Flags & DIGCF_ALLCLASSES) != 0;
+        if ((ClassGuid == nullptr && !allClasses) || Enumerator != nullptr) {
+            return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+        }
         std::vector<StoredDevice> known;
         const DWORD error = LoadDevices(known);
         if (error != ERROR_SUCCESS) {
-            return FailSet(error);
+            return Fail(error, INVALID_HANDLE_VALUE);
         }
         std::vector<StoredDevice> members;
         for (StoredDevice& device : known) {
@@ -111,9 +102,7 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* ClassGuid, PCWSTR Enumerator, HWND, DW
         }
         HANDLE set = HandleTable::Instance().Insert(std::make_shared<DeviceInfoSet>(std::move(members)));
         return set != nullptr ? set : INVALID_HANDLE_VALUE;
-    } catch (const std::bad_alloc&) {
-        return FailSet(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    });
 }
 
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet) {

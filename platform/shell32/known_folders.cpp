@@ -7,6 +7,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
 
 namespace platform {
@@ -59,23 +60,25 @@ std::u16string KnownFolderPath(int csidl) {
 } // namespace platform
 
 HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dwFlags*/, LPWSTR pszPath) {
-    if (pszPath == nullptr) {
-        return E_INVALIDARG;
-    }
-    pszPath[0] = 0;
-    const std::u16string folder = platform::KnownFolderPath(csidl);
-    if (folder.empty()) {
-        return E_INVALIDARG;
-    }
-    if ((csidl & CSIDL_FLAG_CREATE) != 0) {
-        const DWORD error = platform::CreateFolderTree(folder);
-        if (error != ERROR_SUCCESS) {
-            return HRESULT_FROM_WIN32(error);
+    return platform::GuardHresult([&]() -> HRESULT {
+        if (pszPath == nullptr) {
+            return E_INVALIDARG;
         }
-    }
-    folder.copy(pszPath, folder.size());
-    pszPath[folder.size()] = 0;
-    return S_OK;
+        pszPath[0] = 0;
+        const std::u16string folder = platform::KnownFolderPath(csidl);
+        if (folder.empty()) {
+            return E_INVALIDARG;
+        }
+        if ((csidl & CSIDL_FLAG_CREATE) != 0) {
+            const DWORD error = platform::CreateFolderTree(folder);
+            if (error != ERROR_SUCCESS) {
+                return HRESULT_FROM_WIN32(error);
+            }
+        }
+        folder.copy(pszPath, folder.size());
+        pszPath[folder.size()] = 0;
+        return S_OK;
+    });
 }
 
 UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {

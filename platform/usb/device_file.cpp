@@ -7,6 +7,8 @@
 #include "platform/usb/device_file_object.h"
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/sync/events.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/core/handle_table.h"
 #include "platform/winapi/overlapped_status.h"
 #include "platform/winapi/still_image.h"
@@ -17,6 +19,7 @@
 namespace {
 
 using platform::DeviceFile;
+using platform::Fail;
 using platform::UsbPipe;
 using platform::UsbRequest;
 using platform::UsbRequestKind;
@@ -31,11 +34,6 @@ bool HasReadAccess(DWORD access) {
 
 bool HasWriteAccess(DWORD access) {
     return (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)) != 0;
-}
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
 }
 
 // What every request needs before it can start: the handle's object, a record and its event.
@@ -66,69 +64,73 @@ BOOL CompleteEmpty(OVERLAPPED& overlapped, platform::Event& event) {
 
 BOOL StartTransfer(HANDLE hFile, UsbRequestKind kind, BYTE* inBuffer, const BYTE* outData, DWORD length,
                    LPDWORD lpCount, LPOVERLAPPED lpOverlapped) {
-    if (lpCount != nullptr) {
-        *lpCount = 0;
-    }
-    RequestSetUp setUp;
-    if (!SetUpRequest(hFile, lpOverlapped, &setUp)) {
-        return FALSE;
-    }
-    const bool bIn = kind == UsbRequestKind::BulkIn;
-    if (bIn ? !setUp.file->CanRead() : !setUp.file->CanWrite()) {
-        return Fail(ERROR_ACCESS_DENIED);
-    }
-    if (length > 0 && (bIn ? inBuffer == nullptr : outData == nullptr)) {
-        return Fail(ERROR_NOACCESS);
-    }
-    if (length == 0) {
-        return CompleteEmpty(*lpOverlapped, *setUp.event);
-    }
-    const UsbPipe pipe = bIn ? UsbPipe::BulkIn : UsbPipe::BulkOut;
-    if (setUp.file->Start(kind, pipe, inBuffer, outData, length, *lpOverlapped, setUp.event) == nullptr) {
-        return FALSE;
-    }
-    // The driver pends every bulk transfer, even one the device answered at once.
-    return Fail(ERROR_IO_PENDING);
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (lpCount != nullptr) {
+            *lpCount = 0;
+        }
+        RequestSetUp setUp;
+        if (!SetUpRequest(hFile, lpOverlapped, &setUp)) {
+            return FALSE;
+        }
+        const bool bIn = kind == UsbRequestKind::BulkIn;
+        if (bIn ? !setUp.file->CanRead() : !setUp.file->CanWrite()) {
+            return Fail(ERROR_ACCESS_DENIED);
+        }
+        if (length > 0 && (bIn ? inBuffer == nullptr : outData == nullptr)) {
+            return Fail(ERROR_NOACCESS);
+        }
+        if (length == 0) {
+            return CompleteEmpty(*lpOverlapped, *setUp.event);
+        }
+        const UsbPipe pipe = bIn ? UsbPipe::BulkIn : UsbPipe::BulkOut;
+        if (setUp.file->Start(kind, pipe, inBuffer, outData, length, *lpOverlapped, setUp.event) == nullptr) {
+            return FALSE;
+        }
+        // The driver pends every bulk transfer, even one the device answered at once.
+        return Fail(ERROR_IO_PENDING);
+    });
 }
 
 } // namespace
 
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                    DWORD dwCreationDisposition, DWORD, HANDLE) {
-    if (lpFileName == nullptr || dwCreationDisposition != OPEN_EXISTING) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    const std::u16string_view path(lpFileName, platform::WideLength(lpFileName));
-    if (!IsDevicePath(path)) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return INVALID_HANDLE_VALUE;
-    }
-    std::shared_ptr<platform::UsbDeviceNode> node = platform::FindUsbDevice(path);
-    if (node == nullptr) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    const bool bRead = HasReadAccess(dwDesiredAccess);
-    const bool bWrite = HasWriteAccess(dwDesiredAccess);
-    auto file = std::make_shared<DeviceFile>(node, bRead, bWrite);
-    DWORD error = node->AdmitHandle(file.get(), bRead, bWrite, dwShareMode);
-    if (error == 0) {
-        error = node->Backend().Open();
-        if (error != 0) {
-            node->ReleaseHandle(file.get());
+    return platform::GuardLastError(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        if (lpFileName == nullptr || dwCreationDisposition != OPEN_EXISTING) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
         }
-    }
-    if (error != 0) {
-        SetLastError(error);
-        return INVALID_HANDLE_VALUE;
-    }
-    HANDLE handle = platform::HandleTable::Instance().Insert(file);
-    if (handle == nullptr) {
-        file->OnClose();
-        return INVALID_HANDLE_VALUE;
-    }
-    return handle;
+        const std::u16string_view path(lpFileName, platform::WideLength(lpFileName));
+        if (!IsDevicePath(path)) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return INVALID_HANDLE_VALUE;
+        }
+        std::shared_ptr<platform::UsbDeviceNode> node = platform::FindUsbDevice(path);
+        if (node == nullptr) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        const bool bRead = HasReadAccess(dwDesiredAccess);
+        const bool bWrite = HasWriteAccess(dwDesiredAccess);
+        auto file = std::make_shared<DeviceFile>(node, bRead, bWrite);
+        DWORD error = node->AdmitHandle(file.get(), bRead, bWrite, dwShareMode);
+        if (error == 0) {
+            error = node->Backend().Open();
+            if (error != 0) {
+                node->ReleaseHandle(file.get());
+            }
+        }
+        if (error != 0) {
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE handle = platform::HandleTable::Instance().Insert(file);
+        if (handle == nullptr) {
+            file->OnClose();
+            return INVALID_HANDLE_VALUE;
+        }
+        return handle;
+    });
 }
 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
@@ -145,44 +147,46 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
 
 BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize, LPVOID,
                      DWORD, LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
-    if (lpBytesReturned != nullptr) {
-        *lpBytesReturned = 0;
-    }
-    RequestSetUp setUp;
-    if (!SetUpRequest(hDevice, lpOverlapped, &setUp)) {
-        return FALSE;
-    }
-    if (dwIoControlCode != IOCTL_RESET_PIPE && dwIoControlCode != IOCTL_CANCEL_IO) {
-        return Fail(ERROR_INVALID_FUNCTION);
-    }
-    if (lpInBuffer == nullptr || nInBufferSize < sizeof(DWORD)) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    const DWORD pipeType = *static_cast<const DWORD*>(lpInBuffer);
-    if (pipeType != READ_DATA_PIPE && pipeType != WRITE_DATA_PIPE) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    const UsbPipe pipe = static_cast<UsbPipe>(pipeType);
-    UsbRequestKind kind = UsbRequestKind::ResetPipe;
-    if (dwIoControlCode == IOCTL_CANCEL_IO) {
-        kind = UsbRequestKind::CancelPipe;
-        setUp.file->CancelPipeTransfers(pipe);
-    }
-    std::shared_ptr<UsbRequest> request =
-        setUp.file->Start(kind, pipe, nullptr, nullptr, 0, *lpOverlapped, setUp.event);
-    if (request == nullptr) {
-        return FALSE;
-    }
-    if (!request->IsDone()) {
-        return Fail(ERROR_IO_PENDING);
-    }
-    if (request->Error() != 0) {
-        return Fail(request->Error());
-    }
-    if (lpBytesReturned != nullptr) {
-        *lpBytesReturned = request->BytesTransferred();
-    }
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (lpBytesReturned != nullptr) {
+            *lpBytesReturned = 0;
+        }
+        RequestSetUp setUp;
+        if (!SetUpRequest(hDevice, lpOverlapped, &setUp)) {
+            return FALSE;
+        }
+        if (dwIoControlCode != IOCTL_RESET_PIPE && dwIoControlCode != IOCTL_CANCEL_IO) {
+            return Fail(ERROR_INVALID_FUNCTION);
+        }
+        if (lpInBuffer == nullptr || nInBufferSize < sizeof(DWORD)) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        const DWORD pipeType = *static_cast<const DWORD*>(lpInBuffer);
+        if (pipeType != READ_DATA_PIPE && pipeType != WRITE_DATA_PIPE) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        const UsbPipe pipe = static_cast<UsbPipe>(pipeType);
+        UsbRequestKind kind = UsbRequestKind::ResetPipe;
+        if (dwIoControlCode == IOCTL_CANCEL_IO) {
+            kind = UsbRequestKind::CancelPipe;
+            setUp.file->CancelPipeTransfers(pipe);
+        }
+        std::shared_ptr<UsbRequest> request =
+            setUp.file->Start(kind, pipe, nullptr, nullptr, 0, *lpOverlapped, setUp.event);
+        if (request == nullptr) {
+            return FALSE;
+        }
+        if (!request->IsDone()) {
+            return Fail(ERROR_IO_PENDING);
+        }
+        if (request->Error() != 0) {
+            return Fail(request->Error());
+        }
+        if (lpBytesReturned != nullptr) {
+            *lpBytesReturned = request->BytesTransferred();
+        }
+        return TRUE;
+    });
 }
 
 BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred, BOOL bWait) {
@@ -214,10 +218,12 @@ BOOL GetOverlappedResult(HANDLE, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBy
 }
 
 BOOL CancelIo(HANDLE hFile) {
-    std::shared_ptr<DeviceFile> file = platform::HandleTable::Instance().LookupAs<DeviceFile>(hFile);
-    if (file == nullptr) {
-        return FALSE;
-    }
-    file->CancelCallingThreadRequests();
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        std::shared_ptr<DeviceFile> file = platform::HandleTable::Instance().LookupAs<DeviceFile>(hFile);
+        if (file == nullptr) {
+            return FALSE;
+        }
+        file->CancelCallingThreadRequests();
+        return TRUE;
+    });
 }

@@ -7,6 +7,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/user32/message_queue.h"
 #include "platform/kernel32/process/threads.h"
+#include "platform/core/entry_guard.h"
 
 namespace platform {
 namespace {
@@ -68,15 +69,17 @@ void DestroyThreadWindows(DWORD threadId) {
 }
 
 HWND CreateMessageWindow(WNDPROC windowProcedure) {
-    if (windowProcedure == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    // The owner needs a queue for PostMessageW to reach it.
-    if (CurrentThreadQueue() == nullptr) {
-        return nullptr;
-    }
-    return WindowTable::Instance().Insert(MessageWindow{windowProcedure, GetCurrentThreadId()});
+    return platform::GuardLastError(nullptr, [&]() -> HWND {
+        if (windowProcedure == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        // The owner needs a queue for PostMessageW to reach it.
+        if (CurrentThreadQueue() == nullptr) {
+            return nullptr;
+        }
+        return WindowTable::Instance().Insert(MessageWindow{windowProcedure, GetCurrentThreadId()});
+    });
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/user32/message_windows.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/kernel32/sync/waits.h"
+#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -42,66 +43,76 @@ void WaitForInput(int fd) {
 } // namespace
 
 BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    return PostToThread(idThread, MakeMessage(nullptr, Msg, wParam, lParam)) ? TRUE : FALSE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        return PostToThread(idThread, MakeMessage(nullptr, Msg, wParam, lParam)) ? TRUE : FALSE;
+    });
 }
 
 BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (hWnd == nullptr) {
-        return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
-    }
-    platform::MessageWindow window{};
-    if (!platform::FindMessageWindow(hWnd, &window)) {
-        return FALSE;
-    }
-    if (!PostToThread(window.ownerThreadId, MakeMessage(hWnd, Msg, wParam, lParam))) {
-        // The owner is gone; its windows went with it.
-        if (GetLastError() == ERROR_INVALID_THREAD_ID) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (hWnd == nullptr) {
+            return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
         }
-        return FALSE;
-    }
-    return TRUE;
+        platform::MessageWindow window{};
+        if (!platform::FindMessageWindow(hWnd, &window)) {
+            return FALSE;
+        }
+        if (!PostToThread(window.ownerThreadId, MakeMessage(hWnd, Msg, wParam, lParam))) {
+            // The owner is gone; its windows went with it.
+            if (GetLastError() == ERROR_INVALID_THREAD_ID) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            }
+            return FALSE;
+        }
+        return TRUE;
+    });
 }
 
 void PostQuitMessage(int nExitCode) {
-    if (auto queue = platform::CurrentThreadQueue()) {
-        queue->PostQuit(nExitCode);
-    }
+    platform::GuardLastError([&] {
+        if (auto queue = platform::CurrentThreadQueue()) {
+            queue->PostQuit(nExitCode);
+        }
+    });
 }
 
 BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
-    if (lpMsg == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (IsBadWindowFilter(hWnd)) {
-        return FALSE;
-    }
-    auto queue = platform::CurrentThreadQueue();
-    if (queue == nullptr) {
-        return FALSE;
-    }
-    const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
-    return queue->Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove) ? TRUE : FALSE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (lpMsg == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (IsBadWindowFilter(hWnd)) {
+            return FALSE;
+        }
+        auto queue = platform::CurrentThreadQueue();
+        if (queue == nullptr) {
+            return FALSE;
+        }
+        const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+        return queue->Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove) ? TRUE : FALSE;
+    });
 }
 
 BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-    if (lpMsg == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (IsBadWindowFilter(hWnd)) {
-        return -1;
-    }
-    auto queue = platform::CurrentThreadQueue();
-    if (queue == nullptr) {
-        return -1;
-    }
-    // Peek marks everything seen, so the descriptor wakes us only for what is posted afterwards.
-    while (!queue->Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) {
-        WaitForInput(queue->InputDescriptor());
-    }
-    return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+    return platform::GuardLastError(-1, [&]() -> BOOL {
+        if (lpMsg == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+        if (IsBadWindowFilter(hWnd)) {
+            return -1;
+        }
+        auto queue = platform::CurrentThreadQueue();
+        if (queue == nullptr) {
+            return -1;
+        }
+        // Peek marks everything seen, so the descriptor wakes us only for what is posted afterwards.
+        while (!queue->Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) {
+            WaitForInput(queue->InputDescriptor());
+        }
+        return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+    });
 }
 
 BOOL TranslateMessage(const MSG*) {
@@ -126,23 +137,25 @@ LRESULT DispatchMessageW(const MSG* lpMsg) {
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
                                   DWORD dwWakeMask, DWORD dwFlags) {
-    if ((dwFlags & ~MWMO_INPUTAVAILABLE) != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return WAIT_FAILED;
-    }
-    auto queue = platform::CurrentThreadQueue();
-    if (queue == nullptr) {
-        return WAIT_FAILED;
-    }
-    const bool wakesOnInput = (dwWakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0;
-    if (wakesOnInput && (dwFlags & MWMO_INPUTAVAILABLE) != 0 && queue->HasMessages()) {
-        // Input is there already; a signalled handle still comes first.
-        const DWORD result =
-            nCount == 0 ? WAIT_TIMEOUT : platform::WaitForHandles(nCount, pHandles, false, 0, -1);
-        return result == WAIT_TIMEOUT ? WAIT_OBJECT_0 + nCount : result;
-    }
-    return platform::WaitForHandles(nCount, pHandles, false, dwMilliseconds,
-                                    wakesOnInput ? queue->InputDescriptor() : -1);
+    return platform::GuardLastError(WAIT_FAILED, [&]() -> DWORD {
+        if ((dwFlags & ~MWMO_INPUTAVAILABLE) != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return WAIT_FAILED;
+        }
+        auto queue = platform::CurrentThreadQueue();
+        if (queue == nullptr) {
+            return WAIT_FAILED;
+        }
+        const bool wakesOnInput = (dwWakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0;
+        if (wakesOnInput && (dwFlags & MWMO_INPUTAVAILABLE) != 0 && queue->HasMessages()) {
+            // Input is there already; a signalled handle still comes first.
+            const DWORD result =
+                nCount == 0 ? WAIT_TIMEOUT : platform::WaitForHandles(nCount, pHandles, false, 0, -1);
+            return result == WAIT_TIMEOUT ? WAIT_OBJECT_0 + nCount : result;
+        }
+        return platform::WaitForHandles(nCount, pHandles, false, dwMilliseconds,
+                                        wakesOnInput ? queue->InputDescriptor() : -1);
+    });
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,

@@ -10,6 +10,7 @@
 #include "platform/kernel32/file/files.h"
 #include "platform/kernel32/loader/module_search.h"
 #include "platform/version/version_record.h"
+#include "platform/core/entry_guard.h"
 
 namespace platform {
 namespace {
@@ -48,38 +49,44 @@ DWORD LoadVersionBlock(LPCWSTR fileName, std::vector<BYTE>& block) {
 } // namespace platform
 
 DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle) {
-    if (lpdwHandle != nullptr) {
-        *lpdwHandle = 0;
-    }
-    std::vector<BYTE> block;
-    if (const DWORD error = platform::LoadVersionBlock(lptstrFilename, block); error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return 0;
-    }
-    return static_cast<DWORD>(block.size());
+    return platform::GuardLastError(0, [&]() -> DWORD {
+        if (lpdwHandle != nullptr) {
+            *lpdwHandle = 0;
+        }
+        std::vector<BYTE> block;
+        if (const DWORD error = platform::LoadVersionBlock(lptstrFilename, block); error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return 0;
+        }
+        return static_cast<DWORD>(block.size());
+    });
 }
 
 BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData) {
-    if (lpData == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::vector<BYTE> block;
-    if (const DWORD error = platform::LoadVersionBlock(lptstrFilename, block); error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    if (dwLen < block.size()) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(lpData, block.data(), block.size());
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (lpData == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::vector<BYTE> block;
+        if (const DWORD error = platform::LoadVersionBlock(lptstrFilename, block); error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return FALSE;
+        }
+        if (dwLen < block.size()) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::memcpy(lpData, block.data(), block.size());
+        return TRUE;
+    });
 }
 
 BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
-    if (lpSubBlock == nullptr || lplpBuffer == nullptr || puLen == nullptr) {
-        return FALSE;
-    }
-    return platform::QueryVersionBlock(pBlock, lpSubBlock, lplpBuffer, puLen) ? TRUE : FALSE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (lpSubBlock == nullptr || lplpBuffer == nullptr || puLen == nullptr) {
+            return FALSE;
+        }
+        return platform::QueryVersionBlock(pBlock, lpSubBlock, lplpBuffer, puLen) ? TRUE : FALSE;
+    });
 }

@@ -9,6 +9,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/advapi32/user_names.h"
+#include "platform/core/entry_guard.h"
 
 namespace platform {
 namespace {
@@ -81,36 +82,38 @@ DWORD WTSGetActiveConsoleSessionId() {
 
 BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass, LPWSTR* ppBuffer,
                                  DWORD* pBytesReturned) {
-    if (ppBuffer == nullptr || pBytesReturned == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *ppBuffer = nullptr;
-    *pBytesReturned = 0;
-    if (hServer != WTS_CURRENT_SERVER_HANDLE) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    const DWORD console = WTSGetActiveConsoleSessionId();
-    if (console == WTS_CURRENT_SESSION || (SessionId != console && SessionId != WTS_CURRENT_SESSION)) {
-        SetLastError(ERROR_CTX_WINSTATION_NOT_FOUND);
-        return FALSE;
-    }
-    if (WTSInfoClass != WTSUserName) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
-    const std::u16string name = platform::ConsoleUserName();
-    const std::size_t bytes = (name.size() + 1) * sizeof(WCHAR);
-    auto* buffer = static_cast<LPWSTR>(std::malloc(bytes));
-    if (buffer == nullptr) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    std::memcpy(buffer, name.c_str(), bytes);
-    *ppBuffer = buffer;
-    *pBytesReturned = static_cast<DWORD>(bytes);
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (ppBuffer == nullptr || pBytesReturned == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *ppBuffer = nullptr;
+        *pBytesReturned = 0;
+        if (hServer != WTS_CURRENT_SERVER_HANDLE) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        const DWORD console = WTSGetActiveConsoleSessionId();
+        if (console == WTS_CURRENT_SESSION || (SessionId != console && SessionId != WTS_CURRENT_SESSION)) {
+            SetLastError(ERROR_CTX_WINSTATION_NOT_FOUND);
+            return FALSE;
+        }
+        if (WTSInfoClass != WTSUserName) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return FALSE;
+        }
+        const std::u16string name = platform::ConsoleUserName();
+        const std::size_t bytes = (name.size() + 1) * sizeof(WCHAR);
+        auto* buffer = static_cast<LPWSTR>(std::malloc(bytes));
+        if (buffer == nullptr) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
+        std::memcpy(buffer, name.c_str(), bytes);
+        *ppBuffer = buffer;
+        *pBytesReturned = static_cast<DWORD>(bytes);
+        return TRUE;
+    });
 }
 
 void WTSFreeMemory(PVOID pMemory) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "platform/advapi32/registry/registry_handles.h"
 #include "platform/advapi32/registry/registry_names.h"
 #include "platform/advapi32/registry/registry_view.h"
+#include "platform/core/entry_guard.h"
 
 using platform::KeyHandle;
 using platform::KeyId;
@@ -22,15 +22,9 @@ using platform::RegistryValue;
 
 namespace {
 
-// No exception leaves a registry function: it becomes an error number.
+// The registry's answer, ERROR_OUTOFMEMORY when memory runs out, as Windows' registry gives it.
 template <typename Body> LSTATUS Guarded(Body&& body) {
-    try {
-        return static_cast<LSTATUS>(body());
-    } catch (const std::bad_alloc&) {
-        return static_cast<LSTATUS>(ERROR_OUTOFMEMORY);
-    } catch (...) {
-        return static_cast<LSTATUS>(ERROR_GEN_FAILURE);
-    }
+    return static_cast<LSTATUS>(platform::GuardError(std::forward<Body>(body), ERROR_OUTOFMEMORY));
 }
 
 DWORD Require(const KeyHandle& handle, REGSAM rights) {

@@ -6,12 +6,14 @@
 #include <cerrno>
 
 #include "platform/winapi/errors.h"
-#include "platform/core/event_fd.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/file/host_memory.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/kernel32/file/section.h"
 #include "platform/core/server_holding.h"
+#include "platform/core/server_connection.h"
+#include "platform/core/win32_error.h"
 #include "platform/text/unicode.h"
 
 namespace platform {
@@ -32,7 +34,7 @@ HANDLE CreateUnnamed(std::uint64_t size) {
     }
     UniqueFd memory(::memfd_create("krn-section", MFD_CLOEXEC));
     if (memory.Get() < 0 || ::ftruncate(memory.Get(), static_cast<off_t>(size)) != 0) {
-        SetLastError(errno == EFBIG || errno == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : SyncErrorFromErrno(errno));
+        SetLastError(errno == EFBIG || errno == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : Win32ErrorFromErrno(errno));
         return nullptr;
     }
     return InsertMapping(std::make_shared<Section>(std::move(memory), size, ::getuid(), FILE_MAP_ALL_ACCESS),
@@ -63,37 +65,41 @@ bool GetSectionOwnerUid(HANDLE section, std::uint32_t* uid) {
 
 HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes, DWORD flProtect,
                           DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCWSTR lpName) {
-    if (hFile != INVALID_HANDLE_VALUE) {
-        SetLastError(ERROR_NOT_SUPPORTED); // only memory-backed sections are offered
-        return nullptr;
-    }
-    const std::uint64_t size = (static_cast<std::uint64_t>(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
-    if ((flProtect & ~SEC_COMMIT) != PAGE_READWRITE || size == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (lpName == nullptr || *lpName == 0) {
-        return platform::CreateUnnamed(size);
-    }
-    platform::protocol::CreateSectionRequest request;
-    request.name.assign(lpName, platform::WideLength(lpName));
-    request.size = size;
-    if (const DWORD error = platform::ReadObjectSecurity(lpFileMappingAttributes, &request.security);
-        error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return nullptr;
-    }
-    return platform::HoldNamed(request);
+    return platform::GuardLastError(nullptr, [&]() -> HANDLE {
+        if (hFile != INVALID_HANDLE_VALUE) {
+            SetLastError(ERROR_NOT_SUPPORTED); // only memory-backed sections are offered
+            return nullptr;
+        }
+        const std::uint64_t size = (static_cast<std::uint64_t>(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
+        if ((flProtect & ~SEC_COMMIT) != PAGE_READWRITE || size == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if (lpName == nullptr || *lpName == 0) {
+            return platform::CreateUnnamed(size);
+        }
+        platform::protocol::CreateSectionRequest request;
+        request.name.assign(lpName, platform::WideLength(lpName));
+        request.size = size;
+        if (const DWORD error = platform::ReadObjectSecurity(lpFileMappingAttributes, &request.security);
+            error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return nullptr;
+        }
+        return platform::HoldNamed(request);
+    });
 }
 
 HANDLE OpenFileMappingW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
-    if (lpName == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    platform::protocol::OpenObjectRequest request;
-    request.kind = platform::protocol::ObjectKind::Section;
-    request.name.assign(lpName, platform::WideLength(lpName));
-    request.access = dwDesiredAccess;
-    return platform::HoldNamed(request);
+    return platform::GuardLastError(nullptr, [&]() -> HANDLE {
+        if (lpName == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        platform::protocol::OpenObjectRequest request;
+        request.kind = platform::protocol::ObjectKind::Section;
+        request.name.assign(lpName, platform::WideLength(lpName));
+        request.access = dwDesiredAccess;
+        return platform::HoldNamed(request);
+    });
 }

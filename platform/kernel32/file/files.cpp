@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/core/prefix.h"
+#include "platform/core/win32_error.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
-
-constexpr DWORD kErrorNotSameDevice = 17;
-constexpr DWORD kErrorDiskFull = 112;
 
 std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -36,13 +36,18 @@ bool ParentFolderExists(const std::string& hostPath) {
     return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Fail(DWORD error) {
-    SetLastError(error);
-    return false;
-}
-
 bool FailWithErrno(int errnoValue, const std::string& hostPath) {
     return Fail(FileErrorFromErrno(errnoValue, hostPath));
+}
+
+// The host paths of a copy's or move's source and target; false with the last error set.
+bool HostPathsOrError(LPCWSTR source, LPCWSTR target, std::string& hostSource, std::string& hostTarget) {
+    hostSource = HostPathOrError(source);
+    if (hostSource.empty()) {
+        return false;
+    }
+    hostTarget = HostPathOrError(target);
+    return !hostTarget.empty();
 }
 
 bool StatPath(const std::string& hostPath, struct stat& st) {
@@ -68,41 +73,10 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 } // namespace
 
 DWORD FileErrorFromErrno(int errnoValue, const std::string& hostPath) {
-    switch (errnoValue) {
-    case 0:
-        return ERROR_SUCCESS;
-    case ENOENT:
-        return ParentFolderExists(hostPath) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    case ENOTDIR:
-    case ELOOP:
+    if (errnoValue == ENOENT && !ParentFolderExists(hostPath)) {
         return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EBUSY:
-        return ERROR_ACCESS_DENIED;
-    case EEXIST:
-        return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY:
-        return ERROR_DIR_NOT_EMPTY;
-    case ENAMETOOLONG:
-        return ERROR_FILENAME_EXCED_RANGE;
-    case ENOSPC:
-    case EDQUOT:
-        return kErrorDiskFull;
-    case EXDEV:
-        return kErrorNotSameDevice;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    case EINVAL:
-        return ERROR_INVALID_PARAMETER;
-    default:
-        return ERROR_GEN_FAILURE;
     }
+    return Win32ErrorFromErrno(errnoValue);
 }
 
 std::string HostPathOrError(LPCWSTR windowsPath) {
@@ -120,97 +94,104 @@ std::string HostPathOrError(LPCWSTR windowsPath) {
 } // namespace platform
 
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/) {
-    const std::string host = platform::HostPathOrError(lpPathName);
-    if (host.empty()) {
-        return FALSE;
-    }
-    if (::mkdir(host.c_str(), 0777) != 0) {
-        return platform::FailWithErrno(errno, host);
-    }
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        const std::string host = platform::HostPathOrError(lpPathName);
+        if (host.empty()) {
+            return FALSE;
+        }
+        if (::mkdir(host.c_str(), 0777) != 0) {
+            return platform::FailWithErrno(errno, host);
+        }
+        return TRUE;
+    });
 }
 
 BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
-    const std::string host = platform::HostPathOrError(lpPathName);
-    if (host.empty()) {
-        return FALSE;
-    }
-    if (::rmdir(host.c_str()) == 0) {
-        return TRUE;
-    }
-    const int error = errno;
-    struct stat st {};
-    if (error == ENOTDIR && platform::StatPath(platform::WithoutTrailingSlash(host), st) &&
-        !S_ISDIR(st.st_mode)) {
-        return platform::Fail(ERROR_DIRECTORY);
-    }
-    return platform::FailWithErrno(error, host);
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        const std::string host = platform::HostPathOrError(lpPathName);
+        if (host.empty()) {
+            return FALSE;
+        }
+        if (::rmdir(host.c_str()) == 0) {
+            return TRUE;
+        }
+        const int error = errno;
+        struct stat st {};
+        if (error == ENOTDIR && platform::StatPath(platform::WithoutTrailingSlash(host), st) &&
+            !S_ISDIR(st.st_mode)) {
+            return platform::Fail(ERROR_DIRECTORY);
+        }
+        return platform::FailWithErrno(error, host);
+    });
 }
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
-    const std::string host = platform::HostPathOrError(lpFileName);
-    if (host.empty()) {
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    struct stat st {};
-    if (!platform::StatPath(host, st)) {
-        platform::FailWithErrno(errno, host);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return FILE_ATTRIBUTE_DIRECTORY;
-    }
-    if ((st.st_mode & S_IWUSR) == 0) {
-        return FILE_ATTRIBUTE_READONLY;
-    }
-    return FILE_ATTRIBUTE_NORMAL;
+    return platform::GuardLastError(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
+        const std::string host = platform::HostPathOrError(lpFileName);
+        if (host.empty()) {
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        struct stat st {};
+        if (!platform::StatPath(host, st)) {
+            platform::FailWithErrno(errno, host);
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            return FILE_ATTRIBUTE_DIRECTORY;
+        }
+        if ((st.st_mode & S_IWUSR) == 0) {
+            return FILE_ATTRIBUTE_READONLY;
+        }
+        return FILE_ATTRIBUTE_NORMAL;
+    });
 }
 
 BOOL DeleteFileW(LPCWSTR lpFileName) {
-    const std::string host = platform::HostPathOrError(lpFileName);
-    if (host.empty()) {
-        return FALSE;
-    }
-    if (::unlink(host.c_str()) != 0) {
-        return platform::FailWithErrno(errno, host);
-    }
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        const std::string host = platform::HostPathOrError(lpFileName);
+        if (host.empty()) {
+            return FALSE;
+        }
+        if (::unlink(host.c_str()) != 0) {
+            return platform::FailWithErrno(errno, host);
+        }
+        return TRUE;
+    });
 }
 
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
-    const std::string from = platform::HostPathOrError(lpExistingFileName);
-    if (from.empty()) {
-        return FALSE;
-    }
-    const std::string to = platform::HostPathOrError(lpNewFileName);
-    if (to.empty()) {
-        return FALSE;
-    }
-    struct stat source {};
-    if (!platform::StatPath(from, source)) {
-        return platform::FailWithErrno(errno, from);
-    }
-    if (!S_ISREG(source.st_mode)) {
-        return platform::Fail(ERROR_ACCESS_DENIED);
-    }
-    struct stat target {};
-    if (platform::StatPath(to, target)) {
-        if (bFailIfExists) {
-            return platform::Fail(ERROR_FILE_EXISTS);
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        std::string from;
+        std::string to;
+        if (!platform::HostPathsOrError(lpExistingFileName, lpNewFileName, from, to)) {
+            return FALSE;
         }
-        if (!S_ISREG(target.st_mode)) {
+        struct stat source {};
+        if (!platform::StatPath(from, source)) {
+            return platform::FailWithErrno(errno, from);
+        }
+        if (!S_ISREG(source.st_mode)) {
             return platform::Fail(ERROR_ACCESS_DENIED);
         }
-    }
-    std::error_code ec;
-    const auto options = bFailIfExists ? std::filesystem::copy_options::none
-                                       : std::filesystem::copy_options::overwrite_existing;
-    if (!std::filesystem::copy_file(from, to, options, ec)) {
-        // A target that appeared since the check above counts as existing too.
-        return ec.value() == EEXIST ? platform::Fail(ERROR_FILE_EXISTS)
-                                    : platform::FailWithErrno(ec.value(), to);
-    }
-    return TRUE;
+        struct stat target {};
+        if (platform::StatPath(to, target)) {
+            if (bFailIfExists) {
+                return platform::Fail(ERROR_FILE_EXISTS);
+            }
+            if (!S_ISREG(target.st_mode)) {
+                return platform::Fail(ERROR_ACCESS_DENIED);
+            }
+        }
+        std::error_code ec;
+        const auto options = bFailIfExists ? std::filesystem::copy_options::none
+                                           : std::filesystem::copy_options::overwrite_existing;
+        if (!std::filesystem::copy_file(from, to, options, ec)) {
+            // A target that appeared since the check above counts as existing too.
+            return ec.value() == EEXIST ? platform::Fail(ERROR_FILE_EXISTS)
+                                        : platform::FailWithErrno(ec.value(), to);
+        }
+        return TRUE;
+    });
 }
 
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
@@ -218,25 +199,24 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
 }
 
 BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
-    if ((dwFlags & ~MOVEFILE_REPLACE_EXISTING) != 0) {
-        return platform::Fail(ERROR_INVALID_PARAMETER);
-    }
-    const std::string from = platform::HostPathOrError(lpExistingFileName);
-    if (from.empty()) {
-        return FALSE;
-    }
-    const std::string to = platform::HostPathOrError(lpNewFileName);
-    if (to.empty()) {
-        return FALSE;
-    }
-    struct stat source {};
-    if (::lstat(platform::WithoutTrailingSlash(from).c_str(), &source) != 0) {
-        return platform::FailWithErrno(errno, from);
-    }
-    const bool replace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
-    const int result = replace ? ::rename(from.c_str(), to.c_str()) : platform::RenameNoReplace(from, to);
-    if (result != 0) {
-        return platform::FailWithErrno(errno, to);
-    }
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if ((dwFlags & ~MOVEFILE_REPLACE_EXISTING) != 0) {
+            return platform::Fail(ERROR_INVALID_PARAMETER);
+        }
+        std::string from;
+        std::string to;
+        if (!platform::HostPathsOrError(lpExistingFileName, lpNewFileName, from, to)) {
+            return FALSE;
+        }
+        struct stat source {};
+        if (::lstat(platform::WithoutTrailingSlash(from).c_str(), &source) != 0) {
+            return platform::FailWithErrno(errno, from);
+        }
+        const bool replace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
+        const int result = replace ? ::rename(from.c_str(), to.c_str()) : platform::RenameNoReplace(from, to);
+        if (result != 0) {
+            return platform::FailWithErrno(errno, to);
+        }
+        return TRUE;
+    });
 }

@@ -30,8 +30,9 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
 
 namespace platform {
 
-// The Win32 error for an errno value of a call on hostPath. ENOENT becomes ERROR_PATH_NOT_FOUND
-// when the folder that should hold hostPath is missing too, else ERROR_FILE_NOT_FOUND.
+// The Win32 error for an errno value of a call on hostPath: ENOENT becomes ERROR_PATH_NOT_FOUND
+// when the folder that should hold hostPath is missing too, as Windows tells the two apart; any
+// other value maps as Win32ErrorFromErrno (platform/core/win32_error.h) maps it.
 DWORD FileErrorFromErrno(int errnoValue, const std::string& hostPath);
 
 // The host path of a Windows-style path, or empty with ERROR_PATH_NOT_FOUND (null path:

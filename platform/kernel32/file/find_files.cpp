@@ -12,6 +12,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/kernel_object.h"
 #include "platform/core/prefix.h"
@@ -79,12 +80,13 @@ bool FillEntry(const std::string& folder, const std::u16string& name, WIN32_FIND
 // be read.
 bool ListMatches(const std::string& folder, std::u16string_view pattern,
                  std::vector<WIN32_FIND_DATAW>& matches) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    // Closed on every path, also when a name cannot be converted for want of memory.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
     if (dir == nullptr) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : FileErrorFromErrno(errno, folder));
         return false;
     }
-    while (dirent* entry = ::readdir(dir)) {
+    while (dirent* entry = ::readdir(dir.get())) {
         const std::u16string name = Utf8ToUtf16(entry->d_name);
         WIN32_FIND_DATAW data;
         if (MatchesWildcard(name, pattern) && FillEntry(folder, name, data)) {
@@ -94,7 +96,6 @@ bool ListMatches(const std::string& folder, std::u16string_view pattern,
             }
         }
     }
-    ::closedir(dir);
     std::sort(matches.begin(), matches.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
         return CompareNoCase(a.cFileName, b.cFileName) < 0;
     });
@@ -133,42 +134,44 @@ bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern) {
 } // namespace platform
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
-    if (lpFileName == nullptr || lpFindFileData == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    const std::u16string_view path(lpFileName);
-    const std::size_t slash = path.find_last_of(u"\\/");
-    const std::u16string_view pattern = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
-    if (pattern.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    std::string folder;
-    if (slash != std::u16string_view::npos) {
-        folder = platform::ToHostPath(path.substr(0, slash + 1));
-        if (folder.empty()) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
+    return platform::GuardLastError(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        if (lpFileName == nullptr || lpFindFileData == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
         }
-    }
+        const std::u16string_view path(lpFileName);
+        const std::size_t slash = path.find_last_of(u"\\/");
+        const std::u16string_view pattern = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+        if (pattern.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        std::string folder;
+        if (slash != std::u16string_view::npos) {
+            folder = platform::ToHostPath(path.substr(0, slash + 1));
+            if (folder.empty()) {
+                SetLastError(ERROR_PATH_NOT_FOUND);
+                return INVALID_HANDLE_VALUE;
+            }
+        }
 
-    std::vector<WIN32_FIND_DATAW> matches;
-    if (!platform::ListMatches(folder, pattern, matches)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    if (matches.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    auto search = std::make_shared<platform::FindSearch>(std::move(matches));
-    search->Next(*lpFindFileData);
-    HANDLE handle = platform::HandleTable::Instance().Insert(search);
-    if (handle == nullptr) {
-        return INVALID_HANDLE_VALUE;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return handle;
+        std::vector<WIN32_FIND_DATAW> matches;
+        if (!platform::ListMatches(folder, pattern, matches)) {
+            return INVALID_HANDLE_VALUE;
+        }
+        if (matches.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        auto search = std::make_shared<platform::FindSearch>(std::move(matches));
+        search->Next(*lpFindFileData);
+        HANDLE handle = platform::HandleTable::Instance().Insert(search);
+        if (handle == nullptr) {
+            return INVALID_HANDLE_VALUE;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return handle;
+    });
 }
 
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {

@@ -9,6 +9,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/file_mappings.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/file/section.h"
 
@@ -65,41 +66,48 @@ private:
 
 LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
                      DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap) {
-    auto mapping = platform::HandleTable::Instance().LookupAs<platform::FileMapping>(hFileMappingObject);
-    if (mapping == nullptr) {
-        return nullptr;
-    }
-    const std::shared_ptr<platform::Section>& section = mapping->GetSection();
-    const ACCESS_MASK wanted = dwDesiredAccess & (FILE_MAP_READ | FILE_MAP_WRITE);
-    if (wanted == 0 || (dwDesiredAccess & ~FILE_MAP_ALL_ACCESS) != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if ((wanted & ~section->Access()) != 0 || section->Descriptor() < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    const std::uint64_t offset = (static_cast<std::uint64_t>(dwFileOffsetHigh) << 32) | dwFileOffsetLow;
-    if (offset % platform::kAllocationGranularity != 0) {
-        SetLastError(ERROR_MAPPED_ALIGNMENT);
-        return nullptr;
-    }
-    if (offset >= section->Size() || dwNumberOfBytesToMap > section->Size() - offset) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    const std::size_t length =
-        dwNumberOfBytesToMap != 0 ? dwNumberOfBytesToMap : static_cast<std::size_t>(section->Size() - offset);
-    const int protection = (wanted & FILE_MAP_WRITE) != 0 ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* base =
-        ::mmap(nullptr, length, protection, MAP_SHARED, section->Descriptor(), static_cast<off_t>(offset));
-    if (base == MAP_FAILED) {
-        SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    platform::ViewTable::Instance().Add(base, platform::View{length, section});
-    SetLastError(ERROR_SUCCESS);
-    return base;
+    return platform::GuardLastError(nullptr, [&]() -> LPVOID {
+        auto mapping = platform::HandleTable::Instance().LookupAs<platform::FileMapping>(hFileMappingObject);
+        if (mapping == nullptr) {
+            return nullptr;
+        }
+        const std::shared_ptr<platform::Section>& section = mapping->GetSection();
+        const ACCESS_MASK wanted = dwDesiredAccess & (FILE_MAP_READ | FILE_MAP_WRITE);
+        if (wanted == 0 || (dwDesiredAccess & ~FILE_MAP_ALL_ACCESS) != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if ((wanted & ~section->Access()) != 0 || section->Descriptor() < 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        const std::uint64_t offset = (static_cast<std::uint64_t>(dwFileOffsetHigh) << 32) | dwFileOffsetLow;
+        if (offset % platform::kAllocationGranularity != 0) {
+            SetLastError(ERROR_MAPPED_ALIGNMENT);
+            return nullptr;
+        }
+        if (offset >= section->Size() || dwNumberOfBytesToMap > section->Size() - offset) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        const std::size_t length =
+            dwNumberOfBytesToMap != 0 ? dwNumberOfBytesToMap : static_cast<std::size_t>(section->Size() - offset);
+        const int protection = (wanted & FILE_MAP_WRITE) != 0 ? PROT_READ | PROT_WRITE : PROT_READ;
+        void* base =
+            ::mmap(nullptr, length, protection, MAP_SHARED, section->Descriptor(), static_cast<off_t>(offset));
+        if (base == MAP_FAILED) {
+            SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        try {
+            platform::ViewTable::Instance().Add(base, platform::View{length, section});
+        } catch (...) {
+            ::munmap(base, length); // a view that could not be recorded could never be unmapped
+            throw;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return base;
+    });
 }
 
 BOOL UnmapViewOfFile(LPCVOID lpBaseAddress) {

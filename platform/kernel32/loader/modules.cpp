@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/kernel32/loader/builtin_modules.h"
 #include "platform/winapi/errors.h"
 #include "platform/shell32/known_folders.h"
@@ -92,11 +94,6 @@ HMODULE LoadedByFileName(std::u16string_view fileName) {
     return nullptr;
 }
 
-HMODULE Fail(DWORD error) {
-    SetLastError(error);
-    return nullptr;
-}
-
 void Unload(HMODULE handle) {
     auto& modules = LoadedModules();
     const auto found = modules.find(handle);
@@ -114,12 +111,12 @@ void Unload(HMODULE handle) {
 HMODULE LoadHostFile(const std::string& hostPath) {
     void* library = ::dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        return Fail(IsElfFile(hostPath) ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+        return Fail(IsElfFile(hostPath) ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT, HMODULE{});
     }
     const HMODULE handle = ImageOfLibrary(library);
     if (handle == nullptr) {
         ::dlclose(library);
-        return Fail(ERROR_BAD_EXE_FORMAT);
+        return Fail(ERROR_BAD_EXE_FORMAT, HMODULE{});
     }
     auto& modules = LoadedModules();
     if (const auto found = modules.find(handle); found != modules.end()) {
@@ -131,7 +128,7 @@ HMODULE LoadHostFile(const std::string& hostPath) {
     modules[handle] = LoadedModule{library, hostPath, 1, entry};
     if (entry != nullptr && !entry(handle, DLL_PROCESS_ATTACH, nullptr)) {
         Unload(handle);
-        return Fail(kErrorDllInitFailed);
+        return Fail(kErrorDllInitFailed, HMODULE{});
     }
     return handle;
 }
@@ -157,188 +154,200 @@ HMODULE ModuleFromAddress(const void* address) {
 } // namespace platform
 
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
-    if (lpLibFileName == nullptr || *lpLibFileName == 0) {
-        return platform::Fail(ERROR_INVALID_PARAMETER);
-    }
-    const std::u16string name = platform::WithDefaultExtension(lpLibFileName);
-    if (const HMODULE builtin = platform::BuiltinFor(name)) {
-        return builtin;
-    }
-    std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
-    if (platform::IsBareName(name)) {
-        if (const HMODULE loaded = platform::LoadedByFileName(name)) {
-            ++platform::LoadedModules()[loaded].references;
-            return loaded;
+    return platform::GuardLastError(nullptr, [&]() -> HMODULE {
+        if (lpLibFileName == nullptr || *lpLibFileName == 0) {
+            return platform::Fail(ERROR_INVALID_PARAMETER, HMODULE{});
         }
-    }
-    const std::string host = platform::FindModuleFile(name);
-    if (host.empty()) {
-        return platform::Fail(ERROR_MOD_NOT_FOUND);
-    }
-    return platform::LoadHostFile(host);
+        const std::u16string name = platform::WithDefaultExtension(lpLibFileName);
+        if (const HMODULE builtin = platform::BuiltinFor(name)) {
+            return builtin;
+        }
+        std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
+        if (platform::IsBareName(name)) {
+            if (const HMODULE loaded = platform::LoadedByFileName(name)) {
+                ++platform::LoadedModules()[loaded].references;
+                return loaded;
+            }
+        }
+        const std::string host = platform::FindModuleFile(name);
+        if (host.empty()) {
+            return platform::Fail(ERROR_MOD_NOT_FOUND, HMODULE{});
+        }
+        return platform::LoadHostFile(host);
+    });
 }
 
 BOOL FreeLibrary(HMODULE hLibModule) {
-    if (!platform::BuiltinModuleName(hLibModule).empty()) {
-        return TRUE;
-    }
-    std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
-    auto& modules = platform::LoadedModules();
-    const auto found = modules.find(hLibModule);
-    if (found == modules.end()) {
-        // A module the process was linked with stays for the process's life.
-        if (platform::IsImageBase(hLibModule)) {
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (!platform::BuiltinModuleName(hLibModule).empty()) {
             return TRUE;
         }
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (found->second.references > 0) {
-        --found->second.references;
-    }
-    if (found->second.references == 0 && !found->second.pinned) {
-        platform::Unload(hLibModule);
-    }
-    return TRUE;
+        std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
+        auto& modules = platform::LoadedModules();
+        const auto found = modules.find(hLibModule);
+        if (found == modules.end()) {
+            // A module the process was linked with stays for the process's life.
+            if (platform::IsImageBase(hLibModule)) {
+                return TRUE;
+            }
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (found->second.references > 0) {
+            --found->second.references;
+        }
+        if (found->second.references == 0 && !found->second.pinned) {
+            platform::Unload(hLibModule);
+        }
+        return TRUE;
+    });
 }
 
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
-    if (lpProcName == nullptr || reinterpret_cast<std::uintptr_t>(lpProcName) < platform::kOrdinalLimit) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    if (!platform::BuiltinModuleName(hModule).empty()) {
-        const FARPROC address = platform::BuiltinModuleExport(hModule, lpProcName);
-        if (address == nullptr) {
+    return platform::GuardLastError(nullptr, [&]() -> FARPROC {
+        if (lpProcName == nullptr || reinterpret_cast<std::uintptr_t>(lpProcName) < platform::kOrdinalLimit) {
             SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
         }
-        return address;
-    }
-    std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
-    const HMODULE module = hModule != nullptr ? hModule : platform::ExecutableImage();
-    const auto& modules = platform::LoadedModules();
-    void* symbol = nullptr;
-    if (const auto found = modules.find(module); found != modules.end()) {
-        symbol = platform::OwnSymbol(found->second.library, module, lpProcName);
-    } else if (platform::IsImageBase(module)) {
-        // A module mapped by other means: open it once more for the lookup only.
-        const bool executable = module == platform::ExecutableImage();
-        void* library =
-            ::dlopen(executable ? nullptr : platform::ImageFile(module).c_str(), RTLD_LAZY | RTLD_NOLOAD);
-        if (library != nullptr) {
-            symbol = platform::OwnSymbol(library, module, lpProcName);
-            ::dlclose(library);
+        if (!platform::BuiltinModuleName(hModule).empty()) {
+            const FARPROC address = platform::BuiltinModuleExport(hModule, lpProcName);
+            if (address == nullptr) {
+                SetLastError(ERROR_PROC_NOT_FOUND);
+            }
+            return address;
         }
-    } else {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (symbol == nullptr) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    return reinterpret_cast<FARPROC>(symbol);
+        std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
+        const HMODULE module = hModule != nullptr ? hModule : platform::ExecutableImage();
+        const auto& modules = platform::LoadedModules();
+        void* symbol = nullptr;
+        if (const auto found = modules.find(module); found != modules.end()) {
+            symbol = platform::OwnSymbol(found->second.library, module, lpProcName);
+        } else if (platform::IsImageBase(module)) {
+            // A module mapped by other means: open it once more for the lookup only.
+            const bool executable = module == platform::ExecutableImage();
+            void* library =
+                ::dlopen(executable ? nullptr : platform::ImageFile(module).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            if (library != nullptr) {
+                symbol = platform::OwnSymbol(library, module, lpProcName);
+                ::dlclose(library);
+            }
+        } else {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (symbol == nullptr) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        return reinterpret_cast<FARPROC>(symbol);
+    });
 }
 
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
-    if (lpModuleName == nullptr) {
-        return platform::ExecutableImage();
-    }
-    const std::u16string name = platform::WithDefaultExtension(lpModuleName);
-    if (const HMODULE builtin = platform::BuiltinFor(name)) {
-        return builtin;
-    }
-    std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
-    HMODULE found = nullptr;
-    if (platform::IsBareName(name)) {
-        found = platform::LoadedByFileName(name);
-        if (found == nullptr) {
-            found = platform::FindImageByFileName(name);
+    return platform::GuardLastError(nullptr, [&]() -> HMODULE {
+        if (lpModuleName == nullptr) {
+            return platform::ExecutableImage();
         }
-    } else {
-        const std::string host = platform::FindModuleFile(name);
-        for (const auto& [handle, module] : platform::LoadedModules()) {
-            if (!host.empty() && module.hostPath == host) {
-                found = handle;
+        const std::u16string name = platform::WithDefaultExtension(lpModuleName);
+        if (const HMODULE builtin = platform::BuiltinFor(name)) {
+            return builtin;
+        }
+        std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
+        HMODULE found = nullptr;
+        if (platform::IsBareName(name)) {
+            found = platform::LoadedByFileName(name);
+            if (found == nullptr) {
+                found = platform::FindImageByFileName(name);
+            }
+        } else {
+            const std::string host = platform::FindModuleFile(name);
+            for (const auto& [handle, module] : platform::LoadedModules()) {
+                if (!host.empty() && module.hostPath == host) {
+                    found = handle;
+                }
             }
         }
-    }
-    return found != nullptr ? found : platform::Fail(ERROR_MOD_NOT_FOUND);
+        return found != nullptr ? found : platform::Fail(ERROR_MOD_NOT_FOUND, HMODULE{});
+    });
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-    std::u16string path;
-    if (const std::u16string builtin = platform::BuiltinModuleName(hModule); !builtin.empty()) {
-        path = platform::KnownFolderPath(CSIDL_SYSTEM) + u"\\" + builtin;
-    } else {
-        std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
-        const std::string host = platform::HostFileOf(hModule);
-        if (host.empty()) {
-            SetLastError(ERROR_MOD_NOT_FOUND);
+    return platform::GuardLastError(0, [&]() -> DWORD {
+        std::u16string path;
+        if (const std::u16string builtin = platform::BuiltinModuleName(hModule); !builtin.empty()) {
+            path = platform::KnownFolderPath(CSIDL_SYSTEM) + u"\\" + builtin;
+        } else {
+            std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
+            const std::string host = platform::HostFileOf(hModule);
+            if (host.empty()) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return 0;
+            }
+            path = platform::WindowsPathOfHostFile(host);
+        }
+        if (lpFilename == nullptr || nSize == 0) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;
         }
-        path = platform::WindowsPathOfHostFile(host);
-    }
-    if (lpFilename == nullptr || nSize == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    if (path.size() >= nSize) {
-        path.copy(lpFilename, nSize - 1);
-        lpFilename[nSize - 1] = 0;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return nSize;
-    }
-    path.copy(lpFilename, path.size());
-    lpFilename[path.size()] = 0;
-    SetLastError(ERROR_SUCCESS);
-    return static_cast<DWORD>(path.size());
+        if (path.size() >= nSize) {
+            path.copy(lpFilename, nSize - 1);
+            lpFilename[nSize - 1] = 0;
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return nSize;
+        }
+        path.copy(lpFilename, path.size());
+        lpFilename[path.size()] = 0;
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(path.size());
+    });
 }
 
 BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
-    constexpr DWORD kKnownFlags = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
-                                  GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
-    const bool pin = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0;
-    const bool unchanged = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) != 0;
-    if (phModule == nullptr || (dwFlags & ~kKnownFlags) != 0 || (pin && unchanged)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *phModule = nullptr;
-    std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
-    HMODULE module = nullptr;
-    if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) != 0) {
-        module = platform::ImageContaining(lpModuleName);
-        if (module == nullptr) {
-            SetLastError(ERROR_MOD_NOT_FOUND);
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        constexpr DWORD kKnownFlags = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                                      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+        const bool pin = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0;
+        const bool unchanged = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) != 0;
+        if (phModule == nullptr || (dwFlags & ~kKnownFlags) != 0 || (pin && unchanged)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-    } else {
-        module = GetModuleHandleW(lpModuleName);
-        if (module == nullptr) {
-            return FALSE;
-        }
-    }
-    if (!platform::BuiltinModuleName(module).empty()) {
-        *phModule = module;
-        return TRUE;
-    }
-    auto& modules = platform::LoadedModules();
-    const auto found = modules.find(module);
-    if (pin) {
-        // The host loader must not unmap it either, whoever else closes it.
-        const std::string host = platform::HostFileOf(module);
-        if (module != platform::ExecutableImage() && !host.empty()) {
-            if (void* library = ::dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
-                ::dlclose(library);
+        *phModule = nullptr;
+        std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
+        HMODULE module = nullptr;
+        if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) != 0) {
+            module = platform::ImageContaining(lpModuleName);
+            if (module == nullptr) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return FALSE;
+            }
+        } else {
+            module = GetModuleHandleW(lpModuleName);
+            if (module == nullptr) {
+                return FALSE;
             }
         }
-        if (found != modules.end()) {
-            found->second.pinned = true;
+        if (!platform::BuiltinModuleName(module).empty()) {
+            *phModule = module;
+            return TRUE;
         }
-    } else if (!unchanged && found != modules.end()) {
-        ++found->second.references;
-    }
-    *phModule = module;
-    return TRUE;
+        auto& modules = platform::LoadedModules();
+        const auto found = modules.find(module);
+        if (pin) {
+            // The host loader must not unmap it either, whoever else closes it.
+            const std::string host = platform::HostFileOf(module);
+            if (module != platform::ExecutableImage() && !host.empty()) {
+                if (void* library = ::dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+                    ::dlclose(library);
+                }
+            }
+            if (found != modules.end()) {
+                found->second.pinned = true;
+            }
+        } else if (!unchanged && found != modules.end()) {
+            ++found->second.references;
+        }
+        *phModule = module;
+        return TRUE;
+    });
 }

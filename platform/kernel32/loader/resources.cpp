@@ -11,6 +11,7 @@
 #include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/text/unicode.h"
+#include "platform/core/entry_guard.h"
 
 namespace platform {
 namespace {
@@ -129,30 +130,32 @@ void WithdrawModuleResources(const ResourceEntry* entries) {
 } // namespace platform
 
 HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
-    const HMODULE module = platform::ModuleOf(hModule);
-    const auto type = lpType != nullptr ? platform::KeyOf(lpType) : std::nullopt;
-    const auto name = lpName != nullptr ? platform::KeyOf(lpName) : std::nullopt;
-    std::lock_guard<std::mutex> guard(platform::TablesLock());
-    const auto found = platform::Tables().find(module);
-    if (found == platform::Tables().end()) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
-    }
-    bool typeSeen = false;
-    for (const platform::Table& table : found->second) {
-        for (std::size_t i = 0; i < table.count; ++i) {
-            const platform::ResourceEntry& entry = table.entries[i];
-            if (!type || !platform::Matches(*type, entry.typeId, entry.typeName)) {
-                continue;
-            }
-            typeSeen = true;
-            if (name && platform::Matches(*name, entry.nameId, entry.nameName)) {
-                return reinterpret_cast<HRSRC>(const_cast<platform::ResourceEntry*>(&entry));
+    return platform::GuardLastError(nullptr, [&]() -> HRSRC {
+        const HMODULE module = platform::ModuleOf(hModule);
+        const auto type = lpType != nullptr ? platform::KeyOf(lpType) : std::nullopt;
+        const auto name = lpName != nullptr ? platform::KeyOf(lpName) : std::nullopt;
+        std::lock_guard<std::mutex> guard(platform::TablesLock());
+        const auto found = platform::Tables().find(module);
+        if (found == platform::Tables().end()) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return nullptr;
+        }
+        bool typeSeen = false;
+        for (const platform::Table& table : found->second) {
+            for (std::size_t i = 0; i < table.count; ++i) {
+                const platform::ResourceEntry& entry = table.entries[i];
+                if (!type || !platform::Matches(*type, entry.typeId, entry.typeName)) {
+                    continue;
+                }
+                typeSeen = true;
+                if (name && platform::Matches(*name, entry.nameId, entry.nameName)) {
+                    return reinterpret_cast<HRSRC>(const_cast<platform::ResourceEntry*>(&entry));
+                }
             }
         }
-    }
-    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return nullptr;
+        SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    });
 }
 
 HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo) {

@@ -13,7 +13,7 @@
 
 #include "platform/kernel32/process/child_reaper.h"
 #include "platform/winapi/errors.h"
-#include "platform/core/event_fd.h"
+#include "platform/core/win32_error.h"
 
 namespace platform {
 namespace {
@@ -102,7 +102,7 @@ std::shared_ptr<ProcessRecord> ProcessRecord::ForProcessId(pid_t pid, DWORD& err
     }
     const int pidfd = OpenPidFd(pid);
     if (pidfd < 0) {
-        error = errno == ESRCH || errno == EINVAL ? ERROR_INVALID_PARAMETER : SyncErrorFromErrno(errno);
+        error = Win32ErrorFromErrno(errno);
         return nullptr;
     }
     if (!BelongsToCaller(pid)) {

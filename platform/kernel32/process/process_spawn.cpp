@@ -36,20 +36,6 @@ DWORD CheckElfImage(const std::string& executable) {
     return ERROR_SUCCESS;
 }
 
-DWORD SpawnError(int error, const std::string& executable) {
-    switch (error) {
-    case ENOEXEC:
-        return ERROR_BAD_EXE_FORMAT;
-    case ENOMEM:
-    case EAGAIN:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case E2BIG:
-        return ERROR_INVALID_PARAMETER;
-    default:
-        return FileErrorFromErrno(error, executable);
-    }
-}
-
 // The attributes and file actions of one start, released on every path.
 class SpawnSetup {
 public:
@@ -132,7 +118,7 @@ DWORD SpawnProcess(const std::string& executable, const std::vector<std::string>
         error = ::posix_spawn(&pid, executable.c_str(), setup.Actions(), setup.Attributes(), argv.data(),
                               environ);
     }
-    return error == 0 ? ERROR_SUCCESS : SpawnError(error, executable);
+    return error == 0 ? ERROR_SUCCESS : FileErrorFromErrno(error, executable);
 }
 
 } // namespace platform

@@ -15,11 +15,13 @@
 
 #include "platform/msvcrt/command_line.h"
 #include "platform/winapi/errors.h"
-#include "platform/core/event_fd.h"
 #include "platform/kernel32/process/executable_search.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/loader/module_image.h"
 #include "platform/core/prefix.h"
+#include "platform/core/win32_error.h"
 #include "platform/kernel32/process/process_record.h"
 #include "platform/kernel32/process/process_spawn.h"
 #include "platform/text/unicode.h"
@@ -69,11 +71,6 @@ private:
     std::shared_ptr<ProcessRecord> m_record;
 };
 
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
-
 std::shared_ptr<ProcessObject> LookUpProcess(HANDLE handle, ACCESS_MASK rights) {
     auto process = HandleTable::Instance().LookupAs<ProcessObject>(handle);
     if (process != nullptr && !process->Grants(rights)) {
@@ -108,7 +105,7 @@ std::vector<std::string> HostArguments(std::u16string_view commandLine) {
 DWORD TrackChild(pid_t pid, std::shared_ptr<ProcessRecord>& record) {
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0) {
-        const DWORD error = SyncErrorFromErrno(errno);
+        const DWORD error = Win32ErrorFromErrno(errno);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return error;
@@ -153,12 +150,12 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
                     LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
     using namespace platform;
-    if (lpProcessInformation == nullptr || lpEnvironment != nullptr ||
-        (dwCreationFlags & ~kAcceptedCreationFlags) != 0) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    std::shared_ptr<ProcessRecord> record;
-    try {
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (lpProcessInformation == nullptr || lpEnvironment != nullptr ||
+            (dwCreationFlags & ~kAcceptedCreationFlags) != 0) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        std::shared_ptr<ProcessRecord> record;
         const DWORD error = StartProcess(lpApplicationName, lpCommandLine, lpCurrentDirectory, record);
         if (error != ERROR_SUCCESS) {
             return Fail(error);
@@ -179,29 +176,29 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         lpProcessInformation->dwProcessId = static_cast<DWORD>(record->Pid());
         lpProcessInformation->dwThreadId = static_cast<DWORD>(record->Pid());
         return TRUE;
-    } catch (const std::bad_alloc&) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    });
 }
 
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {
     using namespace platform;
-    if (dwProcessId == 0 || dwProcessId > static_cast<DWORD>(INT_MAX)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    DWORD error = ERROR_SUCCESS;
-    std::shared_ptr<ProcessRecord> record =
-        ProcessRecord::ForProcessId(static_cast<pid_t>(dwProcessId), error);
-    if (record == nullptr) {
-        SetLastError(error);
-        return nullptr;
-    }
-    ACCESS_MASK access = dwDesiredAccess;
-    if ((access & PROCESS_QUERY_INFORMATION) != 0) {
-        access |= PROCESS_QUERY_LIMITED_INFORMATION;
-    }
-    return HandleTable::Instance().Insert(std::make_shared<ProcessObject>(std::move(record), access));
+    return platform::GuardLastError(nullptr, [&]() -> HANDLE {
+        if (dwProcessId == 0 || dwProcessId > static_cast<DWORD>(INT_MAX)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        DWORD error = ERROR_SUCCESS;
+        std::shared_ptr<ProcessRecord> record =
+            ProcessRecord::ForProcessId(static_cast<pid_t>(dwProcessId), error);
+        if (record == nullptr) {
+            SetLastError(error);
+            return nullptr;
+        }
+        ACCESS_MASK access = dwDesiredAccess;
+        if ((access & PROCESS_QUERY_INFORMATION) != 0) {
+            access |= PROCESS_QUERY_LIMITED_INFORMATION;
+        }
+        return HandleTable::Instance().Insert(std::make_shared<ProcessObject>(std::move(record), access));
+    });
 }
 
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
@@ -232,36 +229,38 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
 
 BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName, PDWORD lpdwSize) {
     using namespace platform;
-    auto process = LookUpProcess(hProcess, PROCESS_QUERY_LIMITED_INFORMATION);
-    if (process == nullptr) {
-        return FALSE;
-    }
-    if (dwFlags != 0 || lpExeName == nullptr || lpdwSize == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    const std::string link = "/proc/" + std::to_string(process->Record().Pid()) + "/exe";
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-    const int readError = errno;
-    // Read before the check: a process that ended may have had its id taken by another.
-    if (process->Record().HasEnded()) {
-        return Fail(ERROR_GEN_FAILURE);
-    }
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
-        return Fail(readError == EACCES || readError == EPERM ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE);
-    }
-    target.resize(static_cast<std::size_t>(length));
-    // The link of an executable that was deleted or replaced while it runs carries this mark.
-    const std::string_view deleted = " (deleted)";
-    if (target.size() > deleted.size() && target.ends_with(deleted)) {
-        target.resize(target.size() - deleted.size());
-    }
-    const std::u16string path = WindowsPathOfHostFile(target);
-    if (path.size() >= *lpdwSize) {
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
-    }
-    path.copy(lpExeName, path.size());
-    lpExeName[path.size()] = u'\0';
-    *lpdwSize = static_cast<DWORD>(path.size());
-    return TRUE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        auto process = LookUpProcess(hProcess, PROCESS_QUERY_LIMITED_INFORMATION);
+        if (process == nullptr) {
+            return FALSE;
+        }
+        if (dwFlags != 0 || lpExeName == nullptr || lpdwSize == nullptr) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        const std::string link = "/proc/" + std::to_string(process->Record().Pid()) + "/exe";
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+        const int readError = errno;
+        // Read before the check: a process that ended may have had its id taken by another.
+        if (process->Record().HasEnded()) {
+            return Fail(ERROR_GEN_FAILURE);
+        }
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return Fail(readError == EACCES || readError == EPERM ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE);
+        }
+        target.resize(static_cast<std::size_t>(length));
+        // The link of an executable that was deleted or replaced while it runs carries this mark.
+        const std::string_view deleted = " (deleted)";
+        if (target.size() > deleted.size() && target.ends_with(deleted)) {
+            target.resize(target.size() - deleted.size());
+        }
+        const std::u16string path = WindowsPathOfHostFile(target);
+        if (path.size() >= *lpdwSize) {
+            return Fail(ERROR_INSUFFICIENT_BUFFER);
+        }
+        path.copy(lpExeName, path.size());
+        lpExeName[path.size()] = u'\0';
+        *lpdwSize = static_cast<DWORD>(path.size());
+        return TRUE;
+    });
 }

@@ -15,6 +15,7 @@
 #include "platform/core/event_fd.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/process/thread_detach.h"
+#include "platform/core/win32_error.h"
 #include "platform/user32/message_queue.h"
 
 namespace platform {
@@ -86,7 +87,7 @@ bool StartHostThread(StartBlock* start) {
     const int error = ::pthread_create(&thread, &attributes, ThreadMain, start);
     ::pthread_attr_destroy(&attributes);
     if (error != 0) {
-        SetLastError(SyncErrorFromErrno(error == EAGAIN ? ENOMEM : error));
+        SetLastError(Win32ErrorFromErrno(error));
         return false;
     }
     return true;

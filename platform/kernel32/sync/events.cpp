@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/sync/named_objects.h"
@@ -75,28 +76,34 @@ private:
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                     LPCWSTR lpName) {
-    if (lpName != nullptr && *lpName != 0) {
-        return platform::CreateNamedEvent(std::u16string_view(lpName, platform::WideLength(lpName)),
-                                          lpEventAttributes, bManualReset != FALSE, bInitialState != FALSE);
-    }
-    auto event = std::make_shared<platform::LocalEvent>(bManualReset != FALSE, bInitialState != FALSE);
-    if (!event->Fd().IsValid()) {
-        SetLastError(event->Fd().CreationError());
-        return nullptr;
-    }
-    HANDLE handle = platform::HandleTable::Instance().Insert(std::move(event));
-    if (handle != nullptr) {
-        SetLastError(ERROR_SUCCESS);
-    }
-    return handle;
+    return platform::GuardLastError(nullptr, [&]() -> HANDLE {
+        if (lpName != nullptr && *lpName != 0) {
+            return platform::CreateNamedEvent(std::u16string_view(lpName, platform::WideLength(lpName)),
+                                              lpEventAttributes, bManualReset != FALSE, bInitialState != FALSE);
+        }
+        auto event = std::make_shared<platform::LocalEvent>(bManualReset != FALSE, bInitialState != FALSE);
+        if (!event->Fd().IsValid()) {
+            SetLastError(event->Fd().CreationError());
+            return nullptr;
+        }
+        HANDLE handle = platform::HandleTable::Instance().Insert(std::move(event));
+        if (handle != nullptr) {
+            SetLastError(ERROR_SUCCESS);
+        }
+        return handle;
+    });
 }
 
 BOOL SetEvent(HANDLE hEvent) {
-    auto event = platform::HandleTable::Instance().LookupAs<platform::Event>(hEvent);
-    return event != nullptr && event->Set() ? TRUE : FALSE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        auto event = platform::HandleTable::Instance().LookupAs<platform::Event>(hEvent);
+        return event != nullptr && event->Set() ? TRUE : FALSE;
+    });
 }
 
 BOOL ResetEvent(HANDLE hEvent) {
-    auto event = platform::HandleTable::Instance().LookupAs<platform::Event>(hEvent);
-    return event != nullptr && event->Reset() ? TRUE : FALSE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        auto event = platform::HandleTable::Instance().LookupAs<platform::Event>(hEvent);
+        return event != nullptr && event->Reset() ? TRUE : FALSE;
+    });
 }

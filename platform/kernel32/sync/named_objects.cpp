@@ -5,6 +5,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/sync/events.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/kernel32/sync/semaphores.h"
@@ -124,9 +125,13 @@ HANDLE CreateNamedSemaphore(std::u16string_view name, const SECURITY_ATTRIBUTES*
 } // namespace platform
 
 HANDLE OpenEventW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
-    return platform::OpenNamed(platform::protocol::ObjectKind::Event, dwDesiredAccess, lpName);
+    return platform::GuardLastError(nullptr, [&]() -> HANDLE {
+        return platform::OpenNamed(platform::protocol::ObjectKind::Event, dwDesiredAccess, lpName);
+    });
 }
 
 HANDLE OpenSemaphoreW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
-    return platform::OpenNamed(platform::protocol::ObjectKind::Semaphore, dwDesiredAccess, lpName);
+    return platform::GuardLastError(nullptr, [&]() -> HANDLE {
+        return platform::OpenNamed(platform::protocol::ObjectKind::Semaphore, dwDesiredAccess, lpName);
+    });
 }

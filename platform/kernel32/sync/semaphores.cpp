@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/sync/named_objects.h"
@@ -67,27 +68,31 @@ private:
 
 HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount, LONG lMaximumCount,
                         LPCWSTR lpName) {
-    if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (lpName != nullptr && *lpName != 0) {
-        return platform::CreateNamedSemaphore(std::u16string_view(lpName, platform::WideLength(lpName)),
-                                              lpSemaphoreAttributes, lInitialCount, lMaximumCount);
-    }
-    auto semaphore = std::make_shared<platform::LocalSemaphore>(lInitialCount, lMaximumCount);
-    if (!semaphore->Fd().IsValid()) {
-        SetLastError(semaphore->Fd().CreationError());
-        return nullptr;
-    }
-    HANDLE handle = platform::HandleTable::Instance().Insert(std::move(semaphore));
-    if (handle != nullptr) {
-        SetLastError(ERROR_SUCCESS);
-    }
-    return handle;
+    return platform::GuardLastError(nullptr, [&]() -> HANDLE {
+        if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if (lpName != nullptr && *lpName != 0) {
+            return platform::CreateNamedSemaphore(std::u16string_view(lpName, platform::WideLength(lpName)),
+                                                  lpSemaphoreAttributes, lInitialCount, lMaximumCount);
+        }
+        auto semaphore = std::make_shared<platform::LocalSemaphore>(lInitialCount, lMaximumCount);
+        if (!semaphore->Fd().IsValid()) {
+            SetLastError(semaphore->Fd().CreationError());
+            return nullptr;
+        }
+        HANDLE handle = platform::HandleTable::Instance().Insert(std::move(semaphore));
+        if (handle != nullptr) {
+            SetLastError(ERROR_SUCCESS);
+        }
+        return handle;
+    });
 }
 
 BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
-    auto semaphore = platform::HandleTable::Instance().LookupAs<platform::Semaphore>(hSemaphore);
-    return semaphore != nullptr && semaphore->Release(lReleaseCount, lpPreviousCount) ? TRUE : FALSE;
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        auto semaphore = platform::HandleTable::Instance().LookupAs<platform::Semaphore>(hSemaphore);
+        return semaphore != nullptr && semaphore->Release(lReleaseCount, lpPreviousCount) ? TRUE : FALSE;
+    });
 }

@@ -11,6 +11,7 @@
 
 #include "platform/kernel32/clock.h"
 #include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 
 namespace platform {
@@ -153,20 +154,22 @@ DWORD WaitAll(const Objects& objects, const Deadline& deadline) {
 } // namespace
 
 DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD timeoutMs, int inputFd) {
-    if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr) || (waitAll && inputFd >= 0) ||
-        (waitAll && HasDuplicates(count, handles))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return WAIT_FAILED;
-    }
-    Objects objects;
-    if (!LookUpAll(count, handles, &objects)) {
-        return WAIT_FAILED;
-    }
-    const Deadline deadline(timeoutMs);
-    if (waitAll && count > 0) {
-        return WaitAll(objects, deadline);
-    }
-    return WaitAny(objects, inputFd, deadline);
+    return GuardLastError(WAIT_FAILED, [&]() -> DWORD {
+        if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr) || (waitAll && inputFd >= 0) ||
+            (waitAll && HasDuplicates(count, handles))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return WAIT_FAILED;
+        }
+        Objects objects;
+        if (!LookUpAll(count, handles, &objects)) {
+            return WAIT_FAILED;
+        }
+        const Deadline deadline(timeoutMs);
+        if (waitAll && count > 0) {
+            return WaitAll(objects, deadline);
+        }
+        return WaitAny(objects, inputFd, deadline);
+    });
 }
 
 } // namespace platform

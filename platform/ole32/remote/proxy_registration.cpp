@@ -6,6 +6,7 @@
 #include "platform/ole32/registry_text.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/text/unicode.h"
+#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -52,57 +53,61 @@ LSTATUS WriteKey(const std::u16string& path, const char16_t* valueName, std::u16
 } // namespace
 
 HRESULT NdrDllRegisterProxy(HMODULE hDll, const ProxyFileInfo** pProxyFileList, const CLSID* pclsid) {
-    std::vector<const ProxyInterfaceInfo*> interfaces;
-    if (!CollectInterfaces(pProxyFileList, interfaces)) {
-        return E_INVALIDARG;
-    }
-    WCHAR modulePath[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(hDll, modulePath, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return HRESULT_FROM_WIN32(length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER);
-    }
-    const std::u16string proxyClass =
-        platform::FormatGuid(pclsid != nullptr ? *pclsid : *interfaces[0]->piid);
-    for (const ProxyInterfaceInfo* entry : interfaces) {
-        const std::u16string key = u"Interface\\" + platform::FormatGuid(*entry->piid);
-        LSTATUS status = WriteKey(key, nullptr, entry->name != nullptr ? entry->name : u"");
+    return platform::GuardHresult([&]() -> HRESULT {
+        std::vector<const ProxyInterfaceInfo*> interfaces;
+        if (!CollectInterfaces(pProxyFileList, interfaces)) {
+            return E_INVALIDARG;
+        }
+        WCHAR modulePath[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameW(hDll, modulePath, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) {
+            return HRESULT_FROM_WIN32(length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER);
+        }
+        const std::u16string proxyClass =
+            platform::FormatGuid(pclsid != nullptr ? *pclsid : *interfaces[0]->piid);
+        for (const ProxyInterfaceInfo* entry : interfaces) {
+            const std::u16string key = u"Interface\\" + platform::FormatGuid(*entry->piid);
+            LSTATUS status = WriteKey(key, nullptr, entry->name != nullptr ? entry->name : u"");
+            if (status == ERROR_SUCCESS) {
+                status = WriteKey(key + u"\\NumMethods", nullptr,
+                                  platform::Utf8ToUtf16(std::to_string(entry->methodCount)));
+            }
+            if (status == ERROR_SUCCESS) {
+                status = WriteKey(key + u"\\ProxyStubClsid32", nullptr, proxyClass);
+            }
+            if (status != ERROR_SUCCESS) {
+                return FromStatus(status);
+            }
+        }
+        const std::u16string classKey = u"CLSID\\" + proxyClass;
+        LSTATUS status = WriteKey(classKey, nullptr, u"PSFactoryBuffer");
         if (status == ERROR_SUCCESS) {
-            status = WriteKey(key + u"\\NumMethods", nullptr,
-                              platform::Utf8ToUtf16(std::to_string(entry->methodCount)));
+            status = WriteKey(classKey + u"\\InprocServer32", nullptr, std::u16string_view(modulePath, length));
         }
         if (status == ERROR_SUCCESS) {
-            status = WriteKey(key + u"\\ProxyStubClsid32", nullptr, proxyClass);
+            status = WriteKey(classKey + u"\\InprocServer32", u"ThreadingModel", u"Both");
         }
-        if (status != ERROR_SUCCESS) {
-            return FromStatus(status);
-        }
-    }
-    const std::u16string classKey = u"CLSID\\" + proxyClass;
-    LSTATUS status = WriteKey(classKey, nullptr, u"PSFactoryBuffer");
-    if (status == ERROR_SUCCESS) {
-        status = WriteKey(classKey + u"\\InprocServer32", nullptr, std::u16string_view(modulePath, length));
-    }
-    if (status == ERROR_SUCCESS) {
-        status = WriteKey(classKey + u"\\InprocServer32", u"ThreadingModel", u"Both");
-    }
-    return FromStatus(status);
+        return FromStatus(status);
+    });
 }
 
 HRESULT NdrDllUnregisterProxy(HMODULE, const ProxyFileInfo** pProxyFileList, const CLSID* pclsid) {
-    std::vector<const ProxyInterfaceInfo*> interfaces;
-    if (!CollectInterfaces(pProxyFileList, interfaces)) {
-        return E_INVALIDARG;
-    }
-    HRESULT first = S_OK;
-    const auto remove = [&first](const std::u16string& path) {
-        const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
-        if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && SUCCEEDED(first)) {
-            first = FromStatus(status);
+    return platform::GuardHresult([&]() -> HRESULT {
+        std::vector<const ProxyInterfaceInfo*> interfaces;
+        if (!CollectInterfaces(pProxyFileList, interfaces)) {
+            return E_INVALIDARG;
         }
-    };
-    for (const ProxyInterfaceInfo* entry : interfaces) {
-        remove(u"Interface\\" + platform::FormatGuid(*entry->piid));
-    }
-    remove(u"CLSID\\" + platform::FormatGuid(pclsid != nullptr ? *pclsid : *interfaces[0]->piid));
-    return first;
+        HRESULT first = S_OK;
+        const auto remove = [&first](const std::u16string& path) {
+            const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
+            if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && SUCCEEDED(first)) {
+                first = FromStatus(status);
+            }
+        };
+        for (const ProxyInterfaceInfo* entry : interfaces) {
+            remove(u"Interface\\" + platform::FormatGuid(*entry->piid));
+        }
+        remove(u"CLSID\\" + platform::FormatGuid(pclsid != nullptr ? *pclsid : *interfaces[0]->piid));
+        return first;
+    });
 }

@@ -11,6 +11,7 @@
 
 #include "platform/winapi/errors.h"
 #include "platform/core/ipc_socket.h"
+#include "platform/core/win32_error.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/protocol.h"
@@ -28,21 +29,6 @@ bool IsAdmittedPeer(int socket) {
         return false;
     }
     return peer.uid == ::geteuid() || peer.uid == 0;
-}
-
-DWORD ErrorFromErrno(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return ERROR_ACCESS_DENIED;
-    case ENAMETOOLONG:
-        return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    default:
-        return ERROR_GEN_FAILURE;
-    }
 }
 
 // The servers of this process. Never destroyed: a backend may still be served when main returns.
@@ -97,7 +83,7 @@ UsbRemoteServer::~UsbRemoteServer() {
 DWORD UsbRemoteServer::Listen() {
     const std::string folder = usb_remote::SocketFolder();
     if (folder.empty()) {
-        return ErrorFromErrno(errno);
+        return Win32ErrorFromErrno(errno);
     }
     const std::string name = usb_remote::SocketName(m_devicePath);
     m_socketPath = folder + "/" + name;
@@ -105,22 +91,22 @@ DWORD UsbRemoteServer::Listen() {
     // path, in any process, fails here, and a dead one leaves nothing that blocks the next.
     m_lock = UniqueFd(::open((m_socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (m_lock.Get() < 0) {
-        return ErrorFromErrno(errno);
+        return Win32ErrorFromErrno(errno);
     }
     if (::flock(m_lock.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return errno == EWOULDBLOCK ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno);
+        return errno == EWOULDBLOCK ? ERROR_ALREADY_EXISTS : Win32ErrorFromErrno(errno);
     }
     ::unlink(m_socketPath.c_str()); // a dead server's socket
     const ipc::SocketAddress address(folder, name.c_str());
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address.Valid() || listener.Get() < 0) {
-        return ErrorFromErrno(errno);
+        return Win32ErrorFromErrno(errno);
     }
     if (::bind(listener.Get(), address.Get(), address.Length()) != 0) {
-        return ErrorFromErrno(errno);
+        return Win32ErrorFromErrno(errno);
     }
     if (::chmod(m_socketPath.c_str(), 0600) != 0 || ::listen(listener.Get(), kListenBacklog) != 0) {
-        const DWORD error = ErrorFromErrno(errno);
+        const DWORD error = Win32ErrorFromErrno(errno);
         ::unlink(m_socketPath.c_str());
         return error;
     }
