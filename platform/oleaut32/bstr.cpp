@@ -58,7 +58,7 @@ UINT SysStringByteLen(BSTR bstr) {
     return length;
 }
 
-UINT SysStringLen(BSTR bstr) { return SysStringByteLen(bstr) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR bstr) { return static_cast<UINT>(SysStringByteLen(bstr) / sizeof(OLECHAR)); }
 
 void SysFreeString(BSTR bstr) {
     if (bstr != nullptr) {
