@@ -21,7 +21,7 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
         return CO_E_NOTINITIALIZED;
     }
     HRESULT hr = S_OK;
-    platform::LocalServerEndpoint* endpoint = platform::LocalServerEndpoint::ForProcess(&hr);
+    const std::shared_ptr<platform::LocalServerEndpoint> endpoint = platform::LocalServerEndpoint::ForProcess(&hr);
     if (endpoint == nullptr) {
         return hr;
     }
@@ -65,3 +65,11 @@ HRESULT CoRevokeClassObject(DWORD dwRegister) {
     classObject->Release();
     return S_OK;
 }
+
+namespace platform {
+
+void StopLocalServer() {
+    LocalServerEndpoint::StopForProcess();
+}
+
+} // namespace platform
