@@ -8,9 +8,16 @@ if(KRN_WERROR)
 endif()
 target_include_directories(krn_options INTERFACE ${PROJECT_SOURCE_DIR})
 
-if(KRN_SANITIZE)
+# KRN_SANITIZE: OFF, ON (address and undefined behaviour) or thread. The two cannot be combined.
+string(TOLOWER "${KRN_SANITIZE}" krn_sanitize)
+if(krn_sanitize STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(KRN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(NOT krn_sanitize MATCHES "^(off|no|false|0|n|)$")
+  message(FATAL_ERROR "KRN_SANITIZE must be OFF, ON or thread, not '${KRN_SANITIZE}'")
 endif()
 
 # Modules keep Windows-style names and export only their entry points.

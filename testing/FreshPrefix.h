@@ -2,30 +2,26 @@
 // the next in the same process (the device database above all).
 #pragma once
 
-#include <cstdlib>
 #include <string>
 
+#include "platform/core/prefix.h"
 #include "testing/TestPrefix.h"
 
 namespace platform_tests {
 
 class FreshPrefix {
 public:
-    FreshPrefix() {
-        const char* previous = std::getenv("KRN_PREFIX");
-        m_previous = previous != nullptr ? previous : "";
-        m_prefix = testing_support::MakeFreshPrefix();
-    }
+    FreshPrefix() : m_prefix(testing_support::MakeFreshPrefix(&m_previous)) {}
     ~FreshPrefix() {
-        ::setenv("KRN_PREFIX", m_previous.c_str(), 1);
+        platform::SetPrefixFolder(m_previous);
         testing_support::RemovePrefix(m_prefix);
     }
     FreshPrefix(const FreshPrefix&) = delete;
     FreshPrefix& operator=(const FreshPrefix&) = delete;
 
 private:
-    std::string m_prefix;
     std::string m_previous;
+    std::string m_prefix;
 };
 
 } // namespace platform_tests

@@ -3,15 +3,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include "platform/core/prefix.h"
 
 namespace testing_support {
 
-std::string MakeFreshPrefix() {
+std::string MakeFreshPrefix(std::string* previous) {
     std::string pattern = (std::filesystem::temp_directory_path() / "krn-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::abort();
     }
-    ::setenv("KRN_PREFIX", pattern.c_str(), 1);
+    std::string replaced = platform::SetPrefixFolder(pattern);
+    if (previous != nullptr) {
+        *previous = std::move(replaced);
+    }
     return pattern;
 }
 

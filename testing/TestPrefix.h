@@ -5,9 +5,10 @@
 
 namespace testing_support {
 
-// Creates a new prefix folder under the temporary folder and points KRN_PREFIX at it.
-// Returns its host path.
-std::string MakeFreshPrefix();
+// Creates a new prefix folder under the temporary folder and makes it the process's prefix
+// (platform::SetPrefixFolder, which points KRN_PREFIX at it for child processes). Returns its
+// host path; *previous, when given, receives the prefix it replaced.
+std::string MakeFreshPrefix(std::string* previous = nullptr);
 
 // Removes a prefix made by MakeFreshPrefix.
 void RemovePrefix(const std::string& path);

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "platform/core/win32_error.h"
+#include "platform/core/wait_annotations.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 
@@ -31,6 +33,7 @@ EventFd::~EventFd() {
 }
 
 bool EventFd::Add(std::uint64_t amount) {
+    AnnounceSignal(m_fd);
     for (;;) {
         if (::write(m_fd, &amount, sizeof amount) == static_cast<ssize_t>(sizeof amount)) {
             return true;

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "platform/core/host_environment.h"
 #include "platform/text/unicode.h"
 
 namespace platform {
@@ -88,32 +90,76 @@ std::string Resolve(std::string base, const std::vector<std::string>& parts, boo
     return base;
 }
 
-} // namespace
-
-std::string PrefixFolder() {
-    // Read on every call: a test may point a process at a fresh prefix.
+// The process's prefix: read from the environment once, then changed only by SetPrefixFolder.
+struct ProcessPrefix {
+    std::mutex mutex;
+    bool known = false;
     std::string path;
-    if (const char* env = std::getenv("KRN_PREFIX"); env != nullptr && *env != 0) {
-        path = env;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
-        path = std::string(home) + "/.krn-prefix";
-    } else {
-        path = "/tmp/krn-prefix";
-    }
+    std::string ensured; // the prefix whose drive folder this process has made
+    std::atomic<std::uint64_t> generation{0};
+};
+
+ProcessPrefix& Current() {
+    static auto* prefix = new ProcessPrefix; // used by threads that outlive static destruction
+    return *prefix;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
+    return path;
+}
+
+// KRN_PREFIX, else the folder in the home folder, else one in /tmp.
+std::string PrefixFromEnvironment() {
+    if (const std::optional<std::string> configured = HostVariable("KRN_PREFIX");
+        configured && !configured->empty()) {
+        return *configured;
+    }
+    if (const std::optional<std::string> home = HostVariable("HOME"); home && !home->empty()) {
+        return *home + "/.krn-prefix";
+    }
+    return "/tmp/krn-prefix";
+}
+
+// With the prefix's lock held.
+const std::string& KnownPath(ProcessPrefix& prefix) {
+    if (!prefix.known) {
+        prefix.path = WithoutTrailingSlashes(PrefixFromEnvironment());
+        prefix.known = true;
+    }
+    return prefix.path;
+}
+
+} // namespace
+
+std::string PrefixFolder() {
+    ProcessPrefix& prefix = Current();
+    std::lock_guard<std::mutex> lock(prefix.mutex);
+    const std::string& path = KnownPath(prefix);
     // Made once per prefix and process: a prefix that its owner removed later (a finished test, a
     // cleaned-up user) is not brought back by a process that merely still looks at it.
-    static std::mutex ensuredLock;
-    static std::string ensured;
-    std::lock_guard<std::mutex> lock(ensuredLock);
-    if (ensured != path) {
+    if (prefix.ensured != path) {
         std::error_code ec;
         std::filesystem::create_directories(path + "/drive_c", ec);
-        ensured = path;
+        prefix.ensured = path;
     }
     return path;
+}
+
+std::string SetPrefixFolder(std::string_view folder) {
+    ProcessPrefix& prefix = Current();
+    std::lock_guard<std::mutex> lock(prefix.mutex);
+    std::string previous = KnownPath(prefix);
+    prefix.path = WithoutTrailingSlashes(std::string(folder));
+    SetHostVariable("KRN_PREFIX", prefix.path.c_str());
+    prefix.generation.fetch_add(1, std::memory_order_release);
+    return previous;
+}
+
+std::uint64_t PrefixGeneration() {
+    return Current().generation.load(std::memory_order_acquire);
 }
 
 std::string PrefixFile(std::string_view name) { return PrefixFolder() + "/" + std::string(name); }

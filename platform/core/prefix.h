@@ -2,13 +2,24 @@
 // shared state. Windows-style paths are mapped into it here and nowhere else.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// The prefix folder on the host (KRN_PREFIX, else ~/.krn-prefix), created on first use.
+// The prefix folder on the host, created on first use: KRN_PREFIX (else ~/.krn-prefix) as the
+// process found it the first time it asked, or what SetPrefixFolder gave since.
 std::string PrefixFolder();
+
+// Makes folder the process's prefix from now on, and KRN_PREFIX name it, so that the processes it
+// starts afterwards inherit it. For tests, which give a test a prefix of its own, and for the
+// platform server, which pins its prefix. Returns the prefix it replaces (not created by this).
+std::string SetPrefixFolder(std::string_view folder);
+
+// Moves on with every SetPrefixFolder: a process's copy of a prefix's state (the clock) compares
+// it to see that it must look at another prefix.
+std::uint64_t PrefixGeneration();
 
 // A file of the platform's own inside the prefix (the registry database, the clock file, ...).
 std::string PrefixFile(std::string_view name);

@@ -55,6 +55,7 @@ struct ProcessConnection {
     ProcessConnection* const parent; // kept, never used: it may be locked
     std::mutex mutex;
     std::shared_ptr<ServerConnection> connection;
+    std::uint64_t prefixGeneration = 0; // the prefix the connection serves
     std::atomic<ServerConnection*> current{nullptr};
 };
 
@@ -205,7 +206,9 @@ std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& p
 std::shared_ptr<ServerConnection> ServerConnection::ForProcess() {
     ProcessConnection& state = CurrentProcess();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.connection != nullptr && !state.connection->Broken()) {
+    // A process pointed at another prefix (a test's fresh one) talks to that prefix's server.
+    const std::uint64_t generation = PrefixGeneration();
+    if (state.connection != nullptr && !state.connection->Broken() && state.prefixGeneration == generation) {
         return state.connection;
     }
     DWORD error = ERROR_SUCCESS;
@@ -215,6 +218,7 @@ std::shared_ptr<ServerConnection> ServerConnection::ForProcess() {
         return nullptr;
     }
     state.connection = connection;
+    state.prefixGeneration = generation;
     state.current.store(connection.get());
     return connection;
 }

@@ -10,7 +10,7 @@
 
 #include "platform/core/image_files.h"
 
-extern char** environ;
+#include "platform/core/host_environment.h"
 
 namespace platform {
 namespace {
@@ -19,7 +19,7 @@ constexpr char kProgramName[] = "platform-server";
 constexpr char kLogName[] = "server.log";
 
 // The grandchild's part: only calls that are safe between fork and exec in a threaded process.
-[[noreturn]] void BecomeServer(const char* program, char* const* argv, const char* logPath) {
+[[noreturn]] void BecomeServer(const char* program, char* const* argv, char* const* envp, const char* logPath) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -31,16 +31,16 @@ constexpr char kLogName[] = "server.log";
     }
     ::dup2(log >= 0 ? log : null, 2);
     ::close_range(3, ~0U, 0);
-    ::execve(program, argv, environ);
+    ::execve(program, argv, envp);
     ::_exit(127);
 }
 
 } // namespace
 
 std::string ServerProgramPath() {
-    if (const char* configured = std::getenv("KRN_PLATFORM_SERVER");
-        configured != nullptr && *configured != 0) {
-        return ::access(configured, X_OK) == 0 ? configured : std::string();
+    if (const std::optional<std::string> configured = HostVariable("KRN_PLATFORM_SERVER");
+        configured && !configured->empty()) {
+        return ::access(configured->c_str(), X_OK) == 0 ? *configured : std::string();
     }
     const std::string folder = ImageFolderContaining(reinterpret_cast<const void*>(&StartServer));
     if (folder.empty()) {
@@ -59,6 +59,7 @@ bool StartServer(const std::string& prefixFolder) {
     const std::string logPath = prefixFolder + "/" + kLogName;
     std::string arguments[] = {kProgramName, "--prefix", prefixFolder};
     char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), nullptr};
+    const HostEnvironmentCopy environment;
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -70,7 +71,7 @@ bool StartServer(const std::string& prefixFolder) {
         if (grandchild != 0) {
             ::_exit(grandchild < 0 ? 1 : 0);
         }
-        BecomeServer(program.c_str(), argv, logPath.c_str());
+        BecomeServer(program.c_str(), argv, environment.Entries(), logPath.c_str());
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -2,24 +2,21 @@
 
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
 
 #include "platform/core/prefix.h"
+#include "platform/kernel32/clock_file.h"
+#include "platform/kernel32/published_clock.h"
 
 namespace platform {
 namespace {
 
-constexpr std::int64_t kNsPerMs = 1000000;
-constexpr std::int64_t kNsPerSecond = 1000000000;
 // How long a process trusts its copy of the clock file before it looks at the file again.
 constexpr std::int64_t kRecheckNs = 2 * kNsPerMs;
 // Longest single pause of Sleep, so that a speed change made meanwhile shortens it.
@@ -27,88 +24,10 @@ constexpr std::int64_t kSleepSliceNs = 50 * kNsPerMs;
 constexpr double kMaximumSpeed = 1e6;
 constexpr char kClockFileName[] = "clock";
 
-std::int64_t ReadHostClock(clockid_t id) {
-    timespec now{};
-    ::clock_gettime(id, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
-
-// Where the clock stood at the last change, and how fast it has run since.
-struct ClockState {
-    bool fromFile = false; // false: the host's own clocks
-    double speed = 1.0;
-    std::int64_t originMonoNs = 0;
-    std::int64_t clockAtOriginNs = 0;
-    std::int64_t utcAtOriginNs = 0;
-
-    std::int64_t ClockAt(std::int64_t monoNs) const {
-        if (!fromFile) {
-            return monoNs;
-        }
-        const long double elapsed = static_cast<long double>(monoNs - originMonoNs) * speed;
-        return clockAtOriginNs + static_cast<std::int64_t>(elapsed);
-    }
-
-    std::int64_t UtcAt(std::int64_t monoNs) const {
-        if (!fromFile) {
-            return ReadHostClock(CLOCK_REALTIME);
-        }
-        return utcAtOriginNs + (ClockAt(monoNs) - clockAtOriginNs);
-    }
-};
-
-// Identifies one version of the clock file; the file is replaced by rename, so the inode changes
-// with every write even where time stamps are coarse.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::int64_t modifiedNs = 0;
-    off_t size = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp StampOf(const struct stat& st) {
-    return FileStamp{st.st_dev, st.st_ino,
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNsPerSecond + st.st_mtim.tv_nsec,
-                     st.st_size};
-}
-
-bool ParseClockFile(const std::string& path, ClockState* state) {
-    std::FILE* file = std::fopen(path.c_str(), "re");
-    if (file == nullptr) {
-        return false;
-    }
-    ClockState parsed;
-    int version = 0;
-    const int fields = std::fscanf(file, "%d %lf %" SCNd64 " %" SCNd64 " %" SCNd64, &version, &parsed.speed,
-                                   &parsed.originMonoNs, &parsed.clockAtOriginNs, &parsed.utcAtOriginNs);
-    std::fclose(file);
-    if (fields != 5 || version != 1 || !std::isfinite(parsed.speed) || parsed.speed <= 0) {
-        return false;
-    }
-    parsed.fromFile = true;
-    *state = parsed;
-    return true;
-}
-
-bool WriteClockFile(const std::string& path, const ClockState& state) {
-    const std::string temporary = path + ".new." + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temporary.c_str(), "we");
-    if (file == nullptr) {
-        return false;
-    }
-    const int written = std::fprintf(file, "1 %.17g %" PRId64 " %" PRId64 " %" PRId64 "\n", state.speed,
-                                     state.originMonoNs, state.clockAtOriginNs, state.utcAtOriginNs);
-    const bool closed = std::fclose(file) == 0;
-    if (written <= 0 || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-// This process's copy of the prefix's clock.
+// This process's copy of the prefix's clock. A reading takes no lock and reads no environment:
+// it compares the prefix's generation and the time of the next look at the clock file, both
+// atomics, and reads the published segment. One thread at a time looks at the file again (a
+// stat, and a read when it changed); the others go on with the segment they have meanwhile.
 class SharedClock {
 public:
     static SharedClock& Instance() {
@@ -117,31 +36,25 @@ public:
     }
 
     std::int64_t Now() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const std::int64_t mono = ReadHostClock(CLOCK_MONOTONIC);
-        Refresh(mono, false);
-        return m_state.ClockAt(mono);
+        const PublishedClock::Reading reading = Current();
+        return reading.state.ClockAt(reading.monoNs);
     }
 
     std::int64_t UtcNow() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const std::int64_t mono = ReadHostClock(CLOCK_MONOTONIC);
-        Refresh(mono, false);
-        return m_state.UtcAt(mono);
+        const PublishedClock::Reading reading = Current();
+        return reading.state.UtcAt(reading.monoNs);
     }
 
-    double Speed() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Refresh(ReadHostClock(CLOCK_MONOTONIC), false);
-        return m_state.speed;
-    }
+    double Speed() { return Current().state.speed; }
 
     // Starts a new segment at this instant, so the clock goes on from where it stands (moved
-    // forward by jumpNs). A speed of 0 keeps the current one.
+    // forward by jumpNs). A speed of 0 keeps the current one. The instant is taken, and the file
+    // written, while readers wait: none of them reads the old segment past the new one's start.
     bool Change(double speed, std::int64_t jumpNs) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        Refresh(ReadHostClock(CLOCK_MONOTONIC), true);
+        m_published.BeginChange();
         const std::int64_t mono = ReadHostClock(CLOCK_MONOTONIC);
-        Refresh(mono, true);
         ClockState next;
         next.fromFile = true;
         next.speed = speed > 0 ? speed : m_state.speed;
@@ -149,8 +62,10 @@ public:
         next.clockAtOriginNs = m_state.ClockAt(mono) + jumpNs;
         next.utcAtOriginNs = m_state.UtcAt(mono) + jumpNs;
         if (!WriteClockFile(m_path, next)) {
+            m_published.FinishChange(nullptr);
             return false;
         }
+        m_published.FinishChange(&next);
         m_state = next;
         Refresh(mono, true); // take the new file's stamp, so it is not read back as a change
         return true;
@@ -159,24 +74,50 @@ public:
 private:
     SharedClock() = default;
 
+    PublishedClock::Reading Current() {
+        const PublishedClock::Reading reading = m_published.Read();
+        const bool samePrefix = m_generation.load(std::memory_order_acquire) == PrefixGeneration();
+        if (samePrefix && reading.monoNs < m_nextCheckNs.load(std::memory_order_relaxed)) {
+            return reading;
+        }
+        if (!samePrefix) {
+            // Another prefix is another clock: every thread waits until it is read.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            Refresh(reading.monoNs, false);
+        } else if (std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock); lock.owns_lock()) {
+            Refresh(reading.monoNs, false);
+        }
+        return m_published.Read();
+    }
+
+    // With m_mutex held.
+    void Set(const ClockState& state) {
+        m_state = state;
+        m_published.Store(state);
+    }
+
+    // With m_mutex held. A process pointed at another prefix (tests do that) sees that prefix's
+    // clock at once; the file itself is looked at again only every few milliseconds.
     void Refresh(std::int64_t mono, bool force) {
-        // A process pointed at another prefix (tests do that) sees that prefix's clock at once;
-        // the file itself is looked at again only every few milliseconds.
-        const char* prefixVariable = std::getenv("KRN_PREFIX");
-        const bool prefixChanged = m_prefixVariable != (prefixVariable != nullptr ? prefixVariable : "");
-        if (!force && !prefixChanged && m_checked && mono - m_lastCheckNs < kRecheckNs) {
-            return;
+        const std::uint64_t generation = PrefixGeneration();
+        const bool prefixChanged = generation != m_generation.load(std::memory_order_relaxed);
+        if (!force && !prefixChanged && mono < m_nextCheckNs.load(std::memory_order_relaxed)) {
+            return; // another thread looked while this one waited for the lock
         }
-        m_checked = true;
-        m_lastCheckNs = mono;
-        m_prefixVariable = prefixVariable != nullptr ? prefixVariable : "";
-        std::string path = PrefixFile(kClockFileName);
-        if (path != m_path) {
-            // Another prefix is another clock.
-            m_path = std::move(path);
-            m_state = ClockState{};
-            m_stamp = FileStamp{};
+        if (prefixChanged) {
+            std::string path = PrefixFile(kClockFileName);
+            if (path != m_path) {
+                m_path = std::move(path);
+                m_stamp = FileStamp{};
+                Set(ClockState{});
+            }
         }
+        LookAtFile();
+        m_nextCheckNs.store(mono + kRecheckNs, std::memory_order_relaxed);
+        m_generation.store(generation, std::memory_order_release);
+    }
+
+    void LookAtFile() {
         struct stat st {};
         if (::stat(m_path.c_str(), &st) != 0) {
             return; // no file (yet): the state stays as it is, so time never runs backwards
@@ -187,18 +128,21 @@ private:
         }
         ClockState state;
         if (ParseClockFile(m_path, &state)) {
-            m_state = state;
+            Set(state);
             m_stamp = stamp;
         }
     }
 
-    std::mutex m_mutex;
-    std::string m_prefixVariable;
+    PublishedClock m_published;
+    // The prefix generation the published segment belongs to; none at first.
+    std::atomic<std::uint64_t> m_generation{~std::uint64_t{0}};
+    // The host instant from which the next reading looks at the file again.
+    std::atomic<std::int64_t> m_nextCheckNs{0};
+
+    std::mutex m_mutex; // everything below, and every change of m_published
     std::string m_path;
     ClockState m_state;
     FileStamp m_stamp;
-    bool m_checked = false;
-    std::int64_t m_lastCheckNs = 0;
 };
 
 void ToSystemTime(std::int64_t utcNs, bool local, SYSTEMTIME* out) {

@@ -5,8 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/winapi/errors.h"
+#include "platform/core/host_environment.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 extern char** environ;
 
@@ -19,12 +20,8 @@ constexpr char kSetUpMarker[] = "KRN_WINENV_SET_UP";
 constexpr char16_t kDefaultPath[] = u"C:\\Windows\\System32;C:\\Windows";
 constexpr std::size_t kMaxValueLength = 32767;
 
-std::mutex& EnvironmentLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-// The host names ("KRNENV_<name>") under which name is stored, in any letter case.
+// The host names ("KRNENV_<name>") under which name is stored, in any letter case. With the host
+// environment locked, as everything below that reads or writes it.
 std::vector<std::string> HostNamesOf(std::u16string_view name) {
     const std::string wanted = Utf16ToUtf8(name);
     const std::size_t prefixLength = std::strlen(kWindowsVariablePrefix);
@@ -46,6 +43,7 @@ std::vector<std::string> HostNamesOf(std::u16string_view name) {
 void SetUpOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
+        const auto lock = LockHostEnvironment();
         if (std::getenv(kSetUpMarker) != nullptr) {
             return;
         }
@@ -77,7 +75,7 @@ std::optional<std::u16string> GetWindowsVariable(std::u16string_view name) {
     if (!ValidName(name)) {
         return std::nullopt;
     }
-    std::lock_guard<std::mutex> lock(EnvironmentLock());
+    const auto lock = LockHostEnvironment();
     return LockedGet(name);
 }
 
@@ -111,7 +109,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
         return FALSE;
     }
     platform::SetUpOnce();
-    std::lock_guard<std::mutex> lock(platform::EnvironmentLock());
+    const auto lock = platform::LockHostEnvironment();
     const std::vector<std::string> hostNames = platform::HostNamesOf(lpName);
     if (lpValue == nullptr) {
         for (const std::string& hostName : hostNames) {

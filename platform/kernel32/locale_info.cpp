@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/core/host_environment.h"
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/text/text_helpers.h"
@@ -66,9 +68,11 @@ std::string TerritoryOf(const char* pszLocale) {
 }
 
 DWORD HostGeoId() {
-    const char* pszAll = std::getenv("LC_ALL");
-    const char* pszLocale = (pszAll != nullptr && *pszAll != '\0') ? pszAll : std::getenv("LANG");
-    return GeoIdOfTerritory(TerritoryOf(pszLocale));
+    std::optional<std::string> locale = HostVariable("LC_ALL");
+    if (!locale || locale->empty()) {
+        locale = HostVariable("LANG");
+    }
+    return GeoIdOfTerritory(TerritoryOf(locale ? locale->c_str() : nullptr));
 }
 
 } // namespace

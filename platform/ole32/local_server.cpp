@@ -23,7 +23,7 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
             return CO_E_NOTINITIALIZED;
         }
         HRESULT hr = S_OK;
-        platform::LocalServerEndpoint* endpoint = platform::LocalServerEndpoint::ForProcess(&hr);
+        const std::shared_ptr<platform::LocalServerEndpoint> endpoint = platform::LocalServerEndpoint::ForProcess(&hr);
         if (endpoint == nullptr) {
             return hr;
         }
@@ -70,3 +70,11 @@ HRESULT CoRevokeClassObject(DWORD dwRegister) {
         return S_OK;
     });
 }
+
+namespace platform {
+
+void StopLocalServer() {
+    LocalServerEndpoint::StopForProcess();
+}
+
+} // namespace platform

@@ -50,4 +50,13 @@ constexpr DWORD kLocalServerStartTimeoutMs = 30000;
 // activator is installed (local_server_hook.h).
 HRESULT GetLocalServerClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 
+// Ends this process's serving, as a service does once its classes are revoked: the endpoint takes
+// no new connection, every client connection is closed, and the threads that listened and read
+// have ended when this returns (within seconds). The objects the clients held are released on
+// the main thread: now, when that is the calling thread, else when it next dispatches messages;
+// requests not yet run are dropped. Revoke the classes first: a class still registered leads its
+// clients to an endpoint that no longer answers. The next CoRegisterClassObject makes a new
+// endpoint, with its calling thread as the main thread. Nothing happens when no endpoint runs.
+void StopLocalServer();
+
 } // namespace platform

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
+
+#include "platform/core/host_environment.h"
 
 namespace platform::server {
 namespace {
@@ -34,8 +37,9 @@ AdministratorGroups AdministratorGroups::FromHost() {
     for (const char* name : kAdministratorGroupNames) {
         AddGroup(name, groups);
     }
-    if (const char* configured = std::getenv("KRN_ADMIN_GROUP"); configured != nullptr && *configured != 0) {
-        AddGroup(configured, groups);
+    if (const std::optional<std::string> configured = HostVariable("KRN_ADMIN_GROUP");
+        configured && !configured->empty()) {
+        AddGroup(configured->c_str(), groups);
     }
     return AdministratorGroups(std::move(groups));
 }

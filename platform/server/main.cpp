@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/prefix.h"
 #include "platform/server/com_class_service.h"
 #include "platform/server/device_change_service.h"
 #include "platform/server/listener.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         std::perror("platform-server: prefix");
         return 1;
     }
-    ::setenv("KRN_PREFIX", ("/proc/self/fd/" + std::to_string(pinned)).c_str(), 1);
+    platform::SetPrefixFolder("/proc/self/fd/" + std::to_string(pinned));
     std::signal(SIGPIPE, SIG_IGN);
     RaiseDescriptorLimit();
 

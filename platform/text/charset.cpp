@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
+
+#include "platform/core/host_environment.h"
 
 #include "platform/text/text_helpers.h"
 
@@ -233,7 +237,10 @@ Charset ChooseAnsiCharset(const char* name) {
 }
 
 const Charset& AnsiCharset() {
-    static const Charset charset = ChooseAnsiCharset(std::getenv("KRN_CODEPAGE"));
+    static const Charset charset = [] {
+        const std::optional<std::string> configured = HostVariable("KRN_CODEPAGE");
+        return ChooseAnsiCharset(configured ? configured->c_str() : nullptr);
+    }();
     return charset;
 }
 

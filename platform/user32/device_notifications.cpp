@@ -60,7 +60,8 @@ public:
 
     DeviceSubscription Subscribe(Callback callback) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_reading && !StartReading()) {
+        // A process pointed at another prefix (a test's fresh one) hears that prefix's server.
+        if ((!m_reading || m_readingGeneration != PrefixGeneration()) && !StartReading()) {
             return 0;
         }
         const DeviceSubscription subscription = m_nextSubscription++;
@@ -70,21 +71,22 @@ public:
     }
 
     void Unsubscribe(DeviceSubscription subscription) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_subscribers.erase(subscription);
-        }
-        // A call already under way ends before this returns, unless this is that call.
-        if (std::this_thread::get_id() != m_deliveryThread.load()) {
-            std::lock_guard<std::mutex> delivering(m_delivering);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_subscribers.erase(subscription);
+        // A call of this subscription already under way ends before this returns, unless this is
+        // that call: then nothing the callback uses is still in use once the caller lets it go.
+        if (std::this_thread::get_id() != m_deliveryThread) {
+            m_callEnded.wait(lock, [&] { return m_calling != subscription; });
         }
     }
 
 private:
     DeviceChangeChannel(pid_t owner, DeviceChangeChannel* parent) : m_owner(owner), m_parent(parent) {}
 
-    // With m_mutex held: a subscribing connection and the threads that serve it.
+    // With m_mutex held: a subscribing connection and the threads that serve it. A reader of an
+    // earlier connection ends at its next turn.
     bool StartReading() {
+        const std::uint64_t generation = PrefixGeneration();
         DWORD error = ERROR_SUCCESS;
         std::shared_ptr<ServerConnection> connection = ServerConnection::Connect(PrefixFolder(), &error);
         if (connection == nullptr) {
@@ -97,8 +99,9 @@ private:
             SetLastError(refused);
             return false;
         }
+        const std::uint64_t readerNumber = m_reader + 1;
         try {
-            std::thread([this, connection] { ReadLoop(connection); }).detach();
+            std::thread([this, connection, readerNumber] { ReadLoop(connection, readerNumber); }).detach();
             if (!m_deliveryStarted) {
                 std::thread([this] { DeliverLoop(); }).detach();
                 m_deliveryStarted = true;
@@ -107,14 +110,21 @@ private:
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return false;
         }
+        m_reader = readerNumber;
         m_reading = true;
+        m_readingGeneration = generation;
         return true;
     }
 
-    void ReadLoop(std::shared_ptr<ServerConnection> connection) {
+    bool IsCurrentReader(std::uint64_t readerNumber) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return readerNumber == m_reader;
+    }
+
+    void ReadLoop(std::shared_ptr<ServerConnection> connection, std::uint64_t readerNumber) {
         std::vector<std::uint8_t> bytes;
         std::vector<UniqueFd> fds;
-        for (;;) {
+        while (IsCurrentReader(readerNumber)) {
             pollfd entry{connection->Descriptor(), POLLIN, 0};
             if (::poll(&entry, 1, kReadPollMs) <= 0) {
                 continue;
@@ -126,14 +136,16 @@ private:
             if (received != PacketResult::Ok) {
                 break;
             }
-            Enqueue(bytes);
+            Enqueue(bytes, readerNumber);
         }
         // The server has gone: the next subscription connects again.
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_reading = false;
+        if (readerNumber == m_reader) {
+            m_reading = false;
+        }
     }
 
-    void Enqueue(const std::vector<std::uint8_t>& bytes) {
+    void Enqueue(const std::vector<std::uint8_t>& bytes, std::uint64_t readerNumber) {
         wire::Reader reader(bytes);
         protocol::PushKind kind{};
         protocol::DeviceChangeMessage message;
@@ -142,6 +154,9 @@ private:
             return;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (readerNumber != m_reader) {
+            return; // a change of the prefix this process has left
+        }
         if (m_queue.size() == kQueueLimit) {
             m_queue.pop_front();
         }
@@ -151,46 +166,52 @@ private:
         m_queued.notify_one();
     }
 
+    // Each callback runs without the lock, so that it may subscribe and unsubscribe; the one
+    // running is marked, so that its Unsubscribe from another thread waits for it to end.
     void DeliverLoop() {
-        m_deliveryThread.store(std::this_thread::get_id());
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_deliveryThread = std::this_thread::get_id();
         for (;;) {
-            std::unique_lock<std::mutex> lock(m_mutex);
             m_queued.wait(lock, [this] { return !m_queue.empty(); });
             const QueuedChange next = std::move(m_queue.front());
             m_queue.pop_front();
-            std::vector<std::pair<DeviceSubscription, std::shared_ptr<Callback>>> due;
+            std::vector<DeviceSubscription> due;
             for (const auto& [subscription, subscriber] : m_subscribers) {
                 if (subscriber.firstChange <= next.number) {
-                    due.emplace_back(subscription, subscriber.callback);
+                    due.push_back(subscription);
                 }
             }
-            std::lock_guard<std::mutex> delivering(m_delivering);
-            lock.unlock();
-            for (const auto& [subscription, callback] : due) {
-                if (StillSubscribed(subscription)) {
-                    (*callback)(next.change);
+            for (const DeviceSubscription subscription : due) {
+                const auto found = m_subscribers.find(subscription);
+                if (found == m_subscribers.end()) {
+                    continue; // unsubscribed by an earlier callback of this change
                 }
+                const std::shared_ptr<Callback> callback = found->second.callback;
+                m_calling = subscription;
+                lock.unlock();
+                (*callback)(next.change);
+                lock.lock();
+                m_calling = 0;
+                m_callEnded.notify_all();
             }
         }
     }
 
-    bool StillSubscribed(DeviceSubscription subscription) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_subscribers.count(subscription) != 0;
-    }
-
     const pid_t m_owner;
     DeviceChangeChannel* const m_parent;
-    std::mutex m_mutex; // everything below but m_delivering
+    std::mutex m_mutex; // everything below
     std::condition_variable m_queued;
+    std::condition_variable m_callEnded;
     std::map<DeviceSubscription, Subscriber> m_subscribers;
     std::deque<QueuedChange> m_queue;
     DeviceSubscription m_nextSubscription = 1;
     std::uint64_t m_nextChange = 0;
     bool m_reading = false;
+    std::uint64_t m_reader = 0;            // the number of the reader that serves now
+    std::uint64_t m_readingGeneration = 0; // the prefix it hears
     bool m_deliveryStarted = false;
-    std::mutex m_delivering; // held while subscribers are called
-    std::atomic<std::thread::id> m_deliveryThread{};
+    std::thread::id m_deliveryThread;
+    DeviceSubscription m_calling = 0; // the subscription whose callback runs now; 0: none
 };
 
 } // namespace

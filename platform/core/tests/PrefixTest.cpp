@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "platform/core/host_environment.h"
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 
@@ -28,6 +33,29 @@ TEST(Prefix, WindowsPathOfAHostPath) {
               u"C:\\Windows\\System32\\Version.dll");
     EXPECT_EQ(platform::ToWindowsPath("/usr/lib"), u"Z:\\usr\\lib");
     EXPECT_EQ(platform::ToHostPath(u"Z:\\usr\\lib"), "/usr/lib");
+}
+
+// The environment names the prefix once, at the first use; after that only the setter moves the
+// process, and it names the new prefix for the processes started afterwards.
+TEST(Prefix, IsReadOnceAndMovedOnlyBySetPrefixFolder) {
+    const std::string original = platform::PrefixFolder();
+    const std::uint64_t generation = platform::PrefixGeneration();
+    ASSERT_TRUE(platform::SetHostVariable("KRN_PREFIX", "/nonexistent/krn-elsewhere"));
+    EXPECT_EQ(platform::PrefixFolder(), original);
+
+    const std::string fresh =
+        (std::filesystem::temp_directory_path() / ("krn-prefix-test-" + std::to_string(::getpid()))).string();
+    EXPECT_EQ(platform::SetPrefixFolder(fresh + "//"), original);
+    EXPECT_GT(platform::PrefixGeneration(), generation);
+    EXPECT_EQ(platform::HostVariable("KRN_PREFIX"), fresh);
+    EXPECT_EQ(platform::PrefixFolder(), fresh);
+    EXPECT_TRUE(std::filesystem::is_directory(fresh + "/drive_c"));
+    EXPECT_EQ(platform::ToHostPath(u"C:\\x"), fresh + "/drive_c/x");
+
+    EXPECT_EQ(platform::SetPrefixFolder(original), fresh);
+    EXPECT_EQ(platform::HostVariable("KRN_PREFIX"), original);
+    EXPECT_EQ(platform::PrefixFolder(), original);
+    std::filesystem::remove_all(fresh);
 }
 
 TEST(Unicode, RoundTripsOutsideTheBasicPlane) {

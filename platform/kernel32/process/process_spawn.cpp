@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/host_environment.h"
 #include "platform/kernel32/environment.h"
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -111,12 +110,13 @@ DWORD SpawnProcess(const std::string& executable, const std::vector<std::string>
     // The Windows variables are set up before the copy of the environment is taken, so that the
     // child does not fill in defaults for variables this process deleted.
     GetWindowsVariable(u"Path");
+    const HostEnvironmentCopy environment;
 
     SpawnSetup setup;
     int error = setup.Prepare(folder);
     if (error == 0) {
         error = ::posix_spawn(&pid, executable.c_str(), setup.Actions(), setup.Attributes(), argv.data(),
-                              environ);
+                              environment.Entries());
     }
     return error == 0 ? ERROR_SUCCESS : FileErrorFromErrno(error, executable);
 }

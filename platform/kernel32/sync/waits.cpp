@@ -13,6 +13,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
+#include "platform/core/wait_annotations.h"
 
 namespace platform {
 namespace {
@@ -99,6 +100,7 @@ DWORD WaitAny(const Objects& objects, int inputFd, const Deadline& deadline) {
         }
         for (std::size_t i = 0; ready > 0 && i < objects.size(); ++i) {
             if ((fds[i].revents & POLLIN) != 0 && objects[i]->CompleteWait()) {
+                AnnounceWake(fds[i].fd);
                 return WAIT_OBJECT_0 + static_cast<DWORD>(i);
             }
         }
@@ -139,6 +141,9 @@ DWORD WaitAll(const Objects& objects, const Deadline& deadline) {
         std::copy_if(all.begin(), all.end(), std::back_inserter(pending),
                      [](const pollfd& fd) { return (fd.revents & POLLIN) == 0; });
         if (pending.empty() && TakeAll(objects)) {
+            for (const pollfd& fd : all) {
+                AnnounceWake(fd.fd);
+            }
             return WAIT_OBJECT_0;
         }
         if (deadline.Passed()) {

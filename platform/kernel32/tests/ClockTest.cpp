@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel32/clock.h"
@@ -38,13 +40,9 @@ double RealMsSince(RealClock::time_point start) {
 // speed do not carry over from one test to the next.
 class Clock : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* previous = std::getenv("KRN_PREFIX");
-        m_previousPrefix = previous != nullptr ? previous : "";
-        m_prefix = testing_support::MakeFreshPrefix();
-    }
+    void SetUp() override { m_prefix = testing_support::MakeFreshPrefix(&m_previousPrefix); }
     void TearDown() override {
-        ::setenv("KRN_PREFIX", m_previousPrefix.c_str(), 1);
+        platform::SetPrefixFolder(m_previousPrefix);
         testing_support::RemovePrefix(m_prefix);
     }
 
@@ -178,13 +176,42 @@ TEST_F(Clock, TickArithmeticAndTimeOutsSurviveTheWrap) {
     CloseHandle(event);
 }
 
+// Readings take no lock: threads that read all the time while the speed changes under them
+// never see their clock step back, and see every change.
+TEST_F(Clock, ReadersOnManyThreadsStayMonotonicWhileTheSpeedChanges) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> backwards{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            ULONGLONG last = GetTickCount64();
+            while (!stop.load()) {
+                const ULONGLONG now = GetTickCount64();
+                backwards += now < last ? 1 : 0;
+                last = now;
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        const double speed = i % 2 == 0 ? 1000.0 : 0.5;
+        ASSERT_TRUE(platform::SetClockSpeed(speed));
+        EXPECT_DOUBLE_EQ(platform::ClockSpeed(), speed);
+    }
+    stop = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(backwards.load(), 0);
+    platform::SetClockSpeed(1);
+}
+
 // The second half of the cross-process test: runs only in the child that the test below starts.
 TEST(ClockChild, SeesTheParentsClock) {
     const char* prefix = std::getenv("KRN_CLOCK_CHILD_PREFIX");
     if (prefix == nullptr) {
         GTEST_SKIP() << "runs only as the child of Clock.IsSharedByTheProcessesOfAPrefix";
     }
-    ::setenv("KRN_PREFIX", prefix, 1);
+    platform::SetPrefixFolder(prefix);
     EXPECT_DOUBLE_EQ(platform::ClockSpeed(), 1000.0);
     EXPECT_GE(GetTickCount64(), std::strtoull(std::getenv("KRN_CLOCK_CHILD_TICK"), nullptr, 10));
     const auto start = RealClock::now();

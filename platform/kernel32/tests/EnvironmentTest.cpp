@@ -4,13 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel32/environment.h"
+#include "platform/kernel32/process/process_spawn.h"
 #include "platform/winapi/errors.h"
 
 extern char** environ;
@@ -88,6 +91,38 @@ TEST_F(EnvironmentTest, TheWindowsPathNeverTouchesTheHostPath) {
     ASSERT_TRUE(
         SetEnvironmentVariableW(u"Path", u"C:\\Program Files\\Common Files\\Morvaleen\\;C:\\Windows"));
     EXPECT_EQ(std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : ""), hostPath);
+}
+
+// Several threads setting, reading and deleting Windows variables while another starts a child
+// process: each sees its own values, and the child starts with a whole environment.
+TEST_F(EnvironmentTest, ThreadsShareTheEnvironmentSafely) {
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const std::u16string name = u"KrnThread" + std::u16string(1, static_cast<char16_t>(u'A' + t));
+            for (int i = 0; i < 300; ++i) {
+                const std::u16string value(static_cast<std::size_t>(1 + i % 40), static_cast<char16_t>(u'a' + t));
+                SetEnvironmentVariableW(name.c_str(), value.c_str());
+                wrong += Get(name.c_str()) == value ? 0 : 1;
+                if (i % 7 == 0) {
+                    SetEnvironmentVariableW(name.c_str(), nullptr);
+                    wrong += Get(name.c_str()) == std::nullopt ? 0 : 1;
+                }
+            }
+            SetEnvironmentVariableW(name.c_str(), nullptr);
+        });
+    }
+    pid_t child = 0;
+    const std::vector<std::string> arguments = {"/bin/true"};
+    EXPECT_EQ(platform::SpawnProcess("/bin/true", arguments, "", child), static_cast<DWORD>(ERROR_SUCCESS));
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    int status = -1;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Runs one test of this binary in a child process; its exit status (or -1 when it does not end

@@ -1,12 +1,15 @@
 #include "platform/ole32/remote/local_server_endpoint.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/ole32/remote/call_context.h"
@@ -27,28 +30,80 @@ constexpr int kBacklog = 64;
 // Requests waiting for the main thread, of all clients together; a closing connection is always
 // queued, so that its objects are released.
 constexpr std::size_t kMaxQueuedRequests = 10000;
+// How long a stop waits, in real time, for the readers of the shut-down connections to end; they
+// end at once, this bounds only a host that does not schedule them.
+constexpr auto kReaderStopTimeout = std::chrono::seconds(5);
 
-std::mutex g_endpointMutex;
-LocalServerEndpoint* g_endpoint = nullptr; // never destroyed: its threads run to the process's end
+// The process's endpoints: the one that serves, and stopped ones whose main thread has still to
+// run what their closed connections left.
+struct Endpoints {
+    std::mutex mutex;
+    std::shared_ptr<LocalServerEndpoint> current;
+    std::vector<std::shared_ptr<LocalServerEndpoint>> draining;
+};
+
+Endpoints& ProcessEndpoints() {
+    static auto* endpoints = new Endpoints; // reader threads may outlive static destruction
+    return *endpoints;
+}
+
+// The endpoint whose request runs on this thread now.
+thread_local LocalServerEndpoint* t_serving = nullptr;
 
 } // namespace
 
-LocalServerEndpoint* LocalServerEndpoint::ForProcess(HRESULT* error) {
-    std::lock_guard lock(g_endpointMutex);
-    if (g_endpoint != nullptr) {
-        return g_endpoint;
+std::shared_ptr<LocalServerEndpoint> LocalServerEndpoint::ForProcess(HRESULT* error) {
+    Endpoints& endpoints = ProcessEndpoints();
+    std::lock_guard lock(endpoints.mutex);
+    if (endpoints.current != nullptr) {
+        return endpoints.current;
     }
-    auto* endpoint = new LocalServerEndpoint;
+    std::shared_ptr<LocalServerEndpoint> endpoint(new LocalServerEndpoint);
     if (const HRESULT hr = endpoint->Start(); FAILED(hr)) {
-        delete endpoint;
         *error = hr;
         return nullptr;
     }
-    g_endpoint = endpoint;
+    endpoints.current = endpoint;
     return endpoint;
 }
 
+void LocalServerEndpoint::StopForProcess() {
+    Endpoints& endpoints = ProcessEndpoints();
+    std::shared_ptr<LocalServerEndpoint> endpoint;
+    {
+        // Under the lock: the next endpoint binds the same path only once this one let it go.
+        std::lock_guard lock(endpoints.mutex);
+        endpoint = std::move(endpoints.current);
+        endpoints.current = nullptr;
+        if (endpoint == nullptr) {
+            return;
+        }
+        endpoint->StopListening();
+    }
+    endpoint->EndConnections();
+    if (GetCurrentThreadId() == endpoint->m_mainThread) {
+        endpoint->RunClosings();
+        DestroyWindow(endpoint->m_window);
+        return;
+    }
+    // The main thread runs the releases when it next dispatches messages.
+    std::lock_guard lock(endpoints.mutex);
+    if (!endpoint->Drained()) {
+        endpoints.draining.push_back(std::move(endpoint));
+    }
+}
+
+LocalServerEndpoint::~LocalServerEndpoint() {
+    m_stop.Add(1);
+    if (m_acceptThread.joinable()) {
+        m_acceptThread.join();
+    }
+}
+
 HRESULT LocalServerEndpoint::Start() {
+    if (!m_stop.IsValid()) {
+        return HRESULT_FROM_WIN32(m_stop.CreationError());
+    }
     const std::string folder = EndpointFolder();
     const std::string name = std::to_string(::getpid()) + ".sock";
     m_path = folder + "/" + name;
@@ -70,44 +125,72 @@ HRESULT LocalServerEndpoint::Start() {
         return HRESULT_FROM_WIN32(GetLastError());
     }
     m_mainThread = GetCurrentThreadId();
-    std::thread([this] { AcceptConnections(); }).detach();
+    try {
+        m_acceptThread = std::thread([this] { AcceptConnections(); });
+    } catch (const std::system_error&) {
+        DestroyWindow(m_window);
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
 std::uint64_t LocalServerEndpoint::ExportToCaller(void* pointer, REFIID riid) {
     const std::uint64_t channel = ComCallScope::CurrentChannel();
-    if (channel == 0 || g_endpoint == nullptr) {
+    if (channel == 0 || t_serving == nullptr) {
         return 0;
     }
-    return g_endpoint->m_exports.Export(pointer, riid, channel);
+    return t_serving->m_exports.Export(pointer, riid, channel);
 }
 
 void LocalServerEndpoint::AcceptConnections() {
     for (;;) {
+        pollfd fds[2] = {{m_listener.Get(), POLLIN, 0}, {m_stop.Descriptor(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        if (fds[0].revents == 0) {
+            continue;
+        }
         UniqueFd socket(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (socket.Get() < 0) {
-            if (errno != EINTR && errno != ECONNABORTED) {
+            if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
                 // Out of descriptors or memory: newcomers wait in the backlog a while.
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             continue;
         }
-        ucred credentials{};
-        socklen_t length = sizeof credentials;
-        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
-            continue; // a caller the kernel cannot name is not served
-        }
-        SetChannelSendTimeout(socket.Get());
-        auto channel = std::make_shared<Channel>();
-        channel->id = m_nextChannel++;
-        channel->socket = std::move(socket);
-        channel->processId = credentials.pid;
-        channel->userId = credentials.uid;
-        std::thread([this, channel] { ReadRequests(channel); }).detach();
+        Admit(std::move(socket));
     }
 }
 
-void LocalServerEndpoint::ReadRequests(std::shared_ptr<Channel> channel) {
+void LocalServerEndpoint::Admit(UniqueFd socket) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socket.Get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return; // a caller the kernel cannot name is not served
+    }
+    SetChannelSendTimeout(socket.Get());
+    auto channel = std::make_shared<Channel>();
+    channel->id = m_nextChannel++;
+    channel->socket = std::move(socket);
+    channel->processId = credentials.pid;
+    channel->userId = credentials.uid;
+    std::lock_guard lock(m_channelsMutex);
+    if (m_stopping) {
+        return;
+    }
+    try {
+        std::thread([self = shared_from_this(), channel] { self->ReadRequests(channel); }).detach();
+    } catch (const std::system_error&) {
+        return; // closing the connection is the whole answer
+    }
+    m_channels.emplace(channel->id, channel);
+}
+
+void LocalServerEndpoint::ReadRequests(const std::shared_ptr<Channel>& channel) {
     std::vector<std::uint8_t> frame;
     while (ReceiveFrame(channel->socket.Get(), &frame) && !frame.empty()) {
         if (!Queue(Task{channel, std::move(frame)})) {
@@ -117,12 +200,57 @@ void LocalServerEndpoint::ReadRequests(std::shared_ptr<Channel> channel) {
     }
     ::shutdown(channel->socket.Get(), SHUT_RDWR);
     Queue(Task{channel, {}});
+    std::lock_guard lock(m_channelsMutex);
+    m_channels.erase(channel->id);
+    m_readerEnded.notify_all();
+}
+
+void LocalServerEndpoint::StopListening() {
+    m_stop.Add(1);
+    if (m_acceptThread.joinable()) {
+        m_acceptThread.join();
+    }
+    m_listener = UniqueFd();
+    ::unlink(m_path.c_str());
+}
+
+void LocalServerEndpoint::EndConnections() {
+    std::unique_lock lock(m_channelsMutex);
+    m_stopping = true;
+    for (const auto& [id, channel] : m_channels) {
+        ::shutdown(channel->socket.Get(), SHUT_RDWR);
+    }
+    m_readerEnded.wait_for(lock, kReaderStopTimeout, [this] { return m_channels.empty(); });
+    std::lock_guard queueLock(m_queueMutex);
+    m_stopped = true;
+}
+
+void LocalServerEndpoint::RunClosings() {
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (m_tasks.empty()) {
+                return;
+            }
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        if (task.frame.empty()) {
+            m_exports.ReleaseChannel(task.channel->id);
+        }
+    }
+}
+
+bool LocalServerEndpoint::Drained() {
+    std::lock_guard lock(m_queueMutex);
+    return m_stopped && m_tasks.empty();
 }
 
 bool LocalServerEndpoint::Queue(Task task) {
     std::lock_guard lock(m_queueMutex);
     const bool closing = task.frame.empty();
-    if (!closing && m_tasks.size() >= kMaxQueuedRequests) {
+    if (!closing && (m_stopped || m_tasks.size() >= kMaxQueuedRequests)) {
         return false;
     }
     m_tasks.push_back(std::move(task));
@@ -143,15 +271,37 @@ bool LocalServerEndpoint::Queue(Task task) {
     return true;
 }
 
-LRESULT CALLBACK LocalServerEndpoint::WindowProcedure(HWND, UINT message, WPARAM, LPARAM) {
-    if (message == kRunRequestMessage && g_endpoint != nullptr) {
-        g_endpoint->RunOne();
+LRESULT CALLBACK LocalServerEndpoint::WindowProcedure(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message != kRunRequestMessage) {
+        return 0;
+    }
+    Endpoints& endpoints = ProcessEndpoints();
+    std::shared_ptr<LocalServerEndpoint> endpoint;
+    {
+        std::lock_guard lock(endpoints.mutex);
+        if (endpoints.current != nullptr && endpoints.current->m_window == window) {
+            endpoint = endpoints.current;
+        }
+        for (const auto& stopped : endpoints.draining) {
+            if (stopped->m_window == window) {
+                endpoint = stopped;
+            }
+        }
+    }
+    if (endpoint == nullptr) {
+        return 0;
+    }
+    endpoint->RunOne();
+    if (endpoint->Drained()) {
+        std::lock_guard lock(endpoints.mutex);
+        std::erase(endpoints.draining, endpoint);
     }
     return 0;
 }
 
 void LocalServerEndpoint::RunOne() {
     Task task;
+    bool stopped = false;
     {
         std::lock_guard lock(m_queueMutex);
         if (m_posted > 0) {
@@ -162,11 +312,15 @@ void LocalServerEndpoint::RunOne() {
         }
         task = std::move(m_tasks.front());
         m_tasks.pop_front();
+        stopped = m_stopped;
     }
     if (task.frame.empty()) {
         m_exports.ReleaseChannel(task.channel->id);
-    } else {
+    } else if (!stopped) {
+        LocalServerEndpoint* const outer = t_serving;
+        t_serving = this;
         Serve(*task.channel, task.frame);
+        t_serving = outer;
     }
     std::lock_guard lock(m_queueMutex);
     if (m_posted < m_tasks.size() && PostMessageW(m_window, kRunRequestMessage, 0, 0)) {

@@ -24,11 +24,13 @@
 #include "platform/ole32/class_factory.h"
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/local_server_hook.h"
+#include "platform/ole32/remote/channel_frame.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"
 #include "platform/winapi/guid.h"
 #include "platform/core/prefix.h"
 #include "platform/kernel32/process/processes.h"
+#include "platform/user32/messages.h"
 #include "testing/RegistrySeed.h"
 
 namespace {
@@ -110,6 +112,67 @@ bool Eventually(Condition condition, std::chrono::seconds limit = std::chrono::s
     }
     return true;
 }
+
+
+// Runs the calling thread's messages, as a server's main thread does, until the condition holds
+// or the limit passes in real time.
+template <class Condition>
+bool DispatchUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto giveUp = SteadyClock::now() + limit;
+    while (!condition()) {
+        if (SteadyClock::now() > giveUp) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// The test class served by the test process itself: enough of it for the client program.
+std::atomic<LONG> g_ownLive{0};
+DWORD g_ownMainThread = 0;
+
+class OwnTestLocal : public ITestLocal, public platform::ComObjectRoot {
+public:
+    OwnTestLocal() { g_ownLive.fetch_add(1); }
+    ~OwnTestLocal() override { g_ownLive.fetch_sub(1); }
+
+    HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) override {
+        *sum = a + b;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE WhereAmI(DWORD* threadId, DWORD* mainThreadId, DWORD* callerProcessId,
+                                       DWORD* callerUserId, DWORD* serverProcessId) override {
+        platform::ComCaller caller;
+        if (!platform::GetComCaller(&caller)) {
+            return E_UNEXPECTED;
+        }
+        *threadId = GetCurrentThreadId();
+        *mainThreadId = g_ownMainThread;
+        *callerProcessId = caller.processId;
+        *callerUserId = caller.userId;
+        *serverProcessId = GetCurrentProcessId();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EchoText(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EchoVariant(VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Change(LONGLONG*, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Answer(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE WaitForSignal(DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Signal() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stats(LONG*, LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reverse(SAFEARRAY*, SAFEARRAY**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Wide(ULONGLONG, ULONG, ULONGLONG*) override { return E_NOTIMPL; }
+
+protected:
+    void* FindInterface(REFIID riid) override {
+        return IsEqualIID(riid, IID_ITestLocal) ? static_cast<ITestLocal*>(this) : nullptr;
+    }
+};
 
 class LocalServerTest : public ::testing::Test {
 protected:
@@ -533,6 +596,52 @@ TEST_F(LocalServerTest, RegistrationAndRevocationInTheServingProcess) {
     void* none = nullptr;
     EXPECT_EQ(CoGetClassObject(kOwnClass, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory, &none),
               REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(factory->Release(), 0u);
+}
+
+// A service stops serving in seconds: the connections of a client that still holds objects are
+// closed, its objects released on the main thread, and nothing listens any more; the next
+// registration serves again on an endpoint of its own.
+TEST_F(LocalServerTest, StoppingTheEndpointEndsItsConnectionsAndServesAgainLater) {
+    g_ownMainThread = GetCurrentThreadId();
+    platform::ServerLocks locks;
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(platform::ClassFactory::Create(&platform::ComObject<OwnTestLocal>::Create, &locks,
+                                             IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+              S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(CLSID_TestLocal, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+              S_OK);
+    const char readyFile[] = "comlocal-holding-own";
+    HANDLE holder = StartClient(u"hold comlocal-holding-own");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(DispatchUntil([&] { return std::filesystem::exists(platform::PrefixFile(readyFile)); }));
+    EXPECT_EQ(g_ownLive.load(), 2);
+
+    const std::string endpoint = platform::EndpointFolder() + "/" + std::to_string(::getpid()) + ".sock";
+    ASSERT_TRUE(std::filesystem::exists(endpoint));
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    const auto start = SteadyClock::now();
+    platform::StopLocalServer();
+    EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(g_ownLive.load(), 0) << "the holder's objects go with its connection, on this thread";
+    EXPECT_FALSE(std::filesystem::exists(endpoint));
+    platform::StopLocalServer(); // a second stop finds nothing to do
+
+    ASSERT_EQ(CoRegisterClassObject(CLSID_TestLocal, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+              S_OK);
+    HANDLE caller = StartClient(u"calls 3");
+    ASSERT_NE(caller, nullptr);
+    EXPECT_TRUE(DispatchUntil([&] { return WaitForSingleObject(caller, 0) == WAIT_OBJECT_0; }));
+    EXPECT_EQ(WaitForExit(caller), 0) << "12: a call ran off the main thread; 13: wrong caller";
+    CloseHandle(caller);
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    platform::StopLocalServer();
+
+    TerminateProcess(holder, 9);
+    EXPECT_EQ(WaitForExit(holder), 9);
+    CloseHandle(holder);
+    EXPECT_EQ(g_ownLive.load(), 0);
     EXPECT_EQ(factory->Release(), 0u);
 }
 

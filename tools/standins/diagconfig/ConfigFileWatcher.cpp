@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
 #include "DiagConfigFile.h"
@@ -31,34 +32,45 @@ constexpr DWORD kStopTimeoutMs = 30000;
 
 } // namespace
 
+CConfigFileWatcher::Watch::~Watch() {
+    if (hStop != nullptr) {
+        CloseHandle(hStop);
+    }
+}
+
 bool CConfigFileWatcher::Start() {
-    m_hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (m_hStop == nullptr) {
+    auto watch = std::make_shared<Watch>(m_onChange);
+    watch->hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (watch->hStop == nullptr) {
         return false;
     }
-    m_hThread = CreateThread(nullptr, 0, &CConfigFileWatcher::ThreadProc, this, 0, nullptr);
-    return m_hThread != nullptr;
+    auto* threadShare = new std::shared_ptr<Watch>(watch);
+    m_hThread = CreateThread(nullptr, 0, &CConfigFileWatcher::ThreadProc, threadShare, 0, nullptr);
+    if (m_hThread == nullptr) {
+        delete threadShare;
+        return false;
+    }
+    m_pWatch = std::move(watch);
+    return true;
 }
 
 void CConfigFileWatcher::Stop() {
     if (m_hThread != nullptr) {
-        SetEvent(m_hStop);
+        SetEvent(m_pWatch->hStop);
         WaitForSingleObject(m_hThread, kStopTimeoutMs);
         CloseHandle(m_hThread);
         m_hThread = nullptr;
     }
-    if (m_hStop != nullptr) {
-        CloseHandle(m_hStop);
-        m_hStop = nullptr;
-    }
+    m_pWatch.reset();
 }
 
 DWORD WINAPI CConfigFileWatcher::ThreadProc(LPVOID lpParameter) {
-    static_cast<CConfigFileWatcher*>(lpParameter)->Run();
+    const std::unique_ptr<std::shared_ptr<Watch>> share(static_cast<std::shared_ptr<Watch>*>(lpParameter));
+    Run(**share);
     return 0;
 }
 
-void CConfigFileWatcher::Run() {
+void CConfigFileWatcher::Run(const Watch& watch) {
     // The thread's message queue is made now: made at the thread's end, it would need the host
     // loader's lock, which a module being unloaded holds while it releases this object.
     MSG msg;
@@ -67,13 +79,13 @@ void CConfigFileWatcher::Run() {
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     const std::string hostPath = platform::ToHostPath(diagconfig::kConfigFile);
     FileStamp last = StampOf(hostPath);
-    while (WaitForSingleObject(m_hStop, diagconfig::kWatchIntervalMs) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(watch.hStop, diagconfig::kWatchIntervalMs) == WAIT_TIMEOUT) {
         const FileStamp now = StampOf(hostPath);
         if (now == last) {
             continue;
         }
         last = now;
-        m_onChange();
+        watch.onChange();
     }
     if (com) {
         CoUninitialize();

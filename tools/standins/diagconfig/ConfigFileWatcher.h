@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/winapi/types.h"
 
@@ -14,14 +15,26 @@ public:
     CConfigFileWatcher& operator=(const CConfigFileWatcher&) = delete;
 
     bool Start();
-    // Ends the thread; a call back in progress is waited for.
+    // Ends the thread; a call back in progress is waited for. A thread that does not end in time
+    // is left with its own share of the watch, so it never uses a watcher that has gone.
     void Stop();
 
 private:
+    // What the thread uses, owned by the watcher and the thread together.
+    struct Watch {
+        explicit Watch(std::function<void()> callback) : onChange(std::move(callback)) {}
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+        std::function<void()> onChange;
+        HANDLE hStop = nullptr;
+    };
+
     static DWORD WINAPI ThreadProc(LPVOID lpParameter);
-    void Run();
+    static void Run(const Watch& watch);
 
     std::function<void()> m_onChange;
-    HANDLE m_hStop = nullptr;
+    std::shared_ptr<Watch> m_pWatch;
     HANDLE m_hThread = nullptr;
 };

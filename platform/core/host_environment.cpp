@@ -1,0 +1,42 @@
+#include "platform/core/host_environment.h"
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace platform {
+
+std::unique_lock<std::mutex> LockHostEnvironment() {
+    static std::mutex* lock = new std::mutex; // used by threads that outlive static destruction
+    return std::unique_lock<std::mutex>(*lock);
+}
+
+std::optional<std::string> HostVariable(const char* name) {
+    const auto lock = LockHostEnvironment();
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+bool SetHostVariable(const char* name, const char* value) {
+    const auto lock = LockHostEnvironment();
+    return value != nullptr ? ::setenv(name, value, 1) == 0 : ::unsetenv(name) == 0;
+}
+
+HostEnvironmentCopy::HostEnvironmentCopy() {
+    {
+        const auto lock = LockHostEnvironment();
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            m_entries.emplace_back(*entry);
+        }
+    }
+    m_pointers.reserve(m_entries.size() + 1);
+    for (std::string& entry : m_entries) {
+        m_pointers.push_back(entry.data());
+    }
+    m_pointers.push_back(nullptr);
+}
+
+} // namespace platform

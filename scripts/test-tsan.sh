@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets everything up, builds with ThreadSanitizer (build-tsan) and runs the whole test suite.
+# A test whose process (or a program it started) reports a data race or a lock-order inversion
+# fails. Exits non-zero when anything fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" build-tsan -DKRN_SANITIZE=thread -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}
+ctest --test-dir "$root/build-tsan" --output-on-failure -j "$(nproc)" --timeout 900
