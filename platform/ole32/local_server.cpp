@@ -21,7 +21,8 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
         return CO_E_NOTINITIALIZED;
     }
     HRESULT hr = S_OK;
-    const std::shared_ptr<platform::LocalServerEndpoint> endpoint = platform::LocalServerEndpoint::ForProcess(&hr);
+    const std::shared_ptr<platform::LocalServerEndpoint> endpoint =
+        platform::LocalServerEndpoint::ForProcess(&hr);
     if (endpoint == nullptr) {
         return hr;
     }

@@ -591,8 +591,8 @@ TEST_F(LocalServerTest, StoppingTheEndpointEndsItsConnectionsAndServesAgainLater
               S_OK);
     // A client holds two objects of this process's until it is killed.
     auto startHolder = [&](const char* readyFile, DWORD* cookie) -> HANDLE {
-        if (CoRegisterClassObject(CLSID_TestLocal, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, cookie) !=
-            S_OK) {
+        if (CoRegisterClassObject(CLSID_TestLocal, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                  cookie) != S_OK) {
             return nullptr;
         }
         HANDLE holder = StartClient(u"hold " + platform::Utf8ToUtf16(readyFile));
