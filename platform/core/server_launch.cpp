@@ -19,7 +19,8 @@ constexpr char kProgramName[] = "platform-server";
 constexpr char kLogName[] = "server.log";
 
 // The grandchild's part: only calls that are safe between fork and exec in a threaded process.
-[[noreturn]] void BecomeServer(const char* program, char* const* argv, char* const* envp, const char* logPath) {
+[[noreturn]] void BecomeServer(const char* program, char* const* argv, char* const* envp,
+                               const char* logPath) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -102,7 +102,8 @@ TEST_F(EnvironmentTest, ThreadsShareTheEnvironmentSafely) {
         threads.emplace_back([&, t] {
             const std::u16string name = u"KrnThread" + std::u16string(1, static_cast<char16_t>(u'A' + t));
             for (int i = 0; i < 300; ++i) {
-                const std::u16string value(static_cast<std::size_t>(1 + i % 40), static_cast<char16_t>(u'a' + t));
+                const std::u16string value(static_cast<std::size_t>(1 + i % 40),
+                                           static_cast<char16_t>(u'a' + t));
                 SetEnvironmentVariableW(name.c_str(), value.c_str());
                 wrong += Get(name.c_str()) == value ? 0 : 1;
                 if (i % 7 == 0) {

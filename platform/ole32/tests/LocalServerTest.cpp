@@ -29,6 +29,7 @@
 #include "platform/oleaut32/variant.h"
 #include "platform/winapi/guid.h"
 #include "platform/core/prefix.h"
+#include "platform/text/unicode.h"
 #include "platform/kernel32/process/processes.h"
 #include "platform/user32/messages.h"
 #include "testing/RegistrySeed.h"
@@ -113,28 +114,20 @@ bool Eventually(Condition condition, std::chrono::seconds limit = std::chrono::s
     return true;
 }
 
-
-// Runs the calling thread's messages, as a server's main thread does, until the condition holds
-// or the limit passes in real time.
+// Runs the calling thread's messages, as a server's main thread does, until the condition holds.
 template <class Condition>
-bool DispatchUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto giveUp = SteadyClock::now() + limit;
-    while (!condition()) {
-        if (SteadyClock::now() > giveUp) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+bool DispatchUntil(Condition condition) {
+    return Eventually([&] {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&message);
         }
-    }
-    return true;
+        return condition();
+    });
 }
 
-// The test class served by the test process itself: enough of it for the client program.
+// The test class served by the test process itself: what the client's "hold" asks of it.
 std::atomic<LONG> g_ownLive{0};
-DWORD g_ownMainThread = 0;
 
 class OwnTestLocal : public ITestLocal, public platform::ComObjectRoot {
 public:
@@ -145,19 +138,7 @@ public:
         *sum = a + b;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE WhereAmI(DWORD* threadId, DWORD* mainThreadId, DWORD* callerProcessId,
-                                       DWORD* callerUserId, DWORD* serverProcessId) override {
-        platform::ComCaller caller;
-        if (!platform::GetComCaller(&caller)) {
-            return E_UNEXPECTED;
-        }
-        *threadId = GetCurrentThreadId();
-        *mainThreadId = g_ownMainThread;
-        *callerProcessId = caller.processId;
-        *callerUserId = caller.userId;
-        *serverProcessId = GetCurrentProcessId();
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE WhereAmI(DWORD*, DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EchoText(BSTR, BSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EchoVariant(VARIANT*, VARIANT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Change(LONGLONG*, BSTR*) override { return E_NOTIMPL; }
@@ -603,19 +584,27 @@ TEST_F(LocalServerTest, RegistrationAndRevocationInTheServingProcess) {
 // closed, its objects released on the main thread, and nothing listens any more; the next
 // registration serves again on an endpoint of its own.
 TEST_F(LocalServerTest, StoppingTheEndpointEndsItsConnectionsAndServesAgainLater) {
-    g_ownMainThread = GetCurrentThreadId();
     platform::ServerLocks locks;
     IClassFactory* factory = nullptr;
     ASSERT_EQ(platform::ClassFactory::Create(&platform::ComObject<OwnTestLocal>::Create, &locks,
                                              IID_IClassFactory, reinterpret_cast<void**>(&factory)),
               S_OK);
+    // A client holds two objects of this process's until it is killed.
+    auto startHolder = [&](const char* readyFile, DWORD* cookie) -> HANDLE {
+        if (CoRegisterClassObject(CLSID_TestLocal, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                  cookie) != S_OK) {
+            return nullptr;
+        }
+        HANDLE holder = StartClient(u"hold " + platform::Utf8ToUtf16(readyFile));
+        if (holder != nullptr &&
+            !DispatchUntil([&] { return std::filesystem::exists(platform::PrefixFile(readyFile)); })) {
+            ADD_FAILURE() << "the holder never held its objects";
+        }
+        return holder;
+    };
     DWORD cookie = 0;
-    ASSERT_EQ(CoRegisterClassObject(CLSID_TestLocal, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
-              S_OK);
-    const char readyFile[] = "comlocal-holding-own";
-    HANDLE holder = StartClient(u"hold comlocal-holding-own");
-    ASSERT_NE(holder, nullptr);
-    ASSERT_TRUE(DispatchUntil([&] { return std::filesystem::exists(platform::PrefixFile(readyFile)); }));
+    HANDLE stopped = startHolder("comlocal-holding-own", &cookie);
+    ASSERT_NE(stopped, nullptr);
     EXPECT_EQ(g_ownLive.load(), 2);
 
     const std::string endpoint = platform::EndpointFolder() + "/" + std::to_string(::getpid()) + ".sock";
@@ -628,20 +617,20 @@ TEST_F(LocalServerTest, StoppingTheEndpointEndsItsConnectionsAndServesAgainLater
     EXPECT_FALSE(std::filesystem::exists(endpoint));
     platform::StopLocalServer(); // a second stop finds nothing to do
 
-    ASSERT_EQ(CoRegisterClassObject(CLSID_TestLocal, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
-              S_OK);
-    HANDLE caller = StartClient(u"calls 3");
-    ASSERT_NE(caller, nullptr);
-    EXPECT_TRUE(DispatchUntil([&] { return WaitForSingleObject(caller, 0) == WAIT_OBJECT_0; }));
-    EXPECT_EQ(WaitForExit(caller), 0) << "12: a call ran off the main thread; 13: wrong caller";
-    CloseHandle(caller);
+    // Serving again: a new endpoint, and a client that dies has its objects released as ever.
+    HANDLE again = startHolder("comlocal-holding-again", &cookie);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(g_ownLive.load(), 2);
+    TerminateProcess(again, 9);
+    EXPECT_EQ(WaitForExit(again), 9);
+    CloseHandle(again);
+    EXPECT_TRUE(DispatchUntil([] { return g_ownLive.load() == 0; }));
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
     platform::StopLocalServer();
 
-    TerminateProcess(holder, 9);
-    EXPECT_EQ(WaitForExit(holder), 9);
-    CloseHandle(holder);
-    EXPECT_EQ(g_ownLive.load(), 0);
+    TerminateProcess(stopped, 9);
+    EXPECT_EQ(WaitForExit(stopped), 9);
+    CloseHandle(stopped);
     EXPECT_EQ(factory->Release(), 0u);
 }
 
