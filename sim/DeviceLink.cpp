@@ -84,6 +84,9 @@ void DeviceLink::Submit(const std::shared_ptr<UsbRequest>& request) {
         // The device file has given up the pipe's transfers already; the device keeps its data.
         request->Finish(0);
         break;
+    default:
+        request->Finish(ERROR_INVALID_PARAMETER);
+        break;
     }
 }
 

@@ -261,8 +261,12 @@ void ScriptedUsbBackend::Answer(const std::shared_ptr<UsbRequest>& request) {
     case UsbRequestKind::BulkOut:
         request->Finish(0, request->Length());
         break;
-    default:
+    case UsbRequestKind::ResetPipe:
+    case UsbRequestKind::CancelPipe:
         request->Finish(0);
+        break;
+    default:
+        request->Finish(ERROR_INVALID_PARAMETER);
         break;
     }
 }

@@ -23,6 +23,14 @@ enum class UsbPipe : DWORD { BulkIn = 1, BulkOut = 2 };
 
 enum class UsbRequestKind { BulkIn, BulkOut, ResetPipe, CancelPipe };
 
+// A kind or pipe read from outside the process may be any number: these tell the ones there are.
+constexpr bool IsKnownUsbRequestKind(UsbRequestKind kind) {
+    return kind >= UsbRequestKind::BulkIn && kind <= UsbRequestKind::CancelPipe;
+}
+constexpr bool IsKnownUsbPipe(UsbPipe pipe) {
+    return pipe == UsbPipe::BulkIn || pipe == UsbPipe::BulkOut;
+}
+
 // One request of the host. It completes exactly once: by its backend, or by the host when it is
 // cancelled, its handle is closed or its device goes away, whichever comes first. Later
 // completions are ignored, so a backend that answers late never touches memory that the caller
@@ -82,7 +90,8 @@ public:
     virtual DWORD Open() = 0;
     // One handle that Open admitted was closed; its requests have been completed already.
     virtual void Close() = 0;
-    // Starts a request; the backend completes it now or later.
+    // Starts a request; the backend completes it now or later. A request of a kind the backend
+    // does not know completes at once with ERROR_INVALID_PARAMETER.
     virtual void Submit(const std::shared_ptr<UsbRequest>& request) = 0;
     // The host gave up a request (cancel, close, device gone) and has completed it already: the
     // backend drops it.

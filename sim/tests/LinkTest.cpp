@@ -196,5 +196,15 @@ TEST_F(LinkTest, BusyAndTheDisconnectedDevice) {
     EXPECT_EQ(SenseText(), "6/29/00");
 }
 
+TEST_F(LinkTest, ARequestOfUnknownKindFinishesAtOnce) {
+    BYTE buffer[16];
+    auto request = std::make_shared<platform::UsbRequest>(static_cast<platform::UsbRequestKind>(-1),
+                                                          platform::UsbPipe::BulkIn, buffer, nullptr,
+                                                          DWORD{sizeof buffer}, nullptr, nullptr);
+    Scanner().Submit(request);
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Error(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 } // namespace
 } // namespace sim_tests

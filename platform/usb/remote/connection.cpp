@@ -98,7 +98,7 @@ void RemoteUsbConnection::Close() {
 }
 
 void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
-    if (request->Length() > usb_remote::kMaxUsbTransferBytes) {
+    if (!IsKnownUsbRequestKind(request->Kind()) || request->Length() > usb_remote::kMaxUsbTransferBytes) {
         request->Finish(ERROR_INVALID_PARAMETER);
         return;
     }

@@ -32,8 +32,7 @@ bool Plausible(const MessageHeader& header) {
     case MessageType::Hello:
         return header.payloadBytes <= kMaxHelloBytes && header.payloadBytes % 2 == 0;
     case MessageType::Submit:
-        if (header.kind > UsbRequestKind::CancelPipe ||
-            (header.pipe != UsbPipe::BulkIn && header.pipe != UsbPipe::BulkOut) ||
+        if (!IsKnownUsbRequestKind(header.kind) || !IsKnownUsbPipe(header.pipe) ||
             header.length > kMaxUsbTransferBytes) {
             return false;
         }

@@ -165,10 +165,13 @@ void UsbRemoteSession::Abort(std::uint64_t id) {
     if (found == m_running.end()) {
         return; // completed already; its completion is on its way, and the client ignores it
     }
+    // Finished before its buffer goes: a backend completing it on another thread now finds it
+    // done instead of writing into freed memory.
     std::shared_ptr<UsbRequest> request = found->second.request;
+    const bool bAborted = request->Finish(ERROR_OPERATION_ABORTED);
     m_pendingBytes -= found->second.buffer.size();
     m_running.erase(found);
-    if (request->Finish(ERROR_OPERATION_ABORTED)) {
+    if (bAborted) {
         m_backend->Abort(request);
     }
 }

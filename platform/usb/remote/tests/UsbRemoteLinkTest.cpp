@@ -27,6 +27,8 @@
 #include "platform/core/prefix.h"
 #include "platform/winapi/still_image.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/device_node.h"
+#include "platform/usb/remote/client.h"
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/protocol.h"
 #include "platform/win32.h"
@@ -467,6 +469,14 @@ Bytes RawHello(const std::u16string& path) {
     return bytes;
 }
 
+// A bulk-in submit whose kind and pipe fields carry the raw values given.
+Bytes UnknownSubmit(std::uint32_t kind, std::uint32_t pipe) {
+    Bytes bytes = RawHeader(6, 16, 0);
+    std::memcpy(&bytes[16], &kind, 4);
+    std::memcpy(&bytes[20], &pipe, 4);
+    return bytes;
+}
+
 // True when the server ends the connection after the bytes (a refusal may come first), rather
 // than going on with it.
 bool ServerHangsUp(int socket, const Bytes& bytes) {
@@ -505,6 +515,9 @@ TEST_F(UsbRemoteLinkTest, BrokenMessagesEndOnlyTheirConnection) {
              return bytes;
          }()},
         {"a server's answer", RawHello(kPath), RawHeader(8, 0, 0)},
+        {"a request of a negative kind", RawHello(kPath), UnknownSubmit(0xFFFFFFFF, 1)},
+        {"a request of a kind past the last", RawHello(kPath), UnknownSubmit(4, 1)},
+        {"a request on no pipe", RawHello(kPath), UnknownSubmit(0, 7)},
     };
     for (const auto& c : cases) {
         platform::UniqueFd socket = platform::usb_remote::ConnectToServer(kPath);
@@ -521,6 +534,57 @@ TEST_F(UsbRemoteLinkTest, BrokenMessagesEndOnlyTheirConnection) {
     }
     // The device itself serves on.
     EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << GetLastError();
+}
+
+TEST_F(UsbRemoteLinkTest, BackendsFinishARequestOfUnknownKindAtOnce) {
+    const std::shared_ptr<platform::UsbDeviceNode> remote = platform::FindRemoteUsbDevice(kPath);
+    ASSERT_NE(remote, nullptr);
+    platform::UsbBackend* const backends[] = {link.get(), &remote->Backend()};
+    for (platform::UsbBackend* backend : backends) {
+        for (const int kind : {-1, 4}) {
+            BYTE buffer[16];
+            auto request = std::make_shared<platform::UsbRequest>(static_cast<platform::UsbRequestKind>(kind),
+                                                                  platform::UsbPipe::BulkIn, buffer, nullptr,
+                                                                  DWORD{sizeof buffer}, nullptr, nullptr);
+            backend->Submit(request);
+            ASSERT_TRUE(request->IsDone()) << kind;
+            EXPECT_EQ(request->Error(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << kind;
+        }
+    }
+}
+
+// A client cancelling reads while the device answers them on another thread: the answer must
+// never land in the buffer of a request the server has already let go.
+TEST_F(UsbRemoteLinkTest, CancellingReadsWhileTheDeviceAnswersThem) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    std::thread device([&] {
+        const Bytes answer = Pattern(64 * 1024, 3);
+        // One answer a read at most, so that what the cancelled reads leave stays small.
+        for (int queued = 0; !stop;) {
+            if (queued < started) {
+                link->QueueIn(answer);
+                ++queued;
+            }
+            std::this_thread::yield();
+        }
+    });
+    constexpr int kRounds = 300;
+    int settled = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ++started;
+        Request request;
+        Bytes buffer(64 * 1024);
+        StartRead(handle, request, buffer.data(), static_cast<DWORD>(buffer.size()));
+        CancelIo(handle);
+        const auto [error, count] = Outcome(handle, request);
+        settled += error == 0 || error == ERROR_OPERATION_ABORTED ? 1 : 0;
+    }
+    stop = true;
+    device.join();
+    EXPECT_EQ(settled, kRounds);
 }
 
 TEST_F(UsbRemoteLinkTest, AnotherUsersProcessIsRefused) {
