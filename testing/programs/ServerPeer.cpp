@@ -37,6 +37,7 @@
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/core/server_connection.h"
 #include "platform/text/unicode.h"
+#include "testing/programs/BecomeUser.h"
 #include "platform/kernel32/sync/waits.h"
 
 namespace {
@@ -228,21 +229,10 @@ std::string Run(const std::string& verb, std::istringstream& in) {
     return "fail unknown";
 }
 
-bool BecomeUser(const char* uidText) {
-    const auto uid = static_cast<uid_t>(std::strtoul(uidText, nullptr, 10));
-    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) {
-        std::perror("server peer: becoming the user");
-        return false;
-    }
-    // Changing credentials makes the process undumpable, which the sanitizers' leak check minds.
-    ::prctl(PR_SET_DUMPABLE, 1);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--user") == 0 && !BecomeUser(argv[2])) {
+    if (argc == 3 && std::strcmp(argv[1], "--user") == 0 && !test_programs::BecomeUser(argv[2])) {
         return 2;
     }
     std::string line;

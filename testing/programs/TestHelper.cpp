@@ -24,6 +24,7 @@
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
+#include "testing/programs/BecomeUser.h"
 
 namespace {
 
@@ -134,6 +135,13 @@ int main(int argc, char** argv) {
         }
         if (mode == "report") {
             return Report(argc, argv, value);
+        }
+        // Before the mode it applies to: "user 65534 open 1234".
+        if (mode == "user") {
+            if (!test_programs::BecomeUser(value)) {
+                return 200;
+            }
+            continue;
         }
         if (mode == "open") {
             HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::atol(value)));

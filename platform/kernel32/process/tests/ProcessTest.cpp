@@ -283,17 +283,15 @@ TEST_F(ProcessTest, OpenProcessRefusesIdsOfNoProcess) {
     CloseHandle(self);
 }
 
-// The helper, run as an unprivileged user, tries to open this process.
+// The helper, run as an unprivileged user, tries to open this process. It is started as root and
+// drops to that user itself, so that it loads from a build tree other users cannot read.
 DWORD OpenFromAnotherUser(pid_t target) {
     const std::string program = test_helper::BuiltHelper().string();
     const std::string pid = std::to_string(target);
     const pid_t child = ::fork();
     if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            ::_exit(200);
-        }
-        ::execl(program.c_str(), program.c_str(), "open", pid.c_str(), static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), "user", "65534", "open", pid.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(201);
     }
     int status = 0;
