@@ -20,6 +20,20 @@ elseif(NOT krn_sanitize MATCHES "^(off|no|false|0|n|)$")
   message(FATAL_ERROR "KRN_SANITIZE must be OFF, ON or thread, not '${KRN_SANITIZE}'")
 endif()
 
+# KRN_FUZZ: everything is instrumented for libFuzzer's coverage and built with AddressSanitizer
+# and UndefinedBehaviorSanitizer; only the fuzz programs link libFuzzer itself (fuzz/).
+if(KRN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KRN_FUZZ needs clang (CXX=clang++ CC=clang)")
+  endif()
+  if(NOT krn_sanitize MATCHES "^(off|no|false|0|n|)$")
+    message(FATAL_ERROR "KRN_FUZZ brings its own sanitizers: leave KRN_SANITIZE OFF")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Modules keep Windows-style names and export only their entry points.
 function(krn_module target)
   set_target_properties(${target} PROPERTIES
