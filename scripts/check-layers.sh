@@ -4,14 +4,15 @@
 #   sim uses only the platform; interfaces/ (definitions shared between modules) only the platform.
 # Tests may also use testing/ (the platform's tests not testing/support/, which is built on
 # support/), the driver's tests the simulated scanner, the support library's tests the stand-ins
-# they install; nothing outside a tests folder reaches into one or into testing/. kernel32 does
+# they install; nothing outside a tests folder reaches into one or into testing/, but the fuzz
+# targets (fuzz/, on top of everything) use testing/'s fixtures too. kernel32 does
 # not include the COM runtime, and winapi/ holds definitions only: winapi/ and the C++ library.
 # support/ may use interfaces/, the definitions of the outside components it talks to.
 # Prints each offending line and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(platform support lld hal ui buttonhal sim interfaces tools testing)
+layers=(platform support lld hal ui buttonhal sim interfaces tools testing fuzz)
 existing=()
 for d in "${layers[@]}"; do
   [ -d "$d" ] && existing+=("$d")
@@ -78,8 +79,8 @@ quoted_violation() {
   if [ $file_in_tests -eq 0 ] && in_tests "$target"; then
     reason="only tests include a tests folder"; return
   fi
-  if [ $file_in_tests -eq 0 ] && [[ "$target" == testing/* && "$file" != testing/* ]]; then
-    reason="only tests include testing/"; return
+  if [ $file_in_tests -eq 0 ] && [[ "$target" == testing/* && "$file" != testing/* && "$file" != fuzz/* ]]; then
+    reason="only tests and fuzz targets include testing/"; return
   fi
   if [[ "$file" == platform/kernel32/* ]] && starts_with_any "$target" "${com_paths[@]}"; then
     reason="kernel32 does not include the COM runtime"; return
