@@ -167,6 +167,9 @@ TEST_F(CommandTest, PatchCodeReadAcceptsAShortRecord) {
         PatchCodeInfo info{};
         EXPECT_EQ(engine.ReadSupportInfo(1, false, &info), c.expected) << c.name;
         EXPECT_EQ(AsBytes(&info, sizeof(info)), c.expectedRecord) << c.name;
+        if (!c.expected) {
+            EXPECT_NE(LastError(), 0) << c.name; // a failed read never reads as success
+        }
     }
 }
 
