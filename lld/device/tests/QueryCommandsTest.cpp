@@ -226,6 +226,10 @@ TEST_F(CommandTest, SerialNumberEndsAtItsNulOrAfterSixteenBytes) {
     } cases[] = {
         {Bytes{'A', 'B', 'C', 0, 'X', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, u"ABC"},
         {Bytes(16, 'S'), u"SSSSSSSSSSSSSSSS"},
+        // Only printable characters reach the settings documents: no control character, nothing
+        // beyond ASCII.
+        {Bytes{'A', 0x01, ' ', 0x1F, 'B', 0x7F, 0x80, 0xC3, 0xA9, 'C', '\t', 0x0B, 0xFF, '~', 0, 'Z'},
+         u"A BC~"},
     };
     for (const auto& c : cases) {
         link->ClearRecord();
