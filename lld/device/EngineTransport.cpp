@@ -296,7 +296,8 @@ bool CEngineInterface::FailCommand(const WCHAR* pszLine, DWORD dwValue, BYTE byK
         m_byStatus = SCSI_STATUS_CHECK_CONDITION;
     }
     if (!m_bInAutoSense) {
-        // Nothing of this reached the device, so the layer's own sense is the answer.
+        // The device holds no sense of this (it never saw the command, or answered only BUSY):
+        // the layer's own sense is the answer to the next REQUEST SENSE.
         m_bSenseHeld = bAutoSense;
     }
     ReportLastSense();
