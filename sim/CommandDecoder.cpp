@@ -179,9 +179,12 @@ CommandShape CommandDecoder::Shape(const BYTE* cdb) {
     case kBufferStatus:
         shape = {DataPhase::In, length10, "GET DATA BUFFER STATUS"};
         break;
-    case kWriteBuffer:
-        shape = {DataPhase::Out, length10, length10 == 0 ? "WRITE BUFFER end" : "WRITE BUFFER"};
+    case kWriteBuffer: {
+        // The chunk length is 16 bits in bytes 7 and 8 (byte 6 is reserved).
+        const DWORD chunkLength = Get16(cdb + 7);
+        shape = {DataPhase::Out, chunkLength, chunkLength == 0 ? "WRITE BUFFER end" : "WRITE BUFFER"};
         break;
+    }
     case kVendorRead:
         shape = {DataPhase::In, length10, VendorName(cdb[0], cdb[2])};
         break;

@@ -5,6 +5,7 @@
 
 #include "platform/kernel32/clock.h"
 #include "platform/winapi/errors.h"
+#include "sim/CdbFields.h"
 #include "sim/Faults.h"
 #include "sim/Transcript.h"
 
@@ -72,9 +73,10 @@ void DeviceLink::Submit(const std::shared_ptr<UsbRequest>& request) {
         ServeReads();
         break;
     case UsbRequestKind::ResetPipe:
-        if (request->Pipe() == UsbPipe::BulkIn) {
-            m_in.clear();
-        } else {
+        // Resetting bulk-in clears the host's side of the pipe only: what the device still had to
+        // send stays queued (a host empties it by reading, as its flushing open does). Resetting
+        // bulk-out abandons a command whose data phase has not come.
+        if (request->Pipe() == UsbPipe::BulkOut) {
             m_bExpectData = false;
             m_outData.clear();
         }
@@ -184,6 +186,13 @@ void DeviceLink::BeginCommand(const Bytes& block) {
         return;
     }
     m_shape = CommandDecoder::Shape(m_cdb.data());
+    if (const std::optional<std::size_t> reserved = FirstSetReservedByte(m_cdb.data())) {
+        // The device goes by the fields it knows and carries the command out all the same.
+        char text[160];
+        std::snprintf(text, sizeof(text), "CDB byte %zu of %s is reserved but holds %02X", *reserved,
+                      m_shape.name.c_str(), m_cdb[*reserved]);
+        Violation(text, block);
+    }
     m_bDisconnectAfterAnswer = m_faults.TakeDisconnect(m_cdb.data());
     if (m_shape.phase == DataPhase::Out && m_shape.length > 0) {
         if (m_shape.length > kMaxDataOut) {
@@ -238,9 +247,13 @@ void DeviceLink::QueueAnswer(const CommandAnswer& answer, bool dataIn) {
         ServeReads();
         return;
     }
+    // The status may ride behind the data only while the transfer still ends short of the host's
+    // buffer: a host knows from a short transfer that the data phase is over.
+    const bool bStatusWithData =
+        m_faults.StatusWithData() && answer.data.size() + kStatusBlockLength < m_shape.length;
     Bytes transfer = Header(static_cast<DWORD>(answer.data.size()));
     transfer.insert(transfer.end(), answer.data.begin(), answer.data.end());
-    if (answer.data.empty()) {
+    if (answer.data.empty() && !bStatusWithData) {
         // Nothing to send: a header that announces no data ends the data phase short, and the
         // status follows on its own. Sent together they could fill a host buffer meant for a
         // short record and pass for data.
@@ -257,6 +270,9 @@ void DeviceLink::QueueAnswer(const CommandAnswer& answer, bool dataIn) {
         ServeReads();
         return;
     }
+    if (bStatusWithData) {
+        transfer.insert(transfer.end(), status.begin(), status.end());
+    }
     const DWORD piece = m_faults.PieceBytes();
     ULONGLONG due = now;
     if (piece == 0) {
@@ -270,7 +286,9 @@ void DeviceLink::QueueAnswer(const CommandAnswer& answer, bool dataIn) {
             }
         }
     }
-    QueueIn(status, due);
+    if (!bStatusWithData) {
+        QueueIn(status, due);
+    }
     ServeReads();
 }
 

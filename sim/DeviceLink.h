@@ -1,9 +1,11 @@
 // The device end of the two bulk pipes. On bulk-out it takes a 24-byte command block, then the
 // data phase the CDB names (data header and data, in one transfer or several); on bulk-in it
-// queues its answers, one transfer each: the data header with the data, then the status block. A
-// read takes the front transfer whole when it fits, else what the buffer holds, leaving the rest.
+// queues its answers, one transfer each: the data header with the data, then the status block
+// (or both in one transfer, as Faults may ask). A read takes the front transfer whole when it
+// fits, else what the buffer holds, leaving the rest; a pipe reset leaves the queue as it is.
 // What does not fit the framing is recorded as a protocol violation and answered as the device
-// would: CHECK CONDITION with ILLEGAL REQUEST.
+// would: CHECK CONDITION with ILLEGAL REQUEST. A reserved CDB byte that is not zero is recorded too,
+// and the command carried out.
 #pragma once
 
 #include <deque>

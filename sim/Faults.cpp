@@ -27,6 +27,11 @@ void Faults::SplitDataIn(DWORD pieceBytes, DWORD delayMs) {
     m_pieceDelay = delayMs;
 }
 
+void Faults::StatusInDataTransfer(bool together) {
+    DeviceGuard lock(*m_mutex);
+    m_bStatusWithData = together;
+}
+
 void Faults::ForceStatusWord(std::optional<DWORD> word) {
     DeviceGuard lock(*m_mutex);
     m_statusWord = word;
@@ -39,6 +44,7 @@ void Faults::Clear() {
     m_disconnects.clear();
     m_pieceBytes = 0;
     m_pieceDelay = 0;
+    m_bStatusWithData = false;
     m_statusWord.reset();
 }
 
@@ -105,6 +111,11 @@ DWORD Faults::PieceBytes() const {
 DWORD Faults::PieceDelay() const {
     DeviceGuard lock(*m_mutex);
     return m_pieceDelay;
+}
+
+bool Faults::StatusWithData() const {
+    DeviceGuard lock(*m_mutex);
+    return m_bStatusWithData;
 }
 
 std::optional<DWORD> Faults::StatusWord() const {

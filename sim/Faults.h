@@ -1,6 +1,7 @@
 // Faults on demand: a jam, skew, double feed or open cover at a given sheet, the device vanishing
 // in the middle of a data transfer, a given sense on a given command, data-in transfers that
-// arrive in pieces over time, and a forced scanner status word. BUSY and becoming ready are
+// arrive in pieces over time or carry the status block behind their data, and a forced scanner
+// status word. BUSY and becoming ready are
 // conditions of the sense state (SenseState).
 #pragma once
 
@@ -36,6 +37,9 @@ public:
     // Every data-in transfer is sent in pieces of this many bytes, one more each delay of
     // platform time; 0 bytes: whole again.
     void SplitDataIn(DWORD pieceBytes, DWORD delayMs);
+    // A data-in phase shorter than the host asked for ends with the status block in the same
+    // transfer, where it fits the host's buffer behind the data; false: the status comes on its own.
+    void StatusInDataTransfer(bool together);
     void ForceStatusWord(std::optional<DWORD> word);
     void Clear();
 
@@ -45,6 +49,7 @@ public:
     bool TakeDisconnect(const BYTE* cdb);
     DWORD PieceBytes() const;
     DWORD PieceDelay() const;
+    bool StatusWithData() const;
     std::optional<DWORD> StatusWord() const;
 
 private:
@@ -59,6 +64,7 @@ private:
     std::vector<Armed> m_disconnects;
     DWORD m_pieceBytes = 0;
     DWORD m_pieceDelay = 0;
+    bool m_bStatusWithData = false;
     std::optional<DWORD> m_statusWord;
 };
 

@@ -8,15 +8,6 @@
 
 using namespace engine_commands;
 
-namespace {
-
-// The sense a command refuses bad input with: PARAMETER LIST LENGTH ERROR, "Bad Parameter".
-constexpr BYTE kRefusedKey = 0x05;
-constexpr BYTE kRefusedAsc = 0x1A;
-constexpr BYTE kRefusedAscq = 0x00;
-
-} // namespace
-
 DWORD CEngineInterface::GetProductId() const {
     return m_pUSBDevice != nullptr ? m_pUSBDevice->GetProductId() : 0;
 }
@@ -42,14 +33,9 @@ bool CEngineInterface::TraceExit(const WCHAR* pszCommand, bool bResult) {
     return bResult;
 }
 
-// Bad input from the caller: nothing is sent, and the last sense says why.
-bool CEngineInterface::Refuse(const WCHAR* pszLine, DWORD dwValue) {
-    return FailCommand(pszLine, dwValue, kRefusedKey, kRefusedAsc, kRefusedAscq, true);
-}
-
 bool CEngineInterface::SendCommand10(BYTE byOpcode, BYTE byCode, BYTE byByte4, BYTE byByte5,
                                      DWORD dwAllocation, BYTE* pBuffer, DWORD dwDataLength,
-                                     DWORD dwDirection) {
+                                     DWORD dwDirection, bool bShortTransferAccepted) {
     const BYTE cdb[10] = {byOpcode,
                           0x00,
                           byCode,
@@ -60,7 +46,7 @@ bool CEngineInterface::SendCommand10(BYTE byOpcode, BYTE byCode, BYTE byByte4, B
                           static_cast<BYTE>(dwAllocation >> 8),
                           static_cast<BYTE>(dwAllocation),
                           0x00};
-    return DoSCSICommand(cdb, sizeof(cdb), pBuffer, dwDataLength, dwDirection, true);
+    return CarryCommand(cdb, sizeof(cdb), pBuffer, dwDataLength, dwDirection, true, bShortTransferAccepted);
 }
 
 SupportInfo CEngineInterface::GetProcessSupportInfo() {

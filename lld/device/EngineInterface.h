@@ -135,8 +135,13 @@ public:
     BYTE GetStatusByte() const { return m_byStatus; }
 
 private:
+    // DoSCSICommand, for every caller. bShortTransferAccepted: the command takes a short transfer
+    // (NO SENSE with ILI or EOM) as its answer; for every other command such a failure is one
+    // without a usable reason.
+    bool CarryCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
+                      DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted);
     bool RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection,
-                    bool bAutoSense);
+                    bool bAutoSense, bool bShortTransferAccepted);
     // One pass of a command in its data buffer (empty without a data phase): the blocks, the
     // phases, the status byte and the caller's data. True when every phase completed.
     bool RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection,
@@ -147,7 +152,7 @@ private:
     // After a failed phase: cancel and reset the failed pipe, then the other one.
     void RecoverPipes(DWORD dwFailedPipe);
     // A command ended with CHECK CONDITION or a failed phase: the sense data it leaves.
-    void HandleFailure(bool bAutoSense);
+    void HandleFailure(bool bAutoSense, bool bShortTransferAccepted);
     // A command that ends without (further) device I/O: false, with the error line and this sense.
     bool FailCommand(const WCHAR* pszLine, DWORD dwValue, BYTE byKey, BYTE byAsc, BYTE byAscq,
                      bool bAutoSense);
@@ -166,10 +171,14 @@ private:
     bool IsGroupB() const;
     void TraceEntered(const WCHAR* pszCommand);
     bool TraceExit(const WCHAR* pszCommand, bool bResult);
+    // Bad input from the caller: nothing is sent, and the last sense says why.
     bool Refuse(const WCHAR* pszLine, DWORD dwValue);
+    // A short transfer whose residue cannot be: the command failed without a usable reason.
+    bool FailShortTransfer(const WCHAR* pszLine, DWORD dwResidue);
     // The 10-byte READ and vendor commands: opcode, code in byte 2, bytes 4 and 5, length in 6-8.
     bool SendCommand10(BYTE byOpcode, BYTE byCode, BYTE byByte4, BYTE byByte5, DWORD dwAllocation,
-                       BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection);
+                       BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection,
+                       bool bShortTransferAccepted = false);
     void LogWindowDescriptor(const WindowData& window);
     bool ReadKeyEventEmulated(KeyEvent* pEvent);
     bool ReadKeyEventGroupA(KeyEvent* pEvent);
@@ -187,6 +196,10 @@ private:
     std::u16string m_strLastSenseText;
     DataHeader m_DataHeader{};
     SenseData m_LastSense{};
+    // The last sense is what the device (or the layer, for a command that never reached it) said
+    // about the failed command: a REQUEST SENSE of the command set is answered from it. Not after
+    // a pass-through failure, whose sense the device still holds.
+    bool m_bSenseHeld = false;
     BYTE m_byStatus = 0;
     CUSBDevice* m_pUSBDevice = nullptr;
     std::vector<std::pair<DWORD, DWORD>> m_CompatibleDevices;

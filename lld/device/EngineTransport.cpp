@@ -20,26 +20,29 @@ constexpr DWORD kBusyRetryDelayMs = 10;
 constexpr ULONGLONG kBusyRetryLimitMs = 5 * 60 * 1000;
 constexpr BYTE kRequestSenseOpcode = 0x03;
 
-// The sense a refused command leaves: PARAMETER LIST LENGTH ERROR, read as "Bad Parameter".
-constexpr BYTE kRefusedKey = 0x05;
-constexpr BYTE kRefusedAsc = 0x1A;
-constexpr BYTE kRefusedAscq = 0x00;
-
 bool HasDataHeader(const std::vector<BYTE>& data, DWORD dwReceived) {
     return dwReceived >= 8 && data[4] == 0x00 && data[5] == 0x02 && data[6] == 0xB0 && data[7] == 0x00;
 }
 
-// A sense that names no reason at all. NO SENSE with ILI or EOM is a reason: a short transfer at
-// the end of a side, which the image reads rely on.
-bool IsPlainNoSense(const SenseData& sense) {
-    return (sense.SenseKey & SENSE_KEY_MASK) == 0 &&
-           (sense.SenseKey & (SENSE_FLAG_ILI | SENSE_FLAG_EOM)) == 0;
+// A sense that names no reason why the command failed. NO SENSE with ILI or EOM says that the
+// transfer was short, which is a reason only for a command that takes a short transfer as its
+// answer (the image and patch-code reads); any other command would read as a success.
+bool NamesNoReason(const SenseData& sense, bool bShortTransferAccepted) {
+    if ((sense.SenseKey & SENSE_KEY_MASK) != 0) {
+        return false;
+    }
+    return !bShortTransferAccepted || (sense.SenseKey & (SENSE_FLAG_ILI | SENSE_FLAG_EOM)) == 0;
 }
 
 } // namespace
 
 bool CEngineInterface::DoSCSICommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
                                      DWORD dwDirection, bool bAutoSense) {
+    return CarryCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense, false);
+}
+
+bool CEngineInterface::CarryCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
+                                    DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted) {
     if (FeatureLogs(*this, LogEntryInfo)) {
         _LogFmtInfo(u"DoSCSICommand Entered.");
     }
@@ -50,13 +53,14 @@ bool CEngineInterface::DoSCSICommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* 
     if (pCDB == nullptr || dwCDBLength == 0 || dwCDBLength > MAX_CDB_LENGTH) {
         bResult =
             FailCommand(u"DoSCSICommand failed because the CDB length %d does not fit the command block",
-                        dwCDBLength, kRefusedKey, kRefusedAsc, kRefusedAscq, bAutoSense);
+                        dwCDBLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
     } else if (dwDataLength > 0xFFFFFFFF - DATA_HEADER_LENGTH) {
         bResult =
             FailCommand(u"DoSCSICommand failed because the data length %u leaves no room for the data header",
-                        dwDataLength, kRefusedKey, kRefusedAsc, kRefusedAscq, bAutoSense);
+                        dwDataLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
     } else {
-        bResult = RunCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense);
+        bResult =
+            RunCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense, bShortTransferAccepted);
     }
     if (FeatureLogs(*this, LogEntryInfo)) {
         _LogFmtInfo(u"DoSCSICommand Exit. [%s]", bResult ? u"TRUE" : u"FALSE");
@@ -65,11 +69,11 @@ bool CEngineInterface::DoSCSICommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* 
 }
 
 bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
-                                  DWORD dwDirection, bool bAutoSense) {
+                                  DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted) {
     if (DataLogs(*this, LogEntryInfo)) {
         DumpBefore(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection);
     }
-    if (!m_bInAutoSense && m_byStatus == SCSI_STATUS_CHECK_CONDITION && bAutoSense &&
+    if (!m_bInAutoSense && m_bSenseHeld && m_byStatus == SCSI_STATUS_CHECK_CONDITION && bAutoSense &&
         pCDB[0] == kRequestSenseOpcode) {
         return AnswerFromLastSense(pCDB, dwCDBLength, pBuffer, dwDataLength);
     }
@@ -91,7 +95,7 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
         } catch (const std::bad_alloc&) {
             return FailCommand(
                 u"DoSCSICommand failed because a data buffer of %u bytes could not be allocated",
-                dwDataLength, kRefusedKey, kRefusedAsc, kRefusedAscq, bAutoSense);
+                dwDataLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
         }
     }
     bool bBusySeen = false;
@@ -99,7 +103,7 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
     for (;;) {
         const bool bComplete = RunPass(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, data);
         if (m_byStatus == SCSI_STATUS_CHECK_CONDITION || !bComplete) {
-            HandleFailure(bAutoSense);
+            HandleFailure(bAutoSense, bShortTransferAccepted);
             return false;
         }
         if (FeatureLogs(*this, LogEntryInfo)) {
@@ -135,6 +139,7 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
     std::memcpy(m_CommandBlock.CDB, pCDB, dwCDBLength);
     if (!m_bInAutoSense) {
         m_LastSense = {};
+        m_bSenseHeld = false;
     }
     // Zeroed for reads too, so that bytes the device did not send never carry stale memory.
     std::fill(data.begin(), data.end(), BYTE{0});
@@ -258,7 +263,7 @@ void CEngineInterface::RecoverPipes(DWORD dwFailedPipe) {
     m_pUSBDevice->ResetPipe(dwOtherPipe);
 }
 
-void CEngineInterface::HandleFailure(bool bAutoSense) {
+void CEngineInterface::HandleFailure(bool bAutoSense, bool bShortTransferAccepted) {
     if (FeatureLogs(*this, LogEntryWarn)) {
         _LogFmtWarn(u"Received a check condition status byte.");
     }
@@ -267,10 +272,12 @@ void CEngineInterface::HandleFailure(bool bAutoSense) {
         RequestSense(&m_LastSense);
         m_bInAutoSense = false;
         m_byStatus = SCSI_STATUS_CHECK_CONDITION;
+        m_bSenseHeld = true;
     }
     // A failed command must never read as success: without a reason of its own (no sense could be
-    // fetched, or the device sent an empty one) it reads as an unreachable scanner.
-    if (!m_bInAutoSense && IsPlainNoSense(m_LastSense)) {
+    // fetched, the device sent an empty one, or one that only tells of a short transfer to a
+    // command that cannot take one) it reads as an unreachable scanner.
+    if (!m_bInAutoSense && NamesNoReason(m_LastSense, bShortTransferAccepted)) {
         SetLastSense(SENSE_KEY_NO_CONNECTION, SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION);
     }
     ReportLastSense();
@@ -288,8 +295,25 @@ bool CEngineInterface::FailCommand(const WCHAR* pszLine, DWORD dwValue, BYTE byK
     if (bAutoSense && !m_bInAutoSense) {
         m_byStatus = SCSI_STATUS_CHECK_CONDITION;
     }
+    if (!m_bInAutoSense) {
+        // The device holds no sense of this (it never saw the command, or answered only BUSY):
+        // the layer's own sense is the answer to the next REQUEST SENSE.
+        m_bSenseHeld = bAutoSense;
+    }
     ReportLastSense();
     return false;
+}
+
+bool CEngineInterface::Refuse(const WCHAR* pszLine, DWORD dwValue) {
+    // The last sense and the status byte change only under the lock, as in every command.
+    CScopedLock lock(m_CommandLock.Lock());
+    return FailCommand(pszLine, dwValue, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, true);
+}
+
+bool CEngineInterface::FailShortTransfer(const WCHAR* pszLine, DWORD dwResidue) {
+    CScopedLock lock(m_CommandLock.Lock());
+    return FailCommand(pszLine, dwResidue, SENSE_KEY_NO_CONNECTION, SENSE_ASC_NO_CONNECTION,
+                       SENSE_ASCQ_NO_CONNECTION, true);
 }
 
 void CEngineInterface::ReportLastSense() {
@@ -315,5 +339,6 @@ bool CEngineInterface::AnswerFromLastSense(const BYTE* pCDB, DWORD dwCDBLength, 
         }
     }
     m_byStatus = SCSI_STATUS_GOOD;
+    m_bSenseHeld = false;
     return true;
 }

@@ -1,8 +1,7 @@
 // The identification commands: readiness, INQUIRY, the version record and the serial number.
-#include <cstring>
-
-#include "lld/device/RecordDump.h"
+#include "lld/device/DeviceText.h"
 #include "lld/device/EngineInterface.h"
+#include "lld/device/RecordDump.h"
 #include "lld/device/LogLevelChecks.h"
 
 using namespace engine_commands;
@@ -70,17 +69,12 @@ bool CEngineInterface::GetVersion(VersionData* pVersion) {
 
 bool CEngineInterface::GetSN(std::u16string* pSerialNumber) {
     TraceEntered(u"GetSN");
-    BYTE record[sizeof(SerialNumberData) + 1] = {};
+    SerialNumberData record{};
     const bool bResult = SendCommand10(kVendorReadOpcode, kSerialNumberCode, 0x00, 0x00,
-                                       sizeof(SerialNumberData), record, sizeof(SerialNumberData),
-                                       SCSI_DIRECTION_READ);
+                                       sizeof(SerialNumberData), reinterpret_cast<BYTE*>(&record),
+                                       sizeof(SerialNumberData), SCSI_DIRECTION_READ);
     if (bResult) {
-        record[sizeof(SerialNumberData)] = 0;
-        const std::size_t length = std::strlen(reinterpret_cast<const char*>(record));
-        pSerialNumber->resize(length);
-        for (std::size_t i = 0; i < length; ++i) {
-            (*pSerialNumber)[i] = static_cast<char16_t>(record[i]);
-        }
+        *pSerialNumber = ReadDeviceText(record.bySerialNumber, sizeof(record.bySerialNumber));
     }
     return TraceExit(u"GetSN", bResult);
 }

@@ -144,7 +144,7 @@ bool CEngineInterface::ReadImageData(DWORD dwBytesToRead, BYTE* pBuffer, bool bB
         const BYTE byWindow = static_cast<BYTE>((bBackSide ? WINDOW_ID_BACK_FLAG : 0) |
                                                 (bSecondWindow ? WINDOW_ID_SECOND_FLAG : 0));
         bResult = SendCommand10(kReadOpcode, 0x00, byPage, byWindow, dwBytesToRead, pBuffer, dwBytesToRead,
-                                SCSI_DIRECTION_READ);
+                                SCSI_DIRECTION_READ, true);
     }
     if (!bResult && dwBytesToRead <= kMaxReadCount) {
         *pdwBytesRead = 0;
@@ -157,8 +157,9 @@ bool CEngineInterface::ReadImageData(DWORD dwBytesToRead, BYTE* pBuffer, bool bB
                 *pbEndOfMedium = (bySenseByte & SENSE_FLAG_EOM) != 0;
                 *pbIncorrectLength = (bySenseByte & SENSE_FLAG_ILI) != 0;
                 bResult = true;
-            } else if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"ReadImageData failed because the residue %u exceeds the bytes asked for", dwResidue);
+            } else {
+                FailShortTransfer(u"ReadImageData failed because the residue %u exceeds the bytes asked for",
+                                  dwResidue);
             }
         }
     }

@@ -21,3 +21,9 @@ const SenseCondition* FindSenseCondition(BYTE byKey, BYTE byAsc, BYTE byAscq);
 constexpr BYTE SENSE_KEY_NO_CONNECTION = 0x0F;
 constexpr BYTE SENSE_ASC_NO_CONNECTION = 0xFF;
 constexpr BYTE SENSE_ASCQ_NO_CONNECTION = 0xFF;
+
+// The triple that a command refused before it reached the device leaves: PARAMETER LIST LENGTH
+// ERROR, which reads as "Bad Parameter".
+constexpr BYTE SENSE_KEY_REFUSED = 0x05;
+constexpr BYTE SENSE_ASC_REFUSED = 0x1A;
+constexpr BYTE SENSE_ASCQ_REFUSED = 0x00;

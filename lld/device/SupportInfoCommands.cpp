@@ -76,7 +76,7 @@ bool CEngineInterface::ReadSupportInfo(BYTE byPage, bool bBackSide, PatchCodeInf
     TraceEntered(u"ReadSupportInfo");
     bool bResult = SendCommand10(kReadOpcode, kPatchCodeType, byPage, bBackSide ? kBackSide : 0x00,
                                  sizeof(PatchCodeInfo), reinterpret_cast<BYTE*>(pPatchCode),
-                                 sizeof(PatchCodeInfo), SCSI_DIRECTION_READ);
+                                 sizeof(PatchCodeInfo), SCSI_DIRECTION_READ, true);
     if (!bResult && (m_LastSense.SenseKey & (SENSE_FLAG_ILI | SENSE_FLAG_EOM)) != 0) {
         // A short record: the device sent what it had, and says how much is missing.
         const DWORD dwResidue = GetSenseInfo(m_LastSense);
@@ -84,8 +84,9 @@ bool CEngineInterface::ReadSupportInfo(BYTE byPage, bool bBackSide, PatchCodeInf
             BYTE* pRecord = reinterpret_cast<BYTE*>(pPatchCode);
             std::fill(pRecord + sizeof(PatchCodeInfo) - dwResidue, pRecord + sizeof(PatchCodeInfo), BYTE{0});
             bResult = true;
-        } else if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ReadSupportInfo failed because the residue %u exceeds the patch code record", dwResidue);
+        } else {
+            FailShortTransfer(u"ReadSupportInfo failed because the residue %u exceeds the patch code record",
+                              dwResidue);
         }
     }
     return TraceExit(u"ReadSupportInfo", bResult);

@@ -9,8 +9,11 @@ namespace {
 
 constexpr DWORD kFlushTimeoutMs = 100;
 constexpr DWORD kFlushReadSize = 1024;
-// A device that still sends after this many full reads in a row is streaming without end.
+// A device that still sends after this many reads in a row, or for this long, is streaming
+// without end. Half a minute reads a full device buffer at bulk speed; a device that trickles a
+// byte now and then would otherwise keep the open for a day.
 constexpr DWORD kMaxFlushReads = 0x100000;
+constexpr ULONGLONG kMaxFlushMs = 30000;
 
 // The hexadecimal number right after the first occurrence of the marker (case-sensitive); the
 // value is left alone when there is no marker or no digit after it. Too many digits saturate.
@@ -105,10 +108,17 @@ bool CUSBDevice::Open(bool bFlush) {
 
 bool CUSBDevice::DrainDevice() {
     BYTE scratch[kFlushReadSize];
+    const ULONGLONG ullStart = GetTickCount64();
     for (DWORD dwReads = 0; dwReads < kMaxFlushReads; ++dwReads) {
         if (Read(scratch, sizeof(scratch), false) == 0) {
             return true;
         }
+        if (GetTickCount64() - ullStart >= kMaxFlushMs) {
+            break;
+        }
+    }
+    if (FeatureLogs(*this, LogEntryError)) {
+        _LogFmtError(u"Flushing open failed because the device kept sending");
     }
     return false;
 }

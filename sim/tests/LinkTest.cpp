@@ -144,16 +144,92 @@ TEST_F(LinkTest, ARefusedReadEndsItsDataPhaseWithAnEmptyHeader) {
     EXPECT_EQ((*status)[15], 0x02);
 }
 
-TEST_F(LinkTest, ResettingThePipesDropsWhatTheDeviceStillHolds) {
+// A pipe reset is the host's affair: what the device still had to send stays readable, which is
+// why a host flushes the device when it opens it.
+TEST_F(LinkTest, ResettingTheInPipeKeepsWhatTheDeviceStillHadToSend) {
+    Host().Write(CommandBlock(Cdb10(0xE0, 0x92, 16)));
+    ASSERT_TRUE(Host().ResetPipe(2));
+    ASSERT_TRUE(Host().ResetPipe(1));
+    const std::optional<Bytes> data = Host().Read(28);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(Bytes(data->begin() + 12, data->end()), Scanner().GetIdentity().SerialNumber());
+    EXPECT_EQ(Host().Read(16)->size(), 16u);
+    EXPECT_EQ(Host().Command({0, 0, 0, 0, 0, 0}).status, 0x00);
+    EXPECT_TRUE(Scanner().GetTranscript().Violations().empty());
+}
+
+TEST_F(LinkTest, ResettingTheOutPipeAbandonsAHalfSentCommand) {
     Host().Write(CommandBlock(Cdb10(0xE0, 0x92, 16)));
     Host().Write(CommandBlock(Cdb10(0xE1, 0x8D, 2))); // unread answer: a violation
     EXPECT_EQ(Scanner().GetTranscript().Violations().size(), 1u);
     ASSERT_TRUE(Host().ResetPipe(2)); // the device no longer waits for the data phase
-    ASSERT_TRUE(Host().ResetPipe(1));
     EXPECT_EQ(Host().Command({0, 0, 0, 0, 0, 0}).status, 0x00);
+    EXPECT_EQ(Scanner().GetTranscript().Violations().size(), 1u);
+    EXPECT_FALSE(Scanner().Received().ManualFeedTimeout().has_value());
+}
+
+// A device may end a short data phase with its status block in the same transfer, right behind the
+// data the header announces; where the status would not fit the host's buffer it comes on its own.
+TEST_F(LinkTest, TheStatusMayTravelInTheDataTransfer) {
+    Scanner().GetFaults().StatusInDataTransfer(true);
+    Host().Write(CommandBlock({0x03, 0, 0, 0, 64, 0})); // 18 bytes of sense where 64 may come
+    std::optional<Bytes> transfer = Host().Read(76);
+    ASSERT_TRUE(transfer);
+    ASSERT_EQ(transfer->size(), 12u + 18 + 16);
+    EXPECT_EQ(sim::Get32(transfer->data()), 30u);
+    EXPECT_EQ(transfer->back(), 0x00);
+
+    const Answer serial = Host().Command(Cdb10(0xE0, 0x92, 16), {}, 16); // a full record
+    ASSERT_TRUE(serial.complete);
+    EXPECT_EQ(serial.data, Scanner().GetIdentity().SerialNumber());
     const Trace trace = Scanner().GetTranscript().Trace();
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "reset 2"), trace.end());
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "reset 1"), trace.end());
+    EXPECT_EQ(Trace(trace.end() - 4, trace.end()), (Trace{"in 28", "got 28", "in 16", "got 16"}));
+}
+
+// The firmware chunk's length is the 16-bit field of CDB bytes 7 and 8; byte 6 is reserved.
+TEST_F(LinkTest, TheFirmwareChunkLengthIsItsSixteenBitField) {
+    const Bytes chunk(16, 0x5A);
+    const Answer answer = Host().Command({0x3B, 0x05, 0x00, 0x00, 0x10, 0x00, 0x01, 0x00, 0x10, 0x00}, chunk);
+    ASSERT_TRUE(answer.complete);
+    EXPECT_EQ(answer.status, 0x00);
+    ASSERT_EQ(Scanner().GetFirmware().Chunks().size(), 1u);
+    EXPECT_EQ(Scanner().GetFirmware().Chunks()[0].offset, 0x1000u);
+    EXPECT_EQ(Scanner().GetFirmware().Chunks()[0].data, chunk);
+    ASSERT_EQ(Scanner().GetTranscript().Violations().size(), 1u);
+    EXPECT_EQ(Scanner().GetTranscript().Violations()[0].text, "CDB byte 6 of WRITE BUFFER is reserved but holds 01");
+}
+
+// Every CDB byte that the command set does not give a meaning is zero; anything else is recorded.
+// The device still carries the command out.
+TEST_F(LinkTest, ReservedCdbBytesThatAreNotZeroAreRecorded) {
+    const struct {
+        Bytes cdb;
+        const char* violation;
+    } cases[] = {
+        {{0x00, 0, 0, 0, 0, 0x01}, "CDB byte 5 of TEST UNIT READY is reserved but holds 01"},
+        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, "CDB byte 11 of TEST UNIT READY is reserved but holds 80"},
+        {{0x12, 0, 0x02, 0, 0x60, 0}, "CDB byte 2 of INQUIRY is reserved but holds 02"},
+        {{0x28, 0, 0x93, 0, 0, 0, 0, 0, 0x20, 0x04}, "CDB byte 9 of READ support information is reserved but holds 04"},
+        {{0xE0, 0x10, 0x92, 0, 0, 0, 0, 0, 0x10, 0}, "CDB byte 1 of E0 92 serial number is reserved but holds 10"},
+        {{0xE1, 0, 0x8D, 0, 0, 0x03, 0, 0, 0x02, 0}, "CDB byte 5 of E1 8D manual-feed time-out is reserved but holds 03"},
+        {{0x31, 0x01, 0, 0x07, 0, 0, 0, 0, 0, 0}, "CDB byte 3 of OBJECT POSITION load is reserved but holds 07"},
+    };
+    for (const auto& c : cases) {
+        Scanner().GetTranscript().Clear();
+        const BYTE opcode = c.cdb[0];
+        const Answer answer = Host().Command(c.cdb, opcode == 0xE1 ? Bytes{0, 5} : Bytes{},
+                                             opcode == 0x12 ? 0x60 : opcode == 0x28 ? 0x20 : opcode == 0xE0 ? 16 : 0);
+        EXPECT_TRUE(answer.complete) << c.violation;
+        const std::vector<sim::Violation> violations = Scanner().GetTranscript().Violations();
+        ASSERT_EQ(violations.size(), 1u) << c.violation;
+        EXPECT_EQ(violations[0].text, c.violation);
+        EXPECT_EQ(Scanner().GetTranscript().Commands().size(), 1u) << c.violation;
+    }
+    // The fields the commands do carry are not reserved.
+    Scanner().GetTranscript().Clear();
+    Host().Command({0x2A, 0, 0x05, 0, 0, 0x04, 0, 0x01, 0x0A, 0}, Bytes(266, 0));
+    Host().Command({0x3B, 0x05, 0x00, 0x1A, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00}, {1, 2, 3, 4});
+    EXPECT_TRUE(Scanner().GetTranscript().Violations().empty());
 }
 
 TEST_F(LinkTest, TheTranscriptKeepsItsLatestEntries) {

@@ -38,6 +38,44 @@ TEST_F(SimTransportTest, RefusedReadsEndAtTheHeaderAndLeaveThePipeClean) {
     EXPECT_EQ(Commands().back().status, 0x00);
 }
 
+// A device that sends the status block behind a short data phase, in the same transfer: the
+// transport takes it from there and reads no status of its own.
+TEST_F(SimTransportTest, AStatusInsideTheDataTransferEndsTheCommand) {
+    Attach(0x01B3);
+    Scanner().GetFaults().StatusInDataTransfer(true);
+    Scanner().GetFaults().SenseOn({0x12}, sim::senses::InvalidFieldInCdb);
+    InquiryData inquiry{};
+    EXPECT_FALSE(engine.Inquiry(&inquiry));
+    EXPECT_EQ(LastError(), 22); // INVALID FIELD IN CDB
+    const std::vector<std::string> trace = Scanner().GetTranscript().Trace();
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4),
+              (std::vector<std::string>{"out 24", "in 108", "got 28", "out 24"}));
+    EXPECT_EQ(CommandNames(), (std::vector<std::string>{"INQUIRY", "REQUEST SENSE"}));
+    ASSERT_TRUE(engine.Inquiry(&inquiry));
+    EXPECT_EQ(inquiry.byQualifierDevType, 0x06);
+}
+
+// A host that went away in the middle of a command left the device's answer unread; the pipe
+// resets do not drop it, the flushing open of the next host reads it away.
+TEST_F(SimTransportTest, TheFlushingOpenReadsAwayWhatTheLastHostLeftUnread) {
+    Attach(0x01B3);
+    const BYTE inquiryBlock[24] = {0, 0, 0, 0x18, 0, 0x01, 0x90, 0, 0, 0, 0, 0, 0x12, 0, 0, 0, 0x60, 0};
+    ASSERT_EQ(device.Write(inquiryBlock, sizeof(inquiryBlock), false), sizeof(inquiryBlock));
+    device.Close();
+    ClearTranscript();
+    ASSERT_TRUE(device.Open(true));
+    DWORD flushed = 0;
+    for (const platform::UsbOperation& operation : Scanner().GetTranscript().Operations()) {
+        if (operation.kind == platform::UsbOperation::Delivered) {
+            flushed += operation.length;
+        }
+    }
+    EXPECT_EQ(flushed, 12u + 96 + 16);
+    EXPECT_TRUE(engine.TestUnitReady());
+    EXPECT_EQ(CommandNames(), (std::vector<std::string>{"TEST UNIT READY"}));
+}
+
 TEST_F(SimTransportTest, DataInPiecesIsGatheredUpToTheAnnouncedLength) {
     Attach(0x01B3);
     Scanner().GetIdentity().SetFirmwareRevision("2.31");

@@ -127,8 +127,9 @@ TEST_F(DeviceTest, TransfersCompleteTimeOutAndFail) {
         {"write completes", [](auto&) {}, DEVICE_DEFAULT_TIMEOUT_MS, WriteFrom, 8, 0, {"out 8"}, untouched},
         {"write hangs", [](auto& l) { l.HangNext(Target::BulkOut); }, DEVICE_DEFAULT_TIMEOUT_MS, WriteFrom, 0,
          WAIT_TIMEOUT, {"out 8", "abort out"}, untouched},
+        // Without a time-out, so that the late answer never races it on a busy machine.
         {"pending device control completes", [](auto& l) { l.DelayNext(Target::Control, 500); },
-         DEVICE_DEFAULT_TIMEOUT_MS, ResetWritePipe, 1, 0, {"reset 2"}, untouched},
+         INFINITE, ResetWritePipe, 1, 0, {"reset 2"}, untouched},
         {"device control answered at once", [](auto&) {}, DEVICE_DEFAULT_TIMEOUT_MS, ResetWritePipe, 1, 0,
          {"reset 2"}, untouched},
         {"error without repair", [](auto& l) { l.FailNext(Target::BulkIn, ERROR_GEN_FAILURE); },

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -154,9 +156,11 @@ TEST_F(EngineTest, FailedCommandWithoutAReasonReadsAsAnUnreachableScanner) {
     } cases[] = {
         {"empty sense", 0x00, 0x00, LLD_CANNOT_CONNECT},
         {"no sense with an unknown code", 0x00, 0x01, LLD_CANNOT_CONNECT},
-        // A short transfer at the end of a side: the image reads look at these bits themselves.
-        {"incorrect length", 0x20, 0x00, 0},
-        {"end of medium", 0x40, 0x00, 0},
+        // A short transfer is an answer only to the image and patch-code reads (their own tests);
+        // to any other command it would read as success.
+        {"incorrect length", 0x20, 0x00, LLD_CANNOT_CONNECT},
+        {"end of medium", 0x40, 0x00, LLD_CANNOT_CONNECT},
+        {"both", 0x60, 0x00, LLD_CANNOT_CONNECT},
         {"a real reason", 0x03, 0x3A, 7},
     };
     for (const auto& c : cases) {
@@ -165,6 +169,25 @@ TEST_F(EngineTest, FailedCommandWithoutAReasonReadsAsAnUnreachableScanner) {
         EXPECT_FALSE(TestUnitReady()) << c.name;
         EXPECT_EQ(LastError(), c.expected) << c.name;
     }
+}
+
+// The device keeps the sense of a pass-through command that failed until someone asks for it: a
+// REQUEST SENSE of the command set that follows must fetch it, not answer from the layer.
+TEST_F(EngineTest, PassThroughCheckConditionLeavesItsSenseToTheDevice) {
+    link->QueueIn(StatusBytes(0x02));
+    EXPECT_FALSE(TestUnitReady(false));
+    EXPECT_EQ(link->Trace(), (Trace{"out 24", "in 16"}));
+    EXPECT_EQ(engine.GetStatusByte(), SCSI_STATUS_CHECK_CONDITION);
+
+    link->ClearRecord();
+    QueueSense(SenseBytes(0x03, 0x3A, 0x00, 7));
+    SenseData sense{};
+    EXPECT_TRUE(engine.RequestSense(&sense));
+    EXPECT_EQ(link->Written(), std::vector<Bytes>{CommandBlockOf(kRequestSenseCdb)});
+    EXPECT_EQ(sense.SenseKey, 0x03);
+    EXPECT_EQ(sense.SenseCode, 0x3A);
+    EXPECT_EQ(GetSenseInfo(sense), 7u);
+    EXPECT_EQ(engine.GetStatusByte(), SCSI_STATUS_GOOD);
 }
 
 TEST_F(EngineTest, SenseThatCannotBeFetchedReadsAsAnUnreachableScanner) {
@@ -259,6 +282,28 @@ TEST_F(EngineTest, CommandsTheBlockCannotCarryAreRefused) {
     EXPECT_TRUE(link->Trace().empty());
 }
 
+// A command that refuses its input writes the last sense and the status byte as a command does:
+// not while another thread's command is between its command block and its status.
+TEST_F(EngineTest, RefusalWaitsForTheCommandOfAnotherThread) {
+    CCommandLockUser commandLock;
+    EnterCriticalSection(commandLock.Lock());
+    std::atomic<bool> refused{false};
+    std::thread other([&] {
+        bool eom = false;
+        bool ili = false;
+        DWORD read = 0;
+        EXPECT_FALSE(engine.ReadImageData(0x1000000, nullptr, false, &eom, &read, &ili, 1, false));
+        refused = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(refused);
+    LeaveCriticalSection(commandLock.Lock());
+    other.join();
+    EXPECT_EQ(LastError(), 14); // "Bad Parameter"
+    EXPECT_EQ(engine.GetStatusByte(), SCSI_STATUS_CHECK_CONDITION);
+    EXPECT_TRUE(link->Trace().empty());
+}
+
 TEST_F(EngineTest, ReadWithoutABufferIsSentWithoutData) {
     link->QueueIn(StatusBytes(0x00));
     const BYTE cdb[6] = {0x12, 0, 0, 0, 6, 0};
@@ -293,6 +338,8 @@ TEST_F(EngineTest, DumpsShowTheCommandAndTheDataRead) {
 }
 
 TEST_F(EngineTest, CommandsOfTwoThreadsDoNotInterleave) {
+    // The late status must not race the device time-out, however slowly the threads run.
+    engine.SetTimeout(INFINITE);
     link->DelayNext(Target::BulkIn, 5000);
     link->QueueIn(StatusBytes(0x00));
     link->QueueIn(StatusBytes(0x00));
@@ -322,6 +369,8 @@ TEST_F(EngineTest, TransferWaitsInsideACommandDispatchNoMessages) {
     g_traceAtHandler = 0;
     HWND window = platform::CreateMessageWindow(&IssueACommand);
     ASSERT_TRUE(PostMessageW(window, WM_USER, 0, 0));
+    // The transfer stays pending for a while, and never runs into the device time-out.
+    engine.SetTimeout(INFINITE);
     link->DelayNext(Target::BulkIn, 500);
     link->QueueIn(StatusBytes(0x00));
     link->QueueIn(StatusBytes(0x00));

@@ -167,6 +167,9 @@ TEST_F(CommandTest, PatchCodeReadAcceptsAShortRecord) {
         PatchCodeInfo info{};
         EXPECT_EQ(engine.ReadSupportInfo(1, false, &info), c.expected) << c.name;
         EXPECT_EQ(AsBytes(&info, sizeof(info)), c.expectedRecord) << c.name;
+        if (!c.expected) {
+            EXPECT_NE(LastError(), 0) << c.name; // a failed read never reads as success
+        }
     }
 }
 
@@ -223,6 +226,10 @@ TEST_F(CommandTest, SerialNumberEndsAtItsNulOrAfterSixteenBytes) {
     } cases[] = {
         {Bytes{'A', 'B', 'C', 0, 'X', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, u"ABC"},
         {Bytes(16, 'S'), u"SSSSSSSSSSSSSSSS"},
+        // Only printable characters reach the settings documents: no control character, nothing
+        // beyond ASCII.
+        {Bytes{'A', 0x01, ' ', 0x1F, 'B', 0x7F, 0x80, 0xC3, 0xA9, 'C', '\t', 0x0B, 0xFF, '~', 0, 'Z'},
+         u"A BC~"},
     };
     for (const auto& c : cases) {
         link->ClearRecord();

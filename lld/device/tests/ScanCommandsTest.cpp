@@ -136,6 +136,9 @@ TEST_F(ScanCommandTest, ImageReadAcceptsAShortTransfer) {
         EXPECT_EQ(read, c.expectedRead) << c.name;
         EXPECT_EQ(eom, c.expectedEom) << c.name;
         EXPECT_EQ(ili, c.expectedIli) << c.name;
+        if (!c.expected) {
+            EXPECT_NE(LastError(), 0) << c.name; // a failed read never reads as success
+        }
         EXPECT_TRUE(Logged(kEngineFeature, CLogInterface::Format(u"ReadImageData Params: Bytes Read = %d",
                                                                  c.expectedRead)))
             << c.name;

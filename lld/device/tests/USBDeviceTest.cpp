@@ -155,13 +155,16 @@ TEST_F(USBDeviceTest, FailedOpenSendsNoPipeRequest) {
     EXPECT_EQ(device.GetLastDeviceError(), ERROR_ACCESS_DENIED);
 }
 
+// A device that keeps sending, however slowly (a byte at every read here), holds the open for no
+// more than half a minute of platform time, long before a million reads have come back.
 TEST_F(USBDeviceTest, FlushThatNeverDrainsEndsWithTheDeviceClosed) {
-    // The reads alone are what is measured here; lines would only slow them down.
-    testing_support::SetFeatureLevels(log.Log(), kFeature, 0, 0);
-    link->RepeatIn(Bytes(1024, 0xAB));
+    link->RepeatIn(Bytes(1, 0xAB));
+    const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(device.Open(true));
+    EXPECT_GE(GetTickCount64() - start, 30000u);
     EXPECT_EQ(device.GetHandle(), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(link->ReadCount(), 0x100000u);
+    EXPECT_LT(link->ReadCount(), 0x100000u);
+    EXPECT_TRUE(Logged(kFeature, u"Flushing open failed because the device kept sending"));
     const Trace trace = link->Trace();
     EXPECT_EQ(Trace(trace.end() - 3, trace.end()), (Trace{"reset 2", "reset 1", "close"}));
     EXPECT_EQ(device.GetTimeout(), DEVICE_DEFAULT_TIMEOUT_MS);
