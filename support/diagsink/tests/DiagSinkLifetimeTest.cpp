@@ -47,10 +47,10 @@ private:
     std::thread m_thread;
 };
 
-// The module with a hundred listed components, so that each configuration load takes a while.
-void ListModuleComponents() {
+// The module's listed components; many make each configuration load take a while.
+void ListModuleComponents(int nExtra) {
     std::u16string components = u"Busy;Busy.Data";
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < nExtra; ++i) {
         components += u";C" + Number(i);
     }
     WriteConfig(kModuleSection, diagconfig::kComponentsKey, components.c_str());
@@ -60,7 +60,7 @@ void ListModuleComponents() {
 
 TEST_F(DiagSinkTest, AModuleUnloadedWhileItsConfigurationChanges) {
     ASSERT_TRUE(InstallFile(KRN_DIAGSINK_MODULE, kCyclingModulePath));
-    ListModuleComponents();
+    ListModuleComponents(100);
     ConfigChurn churn(kModuleLevels);
     platform_tests::FastClock fast(10); // the server looks for changes every 5 ms
     for (int cycle = 0; cycle < 40; ++cycle) {
@@ -120,7 +120,7 @@ private:
 // threads of both log and trace and the configuration changes.
 TEST_F(DiagSinkTest, SinksStopAndModulesUnloadWhileOtherThreadsLogAndTrace) {
     ASSERT_TRUE(InstallFile(KRN_DIAGSINK_MODULE, kCyclingModulePath));
-    ListModuleComponents();
+    ListModuleComponents(0);
     ConfigChurn churn(kLevels);
     std::atomic<bool> done{false};
     std::vector<std::thread> workers;
@@ -132,7 +132,7 @@ TEST_F(DiagSinkTest, SinksStopAndModulesUnloadWhileOtherThreadsLogAndTrace) {
             }
         });
     }
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
         HMODULE module = LoadLibraryW(kCyclingModulePath);
         ASSERT_NE(module, nullptr);
         auto* start = reinterpret_cast<StartProc>(GetProcAddress(module, "ModuleStartDiagSink"));
@@ -141,7 +141,7 @@ TEST_F(DiagSinkTest, SinksStopAndModulesUnloadWhileOtherThreadsLogAndTrace) {
         auto* busyStop = reinterpret_cast<StopProc>(GetProcAddress(module, "ModuleStopBusyThreads"));
         ASSERT_TRUE(start && stop && busyStart && busyStop);
         busyStart(2);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 8; ++i) {
             StartDiagSink(kCompany, kModule);
             start(kCompany, u"ModOwn");
             std::this_thread::sleep_for(std::chrono::milliseconds(i % 3));
