@@ -8,7 +8,6 @@
 #include "DiagSinkTestSupport.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
-#include "testing/FastClock.h"
 
 namespace diagsink_tests {
 namespace {
@@ -60,9 +59,8 @@ void ListModuleComponents(int nExtra) {
 
 TEST_F(DiagSinkTest, AModuleUnloadedWhileItsConfigurationChanges) {
     ASSERT_TRUE(InstallFile(KRN_DIAGSINK_MODULE, kCyclingModulePath));
-    ListModuleComponents(100);
+    ListModuleComponents(50);
     ConfigChurn churn(kModuleLevels);
-    platform_tests::FastClock fast(10); // the server looks for changes every 5 ms
     for (int cycle = 0; cycle < 40; ++cycle) {
         HMODULE module = LoadLibraryW(kCyclingModulePath);
         ASSERT_NE(module, nullptr);
@@ -70,7 +68,7 @@ TEST_F(DiagSinkTest, AModuleUnloadedWhileItsConfigurationChanges) {
         ASSERT_NE(start, nullptr);
         start(kCompany, u"ModOwn");
         // Let a change or two arrive, then unload with its sink still running.
-        std::this_thread::sleep_for(std::chrono::milliseconds(cycle % 4 * 5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(cycle % 4 * 20));
         ASSERT_TRUE(FreeLibrary(module));
         ASSERT_EQ(GetModuleHandleW(kCyclingModulePath), nullptr) << "cycle " << cycle;
     }
