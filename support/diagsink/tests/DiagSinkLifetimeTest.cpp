@@ -89,9 +89,9 @@ TEST_F(DiagSinkTest, StopsAndStartsKeepOneReferenceToTheEmitter) {
     ASSERT_NE(emitter, nullptr);
     ASSERT_TRUE(FreeLibrary(emitter));
     EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr) << "more than one reference";
-    // The reference taken away is given back, so that what the module keeps stays true.
+    // The reference taken away is given back; no later test loads this copy.
     if (GetModuleHandleW(path.c_str()) == nullptr) {
-        EXPECT_EQ(LoadLibraryW(path.c_str()), emitter);
+        EXPECT_NE(LoadLibraryW(path.c_str()), nullptr);
     }
 }
 
