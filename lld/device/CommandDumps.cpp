@@ -42,10 +42,8 @@ void CEngineInterface::DumpAfter(const BYTE* pCDB, DWORD dwCDBLength, const BYTE
 
 // Straight to the log object, without printf formatting of the text.
 void CEngineInterface::WriteDump(const std::u16string& strText) {
-    CLogInterface* pLog = GetLogObject();
-    if (strText.empty() || pLog == nullptr) {
+    if (strText.empty() || GetLogObject() == nullptr) {
         return;
     }
-    pLog->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(),
-                   CLogInterface::GetTimeStamp().c_str(), GetDataFeatureName().c_str(), strText.c_str());
+    WriteEntry(LogEntryInfo, GetDataFeatureName(), CLogInterface::GetTimeStamp().c_str(), strText.c_str());
 }

@@ -71,20 +71,23 @@ ssize_t CookieRead(void* cookie, char* buffer, std::size_t size) {
     return ::read(static_cast<StreamCookie*>(cookie)->fd, buffer, size);
 }
 
-ssize_t CookieWrite(void* cookie, const char* buffer, std::size_t size) {
+// Called from inside the C library (a flush, a close): nothing may be raised through it.
+ssize_t CookieWrite(void* cookie, const char* buffer, std::size_t size) noexcept {
     const auto* stream = static_cast<StreamCookie*>(cookie);
     if (!stream->text) {
         return WriteAll(stream->fd, buffer, size) ? static_cast<ssize_t>(size) : -1;
     }
-    std::string translated;
-    translated.reserve(size + size / 8);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (buffer[i] == '\n') {
-            translated += '\r';
+    return GuardAnswer(ssize_t{-1}, ssize_t{-1}, [&]() -> ssize_t {
+        std::string translated;
+        translated.reserve(size + size / 8);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (buffer[i] == '\n') {
+                translated += '\r';
+            }
+            translated += buffer[i];
         }
-        translated += buffer[i];
-    }
-    return WriteAll(stream->fd, translated.data(), translated.size()) ? static_cast<ssize_t>(size) : -1;
+        return WriteAll(stream->fd, translated.data(), translated.size()) ? static_cast<ssize_t>(size) : -1;
+    });
 }
 
 int CookieSeek(void* cookie, off64_t* offset, int whence) {

@@ -1,5 +1,6 @@
 #include "support/diagsink/DiagSinkEmitter.h"
 
+#include <cstddef>
 #include <mutex>
 
 #include "platform/text/format.h"
@@ -15,6 +16,24 @@ void ReportRefusedEmitter(const std::u16string& strPath, const char16_t* pszReas
     const std::u16string line =
         platform::FormatWide(u"Diagnostics sink: emitter \"%s\" not loaded: %s\n", strPath.c_str(), pszReason);
     OutputDebugStringW(line.c_str());
+}
+
+// The emitter libraries that destroyed sinks left loaded, one reference each. The next sink that
+// loads one of them takes that reference over, so that stopping and starting the sink never adds
+// one. Fixed storage: a sink deleted at unload may still come here after other statics went.
+constexpr std::size_t kMaxKeptEmitters = 16;
+constinit std::mutex g_keptLock;
+constinit HMODULE g_keptEmitters[kMaxKeptEmitters] = {};
+
+// True when the module was kept; its entry is then free again.
+bool TakeKept(HMODULE hModule) {
+    for (HMODULE& kept : g_keptEmitters) {
+        if (kept == hModule) {
+            kept = nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -61,10 +80,34 @@ bool CDiagSinkEmitter::Load(const std::u16string& strPath) {
         FreeLibrary(hModule);
         return false;
     }
+    {
+        std::lock_guard<std::mutex> kept(g_keptLock);
+        if (TakeKept(hModule)) {
+            // This emitter holds the reference it just took; the kept one goes.
+            FreeLibrary(hModule);
+        }
+    }
     std::unique_lock lock(m_lock);
     m_hModule = hModule;
     m_pfnEmit = pfnEmit;
     return true;
+}
+
+CDiagSinkEmitter::~CDiagSinkEmitter() {
+    if (m_hModule == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> kept(g_keptLock);
+    if (TakeKept(m_hModule)) {
+        FreeLibrary(m_hModule);
+    }
+    for (HMODULE& entry : g_keptEmitters) {
+        if (entry == nullptr) {
+            entry = m_hModule;
+            return;
+        }
+    }
+    // No free entry: the reference stays unrecorded, and the library loaded.
 }
 
 void CDiagSinkEmitter::Unload() {

@@ -22,8 +22,9 @@ public:
     CDiagSinkEmitter() = default;
     CDiagSinkEmitter(const CDiagSinkEmitter&) = delete;
     CDiagSinkEmitter& operator=(const CDiagSinkEmitter&) = delete;
-    // The library stays loaded: a thread of the emitter may still run its code.
-    ~CDiagSinkEmitter() = default;
+    // The library stays loaded: a thread of the emitter may still run its code. The module keeps
+    // one reference of each such library, which the next emitter to load it takes over.
+    ~CDiagSinkEmitter();
 
     bool IsLoaded() const;
 

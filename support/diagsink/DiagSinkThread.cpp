@@ -16,7 +16,6 @@ constexpr DWORD kStopTimeoutMs = 10000;
 // How long a stopping thread waits for log calls and change events still inside its sink before
 // it gives up and leaves the sink in place rather than destroy it under them.
 constexpr DWORD kCallDrainTimeoutMs = 60000;
-constexpr DWORD kWithdrawalGraceMs = 20;
 
 using StatePtr = std::shared_ptr<DiagSinkThreadState>;
 
@@ -80,11 +79,10 @@ void EndSink(DiagSinkThreadState& state, _OrvDiagSink* pSink) {
         return;
     }
     // Outside the diagnostics lock: a change event waiting for it must be able to see the sink
-    // closing and leave. Logging classes fetch the log object from the holder and call it at
-    // once; the pause lets a call that fetched it just before the withdrawal get inside, where
-    // it is counted.
-    Sleep(kWithdrawalGraceMs);
-    if (!pSink->WaitUntilIdle(kCallDrainTimeoutMs)) {
+    // closing and leave. A line or a registration that fetched the sink before the withdrawal
+    // holds it until it returns.
+    if (!GetProcessLogObject()->Withdraw(pSink, kCallDrainTimeoutMs) ||
+        !pSink->WaitUntilIdle(kCallDrainTimeoutMs)) {
         OutputDebugStringW(u"Diagnostics sink: calls still in flight, the sink is left in place\n");
         return;
     }
@@ -149,8 +147,10 @@ void PinThisModule() {
 }
 
 // The module's unload (or the process's end) stops the thread before its code and its statics
-// go. Made on the first start, so it goes before the statics the start used.
+// go. Made on the first start, before the thread, and after the feature map that the thread's
+// configuration loads write: statics are destroyed in the reverse order of their making.
 struct DiagSinkUnloadGuard {
+    DiagSinkUnloadGuard() { InitializeFeatureMap(); }
     ~DiagSinkUnloadGuard() {
         StopDiagSink();
         // The holder deletes what it still holds; a sink of a thread that did not stop is taken
@@ -195,6 +195,7 @@ void StartDiagSink(const WCHAR* pszCompany, const WCHAR* pszModule) {
     if (pThreadRef == nullptr) {
         return;
     }
+    EnsureUnloadGuard();
     HANDLE hThread = CreateThread(nullptr, 0, DiagSinkThreadProc, pThreadRef, 0, nullptr);
     if (hThread == nullptr) {
         delete pThreadRef;
@@ -202,7 +203,6 @@ void StartDiagSink(const WCHAR* pszCompany, const WCHAR* pszModule) {
     }
     state->hThread.store(hThread);
     g_pState = state;
-    EnsureUnloadGuard();
 
     WaitUntilReady(state->hReadyEvent.load(), hThread);
     if (HANDLE hReady = state->hReadyEvent.exchange(nullptr)) {

@@ -27,10 +27,10 @@ template <typename T> T ReadValue(const void* pValue) {
 
 } // namespace
 
-CFuncTrace::CFuncTrace(const WCHAR* pszFunctionName, CLogInterface* pLogObject,
+CFuncTrace::CFuncTrace(const WCHAR* pszFunctionName, CLogInterfacePtr* pLogHolder,
                        const std::u16string* pstrFeatureName, const LogLevelWord* pFeatureLevel,
                        const std::u16string* pstrDataFeatureName, const LogLevelWord* pDataLevel)
-    : m_pLogObject(pLogObject), m_pstrFeatureName(pstrFeatureName),
+    : m_pLogHolder(pLogHolder), m_pstrFeatureName(pstrFeatureName),
       m_pstrDataFeatureName(pstrDataFeatureName), m_pFeatureLevel(pFeatureLevel),
       m_pszFunctionName(pszFunctionName != nullptr ? pszFunctionName : u""), m_pDataLevel(pDataLevel) {
     if (!HasTraceBit(m_pFeatureLevel)) {
@@ -166,11 +166,15 @@ void CFuncTrace::AddOutParams(const WCHAR* pszFormat, ...) {
 
 void CFuncTrace::WriteLine(LogEntryClass eClass, const std::u16string* pstrFeature,
                            const std::u16string& strText) {
-    if (m_pLogObject == nullptr) {
+    if (m_pLogHolder == nullptr) {
         return;
     }
-    m_pLogObject->LogEntry(eClass, GetCurrentProcessId(), GetCurrentThreadId(),
-                           CLogInterface::GetTimeStamp().c_str(), TextOf(pstrFeature), strText.c_str());
+    const CLogObjectHold hold = m_pLogHolder->Hold();
+    if (!hold) {
+        return;
+    }
+    hold->LogEntry(eClass, GetCurrentProcessId(), GetCurrentThreadId(), CLogInterface::GetTimeStamp().c_str(),
+                   TextOf(pstrFeature), strText.c_str());
 }
 
 void CFuncTrace::WriteOutParams() {
@@ -274,12 +278,11 @@ CFuncTrace* BeginFuncTrace(CLogClient& client, const WCHAR* pszFunctionName) {
     if (!bTracing) {
         return nullptr;
     }
-    CLogInterface* pLog = client.GetLogObject();
-    if (pLog == nullptr) {
+    if (client.GetLogObject() == nullptr) {
         return nullptr;
     }
     return new (std::nothrow)
-        CFuncTrace(pszFunctionName, pLog, &client.GetFeatureName(), client.FeatureLevelWord(),
+        CFuncTrace(pszFunctionName, client.GetLogHolder(), &client.GetFeatureName(), client.FeatureLevelWord(),
                    &client.GetDataFeatureName(), client.DataLevelWord());
 }
 

@@ -32,8 +32,10 @@ enum FuncTraceParamKind : int {
 class CFuncTrace {
 public:
     // Keeps pointers only: the names and level words belong to the calling object, which outlives
-    // the trace. Writes "<name> Entered." when the feature level has bit 4.
-    CFuncTrace(const WCHAR* pszFunctionName, CLogInterface* pLogObject, const std::u16string* pstrFeatureName,
+    // the trace. Lines go through the holder, to the log object published when each is written:
+    // the object may be withdrawn and deleted while the traced operation runs. Writes
+    // "<name> Entered." when the feature level has bit 4.
+    CFuncTrace(const WCHAR* pszFunctionName, CLogInterfacePtr* pLogHolder, const std::u16string* pstrFeatureName,
                const LogLevelWord* pFeatureLevel, const std::u16string* pstrDataFeatureName,
                const LogLevelWord* pDataLevel);
     // Writes the output-parameter line and the exit line; never lets an exception out.
@@ -72,7 +74,7 @@ private:
     void AppendResult(std::u16string& strText) const;
     static std::u16string FormatOutParam(const OutParam& param);
 
-    CLogInterface* m_pLogObject;
+    CLogInterfacePtr* m_pLogHolder;
     const std::u16string* m_pstrFeatureName;
     const std::u16string* m_pstrDataFeatureName;
     const LogLevelWord* m_pFeatureLevel;

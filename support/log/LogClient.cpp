@@ -179,7 +179,9 @@ const LogLevelWord* CLogClient::DataLevelWord() const {
 }
 
 CLogInterface* CLogClient::SetUp() {
-    CLogInterface* pLog = m_LogObjectRef.GetLog();
+    // Held while the features are registered with it; the caller only tests the result.
+    const CLogObjectHold hold = m_LogObjectRef.Hold();
+    CLogInterface* pLog = hold.Get();
     if (pLog == nullptr) {
         return nullptr;
     }
@@ -225,16 +227,24 @@ void CLogClient::WriteLineV(LogEntryClass eClass, bool bDataFeature, const char1
         } catch (const std::bad_alloc&) {
             return;
         }
-        CLogInterface* pLog = GetLogObject();
-        if (pLog == nullptr) {
+        if (GetLogObject() == nullptr) {
             return;
         }
         const std::u16string& strFeature = bDataFeature ? m_strDataFeatureName : m_strFeatureName;
-        pLog->LogEntry(eClass, GetCurrentProcessId(), GetCurrentThreadId(),
-                       CLogInterface::GetTimeStamp().c_str(), strFeature.c_str(), strText.c_str());
+        WriteEntry(eClass, strFeature, CLogInterface::GetTimeStamp().c_str(), strText.c_str());
     } catch (...) {
         ReportUnhandledException(pszOperation);
     }
+}
+
+bool CLogClient::WriteEntry(LogEntryClass eClass, const std::u16string& strFeature, const WCHAR* pszTimeStamp,
+                            const WCHAR* pszText) {
+    const CLogObjectHold hold = m_LogObjectRef.Hold();
+    if (!hold) {
+        return false;
+    }
+    hold->LogEntry(eClass, GetCurrentProcessId(), GetCurrentThreadId(), pszTimeStamp, strFeature.c_str(), pszText);
+    return true;
 }
 
 void CLogClient::WriteLargeFileLine(LogEntryClass eClass, const std::u16string& strFileName) {

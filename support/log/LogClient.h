@@ -55,6 +55,9 @@ public:
     const LogLevelWord* FeatureLevelWord() const;
     const LogLevelWord* DataLevelWord() const;
 
+    // The holder the class logs through; a function trace keeps it, not the log object.
+    CLogInterfacePtr* GetLogHolder() const { return m_LogObjectRef.GetHolder(); }
+
 protected:
     // Not virtual, so that the fifteen operations stay the first slots; a class deleted through a
     // pointer declares its own virtual destructor.
@@ -63,6 +66,11 @@ protected:
     // For a derived class that carries a block of its own in place of its base's: from its
     // constructor, the block starts afresh under the derived class's fixed name.
     void AdoptFeatureName(const WCHAR* pszFeatureName);
+
+    // Hands one finished line (no formatting) to the published log object, held for the call.
+    // False when none is published. For the classes that write texts and stamps of their own.
+    bool WriteEntry(LogEntryClass eClass, const std::u16string& strFeature, const WCHAR* pszTimeStamp,
+                    const WCHAR* pszText);
 
     // The data level read as _getFeatureFlag reads the feature level: setting up while the word is
     // not known. For the block of the exported functions.

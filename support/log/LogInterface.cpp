@@ -1,10 +1,15 @@
 #include "support/log/LogInterface.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <map>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <algorithm>
 
+#include "platform/kernel32/clock.h"
 #include "platform/text/format.h"
 #include "platform/win32.h"
 #include "support/utilities/ScopedLock.h"
@@ -31,8 +36,11 @@ LONG g_lInstanceCount = 0;
 // Constant-initialised, so it outlives every static that may still delete a log object.
 constinit std::mutex g_instanceMutex;
 
+constinit CLogInterfacePtr g_processLogObject;
 
-CLogInterfacePtr g_processLogObject;
+// A withdrawal waits on the platform clock in slices of real time, so that a clock made faster or
+// slower meanwhile is followed.
+constexpr auto kWithdrawSlice = std::chrono::milliseconds(50);
 
 } // namespace
 
@@ -111,8 +119,94 @@ std::u16string CLogInterface::FormatBytes(const BYTE* bytes, LONG count) {
     return text;
 }
 
+void InitializeFeatureMap() {
+    FeatureMap();
+    FeatureNames();
+}
+
+CLogObjectHold::CLogObjectHold(CLogObjectHold&& other) noexcept
+    : m_pHolder(std::exchange(other.m_pHolder, nullptr)), m_pLog(std::exchange(other.m_pLog, nullptr)) {}
+
+CLogObjectHold& CLogObjectHold::operator=(CLogObjectHold&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_pHolder = std::exchange(other.m_pHolder, nullptr);
+        m_pLog = std::exchange(other.m_pLog, nullptr);
+    }
+    return *this;
+}
+
+void CLogObjectHold::Release() {
+    if (m_pHolder != nullptr) {
+        m_pHolder->ReleaseHold();
+    }
+    m_pHolder = nullptr;
+    m_pLog = nullptr;
+}
+
+struct CLogInterfacePtr::Waiter {
+    std::condition_variable released;
+    Waiter* pNext = nullptr;
+};
+
 CLogInterfacePtr::~CLogInterfacePtr() {
-    delete m_pLog.exchange(nullptr);
+    std::lock_guard<std::mutex> guard(m_mutex);
+    delete std::exchange(m_pLog, nullptr);
+}
+
+CLogInterface* CLogInterfacePtr::Get() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_pLog;
+}
+
+void CLogInterfacePtr::Set(CLogInterface* log) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_pLog = log;
+}
+
+CLogObjectHold CLogInterfacePtr::Hold() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_pLog == nullptr) {
+        return {};
+    }
+    ++m_lHolds;
+    return CLogObjectHold(this, m_pLog);
+}
+
+void CLogInterfacePtr::ReleaseHold() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (--m_lHolds != 0) {
+        return;
+    }
+    for (Waiter* waiter = m_pWaiters; waiter != nullptr; waiter = waiter->pNext) {
+        waiter->released.notify_all();
+    }
+}
+
+bool CLogInterfacePtr::Withdraw(CLogInterface* log, DWORD dwTimeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (log != nullptr && m_pLog == log) {
+        m_pLog = nullptr;
+    }
+    if (m_lHolds == 0) {
+        return true;
+    }
+    Waiter self;
+    self.pNext = m_pWaiters;
+    m_pWaiters = &self;
+    const ULONGLONG ullStart = GetTickCount64();
+    while (m_lHolds != 0 && GetTickCount64() - ullStart < dwTimeoutMs) {
+        const auto slice = std::chrono::nanoseconds(platform::RealNsFor(
+            static_cast<std::int64_t>(dwTimeoutMs - (GetTickCount64() - ullStart)) * 1000000));
+        self.released.wait_for(lock, std::min<std::chrono::nanoseconds>(slice, kWithdrawSlice));
+    }
+    for (Waiter** link = &m_pWaiters; *link != nullptr; link = &(*link)->pNext) {
+        if (*link == &self) {
+            *link = self.pNext;
+            break;
+        }
+    }
+    return m_lHolds == 0;
 }
 
 CLogInterfacePtr* GetProcessLogObject() { return &g_processLogObject; }

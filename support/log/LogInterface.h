@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,24 +51,73 @@ public:
     static std::u16string FormatBytes(const BYTE* bytes, LONG count);
 };
 
+class CLogInterfacePtr;
+
+// A counted hold on the log object a holder published: the object stays alive until the hold
+// ends, even when it is withdrawn from the holder meanwhile. Held for one call, never across an
+// operation of the caller's.
+class CLogObjectHold {
+public:
+    CLogObjectHold() = default;
+    CLogObjectHold(CLogObjectHold&& other) noexcept;
+    CLogObjectHold& operator=(CLogObjectHold&& other) noexcept;
+    ~CLogObjectHold() { Release(); }
+
+    CLogObjectHold(const CLogObjectHold&) = delete;
+    CLogObjectHold& operator=(const CLogObjectHold&) = delete;
+
+    CLogInterface* Get() const { return m_pLog; }
+    CLogInterface* operator->() const { return m_pLog; }
+    explicit operator bool() const { return m_pLog != nullptr; }
+
+private:
+    friend class CLogInterfacePtr;
+    CLogObjectHold(CLogInterfacePtr* pHolder, CLogInterface* pLog) : m_pHolder(pHolder), m_pLog(pLog) {}
+    void Release();
+
+    CLogInterfacePtr* m_pHolder = nullptr;
+    CLogInterface* m_pLog = nullptr;
+};
+
 // The module's holder of its current log object. Logging objects keep the holder's address, so a
-// log object published or withdrawn later is seen by all of them at once.
+// log object published or withdrawn later is seen by all of them at once. A call through the log
+// object fetches it with Hold(); whoever withdraws an object waits for the holds before deleting it.
 class CLogInterfacePtr {
 public:
-    CLogInterfacePtr() = default;
+    // Constant-initialised: a module's holder is usable by every static of the module.
+    constexpr CLogInterfacePtr() = default;
     // At module unload a log object that is still published is deleted.
     ~CLogInterfacePtr();
 
     CLogInterfacePtr(const CLogInterfacePtr&) = delete;
     CLogInterfacePtr& operator=(const CLogInterfacePtr&) = delete;
 
-    CLogInterface* Get() const { return m_pLog.load(std::memory_order_acquire); }
-    void Set(CLogInterface* log) { m_pLog.store(log, std::memory_order_release); }
-    CLogInterface* operator->() const { return Get(); }
+    // The published object, for a test of whether one is published; a call through it takes a
+    // hold instead.
+    CLogInterface* Get() const;
+    // Publishes an object (or, with null, withdraws what is published) without waiting.
+    void Set(CLogInterface* log);
     explicit operator bool() const { return Get() != nullptr; }
 
+    // The published object, held; an empty hold when nothing is published.
+    CLogObjectHold Hold();
+
+    // Withdraws the object if it is still the one published (another one stays), then waits, up
+    // to the platform milliseconds given, until no hold is left on the holder. True when none is:
+    // the withdrawn object may then be deleted.
+    bool Withdraw(CLogInterface* log, DWORD dwTimeoutMs);
+
 private:
-    std::atomic<CLogInterface*> m_pLog{nullptr};
+    friend class CLogObjectHold;
+    struct Waiter;
+
+    void ReleaseHold();
+
+    mutable std::mutex m_mutex;
+    CLogInterface* m_pLog = nullptr;
+    LONG m_lHolds = 0;
+    // The threads inside Withdraw, each waiting on a condition of its own stack.
+    Waiter* m_pWaiters = nullptr;
 };
 
 // The member through which a logging object reaches its module's holder. It never owns the holder
@@ -92,12 +142,24 @@ public:
         return holder != nullptr ? holder->Get() : nullptr;
     }
 
+    // The published log object, held for one call; empty when there is no holder or nothing is
+    // published.
+    CLogObjectHold Hold() const {
+        CLogInterfacePtr* holder = GetHolder();
+        return holder != nullptr ? holder->Hold() : CLogObjectHold();
+    }
+
 private:
     std::atomic<CLogInterfacePtr*> m_pHolder{nullptr};
 };
 
 // The time-stamp text of one clock reading.
 std::u16string FormatLogTimeStamp(const SYSTEMTIME& time);
+
+// Builds the module's feature map and feature-name list if they are not built yet. A static made
+// after this call is destroyed before them: code that stops, at unload, a thread that reads the
+// map makes its unload guard after calling this.
+void InitializeFeatureMap();
 
 // The address of this module's holder.
 CLogInterfacePtr* GetProcessLogObject();

@@ -1,5 +1,6 @@
 #include "support/utilities/ProcessSetup.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ void SetModuleInstance(HINSTANCE hInstance) { g_hModuleInstance = hInstance; }
 
 HINSTANCE GetModuleInstance() { return g_hModuleInstance; }
 
-bool PrependPathOnce(const WCHAR* pszMarker) {
+namespace {
+
+bool PrependPath(const WCHAR* pszMarker) {
     if (GetEnvironmentVariableW(pszMarker, nullptr, 0) != 0) {
         return true;
     }
@@ -32,8 +35,23 @@ bool PrependPathOnce(const WCHAR* pszMarker) {
     if (!SetEnvironmentVariableW(u"Path", buffer.data())) {
         return false;
     }
-    SetEnvironmentVariableW(pszMarker, u"true");
+    // Path starts with the folder now: that is the answer, even should the marker be left out.
+    try {
+        SetEnvironmentVariableW(pszMarker, u"true");
+    } catch (const std::bad_alloc&) {
+    }
     return true;
+}
+
+} // namespace
+
+bool PrependPathOnce(const WCHAR* pszMarker) {
+    try {
+        return PrependPath(pszMarker);
+    } catch (const std::bad_alloc&) {
+        // Memory could not be had before Path was set: it is as it was.
+        return false;
+    }
 }
 
 bool AddCommonFilesToPath(const WCHAR* pszMarker) { return InitCommonFilesPath() && PrependPathOnce(pszMarker); }

@@ -37,8 +37,8 @@ void MSXML6Root::LogParseError(const std::u16string& strTimeStamp, const XmlPars
     if (strText.empty() || !ErrorLevelOn()) {
         return;
     }
-    GetLogObject()->LogEntry(LogEntryError, GetCurrentProcessId(), GetCurrentThreadId(), strTimeStamp.c_str(),
-                             GetFeatureName().c_str(), strText.c_str());
+    // One fetch, held for the call: the object may be withdrawn since the level test.
+    WriteEntry(LogEntryError, GetFeatureName(), strTimeStamp.c_str(), strText.c_str());
 }
 
 bool MSXML6Root::SelectNodes(BSTR bstrXPath) {

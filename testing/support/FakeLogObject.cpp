@@ -1,5 +1,7 @@
 #include "testing/support/FakeLogObject.h"
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
 
 void FakeLogObject::LogEntry(LogEntryClass level, DWORD processId, DWORD threadId, const WCHAR* timeStamp,
@@ -28,11 +30,30 @@ void FakeLogObject::Clear() {
     m_lines.clear();
 }
 
+namespace {
+
+// Long enough for any line of a test; a hold left after it is a fault of the test.
+constexpr DWORD kWithdrawTimeoutMs = 30000;
+
+} // namespace
+
+ScopedPublication::ScopedPublication(CLogInterfacePtr& holder, CLogInterface* pLog)
+    : m_holder(holder), m_pLog(pLog) {
+    m_holder.Set(m_pLog);
+}
+
+ScopedPublication::~ScopedPublication() {
+    if (!m_holder.Withdraw(m_pLog, kWithdrawTimeoutMs)) {
+        ADD_FAILURE() << "a line was still inside the log object";
+    }
+}
+
 ScopedFakeLog::ScopedFakeLog() : m_pLog(new FakeLogObject) { GetProcessLogObject()->Set(m_pLog); }
 
 ScopedFakeLog::~ScopedFakeLog() {
-    GetProcessLogObject()->Set(nullptr);
-    delete m_pLog;
+    if (GetProcessLogObject()->Withdraw(m_pLog, kWithdrawTimeoutMs)) {
+        delete m_pLog;
+    }
 }
 
 } // namespace testing_support

@@ -33,6 +33,20 @@ private:
     std::vector<LoggedLine> m_lines;
 };
 
+// Publishes a log object in a holder for the lifetime of the scope; at its end the object is
+// withdrawn and the holds still on it are waited for, so that the caller may delete it.
+class ScopedPublication {
+public:
+    ScopedPublication(CLogInterfacePtr& holder, CLogInterface* pLog);
+    ~ScopedPublication();
+    ScopedPublication(const ScopedPublication&) = delete;
+    ScopedPublication& operator=(const ScopedPublication&) = delete;
+
+private:
+    CLogInterfacePtr& m_holder;
+    CLogInterface* m_pLog;
+};
+
 // Publishes a fake log object in this module's holder for the lifetime of the scope.
 class ScopedFakeLog {
 public:

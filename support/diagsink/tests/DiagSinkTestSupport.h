@@ -128,7 +128,7 @@ inline CLogInterface* PublishedLog() {
 
 // A line straight through the published log object, whatever the levels.
 inline void LogDirect(const std::u16string& feature, const std::u16string& text) {
-    if (CLogInterface* log = PublishedLog()) {
+    if (const CLogObjectHold log = GetProcessLogObject()->Hold()) {
         log->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(), CLogInterface::GetTimeStamp().c_str(),
                       feature.c_str(), text.c_str());
     }

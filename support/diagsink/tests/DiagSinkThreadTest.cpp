@@ -136,8 +136,7 @@ TEST_F(DiagSinkTest, StartAndStopFromSeveralThreadsWhileLinesAndChangesFlow) {
     });
     std::thread logger([&done] {
         while (!done.load()) {
-            // Log calls run on a sink that may be withdrawn at any moment only through the
-            // classes' own protocol: fetch and call in one step.
+            // Each line holds the sink it fetched until the line returns.
             LogDirect(u"USB Device", u"busy line");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

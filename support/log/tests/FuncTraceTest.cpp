@@ -83,10 +83,11 @@ protected:
     CFuncTrace* MakeTrace(DWORD featureLevel, DWORD dataLevel) {
         featureWord = featureLevel;
         dataWord = dataLevel;
-        return new CFuncTrace(u"F", &log, &kFeature, &featureWord, &kDataFeature, &dataWord);
+        return new CFuncTrace(u"F", GetProcessLogObject(), &kFeature, &featureWord, &kDataFeature, &dataWord);
     }
 
     FakeLogObject log;
+    CLogInterfacePtr failingHolder;
     LogLevelWord featureWord{0};
     LogLevelWord dataWord{0};
 };
@@ -328,11 +329,12 @@ TEST_F(FuncTraceTest, FailingOutputLineIsReportedAndTheExitLineStillWritten) {
     };
     for (const Case& c : cases) {
         FailingLog failing(c.failures);
+        testing_support::ScopedPublication published(failingHolder, &failing);
         featureWord = 0;
         dataWord = 4;
         {
             CFuncTraceHolder trace(
-                new CFuncTrace(u"F", &failing, &kFeature, &featureWord, &kDataFeature, &dataWord));
+                new CFuncTrace(u"F", &failingHolder, &kFeature, &featureWord, &kDataFeature, &dataWord));
             trace->AddOutParams(u"v = %d", &value, 6, nullptr);
         }
         EXPECT_EQ(LinesOf(failing), c.expected) << c.failures;
@@ -341,12 +343,13 @@ TEST_F(FuncTraceTest, FailingOutputLineIsReportedAndTheExitLineStillWritten) {
 
 TEST_F(FuncTraceTest, FailingLogObjectNeverFailsTheTracedOperation) {
     FailingLog failing(100);
+    testing_support::ScopedPublication published(failingHolder, &failing);
     featureWord = 4;
     dataWord = 4;
     // Both names are the data feature's, so every line the trace writes fails.
     EXPECT_NO_THROW({
         CFuncTraceHolder trace(
-            new CFuncTrace(u"F", &failing, &kDataFeature, &featureWord, &kDataFeature, &dataWord));
+            new CFuncTrace(u"F", &failingHolder, &kDataFeature, &featureWord, &kDataFeature, &dataWord));
         trace->Trace(u"x");
     });
 }
@@ -357,7 +360,7 @@ TEST_F(FuncTraceTest, HolderDeletesItsTraceAtScopeEndAndOnReplacement) {
         EXPECT_FALSE(empty);
         CFuncTraceHolder trace(MakeTrace(4, 0));
         EXPECT_TRUE(trace);
-        trace.Attach(new CFuncTrace(u"G", &log, &kFeature, &featureWord, &kDataFeature, &dataWord));
+        trace.Attach(new CFuncTrace(u"G", GetProcessLogObject(), &kFeature, &featureWord, &kDataFeature, &dataWord));
         EXPECT_EQ(LinesOf(log),
                   (std::vector<Line>{Info(u"F Entered."), Info(u"G Entered."), Info(u"F Exited.")}));
     }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "support/utilities/ProcessSetup.h"
 #include "support/utilities/SystemInfo.h"
 #include "support/utilities/TextRoutines.h"
+#include "testing/OpenDescriptors.h"
+#include "testing/support/AllocationFailure.h"
 
 namespace {
 
@@ -198,6 +201,55 @@ TEST(CoInstallerLog, AppendsWholeSecondEntriesWhenTheFolderExists) {
     EXPECT_NE(first.find(":000 Service ZH_0003_0 stopped"), std::string::npos) << first;
     EXPECT_EQ(first.find('\r'), std::string::npos);
     EXPECT_NE(text.find(":000 second\r\n"), std::string::npos);
+}
+
+// Memory running out at each allocation in turn: the routines answer as their failure rules say
+// and never raise; the log keeps no file open.
+TEST(NeverRaise, CoInstallerLogOutOfMemory) {
+    CreateDirectoryW(u"C:\\Log", nullptr);
+    const int descriptors = platform_tests::OpenDescriptorCount();
+    bool refused = true;
+    for (long allowed = 0; refused && allowed < 10000; ++allowed) {
+        int result = -1;
+        {
+            testing_support::FailAllocations failing(allowed);
+            EXPECT_NO_THROW(result = WriteCoInstallerLog(u"entry %s %d", u"text", static_cast<int>(allowed)))
+                << allowed;
+            refused = failing.Refused();
+        }
+        // The open's error, or the close's result (EOF when the entry could not be written).
+        EXPECT_TRUE(result == 0 || result == ENOMEM || result == EOF) << allowed << ": " << result;
+        EXPECT_EQ(platform_tests::OpenDescriptorCount(), descriptors) << allowed;
+    }
+    EXPECT_FALSE(refused) << "every allocation was reached";
+}
+
+TEST(NeverRaise, PrependPathOnceOutOfMemory) {
+    ASSERT_TRUE(InitCommonFilesPath());
+    ASSERT_TRUE(SetEnvironmentVariableW(u"Path", u"C:\\Windows"));
+    bool refused = true;
+    for (long allowed = 0; refused && allowed < 10000; ++allowed) {
+        bool result = false;
+        {
+            testing_support::FailAllocations failing(allowed);
+            EXPECT_NO_THROW(result = PrependPathOnce(u"MarkerOutOfMemory")) << allowed;
+            refused = failing.Refused();
+        }
+        const bool marked = GetEnvironmentVariableW(u"MarkerOutOfMemory", nullptr, 0) != 0;
+        const std::u16string path = PathVariable();
+        if (result) {
+            EXPECT_EQ(path, std::u16string(GetCommonFilesPath()) + u";C:\\Windows") << allowed;
+        } else {
+            // A failure changes nothing and leaves no marker, so that the next call tries again.
+            EXPECT_EQ(path, u"C:\\Windows") << allowed;
+            EXPECT_FALSE(marked) << allowed;
+        }
+        ASSERT_TRUE(SetEnvironmentVariableW(u"MarkerOutOfMemory", nullptr));
+        ASSERT_TRUE(SetEnvironmentVariableW(u"Path", u"C:\\Windows"));
+    }
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(PrependPathOnce(u"MarkerOutOfMemory"));
+    EXPECT_NE(GetEnvironmentVariableW(u"MarkerOutOfMemory", nullptr, 0), 0u);
 }
 
 } // namespace

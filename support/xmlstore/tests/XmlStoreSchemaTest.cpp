@@ -1,7 +1,9 @@
 // Schemas and validation of the store, and the lines their failures write.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "XmlStoreTestSupport.h"
 
@@ -127,6 +129,27 @@ TEST(XmlStoreSchema, ObjectsThatCannotBeMadeAreLogged) {
     EXPECT_FALSE(noSchemaDocument.Validate());
     ASSERT_EQ(log.Messages().size(), 3u);
     EXPECT_TRUE(log.Messages()[2].starts_with(u"Parse error in line ")) << Narrow(log.Messages()[2]);
+}
+
+// A parse error logged while another thread publishes and withdraws the log object: the line is
+// written through one fetch of the object, or not at all.
+TEST(XmlStoreSchema, ParseErrorLinesWhileTheLogObjectComesAndGoes) {
+    testing_support::FakeLogObject log;
+    testing_support::SetFeatureLevels(log, u"MSXML6StoreSTL", LogEntryError, 0);
+    std::atomic<bool> done{false};
+    std::thread toggler([&] {
+        while (!done.load()) {
+            GetProcessLogObject()->Set(&log);
+            GetProcessLogObject()->Set(nullptr);
+        }
+    });
+    MSXML6StoreSTL store;
+    for (int i = 0; i < 3000; ++i) {
+        EXPECT_FALSE(store.LoadXML(u"<R><unclosed></R>"));
+    }
+    done = true;
+    toggler.join();
+    EXPECT_TRUE(GetProcessLogObject()->Withdraw(nullptr, 1000));
 }
 
 } // namespace

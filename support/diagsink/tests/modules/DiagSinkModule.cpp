@@ -1,9 +1,14 @@
 // A module with a support library of its own, as a deliverable carries it: its own holder, its own
-// diagnostics thread, started and stopped through its exports.
+// diagnostics thread, started and stopped through its exports, and threads of its own that log.
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/kernel32/process/threads.h"
 #include "support/diagsink/DiagSinkThread.h"
+#include "support/log/FuncTrace.h"
+#include "support/log/LogClient.h"
 #include "support/log/LogInterface.h"
 
 #define DIAGSINKMOD_EXPORT extern "C" __attribute__((visibility("default")))
@@ -23,11 +28,52 @@ DIAGSINKMOD_EXPORT BOOL ModuleHasLogObject() {
 // One line under the feature through the module's log object, whatever its level; false when the
 // module has no log object.
 DIAGSINKMOD_EXPORT BOOL ModuleLogLine(const WCHAR* pszFeature, const WCHAR* pszText) {
-    CLogInterface* pLog = GetProcessLogObject()->Get();
-    if (pLog == nullptr) {
+    const CLogObjectHold pLog = GetProcessLogObject()->Hold();
+    if (!pLog) {
         return FALSE;
     }
     pLog->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(), CLogInterface::GetTimeStamp().c_str(),
                    pszFeature, pszText);
     return TRUE;
+}
+
+namespace {
+
+// A logging class of the module with a traced operation, as the driver's classes are written.
+class CBusyClient : public CLogClient {
+public:
+    CBusyClient() : CLogClient(u"Busy") {}
+
+    void TracedWork() {
+        CFuncTraceHolder trace(BeginFuncTrace(*this, u"CBusyClient::TracedWork"));
+        if ((_getFeatureFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
+            _LogFmtInfo(u"busy %d", 1);
+        }
+    }
+};
+
+std::atomic<bool> g_bBusyStop{false};
+std::vector<std::thread> g_busyThreads;
+
+} // namespace
+
+// Threads of the module that log and trace until ModuleStopBusyThreads.
+DIAGSINKMOD_EXPORT void ModuleStartBusyThreads(int nThreads) {
+    g_bBusyStop = false;
+    for (int n = 0; n < nThreads; ++n) {
+        g_busyThreads.emplace_back([] {
+            CBusyClient client;
+            while (!g_bBusyStop.load()) {
+                client.TracedWork();
+            }
+        });
+    }
+}
+
+DIAGSINKMOD_EXPORT void ModuleStopBusyThreads() {
+    g_bBusyStop = true;
+    for (std::thread& thread : g_busyThreads) {
+        thread.join();
+    }
+    g_busyThreads.clear();
 }
