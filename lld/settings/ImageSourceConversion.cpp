@@ -3,6 +3,7 @@
 // detection on a colour first stream the following ones into the second window.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScopedStorePosition.h"
@@ -35,8 +36,13 @@ void ConvertSkewMode(CSettingReader& reader, WindowDescriptor& window) {
 }
 
 void ConvertAutoCrop(CSettingReader& reader, ImageSourceContext& context, WindowDescriptor& window) {
-    if (!reader.CurrentIs(u"AutoCrop", u"On") || context.bLong) {
-        // No folded-corner detection without automatic crop.
+    std::u16string strAutoCrop;
+    if (!reader.Current(u"AutoCrop", strAutoCrop)) {
+        // A document that offers no automatic crop leaves folded-corner detection to the length rules.
+        return;
+    }
+    if (strAutoCrop != u"On" || context.bLong) {
+        // Where automatic crop is offered, folded-corner detection needs it.
         window.byMirrorImage &= static_cast<BYTE>(~kFoldedCorner);
         return;
     }
