@@ -4,6 +4,7 @@
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScannerSettingsBase.h"
 #include "lld/device/LLDError.h"
+#include "lld/settings/SettingQuery.h"
 #include "lld/settings/SettingsText.h"
 #include "lld/settings/ScopedStorePosition.h"
 #include "support/log/FuncTrace.h"
@@ -124,7 +125,7 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
 LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepMinutes, bool& bHasOffTime,
                                                int& iOffMinutes) {
     work.GoRoot();
-    if (!work.SelectNode(u"//SleepTimeout/Range/Value")) {
+    if (!work.SelectNode(OutsideStreamRequestOptions(u"//SleepTimeout/Range/Value").c_str())) {
         LogError(u"SetCurrent failed because cannot find Timeout node in Supported settings");
         return LLD_DRIVER_FAILURE;
     }
@@ -134,7 +135,7 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
         return LLD_DRIVER_FAILURE;
     }
     work.GoRoot();
-    bHasOffTime = work.SelectNode(u"//OffTimeout/Range/Value");
+    bHasOffTime = work.SelectNode(OutsideStreamRequestOptions(u"//OffTimeout/Range/Value").c_str());
     if (bHasOffTime) {
         iOffMinutes = work.GetInt(-1);
         if (iOffMinutes < 0) {
@@ -171,7 +172,9 @@ void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, Setti
     }
 
     work.GoRoot();
-    if (!work.SelectNode(u"//Item[@Name=\"DocumentSource\"][@ID=\"Tray\"]/EjectDirection/Enum") ||
+    const std::u16string strTrayEject =
+        OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"][@ID=\"Tray\"]/EjectDirection/Enum");
+    if (!work.SelectNode(strTrayEject.c_str()) ||
         !work.GoFirstChild()) {
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/SettingQuery.h"
 #include "lld/settings/WindowConversion.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"
@@ -116,7 +117,8 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForSource(SettingsStore* pStore, 
         }
     }
 
-    const std::u16string strStreams = strPath + u"//Item[@Name=\"Stream\"][@IsSet=\"true\"]";
+    const std::u16string strStreams =
+        OutsideStreamRequestOptions(strPath + u"//Item[@Name=\"Stream\"][@IsSet=\"true\"]");
     if (!pStore->SelectNode(strStreams.c_str())) {
         LogError(u"ConvertXmlToSettings cannot find current stream");
         return bResult;

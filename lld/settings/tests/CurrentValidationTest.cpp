@@ -348,6 +348,21 @@ TEST_F(CurrentValidationTest, TimeoutsArePassedOnOnlyWithAnAcceptedChange) {
     EXPECT_EQ(GetDeviceValues().iPowerSavingTime, 20);
 }
 
+// A document without a power-off time: one that a stream request option carries is not passed on.
+TEST_F(CurrentValidationTest, AStreamRequestOptionCarriesNoTimeout) {
+    CDocument supported(SmallSupportedDocument());
+    ASSERT_TRUE(supported.Remove(u"//OffTimeout"));
+    ASSERT_TRUE(m_Settings.ResetWith(supported.Xml()));
+    const int iOffMinutes = GetDeviceValues().iPowerOffTime;
+    CDocument client(u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item ID=\"Front1\">"
+                     u"<Streams><List><Item ID=\"Mono1\"><KeenixStreamRequestOption>"
+                     u"<OffTimeout><Range><Value>7</Value></Range></OffTimeout></KeenixStreamRequestOption>"
+                     u"</Item></List></Streams></Item></List></ImageSources></Item></List></DocumentSources></Scanner>");
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
+    EXPECT_TRUE(CDocument(m_Settings.Supported()).Has(kMono1 + u"/KeenixStreamRequestOption/OffTimeout"));
+    EXPECT_EQ(GetDeviceValues().iPowerOffTime, iOffMinutes);
+}
+
 TEST_F(CurrentValidationTest, ASupportedDocumentWithoutSleepTimeoutRefusesEveryChange) {
     CDocument supported(SmallSupportedDocument());
     ASSERT_TRUE(supported.Remove(u"//SleepTimeout"));
