@@ -158,10 +158,15 @@ TEST_F(CurrentValidationTest, RangeValuesAreAcceptedOrReplacedByAnAllowedValue) 
         {u"Brightness", false, u"1e300", u"255", LLD_VALUE_ADJUSTED},
         {u"Brightness", false, u"-1e999", u"1", LLD_VALUE_ADJUSTED},
         {u"Brightness", false, u"99999999999999999999", u"255", LLD_VALUE_ADJUSTED},
+        // An exponent is read by the validation only: the accepted value is stored as a decimal so
+        // that every later reading agrees. A dangling "e" is no exponent.
+        {u"Brightness", false, u"2e2", u"200", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"2e", u"2e", LLD_SUCCESS},
         {u"GammaCorrection", false, u"1.7", u"1.7", LLD_SUCCESS},
         {u"GammaCorrection", false, u"4.25", u"4.0", LLD_VALUE_ADJUSTED},
         {u"GammaCorrection", false, u"0.77", u"0.7", LLD_VALUE_ADJUSTED},
         {u"GammaCorrection", false, u"nan", u"0.5", LLD_VALUE_ADJUSTED},
+        {u"GammaCorrection", false, u"15E-1", u"1.5", LLD_VALUE_ADJUSTED},
         {u"Threshold", true, u"abc", u"abc", LLD_SUCCESS},
         {u"Threshold", true, u"", u"", LLD_SUCCESS},
     };
