@@ -57,8 +57,10 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
     }
     RemoveModuleItems(&work);
 
+    // Refused before the parser sees it: an oversized text is no settings document, and some
+    // shapes of one cost the parser far more than their length.
     MSXML6StoreBSTR input;
-    if (!input.LoadXML(strSettings)) {
+    if (SysStringLen(strSettings) > kMaxClientSettingsLength || !input.LoadXML(strSettings)) {
         LogError(u"SetCurrent cannot parse strSettings");
         lResult = LLD_INVALID_XML;
         return lResult;

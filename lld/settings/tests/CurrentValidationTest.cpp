@@ -328,6 +328,25 @@ TEST_F(CurrentValidationTest, UnknownSettingsArePassedOverAndBadTextRefused) {
     EXPECT_TRUE(Logged(u"SetCurrent cannot parse strSettings"));
 }
 
+// A well-formed client document one character over the limit is refused as unparsable; one at
+// the limit is taken.
+TEST_F(CurrentValidationTest, AClientDocumentOverTheSizeLimitIsNeverParsed) {
+    const std::u16string strCurrent = m_Settings.Current();
+    const std::size_t uClose = strCurrent.rfind(u"</Scanner>");
+    ASSERT_NE(uClose, std::u16string::npos);
+    auto padded = [&](std::size_t uLength) {
+        std::u16string strText = strCurrent;
+        const std::size_t uComment = uLength - strText.size() - 7; // "<!--" and "-->"
+        strText.insert(uClose, u"<!--" + std::u16string(uComment, u'x') + u"-->");
+        return strText;
+    };
+    CDocument over(padded(kMaxClientSettingsLength + 1));
+    ASSERT_TRUE(over.Loaded());
+    ExpectRefused(over, LLD_INVALID_XML);
+    EXPECT_TRUE(Logged(u"SetCurrent cannot parse strSettings"));
+    EXPECT_EQ(m_Settings.SetCurrentText(padded(kMaxClientSettingsLength)), LLD_SUCCESS);
+}
+
 TEST_F(CurrentValidationTest, TimeoutsArePassedOnOnlyWithAnAcceptedChange) {
     const std::u16string kSleep = u"/Scanner/HardwareSettings/SleepTimeout/Range/Value";
     const std::u16string kOff = u"/Scanner/HardwareSettings/OffTimeout/Range/Value";
