@@ -4,6 +4,7 @@
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScannerSettingsBase.h"
 #include "lld/device/LLDError.h"
+#include "lld/settings/SettingQuery.h"
 #include "lld/settings/SettingsText.h"
 #include "lld/settings/ScopedStorePosition.h"
 #include "support/log/FuncTrace.h"
@@ -56,8 +57,10 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
     }
     RemoveModuleItems(&work);
 
+    // Refused before the parser sees it: an oversized text is no settings document, and some
+    // shapes of one cost the parser far more than their length.
     MSXML6StoreBSTR input;
-    if (!input.LoadXML(strSettings)) {
+    if (SysStringLen(strSettings) > kMaxClientSettingsLength || !input.LoadXML(strSettings)) {
         LogError(u"SetCurrent cannot parse strSettings");
         lResult = LLD_INVALID_XML;
         return lResult;
@@ -124,7 +127,7 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
 LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepMinutes, bool& bHasOffTime,
                                                int& iOffMinutes) {
     work.GoRoot();
-    if (!work.SelectNode(u"//SleepTimeout/Range/Value")) {
+    if (!work.SelectNode(OutsideStreamRequestOptions(u"//SleepTimeout/Range/Value").c_str())) {
         LogError(u"SetCurrent failed because cannot find Timeout node in Supported settings");
         return LLD_DRIVER_FAILURE;
     }
@@ -134,7 +137,7 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
         return LLD_DRIVER_FAILURE;
     }
     work.GoRoot();
-    bHasOffTime = work.SelectNode(u"//OffTimeout/Range/Value");
+    bHasOffTime = work.SelectNode(OutsideStreamRequestOptions(u"//OffTimeout/Range/Value").c_str());
     if (bHasOffTime) {
         iOffMinutes = work.GetInt(-1);
         if (iOffMinutes < 0) {
@@ -171,7 +174,9 @@ void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, Setti
     }
 
     work.GoRoot();
-    if (!work.SelectNode(u"//Item[@Name=\"DocumentSource\"][@ID=\"Tray\"]/EjectDirection/Enum") ||
+    const std::u16string strTrayEject =
+        OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"][@ID=\"Tray\"]/EjectDirection/Enum");
+    if (!work.SelectNode(strTrayEject.c_str()) ||
         !work.GoFirstChild()) {
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "lld/settings/DeviceValues.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/SettingQuery.h"
 #include "lld/settings/WindowConversion.h"
 #include "lld/settings/WindowUnits.h"
 
@@ -152,7 +153,7 @@ void CDocumentSourceConversion::ConvertSeparationSheet(bool bLong) {
 void CDocumentSourceConversion::ConvertDoubleFeed() {
     CScopedStorePosition position(m_Store);
     const std::u16string strItem = m_Reader.Path() + kDoubleFeedSensor;
-    if (!m_Store.SelectNode(strItem.c_str())) {
+    if (!m_Store.SelectNode(OutsideStreamRequestOptions(strItem).c_str())) {
         return;
     }
     m_Window.bySupportedFeatures_0x38 |= kUltrasonicDoubleFeed;
@@ -174,7 +175,7 @@ void CDocumentSourceConversion::ConvertDoubleFeed() {
     }
 
     const std::u16string strList = strItem + u"/DFDsensors/List";
-    if (!m_Store.SelectNode(strList.c_str())) {
+    if (!m_Store.SelectNode(OutsideStreamRequestOptions(strList).c_str())) {
         return; // without the list all three sensors are used
     }
     struct SensorBit {
@@ -189,7 +190,7 @@ void CDocumentSourceConversion::ConvertDoubleFeed() {
     for (const SensorBit& sensor : kSensors) {
         const std::u16string strSensor = strList + u"/Item[@ID=\"" + sensor.pszId + u"\"]";
         CComBSTR bstrIsSet;
-        const bool bFound = m_Store.SelectNode(strSensor.c_str());
+        const bool bFound = m_Store.SelectNode(OutsideStreamRequestOptions(strSensor).c_str());
         if (!bFound || (m_Store.GetAttribute(u"IsSet", bstrIsSet) && BstrView(bstrIsSet) == u"false")) {
             m_Window.byMirrorImage |= sensor.byBit;
         }
@@ -293,7 +294,7 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForDocumentSource(SettingsStore* 
     XmlStorePosition* apPositions[kMaxImageSources] = {nullptr, nullptr};
     int iSources = 0;
     bool bFirstIsBack = false;
-    if (!pStore->SelectNode(u".//Item[@Name=\"ImageSource\"]")) {
+    if (!pStore->SelectNode(OutsideStreamRequestOptions(u".//Item[@Name=\"ImageSource\"]").c_str())) {
         LogError(u"ConvertXmlToSettings cannot find ImageSource");
     } else {
         CComBSTR bstrType;

@@ -9,6 +9,7 @@
 #include "lld/settings/GammaTables.h"
 #include "lld/settings/RangeNumbers.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/SettingQuery.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"
 
@@ -105,7 +106,7 @@ public:
 
 private:
     static std::u16string Under(const CComBSTR& bstrPath, const WCHAR* pszRelative) {
-        return std::u16string(BstrView(bstrPath)) + pszRelative;
+        return OutsideStreamRequestOptions(std::u16string(BstrView(bstrPath)) + pszRelative);
     }
 
     // The store is on a stream; null when its tables and record were read, else the error line.
@@ -240,7 +241,7 @@ bool CScannerSettings_Eng::ParseGammaTables(SettingsStore* pStore, GammaTableBlo
     };
 
     pStore->GoRoot();
-    if (!pStore->SelectNode(u"//Item[@Name=\"DocumentSource\"]")) {
+    if (!pStore->SelectNode(OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"]").c_str())) {
         return bResult;
     }
     CGammaTableReader reader(*this, *pStore);

@@ -3,9 +3,11 @@
 // detection on a colour first stream the following ones into the second window.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/SettingQuery.h"
 #include "lld/settings/WindowConversion.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"
@@ -35,8 +37,13 @@ void ConvertSkewMode(CSettingReader& reader, WindowDescriptor& window) {
 }
 
 void ConvertAutoCrop(CSettingReader& reader, ImageSourceContext& context, WindowDescriptor& window) {
-    if (!reader.CurrentIs(u"AutoCrop", u"On") || context.bLong) {
-        // No folded-corner detection without automatic crop.
+    std::u16string strAutoCrop;
+    if (!reader.Current(u"AutoCrop", strAutoCrop)) {
+        // A document that offers no automatic crop leaves folded-corner detection to the length rules.
+        return;
+    }
+    if (strAutoCrop != u"On" || context.bLong) {
+        // Where automatic crop is offered, folded-corner detection needs it.
         window.byMirrorImage &= static_cast<BYTE>(~kFoldedCorner);
         return;
     }
@@ -110,7 +117,8 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForSource(SettingsStore* pStore, 
         }
     }
 
-    const std::u16string strStreams = strPath + u"//Item[@Name=\"Stream\"][@IsSet=\"true\"]";
+    const std::u16string strStreams =
+        OutsideStreamRequestOptions(strPath + u"//Item[@Name=\"Stream\"][@IsSet=\"true\"]");
     if (!pStore->SelectNode(strStreams.c_str())) {
         LogError(u"ConvertXmlToSettings cannot find current stream");
         return bResult;

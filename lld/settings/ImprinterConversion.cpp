@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lld/settings/EngineSettings.h"
+#include "lld/settings/SettingQuery.h"
 #include "platform/kernel32/codepage.h"
 #include "platform/text/unicode.h"
 #include "support/log/FuncTrace.h"
@@ -93,8 +94,8 @@ bool CScannerSettings_Eng::ConvertXmlToImprinterSettings(SettingsStore* pStore, 
 
     pStore->GoRoot();
     *pbyEnabled = 0;
-    const std::u16string strXPath =
-        u".//Item[@Name='Imprinter'][@ID='" + std::u16string(pszItemID) + u"'][@IsSet=\"true\"]";
+    const std::u16string strXPath = OutsideStreamRequestOptions(u".//Item[@Name='Imprinter'][@ID='" +
+                                                                std::u16string(pszItemID) + u"'][@IsSet=\"true\"]");
     if (!pStore->SelectNode(strXPath.c_str())) {
         bResult = true;
         return bResult;

@@ -104,6 +104,10 @@ double ReadLeadingNumber(const WCHAR* pszText) {
     return strtod_l(strNumber.c_str(), nullptr, classic);
 }
 
+bool HasExponent(const WCHAR* pszText) {
+    return pszText != nullptr && LeadingNumberText(pszText).find('e') != std::string::npos;
+}
+
 LONGLONG ScaleToMillionths(double dValue) {
     if (std::isnan(dValue)) {
         return 0;

@@ -11,6 +11,10 @@
 // gives an infinite value, as the C run time's conversion does.
 double ReadLeadingNumber(const WCHAR* pszText);
 
+// Whether the leading decimal number of the text carries an exponent ("2e2"). The store's integer
+// reading stops before one, so such a text means another number to the conversions.
+bool HasExponent(const WCHAR* pszText);
+
 // The value in millionths, truncated toward zero. Magnitudes beyond what the comparisons can take
 // without overflow are clamped first (at 4.6e12); a value that is no number counts as 0.
 LONGLONG ScaleToMillionths(double dValue);

@@ -3,6 +3,7 @@
 #include "lld/settings/RangeNumbers.h"
 #include "lld/settings/ScannerSettingsBase.h"
 #include "lld/device/LLDError.h"
+#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScopedStorePosition.h"
 
 namespace {
@@ -51,6 +52,14 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
     CComBSTR bstrStored = bstrWanted;
     if (!fit.bAccepted) {
         LogError(u"SetCurrent failed because of bad Range (value out of range)- %s", bstrPath.m_str);
+        lResult = LLD_VALUE_ADJUSTED;
+        bstrStored = FormatRangeValue(fit.llReplacement, llMinimum, llStep);
+    } else if (HasExponent(bstrWanted.m_str)) {
+        // Validated as the C run time reads it ("2e2" is 200), but the conversions read integers
+        // without the exponent (2): the value is stored in the notation every reader agrees on.
+        if (FeatureLogs(*this, LogEntryInfo)) {
+            _LogFmtInfo(u"SetCurrent wrote the Range value without its exponent - %s", bstrPath.m_str);
+        }
         lResult = LLD_VALUE_ADJUSTED;
         bstrStored = FormatRangeValue(fit.llReplacement, llMinimum, llStep);
     }

@@ -51,8 +51,9 @@ bool CKRNScannerSettingsBase::UpdateCurrent() {
     if (!IsReady()) {
         return false;
     }
+    // The document element: the root's first child may be a comment or processing instruction.
     CComBSTR bstrSupported;
-    if (!m_Store.GoRoot() || !m_Store.GetNodeXML(bstrSupported)) {
+    if (!m_Store.GetDocumentXML(bstrSupported)) {
         return false;
     }
     MSXML6StoreBSTR work;

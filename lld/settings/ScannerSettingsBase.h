@@ -23,6 +23,10 @@ using SettingsStore = XmlStoreTmpl<CComBSTR, WCHAR>;
 constexpr UINT IDR_XML_SUPPORTED_SETTINGS = 110;
 constexpr UINT IDR_XML_SUPPORTED_SETTINGS_SRGB = 111;
 
+// The longest client settings text SetCurrent parses, in characters (1 MB of UTF-16). The built-in
+// documents are about 15 KB; the parser's cost grows faster than the text for some shapes.
+constexpr UINT kMaxClientSettingsLength = 512 * 1024;
+
 class CKRNScannerSettingsBase : public CLogClient {
 public:
     CKRNScannerSettingsBase();

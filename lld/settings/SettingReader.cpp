@@ -1,5 +1,6 @@
 // Reading the current-settings text below a node, and the device facts the conversion consults.
 #include "lld/settings/DeviceValues.h"
+#include "lld/settings/SettingQuery.h"
 #include "lld/settings/WindowConversion.h"
 #include "support/xmlstore/MSXML6Root.h"
 
@@ -20,7 +21,7 @@ std::u16string RangeValuePath(std::u16string_view name) {
 } // namespace
 
 bool CSettingReader::Text(std::u16string_view suffix, std::u16string& strOut) {
-    const std::u16string strPath = m_strPath + std::u16string(suffix);
+    const std::u16string strPath = OutsideStreamRequestOptions(m_strPath + std::u16string(suffix));
     CComBSTR bstrValue;
     if (!m_Store.GetTextAt(strPath.c_str(), bstrValue)) {
         return false;
@@ -35,7 +36,7 @@ bool CSettingReader::Has(std::u16string_view suffix) {
 }
 
 int CSettingReader::Int(std::u16string_view suffix, int iDefault) {
-    const std::u16string strPath = m_strPath + std::u16string(suffix);
+    const std::u16string strPath = OutsideStreamRequestOptions(m_strPath + std::u16string(suffix));
     return m_Store.GetIntAt(strPath.c_str(), iDefault);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "lld/device/LogLevelChecks.h"
+#include "lld/settings/SettingQuery.h"
 #include "lld/settings/WindowConversion.h"
 #include "support/log/FuncTrace.h"
 #include "support/xmlstore/MSXML6Root.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-const WCHAR kSelectedDocumentSources[] = u"//Item[@Name=\"DocumentSource\"][@IsSet=\"true\"]";
+const std::u16string kSelectedDocumentSources =
+    OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"][@IsSet=\"true\"]");
 
 // The four windows of one settings set, in the order front main, back main, front second, back
 // second.
@@ -91,7 +93,7 @@ bool CScannerSettings_Eng::ConvertXmlToSettings(BSTR strSettings) {
         LogError(u"ConvertXmlToSettings failed to parse strCurrentSettings");
         return bResult;
     }
-    if (!store.SelectNode(kSelectedDocumentSources)) {
+    if (!store.SelectNode(kSelectedDocumentSources.c_str())) {
         LogError(u"ConvertXmlToSettings cannot find current DocumentSource");
         return bResult;
     }

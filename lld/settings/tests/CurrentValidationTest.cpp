@@ -158,10 +158,15 @@ TEST_F(CurrentValidationTest, RangeValuesAreAcceptedOrReplacedByAnAllowedValue) 
         {u"Brightness", false, u"1e300", u"255", LLD_VALUE_ADJUSTED},
         {u"Brightness", false, u"-1e999", u"1", LLD_VALUE_ADJUSTED},
         {u"Brightness", false, u"99999999999999999999", u"255", LLD_VALUE_ADJUSTED},
+        // An exponent is read by the validation only: the accepted value is stored as a decimal so
+        // that every later reading agrees. A dangling "e" is no exponent.
+        {u"Brightness", false, u"2e2", u"200", LLD_VALUE_ADJUSTED},
+        {u"Brightness", false, u"2e", u"2e", LLD_SUCCESS},
         {u"GammaCorrection", false, u"1.7", u"1.7", LLD_SUCCESS},
         {u"GammaCorrection", false, u"4.25", u"4.0", LLD_VALUE_ADJUSTED},
         {u"GammaCorrection", false, u"0.77", u"0.7", LLD_VALUE_ADJUSTED},
         {u"GammaCorrection", false, u"nan", u"0.5", LLD_VALUE_ADJUSTED},
+        {u"GammaCorrection", false, u"15E-1", u"1.5", LLD_VALUE_ADJUSTED},
         {u"Threshold", true, u"abc", u"abc", LLD_SUCCESS},
         {u"Threshold", true, u"", u"", LLD_SUCCESS},
     };
@@ -323,6 +328,25 @@ TEST_F(CurrentValidationTest, UnknownSettingsArePassedOverAndBadTextRefused) {
     EXPECT_TRUE(Logged(u"SetCurrent cannot parse strSettings"));
 }
 
+// A well-formed client document one character over the limit is refused as unparsable; one at
+// the limit is taken.
+TEST_F(CurrentValidationTest, AClientDocumentOverTheSizeLimitIsNeverParsed) {
+    const std::u16string strCurrent = m_Settings.Current();
+    const std::size_t uClose = strCurrent.rfind(u"</Scanner>");
+    ASSERT_NE(uClose, std::u16string::npos);
+    auto padded = [&](std::size_t uLength) {
+        std::u16string strText = strCurrent;
+        const std::size_t uComment = uLength - strText.size() - 7; // "<!--" and "-->"
+        strText.insert(uClose, u"<!--" + std::u16string(uComment, u'x') + u"-->");
+        return strText;
+    };
+    CDocument over(padded(kMaxClientSettingsLength + 1));
+    ASSERT_TRUE(over.Loaded());
+    ExpectRefused(over, LLD_INVALID_XML);
+    EXPECT_TRUE(Logged(u"SetCurrent cannot parse strSettings"));
+    EXPECT_EQ(m_Settings.SetCurrentText(padded(kMaxClientSettingsLength)), LLD_SUCCESS);
+}
+
 TEST_F(CurrentValidationTest, TimeoutsArePassedOnOnlyWithAnAcceptedChange) {
     const std::u16string kSleep = u"/Scanner/HardwareSettings/SleepTimeout/Range/Value";
     const std::u16string kOff = u"/Scanner/HardwareSettings/OffTimeout/Range/Value";
@@ -346,6 +370,21 @@ TEST_F(CurrentValidationTest, TimeoutsArePassedOnOnlyWithAnAcceptedChange) {
     ExpectRefused(converting, LLD_DRIVER_FAILURE);
     EXPECT_TRUE(Logged(u"SetCurrent failed because UpdateCurrent() failed"));
     EXPECT_EQ(GetDeviceValues().iPowerSavingTime, 20);
+}
+
+// A document without a power-off time: one that a stream request option carries is not passed on.
+TEST_F(CurrentValidationTest, AStreamRequestOptionCarriesNoTimeout) {
+    CDocument supported(SmallSupportedDocument());
+    ASSERT_TRUE(supported.Remove(u"//OffTimeout"));
+    ASSERT_TRUE(m_Settings.ResetWith(supported.Xml()));
+    const int iOffMinutes = GetDeviceValues().iPowerOffTime;
+    CDocument client(u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item ID=\"Front1\">"
+                     u"<Streams><List><Item ID=\"Mono1\"><KeenixStreamRequestOption>"
+                     u"<OffTimeout><Range><Value>7</Value></Range></OffTimeout></KeenixStreamRequestOption>"
+                     u"</Item></List></Streams></Item></List></ImageSources></Item></List></DocumentSources></Scanner>");
+    EXPECT_EQ(Send(client), LLD_SUCCESS);
+    EXPECT_TRUE(CDocument(m_Settings.Supported()).Has(kMono1 + u"/KeenixStreamRequestOption/OffTimeout"));
+    EXPECT_EQ(GetDeviceValues().iPowerOffTime, iOffMinutes);
 }
 
 TEST_F(CurrentValidationTest, ASupportedDocumentWithoutSleepTimeoutRefusesEveryChange) {

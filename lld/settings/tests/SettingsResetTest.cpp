@@ -51,6 +51,15 @@ TEST_F(SettingsResetTest, ResetDerivesTheCurrentSettingsAndKeepsTheSupportedDocu
     EXPECT_EQ(supported.Count(u"//Item[@Name=\"Stream\"]"), 4);
 }
 
+// The current settings come from the document element, whatever stands before it.
+TEST_F(SettingsResetTest, ADocumentThatStartsWithACommentGivesTheSameCurrentSettings) {
+    ASSERT_TRUE(m_Settings.ResetWith(SmallSupportedDocument()));
+    const std::u16string strCurrent = m_Settings.Current();
+    ASSERT_TRUE(m_Settings.ResetWith(u"<!-- edited by hand --><?note kept?>" + SmallSupportedDocument()));
+    EXPECT_TRUE(m_Settings.Current() == strCurrent);
+    EXPECT_TRUE(m_Settings.m_strConverted == strCurrent);
+}
+
 TEST_F(SettingsResetTest, ResetLoadsTheBuiltInDocuments) {
     for (UINT uResource : {IDR_XML_SUPPORTED_SETTINGS, IDR_XML_SUPPORTED_SETTINGS_SRGB}) {
         SCOPED_TRACE(uResource);

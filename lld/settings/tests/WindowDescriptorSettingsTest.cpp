@@ -78,6 +78,21 @@ std::vector<SettingCase> Cases() {
              SetCurrent(d, kMonoIq + u"/AutoBrightness", u"On");
          },
          {{18, 4, 16801}, {44, 1, 0x80}}},
+        // Resource 110 has no automatic crop to ask for: folded-corner detection reaches the device
+        // (42 = 20h exit speed | 10h) up to a length of 14000 and the length rule takes it away at
+        // 14001. 110 has no DogEarLength: bytes 76-79 stay 0.
+        {"FoldedCornerLength14000On110", IDR_XML_SUPPORTED_SETTINGS, false,
+         [](CDocument& d) {
+             SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14000");
+             SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
+         },
+         {{42, 1, 0x30}, {76, 4, 0}, {44, 1, 0x80}}},
+        {"FoldedCornerLength14001Off110", IDR_XML_SUPPORTED_SETTINGS, false,
+         [](CDocument& d) {
+             SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14001");
+             SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
+         },
+         {{42, 1, 0x20}}},
         // sRGB, maximum 5024 lines, 300 dpi. 17000 -> 20400 -> 300 * 20400 / 1200 = 5100 lines:
         // automatic crop goes (41 and 56 cleared, 62 bits 4-5 cleared, 47 bit 6 kept).
         {"LinesAboveMaximum", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
@@ -195,6 +210,13 @@ std::vector<SettingCase> Cases() {
         {"FoldedCorner", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
          [](CDocument& d) { SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On"); },
          {{42, 1, 0x30}, {76, 4, 480}}},
+        // With automatic crop offered but off, folded-corner detection goes: 42 keeps only 20h.
+        {"FoldedCornerWithoutCrop", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+         [](CDocument& d) {
+             SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
+             SetCurrent(d, kFront + u"/AutoCrop", u"Off");
+         },
+         {{42, 1, 0x20}}},
         // Double feed "On" with "StopAndContinue" and sensitivity 0: 56 = 10h | 40h (crop),
         // 41 = 01h | 08h, 42 = 20h | 08h; all three sensors used.
         {"DoubleFeed", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
