@@ -8,7 +8,11 @@
 
 #include "platform/usb/remote/protocol.h"
 
+namespace {
+
 namespace link = platform::usb_remote;
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> stream(data, size);
