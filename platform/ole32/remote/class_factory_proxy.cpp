@@ -4,8 +4,8 @@
 // the server's class object) until it is unlocked.
 #include <atomic>
 
+#include "platform/ole32/remote/channel_requests.h"
 #include "platform/ole32/remote/interface_proxy.h"
-#include "platform/ole32/remote/local_server_endpoint.h"
 #include "platform/ole32/remote/remote_object.h"
 
 namespace platform {
@@ -69,7 +69,7 @@ HRESULT CallClassFactoryStub(void* object, std::uint32_t slot, MarshalReader& in
     HRESULT result = static_cast<IClassFactory*>(object)->CreateInstance(nullptr, riid, &made);
     std::uint64_t exported = 0;
     if (SUCCEEDED(result) && made != nullptr) {
-        exported = LocalServerEndpoint::ExportToCaller(made, riid);
+        exported = ChannelRequests::ExportToCaller(made, riid);
         static_cast<IUnknown*>(made)->Release(); // the export holds its own reference
         if (exported == 0) {
             result = E_NOINTERFACE;

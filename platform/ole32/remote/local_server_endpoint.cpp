@@ -12,11 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/ole32/remote/call_context.h"
 #include "platform/ole32/com_errors.h"
-#include "platform/ole32/local_server.h"
-#include "platform/ole32/remote/proxy_stub_registry.h"
-#include "platform/ole32/registered_classes.h"
 #include "platform/user32/messages.h"
 #include "platform/core/ipc_socket.h"
 #include "platform/kernel32/process/threads.h"
@@ -46,9 +42,6 @@ Endpoints& ProcessEndpoints() {
     static auto* endpoints = new Endpoints; // reader threads may outlive static destruction
     return *endpoints;
 }
-
-// The endpoint whose request runs on this thread now.
-thread_local LocalServerEndpoint* t_serving = nullptr;
 
 } // namespace
 
@@ -132,14 +125,6 @@ HRESULT LocalServerEndpoint::Start() {
         return E_OUTOFMEMORY;
     }
     return S_OK;
-}
-
-std::uint64_t LocalServerEndpoint::ExportToCaller(void* pointer, REFIID riid) {
-    const std::uint64_t channel = ComCallScope::CurrentChannel();
-    if (channel == 0 || t_serving == nullptr) {
-        return 0;
-    }
-    return t_serving->m_exports.Export(pointer, riid, channel);
 }
 
 void LocalServerEndpoint::AcceptConnections() {
@@ -317,10 +302,7 @@ void LocalServerEndpoint::RunOne() {
     if (task.frame.empty()) {
         m_exports.ReleaseChannel(task.channel->id);
     } else if (!stopped) {
-        LocalServerEndpoint* const outer = t_serving;
-        t_serving = this;
         Serve(*task.channel, task.frame);
-        t_serving = outer;
     }
     std::lock_guard lock(m_queueMutex);
     if (m_posted < m_tasks.size() && PostMessageW(m_window, kRunRequestMessage, 0, 0)) {
@@ -329,104 +311,21 @@ void LocalServerEndpoint::RunOne() {
 }
 
 void LocalServerEndpoint::Serve(Channel& channel, const std::vector<std::uint8_t>& frame) {
-    ChannelRequestHeader header;
-    if (!DecodeRequestHeader(frame, &header)) {
-        ::shutdown(channel.socket.Get(), SHUT_RDWR); // a peer that does not speak the channel
+    const ChannelReply reply = m_requests.Serve(ChannelPeer{channel.id, channel.processId, channel.userId}, frame);
+    switch (reply.action) {
+    case ChannelReply::Action::None:
         return;
-    }
-    MarshalReader body(frame.data() + kChannelRequestHeaderBytes, frame.size() - kChannelRequestHeaderBytes);
-    switch (header.kind) {
-    case ChannelKind::Call:
-        ServeCall(channel, header, body);
-        return;
-    case ChannelKind::QueryInterface: {
-        HRESULT result = S_OK;
-        m_exports.Interface(header.object, header.iid, channel.id, &result);
-        if (result == RPC_E_DISCONNECTED) {
-            Answer(channel, header.call, result, {});
-        } else {
-            Answer(channel, header.call, S_OK, ipc::Encode(ResultAnswer{result}));
+    case ChannelReply::Action::Answer: {
+        std::lock_guard lock(channel.sendMutex);
+        if (!SendFrame(channel.socket.Get(), reply.frame)) {
+            // A client that stopped reading: its connection goes, and its objects with it.
+            ::shutdown(channel.socket.Get(), SHUT_RDWR);
         }
         return;
     }
-    case ChannelKind::Release: {
-        ReleaseBody release;
-        body(release);
-        if (body.Complete()) {
-            m_exports.Release(header.object, channel.id, release.count);
-        }
-        return;
-    }
-    case ChannelKind::GetClassObject:
-        ServeGetClassObject(channel, header, body);
-        return;
-    }
-}
-
-void LocalServerEndpoint::ServeCall(Channel& channel, const ChannelRequestHeader& header,
-                                    MarshalReader& body) {
-    HRESULT result = S_OK;
-    void* pointer = m_exports.Interface(header.object, header.iid, channel.id, &result);
-    if (pointer == nullptr) {
-        Answer(channel, header.call, result, {});
-        return;
-    }
-    RemoteInterfaceEntry entry;
-    if (!FindRemoteInterface(header.iid, &entry)) {
-        Answer(channel, header.call, E_NOINTERFACE, {});
-        return;
-    }
-    // The call holds the object: a release that runs while the call waits dispatching messages
-    // (its client's connection closed) must not pull the object from under it.
-    auto* object = static_cast<IUnknown*>(pointer);
-    object->AddRef();
-    MarshalWriter out;
-    HRESULT status = S_OK;
-    {
-        const ComCallScope scope(ComCaller{static_cast<DWORD>(channel.processId), channel.userId},
-                                 channel.id);
-        try {
-            status = entry.callStub(pointer, header.slot, body, out);
-        } catch (...) {
-            status = RPC_E_SERVERFAULT;
-        }
-    }
-    object->Release();
-    Answer(channel, header.call, status, status == S_OK ? out.Bytes() : std::vector<std::uint8_t>());
-}
-
-void LocalServerEndpoint::ServeGetClassObject(Channel& channel, const ChannelRequestHeader& header,
-                                              MarshalReader& body) {
-    InterfaceBody wanted;
-    body(wanted);
-    if (!body.Complete()) {
-        Answer(channel, header.call, RPC_X_BAD_STUB_DATA_HR, {});
-        return;
-    }
-    const IID& riid = wanted.iid;
-    HRESULT result = CO_E_SERVER_STOPPING; // the class was revoked since the client looked it up
-    std::uint64_t object = 0;
-    if (IUnknown* classObject = RegisteredClasses::Instance().Find(header.iid)) {
-        void* pointer = nullptr;
-        result = classObject->QueryInterface(riid, &pointer);
-        if (SUCCEEDED(result) && pointer != nullptr) {
-            object = m_exports.Export(pointer, riid, channel.id);
-            static_cast<IUnknown*>(pointer)->Release();
-            if (object == 0) {
-                result = E_NOINTERFACE;
-            }
-        }
-        classObject->Release();
-    }
-    Answer(channel, header.call, S_OK, ipc::Encode(ObjectAnswer{result, object}));
-}
-
-void LocalServerEndpoint::Answer(Channel& channel, std::uint64_t call, HRESULT status,
-                                 const std::vector<std::uint8_t>& body) {
-    std::lock_guard lock(channel.sendMutex);
-    if (!SendFrame(channel.socket.Get(), EncodeAnswer(call, status, body))) {
-        // A client that stopped reading: its connection goes, and its objects with it.
+    case ChannelReply::Action::HangUp:
         ::shutdown(channel.socket.Get(), SHUT_RDWR);
+        return;
     }
 }
 

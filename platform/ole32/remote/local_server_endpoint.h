@@ -24,9 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ole32/remote/channel_frame.h"
+#include "platform/ole32/remote/channel_requests.h"
 #include "platform/ole32/remote/exported_objects.h"
-#include "platform/ole32/remote/marshal_buffer.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/unique_fd.h"
 #include "platform/winapi/types.h"
@@ -49,10 +48,6 @@ public:
 
     const std::string& Path() const { return m_path; }
     DWORD MainThreadId() const { return m_mainThread; }
-
-    // Hands an object to the caller of the request that runs now (an [out] interface pointer);
-    // 0 outside a request or for an object without IUnknown.
-    static std::uint64_t ExportToCaller(void* pointer, REFIID riid);
 
 private:
     struct Channel {
@@ -83,10 +78,6 @@ private:
     bool Queue(Task task);
     void RunOne();
     void Serve(Channel& channel, const std::vector<std::uint8_t>& frame);
-    void ServeCall(Channel& channel, const ChannelRequestHeader& header, MarshalReader& body);
-    void ServeGetClassObject(Channel& channel, const ChannelRequestHeader& header, MarshalReader& body);
-    static void Answer(Channel& channel, std::uint64_t call, HRESULT status,
-                       const std::vector<std::uint8_t>& body);
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -109,6 +100,7 @@ private:
     bool m_stopped = false;   // requests left in the queue are not run
 
     ExportedObjects m_exports; // the main thread's
+    ChannelRequests m_requests{m_exports};
 };
 
 } // namespace platform

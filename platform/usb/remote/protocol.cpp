@@ -14,8 +14,7 @@
 namespace platform::usb_remote {
 namespace {
 
-constexpr std::size_t kHeaderBytes = ipc::FixedSize<MessageHeader>();
-static_assert(kHeaderBytes == 32);
+static_assert(kMessageHeaderBytes == 32);
 // A hello carries a device path: Windows paths stay well below this.
 constexpr std::uint32_t kMaxHelloBytes = 4096;
 
@@ -60,6 +59,15 @@ std::uint64_t PathHash(std::u16string_view devicePath) {
 
 } // namespace
 
+bool DecodeMessageHeader(std::span<const BYTE> bytes, MessageHeader* header) {
+    MessageHeader decoded;
+    if (!ipc::Decode(bytes, decoded) || !Plausible(decoded)) {
+        return false;
+    }
+    *header = decoded;
+    return true;
+}
+
 LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> payload) {
     if (payload.size() > kMaxUsbTransferBytes) {
         return LinkResult::Failed;
@@ -74,13 +82,13 @@ LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> p
 }
 
 LinkResult ReceiveMessage(int socket, Message* message) {
-    BYTE bytes[kHeaderBytes];
+    BYTE bytes[kMessageHeaderBytes];
     const LinkResult result = ipc::ReceiveAll(socket, bytes, sizeof bytes);
     if (result != LinkResult::Ok) {
         return result;
     }
     MessageHeader header;
-    if (!ipc::Decode(bytes, header) || !Plausible(header)) {
+    if (!DecodeMessageHeader(bytes, &header)) {
         return LinkResult::Failed;
     }
     message->header = header;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/winapi/types.h"
+#include "platform/core/ipc_fields.h"
 #include "platform/core/ipc_stream.h"
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
@@ -54,6 +55,14 @@ struct MessageHeader {
         visit(self.type, self.error, self.id, self.kind, self.pipe, self.length, self.payloadBytes);
     }
 };
+
+// The encoded size of a header: each message starts with this many bytes.
+constexpr std::size_t kMessageHeaderBytes = ipc::FixedSize<MessageHeader>();
+
+// Decodes a header and checks what it announces: a known type, and for a request a known kind
+// and pipe, by their raw values; a payload only where the type carries one, never over the limit.
+// False unless the bytes hold exactly one such header.
+bool DecodeMessageHeader(std::span<const BYTE> bytes, MessageHeader* header);
 
 // The payload of a hello: the device path's UTF-16 units.
 std::vector<BYTE> HelloPayload(std::u16string_view devicePath);
