@@ -25,7 +25,4 @@ struct ParseOutcome {
 
 ParseOutcome ParseXml(std::string_view bytes, const ParseOptions& options);
 
-// The budget of text that a document's entity references may stand for.
-constexpr std::size_t kEntityExpansionLimitBytes = 1024 * 1024;
-
 } // namespace platform::xml::detail
