@@ -48,17 +48,11 @@ bool IsWellFormed(std::u16string_view text) {
     return FindLoneSurrogate(text) == std::u16string_view::npos;
 }
 
-detail::ParseOutcome Refusal(HRESULT code, std::u16string_view reason) {
-    detail::ParseOutcome outcome;
-    outcome.error.errorCode = code;
-    outcome.error.reason = std::u16string(reason);
-    return outcome;
-}
-
 // Text that is not well-formed UTF-16 is refused where its lone surrogate stands, rather than
 // parsed with U+FFFD in its place.
 detail::ParseOutcome IllFormedText(std::u16string_view text, std::size_t at) {
-    detail::ParseOutcome outcome = Refusal(E_INVALIDARG, u"The text is not well-formed UTF-16: it holds a lone surrogate.");
+    detail::ParseOutcome outcome =
+        detail::ParseFailure(E_INVALIDARG, u"The text is not well-formed UTF-16: it holds a lone surrogate.");
     const std::u16string_view before = text.substr(0, at);
     const std::size_t lineStart = before.rfind(u'\n') + 1; // 0 when there is no line break
     outcome.error.line = static_cast<LONG>(1 + std::count(before.begin(), before.end(), u'\n'));
@@ -111,7 +105,8 @@ HRESULT XmlDocument::Load(std::u16string_view path) {
         return E_POINTER;
     }
     if (!IsWellFormed(path)) {
-        return TakeOutcome(*m_state, Refusal(E_INVALIDARG, u"The path is not well-formed UTF-16."));
+        return TakeOutcome(*m_state,
+                           detail::ParseFailure(E_INVALIDARG, u"The path is not well-formed UTF-16."));
     }
     detail::ParseOutcome outcome;
     std::string bytes;

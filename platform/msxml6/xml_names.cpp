@@ -38,8 +38,9 @@ std::size_t DeclaredAttributes(const xmlNode* element) {
 // either prefix is the same attribute to a parser, so a second one would not load again.
 bool HasSameExpandedName(const xmlNode* element, const xmlNs* ns, const std::string& localName) {
     for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next) {
-        const bool sameNamespace = ns == nullptr ? attribute->ns == nullptr
-                                                 : attribute->ns != nullptr && xmlStrEqual(attribute->ns->href, ns->href);
+        const bool sameNamespace =
+            ns == nullptr ? attribute->ns == nullptr
+                          : attribute->ns != nullptr && xmlStrEqual(attribute->ns->href, ns->href);
         if (sameNamespace && localName == reinterpret_cast<const char*>(attribute->name)) {
             return true;
         }

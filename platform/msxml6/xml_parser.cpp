@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/unicode.h"
 #include "platform/msxml6/attribute_scan.h"
 #include "platform/msxml6/entity_budget.h"
 #include "platform/msxml6/error_collector.h"
 #include "platform/msxml6/libxml2_init.h"
 #include "platform/msxml6/xml_limits.h"
 #include "platform/msxml6/xml_strings.h"
+#include "platform/text/unicode.h"
 
 namespace platform::xml::detail {
 namespace {
@@ -61,7 +61,8 @@ void Refuse(void* data, ParserState& state, std::u16string_view reason) {
 }
 
 std::u16string CrowdedElementReason() {
-    return u"An element has more than " + Utf8ToUtf16(std::to_string(kMaxAttributesPerElement)) + u" attributes.";
+    return u"An element has more than " + Utf8ToUtf16(std::to_string(kMaxAttributesPerElement)) +
+           u" attributes.";
 }
 
 // Sees the elements that the scan ahead of the parser cannot: those an entity's text makes.
@@ -189,29 +190,29 @@ void DropBlankText(xmlDoc* document) {
     }
 }
 
-ParseOutcome Failure(HRESULT code, std::u16string_view reason) {
+} // namespace
+
+ParseOutcome ParseFailure(HRESULT code, std::u16string_view reason) {
     ParseOutcome outcome;
     outcome.error.errorCode = code;
     outcome.error.reason = std::u16string(reason);
     return outcome;
 }
 
-} // namespace
-
 ParseOutcome ParseXml(std::string_view bytes, const ParseOptions& options) {
     EnsureLibxml2Initialised();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        return Failure(E_OUTOFMEMORY, u"The document is too large.");
+        return ParseFailure(E_OUTOFMEMORY, u"The document is too large.");
     }
     if (const auto crowded = FindCrowdedStartTag(bytes, options.inputIsUtf8, kMaxAttributesPerElement)) {
-        ParseOutcome outcome = Failure(E_FAIL, CrowdedElementReason());
+        ParseOutcome outcome = ParseFailure(E_FAIL, CrowdedElementReason());
         outcome.error.line = crowded->line;
         outcome.error.linePos = crowded->column;
         return outcome;
     }
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
     if (context == nullptr) {
-        return Failure(E_OUTOFMEMORY, u"Out of memory.");
+        return ParseFailure(E_OUTOFMEMORY, u"Out of memory.");
     }
     ParserState state(options);
     InstallHandlers(context.get(), &state);
@@ -229,7 +230,7 @@ ParseOutcome ParseXml(std::string_view bytes, const ParseOptions& options) {
             outcome.error = state.errors.Error();
             return outcome;
         }
-        return Failure(E_FAIL, u"The document could not be parsed.");
+        return ParseFailure(E_FAIL, u"The document could not be parsed.");
     }
     DropBlankText(document.get());
     ParseOutcome outcome;

@@ -25,4 +25,7 @@ struct ParseOutcome {
 
 ParseOutcome ParseXml(std::string_view bytes, const ParseOptions& options);
 
+// An outcome without document that fails with the code and reason, at no position.
+ParseOutcome ParseFailure(HRESULT code, std::u16string_view reason);
+
 } // namespace platform::xml::detail

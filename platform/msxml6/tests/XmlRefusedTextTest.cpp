@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "XmlTestSupport.h"
-#include "platform/text/unicode.h"
 #include "platform/msxml6/xml_schema_cache.h"
+#include "platform/text/unicode.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ const char16_t kEveryKind[] = u"<r a=\"1\"><e>t</e><!--c--><?pi d?><![CDATA[x]]>
 
 // Characters outside XML's character range, and lone surrogates in every position.
 const std::vector<std::u16string> kRefusedTexts = {
-    u"a\u0001b"s, u"\u0008"s, u"\u001F"s, u"a\0b"s, u"\uFFFE"s, u"x\uFFFF"s,
-    u"\xD800"s,   u"a\xDBFF"s, u"\xDC00z"s, u"\xDC00\xD800"s,
+    u"a\u0001b"s, u"\u0008"s, u"\u001F"s,  u"a\0b"s,    u"\uFFFE"s,
+    u"x\uFFFF"s,  u"\xD800"s, u"a\xDBFF"s, u"\xDC00z"s, u"\xDC00\xD800"s,
 };
 
 // Every call that puts text into a document, on a document of every kind of node.
@@ -45,7 +45,8 @@ const Setter kSetters[] = {
     {"instruction",
      [](XmlDocument& d, const std::u16string& t) { return SetTextAt(d, u"/r/processing-instruction()", t); }},
     {"cdata", [](XmlDocument& d, const std::u16string& t) { return SetTextAt(d, u"/r/text()", t); }},
-    {"attribute value", [](XmlDocument& d, const std::u16string& t) { return Root(d).SetAttribute(u"b", t); }},
+    {"attribute value",
+     [](XmlDocument& d, const std::u16string& t) { return Root(d).SetAttribute(u"b", t); }},
     {"text node made",
      [](XmlDocument& d, const std::u16string& t) {
          XmlNode node;
@@ -62,7 +63,8 @@ TEST(XmlRefusedText, CharactersXmlCannotHoldAreRefusedByEverySetter) {
     for (const Setter& setter : kSetters) {
         for (const std::u16string& text : kRefusedTexts) {
             XmlDocument document = Load(kEveryKind);
-            EXPECT_EQ(setter.call(document, text), E_INVALIDARG) << setter.name << ": " << platform::Utf16ToUtf8(text);
+            EXPECT_EQ(setter.call(document, text), E_INVALIDARG)
+                << setter.name << ": " << platform::Utf16ToUtf8(text);
             EXPECT_EQ(XmlOf(Root(document)), kEveryKind) << setter.name;
         }
     }
@@ -134,7 +136,8 @@ TEST(XmlRefusedText, NamesThatAreNotXmlNamesAreRefused) {
     XmlNode root = Root(document);
     for (const std::u16string& name : {u"a\u0001"s, u"a\xD800"s, u"\xDC00"s, u"a\uFFFE"s, u"xmlns:a"s}) {
         XmlNode element;
-        EXPECT_EQ(document.CreateElement(name, u"urn:n", element), E_INVALIDARG) << platform::Utf16ToUtf8(name);
+        EXPECT_EQ(document.CreateElement(name, u"urn:n", element), E_INVALIDARG)
+            << platform::Utf16ToUtf8(name);
         EXPECT_EQ(root.SetAttribute(name, u"v"), E_INVALIDARG) << platform::Utf16ToUtf8(name);
     }
     EXPECT_EQ(XmlOf(root), u"<r/>");

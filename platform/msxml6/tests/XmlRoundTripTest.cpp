@@ -47,7 +47,8 @@ public:
             target.RemoveAttribute(Name());
             break;
         default:
-            if (XmlNode parent; target.GetParentNode(parent) == S_OK && target.NodeType() != XmlNodeType::Element) {
+            if (XmlNode parent;
+                target.GetParentNode(parent) == S_OK && target.NodeType() != XmlNodeType::Element) {
                 parent.RemoveChild(target);
             }
             break;
@@ -57,7 +58,9 @@ public:
 private:
     using XmlNodeType = platform::xml::XmlNodeType;
 
-    LONG Pick(LONG count) { return count > 0 ? std::uniform_int_distribution<LONG>(0, count - 1)(m_random) : 0; }
+    LONG Pick(LONG count) {
+        return count > 0 ? std::uniform_int_distribution<LONG>(0, count - 1)(m_random) : 0;
+    }
 
     template <class T> const T& OneOf(const std::vector<T>& choices) {
         return choices[static_cast<std::size_t>(Pick(static_cast<LONG>(choices.size())))];
@@ -65,10 +68,10 @@ private:
 
     std::u16string Text() {
         static const std::vector<std::u16string> pieces = {
-            u"a"s,      u" "s,      u"\t"s,     u"\n"s,     u"\r"s,      u"&"s,      u"<"s,
-            u">"s,      u"\""s,     u"'"s,      u"-"s,      u"--"s,      u"?>"s,     u"]]>"s,
-            u"\u0001"s, u"\0"s,     u"\xD800"s, u"\xDC00"s, u"\uFFFE"s,  u"\uFFFF"s, u"\uFFFD"s,
-            u"\u00e9"s, u"\U0001F600"s, u":"s,  u"&amp;"s,  u"&#1;"s,    u"/"s,      u"="s,
+            u"a"s,      u" "s,          u"\t"s,     u"\n"s,     u"\r"s,     u"&"s,      u"<"s,
+            u">"s,      u"\""s,         u"'"s,      u"-"s,      u"--"s,     u"?>"s,     u"]]>"s,
+            u"\u0001"s, u"\0"s,         u"\xD800"s, u"\xDC00"s, u"\uFFFE"s, u"\uFFFF"s, u"\uFFFD"s,
+            u"\u00e9"s, u"\U0001F600"s, u":"s,      u"&amp;"s,  u"&#1;"s,   u"/"s,      u"="s,
         };
         std::u16string text;
         for (LONG count = Pick(8); count > 0; --count) {
@@ -79,17 +82,23 @@ private:
 
     std::u16string Name() {
         static const std::vector<std::u16string> names = {
-            u"a"s,     u"b"s,        u"p:a"s,     u"q:a"s,       u"x:a"s,  u"xml:lang"s, u"xmlns"s,
-            u"xmlns:p"s, u"1a"s,     u"a\xD800"s, u"\u00e9t\u00e9"s, u"a-b.c"s, u":a"s,      u"a:"s,
-            u""s,      u"a b"s,      u"a\u0001"s, u"xml:a"s,
+            u"a"s,     u"b"s,       u"p:a"s, u"q:a"s,     u"x:a"s,           u"xml:lang"s,
+            u"xmlns"s, u"xmlns:p"s, u"1a"s,  u"a\xD800"s, u"\u00e9t\u00e9"s, u"a-b.c"s,
+            u":a"s,    u"a:"s,      u""s,    u"a b"s,     u"a\u0001"s,       u"xml:a"s,
         };
         return Pick(8) == 0 ? Text() : OneOf(names);
     }
 
     std::u16string Namespace() {
         static const std::vector<std::u16string> uris = {
-            u""s,       u"urn:p"s,  u"urn:q"s,   u"http://www.w3.org/XML/1998/namespace"s,
-            u"http://www.w3.org/2000/xmlns/"s,  u"urn:a&b"s, u"urn:a b"s, u"rel"s,
+            u""s,
+            u"urn:p"s,
+            u"urn:q"s,
+            u"http://www.w3.org/XML/1998/namespace"s,
+            u"http://www.w3.org/2000/xmlns/"s,
+            u"urn:a&b"s,
+            u"urn:a b"s,
+            u"rel"s,
         };
         return Pick(4) == 0 ? u"urn:" + Text() : OneOf(uris);
     }
@@ -109,8 +118,8 @@ TEST(XmlRoundTrip, ADocumentBuiltThroughAcceptedCallsLoadsAgain) {
         const std::u16string xml = XmlOf(document.AsNode());
         XmlDocument reloaded;
         ASSERT_EQ(XmlDocument::Create(reloaded), S_OK);
-        ASSERT_EQ(reloaded.LoadXml(xml), S_OK)
-            << platform::Utf16ToUtf8(reloaded.ParseError().reason) << "\n" << platform::Utf16ToUtf8(xml);
+        ASSERT_EQ(reloaded.LoadXml(xml), S_OK) << platform::Utf16ToUtf8(reloaded.ParseError().reason) << "\n"
+                                               << platform::Utf16ToUtf8(xml);
         // Only whitespace-only text may be lost on the way; what loaded once loads the same again.
         const std::u16string again = XmlOf(reloaded.AsNode());
         EXPECT_EQ(XmlOf(Load(again).AsNode()), again);
