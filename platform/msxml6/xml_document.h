@@ -41,8 +41,8 @@ public:
     // Parses UTF-16 text: a leading byte-order mark is dropped and a declared encoding ignored.
     // S_OK when it parsed; S_FALSE when it did not, the document then empty and ParseError()
     // telling why. Text that is not well-formed UTF-16 and an element with more than a thousand
-    // attributes fail the same way. Node handles into the previous content stay valid (detached from the
-    // document).
+    // attributes fail the same way. Node handles into the previous content stay valid (detached
+    // from the document).
     HRESULT LoadXml(std::u16string_view text);
     // The same for a file named by a Windows-style path; its encoding comes from its byte-order
     // mark or declaration. A missing file is a failure like a parse error.

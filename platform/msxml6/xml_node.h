@@ -12,8 +12,8 @@
 // (no parent, no match, no such attribute), an error HRESULT when the call cannot be made. Out
 // values are changed only on S_OK. Every call that takes text refuses with E_INVALIDARG text that
 // is not well-formed UTF-16 (a lone surrogate), and every call that puts text into the document
-// also text that XML cannot hold, so that what the DOM accepts always loads again. A document and its nodes
-// are used by one thread at a time; distinct documents may be used on distinct threads.
+// also text that XML cannot hold, so that what the DOM accepts always loads again. A document and
+// its nodes are used by one thread at a time; distinct documents may be used on distinct threads.
 #pragma once
 
 #include <memory>
