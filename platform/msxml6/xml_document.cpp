@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -43,6 +44,22 @@ HRESULT TakeOutcome(detail::DocumentState& state, detail::ParseOutcome outcome) 
     return parsed ? S_OK : S_FALSE;
 }
 
+bool IsWellFormed(std::u16string_view text) {
+    return FindLoneSurrogate(text) == std::u16string_view::npos;
+}
+
+// Text that is not well-formed UTF-16 is refused where its lone surrogate stands, rather than
+// parsed with U+FFFD in its place.
+detail::ParseOutcome IllFormedText(std::u16string_view text, std::size_t at) {
+    detail::ParseOutcome outcome =
+        detail::ParseFailure(E_INVALIDARG, u"The text is not well-formed UTF-16: it holds a lone surrogate.");
+    const std::u16string_view before = text.substr(0, at);
+    const std::size_t lineStart = before.rfind(u'\n') + 1; // 0 when there is no line break
+    outcome.error.line = static_cast<LONG>(1 + std::count(before.begin(), before.end(), u'\n'));
+    outcome.error.linePos = static_cast<LONG>(at - lineStart + 1);
+    return outcome;
+}
+
 } // namespace
 
 XmlDocument::XmlDocument(std::shared_ptr<detail::DocumentState> state) : m_state(std::move(state)) {}
@@ -73,6 +90,10 @@ HRESULT XmlDocument::LoadXml(std::u16string_view text) {
     if (!text.empty() && text.front() == kByteOrderMark) {
         text.remove_prefix(1);
     }
+    const std::size_t lone = FindLoneSurrogate(text);
+    if (lone != std::u16string_view::npos) {
+        return TakeOutcome(*m_state, IllFormedText(text, lone));
+    }
     detail::ParseOptions options;
     options.prohibitDtd = m_state->prohibitDtd;
     options.inputIsUtf8 = true;
@@ -82,6 +103,10 @@ HRESULT XmlDocument::LoadXml(std::u16string_view text) {
 HRESULT XmlDocument::Load(std::u16string_view path) {
     if (m_state == nullptr) {
         return E_POINTER;
+    }
+    if (!IsWellFormed(path)) {
+        return TakeOutcome(*m_state,
+                           detail::ParseFailure(E_INVALIDARG, u"The path is not well-formed UTF-16."));
     }
     detail::ParseOutcome outcome;
     std::string bytes;
@@ -100,6 +125,9 @@ XmlParseError XmlDocument::ParseError() const {
 HRESULT XmlDocument::Save(std::u16string_view path) const {
     if (m_state == nullptr) {
         return E_POINTER;
+    }
+    if (!IsWellFormed(path)) {
+        return E_INVALIDARG;
     }
     std::string bytes;
     if (!detail::SerializeDocumentFile(m_state->Document(), bytes)) {
@@ -139,9 +167,16 @@ HRESULT XmlDocument::CreateElement(std::u16string_view name, std::u16string_view
     if (m_state == nullptr) {
         return E_POINTER;
     }
+    std::string utf8Name;
+    std::string utf8Uri;
+    HRESULT hr = detail::ToXmlContent(name, utf8Name);
+    if (SUCCEEDED(hr)) {
+        hr = detail::ToXmlContent(namespaceUri, utf8Uri);
+    }
     xmlNode* made = nullptr;
-    const HRESULT hr =
-        detail::MakeElement(m_state->Document(), Utf16ToUtf8(name), Utf16ToUtf8(namespaceUri), made);
+    if (SUCCEEDED(hr)) {
+        hr = detail::MakeElement(m_state->Document(), utf8Name, utf8Uri, made);
+    }
     if (FAILED(hr)) {
         return hr;
     }
@@ -155,7 +190,11 @@ HRESULT XmlDocument::CreateTextNode(std::u16string_view text, XmlNode& node) {
     if (m_state == nullptr) {
         return E_POINTER;
     }
-    const std::string value = Utf16ToUtf8(text);
+    std::string value;
+    const HRESULT hr = detail::ToXmlContent(text, value);
+    if (FAILED(hr)) {
+        return hr;
+    }
     xmlNode* made = xmlNewDocText(m_state->Document(), detail::AsXmlChars(value));
     if (made == nullptr) {
         return E_OUTOFMEMORY;

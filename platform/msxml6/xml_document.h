@@ -40,7 +40,9 @@ public:
 
     // Parses UTF-16 text: a leading byte-order mark is dropped and a declared encoding ignored.
     // S_OK when it parsed; S_FALSE when it did not, the document then empty and ParseError()
-    // telling why. Node handles into the previous content stay valid (detached from the document).
+    // telling why. Text that is not well-formed UTF-16 and an element with more than a thousand
+    // attributes fail the same way. Node handles into the previous content stay valid (detached
+    // from the document).
     HRESULT LoadXml(std::u16string_view text);
     // The same for a file named by a Windows-style path; its encoding comes from its byte-order
     // mark or declaration. A missing file is a failure like a parse error.
@@ -58,7 +60,9 @@ public:
     HRESULT GetDocumentElement(XmlNode& element) const;
 
     // A new detached element; with a namespace URI, in that namespace (the prefix, if any, taken
-    // from the qualified name). E_INVALIDARG when the name is not an XML name.
+    // from the qualified name). E_INVALIDARG when the name is not an XML name or the namespace
+    // could not be declared in a document that loads again; CreateTextNode refuses text XML cannot
+    // hold in the same way.
     HRESULT CreateElement(std::u16string_view name, std::u16string_view namespaceUri, XmlNode& element);
     HRESULT CreateTextNode(std::u16string_view text, XmlNode& node);
     // A detached copy, owned by this document, of a node of any document.

@@ -80,6 +80,31 @@ bool SetAttributeValue(xmlAttr* attribute, const std::string& value) {
     return true;
 }
 
+// A comment cannot hold "--" nor end in "-", an instruction cannot hold "?>": such text would end
+// the node early when the document is written.
+bool EndsNodeEarly(xmlElementType type, const std::string& value) {
+    switch (type) {
+    case XML_COMMENT_NODE:
+        return value.find("--") != std::string::npos || (!value.empty() && value.back() == '-');
+    case XML_PI_NODE:
+        return value.find("?>") != std::string::npos;
+    default:
+        return false;
+    }
+}
+
+// The element's attribute of that qualified name; found stays null when there is none or the node
+// is no element. E_INVALIDARG for a name that is not well-formed UTF-16.
+HRESULT FindNamedAttribute(xmlNode* node, std::u16string_view name, xmlAttr*& found) {
+    std::string qualifiedName;
+    const HRESULT hr = detail::ToXmlChars(name, qualifiedName);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    found = IsElement(node) ? detail::FindAttribute(node, qualifiedName) : nullptr;
+    return S_OK;
+}
+
 std::string AttributeValue(const xmlAttr* attribute) {
     xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
     std::string result = value != nullptr ? reinterpret_cast<const char*>(value) : "";
@@ -158,7 +183,14 @@ HRESULT XmlNode::SetText(std::u16string_view text) {
     if (m_node == nullptr) {
         return E_POINTER;
     }
-    const std::string value = Utf16ToUtf8(text);
+    std::string value;
+    const HRESULT hr = detail::ToXmlContent(text, value);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (EndsNodeEarly(m_node->type, value)) {
+        return E_INVALIDARG;
+    }
     switch (m_node->type) {
     case XML_ELEMENT_NODE:
         break;
@@ -388,9 +420,10 @@ HRESULT XmlNode::GetAttribute(std::u16string_view name, std::u16string& value) c
     if (m_node == nullptr) {
         return E_POINTER;
     }
-    const xmlAttr* attribute = IsElement(m_node) ? detail::FindAttribute(m_node, Utf16ToUtf8(name)) : nullptr;
-    if (attribute == nullptr) {
-        return S_FALSE;
+    xmlAttr* attribute = nullptr;
+    const HRESULT hr = FindNamedAttribute(m_node, name, attribute);
+    if (FAILED(hr) || attribute == nullptr) {
+        return FAILED(hr) ? hr : S_FALSE;
     }
     value = Utf8ToUtf16(AttributeValue(attribute));
     return S_OK;
@@ -400,9 +433,10 @@ HRESULT XmlNode::GetAttributeNode(std::u16string_view name, XmlNode& attribute) 
     if (m_node == nullptr) {
         return E_POINTER;
     }
-    xmlAttr* found = IsElement(m_node) ? detail::FindAttribute(m_node, Utf16ToUtf8(name)) : nullptr;
-    if (found == nullptr) {
-        return S_FALSE;
+    xmlAttr* found = nullptr;
+    const HRESULT hr = FindNamedAttribute(m_node, name, found);
+    if (FAILED(hr) || found == nullptr) {
+        return FAILED(hr) ? hr : S_FALSE;
     }
     attribute = m_document->MakeHandle(reinterpret_cast<xmlNode*>(found));
     return S_OK;
@@ -415,8 +449,15 @@ HRESULT XmlNode::SetAttribute(std::u16string_view name, std::u16string_view valu
     if (!IsElement(m_node)) {
         return E_NOINTERFACE;
     }
-    const std::string qualifiedName = Utf16ToUtf8(name);
-    const std::string text = Utf16ToUtf8(value);
+    std::string qualifiedName;
+    std::string text;
+    HRESULT hr = detail::ToXmlContent(name, qualifiedName);
+    if (SUCCEEDED(hr)) {
+        hr = detail::ToXmlContent(value, text);
+    }
+    if (FAILED(hr)) {
+        return hr;
+    }
     if (xmlAttr* existing = detail::FindAttribute(m_node, qualifiedName)) {
         return SetAttributeValue(existing, text) ? S_OK : E_OUTOFMEMORY;
     }
@@ -430,9 +471,10 @@ HRESULT XmlNode::RemoveAttribute(std::u16string_view name) {
     if (!IsElement(m_node)) {
         return E_NOINTERFACE;
     }
-    xmlAttr* attribute = detail::FindAttribute(m_node, Utf16ToUtf8(name));
-    if (attribute == nullptr) {
-        return S_OK;
+    xmlAttr* attribute = nullptr;
+    const HRESULT hr = FindNamedAttribute(m_node, name, attribute);
+    if (FAILED(hr) || attribute == nullptr) {
+        return hr;
     }
     xmlNode* node = reinterpret_cast<xmlNode*>(attribute);
     xmlUnlinkNode(node);

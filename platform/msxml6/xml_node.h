@@ -10,8 +10,10 @@
 //
 // Results follow the DOM's conventions: S_OK when done, S_FALSE when there is nothing to return
 // (no parent, no match, no such attribute), an error HRESULT when the call cannot be made. Out
-// values are changed only on S_OK. A document and its nodes are used by one thread at a time;
-// distinct documents may be used on distinct threads.
+// values are changed only on S_OK. Every call that takes text refuses with E_INVALIDARG text that
+// is not well-formed UTF-16 (a lone surrogate), and every call that puts text into the document
+// also text that XML cannot hold, so that what the DOM accepts always loads again. A document and
+// its nodes are used by one thread at a time; distinct documents may be used on distinct threads.
 #pragma once
 
 #include <memory>
@@ -58,6 +60,7 @@ public:
     HRESULT GetText(std::u16string& text) const;
     // Replaces an element's children by one text node (none for an empty text); sets the content of
     // a text, CDATA, comment or processing instruction node and the value of an attribute.
+    // E_INVALIDARG for a comment text holding "--" or ending in "-", and an instruction's holding "?>".
     HRESULT SetText(std::u16string_view text);
     // The node's markup, without XML declaration.
     HRESULT GetXml(std::u16string& xml) const;
@@ -83,7 +86,8 @@ public:
     HRESULT CloneNode(bool deep, XmlNode& copy) const;
 
     // Attributes of an element; other nodes have none (S_FALSE), and setting one fails with
-    // E_NOINTERFACE as the element interface is missing.
+    // E_NOINTERFACE as the element interface is missing. A new attribute beyond what a loaded
+    // element may carry is refused with E_FAIL.
     HRESULT GetAttribute(std::u16string_view name, std::u16string& value) const;
     HRESULT GetAttributeNode(std::u16string_view name, XmlNode& attribute) const;
     HRESULT SetAttribute(std::u16string_view name, std::u16string_view value);

@@ -7,12 +7,16 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/msxml6/attribute_scan.h"
 #include "platform/msxml6/entity_budget.h"
 #include "platform/msxml6/error_collector.h"
 #include "platform/msxml6/libxml2_init.h"
+#include "platform/msxml6/xml_limits.h"
 #include "platform/msxml6/xml_strings.h"
+#include "platform/text/unicode.h"
 
 namespace platform::xml::detail {
 namespace {
@@ -54,6 +58,25 @@ void Refuse(void* data, ParserState& state, std::u16string_view reason) {
     state.refused = true;
     state.errors.Record(E_FAIL, xmlSAX2GetLineNumber(data), reason);
     xmlStopParser(ContextOf(data));
+}
+
+std::u16string CrowdedElementReason() {
+    return u"An element has more than " + Utf8ToUtf16(std::to_string(kMaxAttributesPerElement)) +
+           u" attributes.";
+}
+
+// Sees the elements that the scan ahead of the parser cannot: those an entity's text makes.
+void OnStartElement(void* data, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                    int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                    const xmlChar** attributes) {
+    ParserState* state = StateOf(data);
+    const auto declared = static_cast<std::size_t>(namespaceCount) + static_cast<std::size_t>(attributeCount);
+    if (state != nullptr && declared > kMaxAttributesPerElement) {
+        Refuse(data, *state, CrowdedElementReason());
+        return;
+    }
+    xmlSAX2StartElementNs(data, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                          defaultedCount, attributes);
 }
 
 void OnError(void* data, xmlError* error) {
@@ -114,6 +137,7 @@ void InstallHandlers(xmlParserCtxt* context, ParserState* state) {
     sax->externalSubset = nullptr; // an external DTD is never read
     sax->getEntity = OnGetEntity;
     sax->getParameterEntity = OnGetParameterEntity;
+    sax->startElementNs = OnStartElement;
 }
 
 bool HasPreserveSpace(const xmlNode* element, bool inherited) {
@@ -166,23 +190,29 @@ void DropBlankText(xmlDoc* document) {
     }
 }
 
-ParseOutcome Failure(HRESULT code, std::u16string_view reason) {
+} // namespace
+
+ParseOutcome ParseFailure(HRESULT code, std::u16string_view reason) {
     ParseOutcome outcome;
     outcome.error.errorCode = code;
     outcome.error.reason = std::u16string(reason);
     return outcome;
 }
 
-} // namespace
-
 ParseOutcome ParseXml(std::string_view bytes, const ParseOptions& options) {
     EnsureLibxml2Initialised();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        return Failure(E_OUTOFMEMORY, u"The document is too large.");
+        return ParseFailure(E_OUTOFMEMORY, u"The document is too large.");
+    }
+    if (const auto crowded = FindCrowdedStartTag(bytes, options.inputIsUtf8, kMaxAttributesPerElement)) {
+        ParseOutcome outcome = ParseFailure(E_FAIL, CrowdedElementReason());
+        outcome.error.line = crowded->line;
+        outcome.error.linePos = crowded->column;
+        return outcome;
     }
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
     if (context == nullptr) {
-        return Failure(E_OUTOFMEMORY, u"Out of memory.");
+        return ParseFailure(E_OUTOFMEMORY, u"Out of memory.");
     }
     ParserState state(options);
     InstallHandlers(context.get(), &state);
@@ -200,7 +230,7 @@ ParseOutcome ParseXml(std::string_view bytes, const ParseOptions& options) {
             outcome.error = state.errors.Error();
             return outcome;
         }
-        return Failure(E_FAIL, u"The document could not be parsed.");
+        return ParseFailure(E_FAIL, u"The document could not be parsed.");
     }
     DropBlankText(document.get());
     ParseOutcome outcome;

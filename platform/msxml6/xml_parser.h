@@ -25,7 +25,7 @@ struct ParseOutcome {
 
 ParseOutcome ParseXml(std::string_view bytes, const ParseOptions& options);
 
-// The budget of text that a document's entity references may stand for.
-constexpr std::size_t kEntityExpansionLimitBytes = 1024 * 1024;
+// An outcome without document that fails with the code and reason, at no position.
+ParseOutcome ParseFailure(HRESULT code, std::u16string_view reason);
 
 } // namespace platform::xml::detail

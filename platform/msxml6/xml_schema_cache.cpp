@@ -1,12 +1,13 @@
 #include "platform/msxml6/xml_schema_cache.h"
 
 #include <memory>
+#include <string>
 
-#include "platform/text/unicode.h"
 #include "platform/msxml6/document_state.h"
 #include "platform/msxml6/libxml2_init.h"
 #include "platform/msxml6/schema_cache_state.h"
 #include "platform/msxml6/xml_document.h"
+#include "platform/msxml6/xml_strings.h"
 
 namespace platform::xml {
 
@@ -25,7 +26,12 @@ HRESULT XmlSchemaCache::Add(std::u16string_view namespaceUri, const XmlDocument&
         error = XmlParseError{E_INVALIDARG, 0, 0, u"No schema document."};
         return E_INVALIDARG;
     }
-    return m_state->Add(Utf16ToUtf8(namespaceUri), schema.m_state->Document(), error);
+    std::string utf8Uri;
+    if (FAILED(detail::ToXmlChars(namespaceUri, utf8Uri))) {
+        error = XmlParseError{E_INVALIDARG, 0, 0, u"The namespace URI is not well-formed UTF-16."};
+        return E_INVALIDARG;
+    }
+    return m_state->Add(utf8Uri, schema.m_state->Document(), error);
 }
 
 LONG XmlSchemaCache::Length() const {

@@ -3,35 +3,39 @@
 #include <libxml/xmlsave.h>
 
 #include <memory>
+#include <new>
 
 namespace platform::xml::detail {
 namespace {
-
-struct BufferDeleter {
-    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
 
 struct NodeDeleter {
     void operator()(xmlNode* node) const { xmlFreeNode(node); }
 };
 
-// Runs one save call into a fresh buffer and appends what it wrote.
-template <class Save> bool SaveInto(std::string& out, int options, Save save) {
-    std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
-    if (buffer == nullptr) {
-        return false;
+// libxml2's own buffer grows by a fixed step, copying all it holds each time it grows, so a large
+// text took quadratic time. The string grows by doubling.
+int AppendToString(void* context, const char* bytes, int length) {
+    try {
+        static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+        return length;
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
-    xmlSaveCtxt* context = xmlSaveToBuffer(buffer.get(), "UTF-8", options | XML_SAVE_AS_XML);
+}
+
+// Runs one save call and appends what it wrote; on failure out is left as it was.
+template <class Save> bool SaveInto(std::string& out, int options, Save save) {
+    const std::size_t start = out.size();
+    xmlSaveCtxt* context = xmlSaveToIO(AppendToString, nullptr, &out, "UTF-8", options | XML_SAVE_AS_XML);
     if (context == nullptr) {
         return false;
     }
     const bool saved = save(context) >= 0;
     const bool closed = xmlSaveClose(context) >= 0;
     if (!saved || !closed) {
+        out.resize(start);
         return false;
     }
-    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-               static_cast<std::size_t>(xmlBufferLength(buffer.get())));
     return true;
 }
 

@@ -16,7 +16,32 @@ namespace {
 
 constexpr std::string_view kXmlSpace = " \t\r\n";
 
+// Surrogates are left to the UTF-16 check: a pair stands for a character XML allows.
+bool IsXmlCharUnit(char16_t unit) {
+    if (unit < 0x20) {
+        return unit == u'\t' || unit == u'\n' || unit == u'\r';
+    }
+    return unit != 0xFFFE && unit != 0xFFFF;
+}
+
 } // namespace
+
+HRESULT ToXmlChars(std::u16string_view text, std::string& utf8) {
+    if (FindLoneSurrogate(text) != std::u16string_view::npos) {
+        return E_INVALIDARG;
+    }
+    utf8 = Utf16ToUtf8(text);
+    return S_OK;
+}
+
+HRESULT ToXmlContent(std::u16string_view text, std::string& utf8) {
+    for (const char16_t unit : text) {
+        if (!IsXmlCharUnit(unit)) {
+            return E_INVALIDARG;
+        }
+    }
+    return ToXmlChars(text, utf8);
+}
 
 bool IsXmlSpace(char c) {
     return kXmlSpace.find(c) != std::string_view::npos;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/text/unicode.h"
 #include "platform/msxml6/dom_view.h"
 #include "platform/msxml6/xml_strings.h"
 
@@ -33,7 +32,11 @@ HRESULT EvaluateXPath(xmlNode* context, std::u16string_view path, std::vector<xm
     xpath->node = context;
     xpath->error = IgnoreError;
     xpath->userData = nullptr;
-    const std::string expression = Utf16ToUtf8(path);
+    std::string expression;
+    const HRESULT converted = ToXmlChars(path, expression);
+    if (FAILED(converted)) {
+        return converted;
+    }
     std::unique_ptr<xmlXPathObject, ObjectDeleter> result(
         xmlXPathEvalExpression(AsXmlChars(expression), xpath.get()));
     if (result == nullptr || result->type != XPATH_NODESET) {

@@ -13,4 +13,8 @@ namespace platform {
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// Where the first surrogate that is not half of a pair stands, or npos when the text is
+// well-formed UTF-16 (and so converts without replacement).
+std::size_t FindLoneSurrogate(std::u16string_view text);
+
 } // namespace platform

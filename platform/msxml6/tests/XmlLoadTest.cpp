@@ -116,6 +116,78 @@ TEST(XmlLoad, TextRefusesADocumentTypeUnlessAllowed) {
     EXPECT_EQ(NewDocument(false).LoadXml(external), S_OK);
 }
 
+// A start tag with count attributes a0="" a1="" ...
+std::string CrowdedTag(const std::string& name, int count) {
+    std::string tag = "<" + name;
+    for (int i = 0; i < count; ++i) {
+        tag += " a" + std::to_string(i) + "=\"\"";
+    }
+    return tag + "/>";
+}
+
+std::u16string Wide(const std::string& text) {
+    return platform::Utf8ToUtf16(text);
+}
+
+// The parser checks a tag's attributes pair by pair, so an element with very many of them would
+// take minutes; such an element is refused as a parse error before the parser sees it.
+TEST(XmlLoad, RefusesAnElementWithTooManyAttributes) {
+    const std::string namespaces = "<r xmlns:p=\"urn:p\" p:" + CrowdedTag("x", 1000).substr(3);
+    const struct {
+        std::string text;
+        LONG line; // 0: loads
+    } cases[] = {
+        {CrowdedTag("r", 1000), 0},
+        {"<r>\n" + CrowdedTag("b", 1001) + "</r>", 2},
+        {"<r>\n\n" + CrowdedTag("b", 100000) + "</r>", 3}, // about 1 MB
+        {namespaces, 1},                                   // a declaration counts as an attribute
+        {"<r><!-- " + CrowdedTag("b", 2000) + " --></r>", 0},
+        {"<r><![CDATA[" + CrowdedTag("b", 2000) + "]]></r>", 0},
+        {"<r><?pi " + CrowdedTag("b", 2000) + "?></r>", 0},
+        {"<r v=\"" + std::string(3000, '=') + "\">" + std::string(3000, '=') + "</r>", 0},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        XmlDocument document = NewDocument();
+        const HRESULT hr = document.LoadXml(Wide(c.text));
+        if (c.line == 0) {
+            EXPECT_EQ(hr, S_OK) << c.text.substr(0, 60);
+            continue;
+        }
+        EXPECT_EQ(hr, S_FALSE) << c.text.substr(0, 60);
+        const XmlParseError error = document.ParseError();
+        EXPECT_TRUE(FAILED(error.errorCode));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_NE(error.reason.find(u"attributes"), std::u16string::npos);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Files in any encoding, and elements that only an entity's text makes, are held to the same count.
+TEST(XmlFileLoad, RefusesAnElementWithTooManyAttributes) {
+    const std::string crowded = CrowdedTag("b", 5000);
+    std::string utf16 = "\xff\xfe";
+    for (const char c : "<r>" + crowded + "</r>") {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    std::string inEntity = crowded;
+    inEntity.replace(0, 1, "&#60;");
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"Crowded/utf8.xml", "<?xml version=\"1.0\"?>\n<r>" + crowded + "</r>"},
+        {"Crowded/utf16.xml", utf16},
+        {"Crowded/entity.xml", "<!DOCTYPE r [<!ENTITY e '" + inEntity + "'>]><r>&e;</r>"},
+    };
+    for (const auto& c : cases) {
+        XmlDocument document = NewDocument(false);
+        EXPECT_EQ(document.Load(WriteDriveCFile(c.name, c.content)), S_FALSE) << c.name;
+        EXPECT_NE(document.ParseError().reason.find(u"attributes"), std::u16string::npos) << c.name;
+    }
+}
+
 TEST(XmlFileLoad, TakesWindowsPathsAndReportsAMissingFile) {
     WriteDriveCFile("Data/Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xc3\xa9</a>\n");
     XmlDocument document = NewDocument(false);

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/text/unicode.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::size_t kNone = std::u16string_view::npos;
+
+// Only a surrogate that is not half of a pair is found; the conversion replaces exactly those.
+TEST(Unicode, FindsTheFirstLoneSurrogate) {
+    const struct {
+        std::u16string text;
+        std::size_t lone;
+    } cases[] = {
+        {u""s, kNone},
+        {u"a\U0001F600b\U0010FFFF"s, kNone},
+        {u"\xD800"s, 0},
+        {u"ab\xDC00"s, 2},
+        {u"\xDC00\xD800"s, 0},
+        {u"\U0001F600\xD83D"s, 2},
+        {u"\xD83D\xD83D\xDE00"s, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::FindLoneSurrogate(c.text), c.lone) << platform::Utf16ToUtf8(c.text);
+        const bool replaced = platform::Utf16ToUtf8(c.text).find("\xEF\xBF\xBD") != std::string::npos;
+        EXPECT_EQ(replaced, c.lone != kNone);
+    }
+}
+
+} // namespace
