@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DiagConfigFile.h"
 #include "platform/core/prefix.h"
@@ -11,10 +13,15 @@
 
 namespace {
 
+// The file's time stamp is as coarse as the kernel's clock tick, so two writes of the same length
+// within one tick look alike by time and size: its bytes tell them apart.
+constexpr std::size_t kMostBytesCompared = 1 << 20;
+
 struct FileStamp {
     long long mtimeNs = 0;
-    long long size = -1;
     unsigned long long inode = 0;
+    std::string bytes;
+    bool present = false;
     bool operator==(const FileStamp&) const = default;
 };
 
@@ -23,8 +30,13 @@ FileStamp StampOf(const std::string& hostPath) {
     if (hostPath.empty() || ::stat(hostPath.c_str(), &info) != 0) {
         return {};
     }
-    return {static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
-            static_cast<long long>(info.st_size), static_cast<unsigned long long>(info.st_ino)};
+    FileStamp stamp{static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+                    static_cast<unsigned long long>(info.st_ino), {}, true};
+    std::ifstream file(hostPath, std::ios::binary);
+    std::vector<char> buffer(kMostBytesCompared);
+    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    stamp.bytes.assign(buffer.data(), static_cast<std::size_t>(file.gcount()));
+    return stamp;
 }
 
 // Long enough for any call back the stand-in makes; the watcher is then left.

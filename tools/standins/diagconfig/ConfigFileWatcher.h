@@ -1,5 +1,5 @@
 // A thread that looks at the configuration file every few platform milliseconds and calls back
-// when its modification time, size or identity changed (a rewrite replaces the file).
+// when its modification time, identity (a rewrite replaces the file) or bytes changed.
 #pragma once
 
 #include <functional>
