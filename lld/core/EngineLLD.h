@@ -8,6 +8,7 @@
 
 #include "lld/core/BaseLLD.h"
 #include "lld/device/EngineInterface.h"
+#include "lld/device/PanelRecords.h"
 #include "lld/device/QueryRecords.h"
 #include "lld/device/USBDevice.h"
 #include "lld/settings/EngineSettings.h"
@@ -80,6 +81,8 @@ protected:
     // The device values GetScannerInfoString reads live (state 2): false, with the error line of
     // the failed command, when one fails.
     bool RefreshDeviceValues();
+    // The counters and the capability record into the process-wide copies.
+    static void KeepDeviceRecords(const AllCounters& counters, const CounterData& counter, const SupportInfo& support);
     // One of the vendor reads E0h of GetScannerCfg: code byCode, dwLength bytes into pbyData.
     bool VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength);
     void LogError(const WCHAR* pszLine);

@@ -135,15 +135,8 @@ LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
         const std::u16string strFirmwareVersion = m_strFirmwareVersion;
         ChangeDeviceValues([&](EngineDeviceValues& values) { values.strSerialNumber = strSerialNumber; });
         module_resources::SetBoardVersion(board);
-        ChangeDeviceValues([&](EngineDeviceValues& values) {
-            values.strFirmwareRevision = strFirmwareVersion;
-            values.dwTotalCount = counter.dwTotalCounter;
-            values.dwRollerCleaningCount = counters.dwClearRollerScanCount;
-            values.dwRollerReplacementCount = counters.dwRollerScanCount;
-            values.dwRollerCleaningWarning = counters.dwClearRollerScanWarning;
-            values.dwRollerReplacementWarning = counters.dwRollerScanWarning;
-            values.supportInfo = support;
-        });
+        ChangeDeviceValues([&](EngineDeviceValues& values) { values.strFirmwareRevision = strFirmwareVersion; });
+        KeepDeviceRecords(counters, counter, support);
         m_Settings.ApplyNvData();
         ChangeDeviceValues([&](EngineDeviceValues& values) { values.wMaxLength = wMaxLength; });
     }

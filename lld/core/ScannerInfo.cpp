@@ -40,6 +40,13 @@ bool CKRNEngineLLD::RefreshDeviceValues() {
     }
     m_Settings.SetPowerSavingTime(wSleepTime);
     m_Settings.SetPowerOffTime(wOffTime);
+    KeepDeviceRecords(counters, counter, support);
+    m_Settings.ApplyNvData();
+    return true;
+}
+
+void CKRNEngineLLD::KeepDeviceRecords(const AllCounters& counters, const CounterData& counter,
+                                      const SupportInfo& support) {
     ChangeDeviceValues([&](EngineDeviceValues& values) {
         values.dwTotalCount = counter.dwTotalCounter;
         values.dwRollerCleaningCount = counters.dwClearRollerScanCount;
@@ -48,8 +55,6 @@ bool CKRNEngineLLD::RefreshDeviceValues() {
         values.dwRollerReplacementWarning = counters.dwRollerScanWarning;
         values.supportInfo = support;
     });
-    m_Settings.ApplyNvData();
-    return true;
 }
 
 LLDError CKRNEngineLLD::GetScannerInfoString(BSTR* pstrOut) {

@@ -1,5 +1,6 @@
 #include "ModuleSession.h"
 
+#include "lld/core/ControlCodes.h"
 #include "platform/text/unicode.h"
 
 namespace scanlld_module_tests {
@@ -7,60 +8,7 @@ namespace {
 
 int g_instance = 0;
 
-std::pair<std::size_t, std::size_t> ValueSpan(const std::u16string& text, const std::u16string& setting) {
-    const std::size_t element = text.find(u"<" + setting + u">");
-    const std::size_t open = element == std::u16string::npos ? element : text.find(u"<Value", element);
-    const std::size_t start = open == std::u16string::npos ? open : text.find(u'>', open);
-    const std::size_t end = start == std::u16string::npos ? start : text.find(u"</Value>", start);
-    return {open, end == std::u16string::npos ? end : start + 1};
-}
-
 } // namespace
-
-std::u16string ElementText(const std::u16string& text, const std::u16string& name) {
-    const std::u16string open = u"<" + name + u">";
-    const std::size_t start = text.find(open);
-    const std::size_t end = start == std::u16string::npos ? start : text.find(u"</" + name + u">", start);
-    if (end == std::u16string::npos) {
-        return {};
-    }
-    std::u16string inner = text.substr(start + open.size(), end - start - open.size());
-    if (inner.rfind(u"<![CDATA[", 0) == 0 && inner.size() >= 12) {
-        inner = inner.substr(9, inner.size() - 12);
-    }
-    return inner;
-}
-
-std::u16string SettingValue(const std::u16string& text, const std::u16string& setting) {
-    const auto [open, start] = ValueSpan(text, setting);
-    if (start == std::u16string::npos) {
-        return {};
-    }
-    return text.substr(start, text.find(u"</Value>", start) - start);
-}
-
-std::u16string WithSettingValue(std::u16string text, const std::u16string& setting, const std::u16string& value) {
-    const auto [open, start] = ValueSpan(text, setting);
-    if (start == std::u16string::npos) {
-        ADD_FAILURE() << "no value of the setting";
-        return text;
-    }
-    return text.replace(start, text.find(u"</Value>", start) - start, value);
-}
-
-std::u16string SettingAttribute(const std::u16string& text, const std::u16string& setting, const std::u16string& name) {
-    const auto [open, start] = ValueSpan(text, setting);
-    if (start == std::u16string::npos) {
-        return {};
-    }
-    const std::u16string tag = text.substr(open, start - open);
-    const std::size_t at = tag.find(u" " + name + u"=\"");
-    if (at == std::u16string::npos) {
-        return {};
-    }
-    const std::size_t begin = at + name.size() + 3;
-    return tag.substr(begin, tag.find(u'"', begin) - begin);
-}
 
 void ModuleTest::SetUp() {
     ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
@@ -114,7 +62,7 @@ Outcome ModuleTest::Call(void* pvHandle, DWORD dwCode, const std::u16string* pst
 void* ModuleTest::Open(const std::u16string& path, LONG lExpected) {
     void* handle = nullptr;
     SIZE_T stSize = sizeof(handle);
-    const Outcome outcome = Call(nullptr, 0x48000004, &path, false, nullptr, 0, &handle, &stSize);
+    const Outcome outcome = Call(nullptr, LLD_CC_OPEN_SCANNER, &path, false, nullptr, 0, &handle, &stSize);
     EXPECT_EQ(outcome.lCode, lExpected) << platform::Utf16ToUtf8(outcome.strResult);
     if (outcome.lCode == 0) {
         EXPECT_EQ(stSize, 8u);
@@ -124,11 +72,11 @@ void* ModuleTest::Open(const std::u16string& path, LONG lExpected) {
 }
 
 LONG ModuleTest::Lock(void* pvHandle, DWORD dwTimeout) {
-    return Call(pvHandle, 0x90000001, nullptr, false, &dwTimeout, sizeof(dwTimeout)).lCode;
+    return Call(pvHandle, LLD_CC_LOCK_SCANNER, nullptr, false, &dwTimeout, sizeof(dwTimeout)).lCode;
 }
 
 LONG ModuleTest::Close(void* pvHandle) {
-    return Call(pvHandle, 0x80000005).lCode;
+    return Call(pvHandle, LLD_CC_CLOSE_SCANNER).lCode;
 }
 
 std::u16string ModuleTest::Text(void* pvHandle, DWORD dwCode) {
@@ -140,7 +88,7 @@ std::u16string ModuleTest::Text(void* pvHandle, DWORD dwCode) {
 DWORD ModuleTest::Status(void* pvHandle) {
     DWORD dwStatus = 0xEEEE;
     SIZE_T stSize = sizeof(dwStatus);
-    EXPECT_EQ(Call(pvHandle, 0x88000008, nullptr, false, nullptr, 0, &dwStatus, &stSize).lCode, 0);
+    EXPECT_EQ(Call(pvHandle, LLD_CC_GET_STATUS, nullptr, false, nullptr, 0, &dwStatus, &stSize).lCode, 0);
     return dwStatus;
 }
 

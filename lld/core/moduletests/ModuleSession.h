@@ -11,6 +11,7 @@
 
 #include "testing/ScanLLDModule.h"
 #include "testing/SimulatorProcess.h"
+#include "testing/XmlTextPeek.h"
 
 namespace scanlld_module_tests {
 
@@ -23,13 +24,10 @@ struct Outcome {
     bool bHasOut = false;
 };
 
-// The text of an element of a Result, KRNScanner or settings text (CDATA taken off).
-std::u16string ElementText(const std::u16string& text, const std::u16string& name);
-// The text of a setting's Value element, and the text with it replaced.
-std::u16string SettingValue(const std::u16string& text, const std::u16string& setting);
-std::u16string WithSettingValue(std::u16string text, const std::u16string& setting, const std::u16string& value);
-// An attribute of a setting's Value element.
-std::u16string SettingAttribute(const std::u16string& text, const std::u16string& setting, const std::u16string& name);
+using test_xml_peek::ElementText;
+using test_xml_peek::SettingAttribute;
+using test_xml_peek::SettingValue;
+using test_xml_peek::WithSettingValue;
 
 class ModuleTest : public ::testing::Test {
 protected:

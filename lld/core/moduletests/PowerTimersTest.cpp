@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ModuleSession.h"
+#include "lld/core/ControlCodes.h"
 #include "platform/text/unicode.h"
 #include "testing/RegistrySeed.h"
 
 namespace scanlld_module_tests {
 namespace {
 
-constexpr DWORD kGetScannerInfoString = 0xA0000009;
-constexpr DWORD kGetSupported = 0xA000000B;
-constexpr DWORD kGetCurrent = 0xA000000C;
-constexpr DWORD kSetCurrent = 0xC000000D;
 constexpr char16_t kGeoKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo";
 
 class PowerTimersTest : public ModuleTest {
@@ -20,8 +17,8 @@ protected:
     // The power-off time the device holds, read live by a locked scanner.
     std::u16string DeviceOffTime(void* handle) {
         EXPECT_EQ(Lock(handle), 0);
-        const std::u16string off = ElementText(Text(handle, kGetScannerInfoString), u"PowerOffTimeout");
-        EXPECT_EQ(Call(handle, 0x80000002).lCode, 0);
+        const std::u16string off = ElementText(Text(handle, LLD_CC_GET_SCANNER_INFO_STRING), u"PowerOffTimeout");
+        EXPECT_EQ(Call(handle, LLD_CC_UNLOCK_SCANNER).lCode, 0);
         return off;
     }
 };
@@ -51,7 +48,7 @@ TEST_F(PowerTimersTest, LimitsAtOpenByModelRevisionAndRegion) {
         const std::u16string path = Serve({"--model", c.model, "--revision", c.revision, "--off", c.deviceOff});
         ASSERT_FALSE(path.empty());
         void* handle = Open(path);
-        const std::u16string supported = Text(handle, kGetSupported);
+        const std::u16string supported = Text(handle, LLD_CC_GET_SCANNER_SUPPORTED_STRING);
         EXPECT_EQ(SettingValue(supported, u"OffTimeout"), c.off) << c.model << " " << c.revision << " " << c.dwGeo;
         EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Minimum"), c.minimum) << c.model << " " << c.revision;
         EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Maximum"), c.maximum) << c.model << " " << c.revision;
@@ -74,12 +71,12 @@ TEST_F(PowerTimersTest, AChangedDocumentSetsTheDevicesTimers) {
     testing_support::SeedDword(HKEY_LOCAL_MACHINE, kGeoKey, u"Nation", 244);
     const std::u16string path = Serve({"--revision", "2.00", "--sleep", "15", "--off", "240"});
     void* handle = Open(path);
-    const std::u16string current = Text(handle, kGetCurrent);
+    const std::u16string current = Text(handle, LLD_CC_GET_SCANNER_CURRENT_STRING);
     const std::u16string changed =
         WithSettingValue(WithSettingValue(current, u"SleepTimeout", u"30"), u"OffTimeout", u"10");
-    EXPECT_EQ(Call(handle, kSetCurrent, &changed).lCode, 0);
+    EXPECT_EQ(Call(handle, LLD_CC_SET_SCANNER_CURRENT_STRING, &changed).lCode, 0);
     EXPECT_EQ(Lock(handle), 0);
-    const std::u16string info = Text(handle, kGetScannerInfoString);
+    const std::u16string info = Text(handle, LLD_CC_GET_SCANNER_INFO_STRING);
     EXPECT_EQ(ElementText(info, u"PowerSaveTimeout"), u"30");
     EXPECT_EQ(ElementText(info, u"PowerOffTimeout"), u"30");
     EXPECT_EQ(Close(handle), 0);

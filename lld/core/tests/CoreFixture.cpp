@@ -15,47 +15,6 @@ void ResetDriverProcessState() {
     module_resources::SetBoardVersion({});
 }
 
-namespace {
-
-// Where the text of the setting's Value element starts and ends; npos when it is not there.
-std::pair<std::size_t, std::size_t> ValueSpan(const std::u16string& text, const std::u16string& setting) {
-    const std::size_t element = text.find(u"<" + setting + u">");
-    const std::size_t open = element == std::u16string::npos ? element : text.find(u"<Value", element);
-    const std::size_t start = open == std::u16string::npos ? open : text.find(u'>', open);
-    const std::size_t end = start == std::u16string::npos ? start : text.find(u"</Value>", start);
-    return {start == std::u16string::npos ? start : start + 1, end};
-}
-
-} // namespace
-
-std::u16string WithSettingValue(std::u16string text, const std::u16string& setting, const std::u16string& value) {
-    const auto [start, end] = ValueSpan(text, setting);
-    if (end == std::u16string::npos) {
-        ADD_FAILURE() << "no value of the setting";
-        return text;
-    }
-    return text.replace(start, end - start, value);
-}
-
-std::u16string SettingValue(const std::u16string& text, const std::u16string& setting) {
-    const auto [start, end] = ValueSpan(text, setting);
-    return end == std::u16string::npos ? std::u16string() : text.substr(start, end - start);
-}
-
-std::u16string ElementText(const std::u16string& text, const std::u16string& name) {
-    const std::u16string open = u"<" + name + u">";
-    const std::size_t start = text.find(open);
-    const std::size_t end = start == std::u16string::npos ? start : text.find(u"</" + name + u">", start);
-    if (end == std::u16string::npos) {
-        return {};
-    }
-    std::u16string inner = text.substr(start + open.size(), end - start - open.size());
-    if (inner.rfind(u"<![CDATA[", 0) == 0 && inner.size() >= 12) {
-        inner = inner.substr(9, inner.size() - 12);
-    }
-    return inner;
-}
-
 void CoreTest::SetUp() {
     ResetDriverProcessState();
     // The device and semaphore time-outs pass in milliseconds should something go astray.

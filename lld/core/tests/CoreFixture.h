@@ -13,6 +13,7 @@
 #include "platform/win32.h"
 #include "sim/SimulatedScanner.h"
 #include "sim/program/ScannerPowerEvent.h"
+#include "testing/XmlTextPeek.h"
 #include "testing/support/FakeLogObject.h"
 
 namespace lld_core_tests {
@@ -21,15 +22,9 @@ namespace lld_core_tests {
 // resource ids.
 void ResetDriverProcessState();
 
-// The settings text with the text of the named setting's Value element replaced.
-std::u16string WithSettingValue(std::u16string text, const std::u16string& setting, const std::u16string& value);
-
-// The text of the named setting's Value element; empty when there is none.
-std::u16string SettingValue(const std::u16string& text, const std::u16string& setting);
-
-// A value of a KRNScanner or settings text: the text inside <name>...</name> (CDATA taken off);
-// empty when it is not there.
-std::u16string ElementText(const std::u16string& text, const std::u16string& name);
+using test_xml_peek::ElementText;
+using test_xml_peek::SettingValue;
+using test_xml_peek::WithSettingValue;
 
 class CoreTest : public ::testing::Test {
 protected:
