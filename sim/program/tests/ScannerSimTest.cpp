@@ -17,6 +17,7 @@
 
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
+#include "sim/program/ScannerPowerEvent.h"
 #include "testing/SimulatorProcess.h"
 
 namespace {
@@ -172,6 +173,28 @@ TEST(ScannerSimTest, BadArgumentsStartNothing) {
     Simulator simulator({"--pid", "1B3"});
     EXPECT_FALSE(simulator.ReadyLine().has_value());
     EXPECT_EQ(simulator.Wait(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScannerSimTest, KeepsThePowerEventSetWhilePluggedIn) {
+    Simulator simulator({"--pid", "01B3", "--instance", "5&POWER&0&1", "--power-event"});
+    const std::optional<std::string> ready = simulator.ReadyLine();
+    ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+    const std::u16string name = scannersim::ScannerPowerEventName(platform::Utf8ToUtf16(*ready));
+    EXPECT_EQ(name, u"Global\\KRN_VID_F2C4_PID_01B3#5_POWER_0_1_ON");
+    // Another process may wait on it and change it, as the driver and the service do.
+    HANDLE event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, name.c_str());
+    ASSERT_NE(event, nullptr) << GetLastError();
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    simulator.CloseInput();
+    EXPECT_EQ(simulator.Wait(), 0);
+    // Removal resets it before the simulator lets it go.
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(event);
+    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
 }
 
 } // namespace
