@@ -14,7 +14,7 @@ struct EngineDeviceValues {
     int iPowerSavingTime = 0;
     int iPowerOffTime = 0;
     WORD wPowerOffMinimum = 0;
-    WORD wPowerOffMaximum = 0;
+    WORD wPowerOffMaximum = 4320;
     WORD wPowerOffDefault = 0;
     std::u16string strSerialNumber;
     std::u16string strFirmwareRevision;

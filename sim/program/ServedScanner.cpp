@@ -5,6 +5,7 @@
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
 #include "platform/win32.h"
+#include "sim/SimulatedScanner.h"
 
 namespace scannersim {
 namespace {
@@ -26,6 +27,23 @@ platform::DeviceRecord ScannerRecord(const SimulatorOptions& options) {
     record.hardwareIds = {device + u"&REV_0100", device};
     record.interfaces = {platform::DeviceInterface{kImagingClass, u""}};
     return record;
+}
+
+void ApplyIdentity(const SimulatorOptions& options, sim::SimulatedScanner& scanner) {
+    sim::Identity& identity = scanner.GetIdentity();
+    if (!options.model.empty()) {
+        identity.SetModel(options.model);
+    }
+    if (!options.revision.empty()) {
+        identity.SetFirmwareRevision(options.revision);
+        identity.SetFirmwareVersion(options.revision);
+    }
+    if (!options.serial.empty()) {
+        identity.SetSerialNumber(options.serial);
+    }
+    sim::Counters& counters = scanner.GetCounters();
+    counters.SetSleepTimes(options.sleepMinutes.value_or(counters.SleepTime()),
+                           options.offMinutes.value_or(counters.OffTime()));
 }
 
 ServedScanner::ServedScanner(std::u16string instanceId, std::u16string devicePath)

@@ -10,7 +10,14 @@
 #include "platform/usb/backend.h"
 #include "sim/program/SimulatorOptions.h"
 
+namespace sim {
+class SimulatedScanner;
+}
+
 namespace scannersim {
+
+// The identity and power timers the options give the device.
+void ApplyIdentity(const SimulatorOptions& options, sim::SimulatedScanner& scanner);
 
 // "USB\VID_F2C4&PID_01B3\<instance>" with its hardware ids and the imaging class. No driver key:
 // the installer writes those.

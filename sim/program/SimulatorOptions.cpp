@@ -1,5 +1,6 @@
 #include "sim/program/SimulatorOptions.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/text/text_helpers.h"
@@ -9,6 +10,9 @@ namespace scannersim {
 namespace {
 
 constexpr std::size_t kLongestInstance = 64;
+constexpr std::size_t kIdentityFieldLength = 16;
+constexpr std::size_t kRevisionLength = 4;
+constexpr unsigned kLongestMinutes = 0xFFFF;
 
 std::optional<WORD> ParseProductId(const std::string& text) {
     if (text.size() != 4) {
@@ -21,6 +25,23 @@ std::optional<WORD> ParseProductId(const std::string& text) {
             return std::nullopt;
         }
         value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<WORD>(value);
+}
+
+std::optional<WORD> ParseMinutes(const std::string& text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > kLongestMinutes) {
+        return std::nullopt;
     }
     return static_cast<WORD>(value);
 }
@@ -39,15 +60,95 @@ bool IsInstanceText(const std::string& text) {
     return true;
 }
 
+bool IsPrintableText(const std::string& text, std::size_t shortest, std::size_t longest) {
+    if (text.size() < shortest || text.size() > longest) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsDriverKeyName(const std::string& text) {
+    if (text.size() != 4) {
+        return false;
+    }
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes one option's value; false with the reason when it does not fit.
+bool TakeValue(SimulatorOptions& options, const std::string& name, const std::string& value, bool& havePid,
+               std::string* error) {
+    auto refuse = [&](const char* what) {
+        *error = name + " takes " + what + ", not \"" + value + "\"";
+        return false;
+    };
+    if (name == "--pid") {
+        const std::optional<WORD> productId = ParseProductId(value);
+        if (!productId) {
+            return refuse("four hexadecimal digits");
+        }
+        options.productId = *productId;
+        havePid = true;
+    } else if (name == "--instance") {
+        if (!IsInstanceText(value)) {
+            return refuse("up to 64 letters, digits and \"&_.-\"");
+        }
+        options.instance = platform::Utf8ToUtf16(value);
+    } else if (name == "--model" || name == "--serial") {
+        if (!IsPrintableText(value, 1, kIdentityFieldLength)) {
+            return refuse("1 to 16 printable characters");
+        }
+        (name == "--model" ? options.model : options.serial) = value;
+    } else if (name == "--revision") {
+        if (!IsPrintableText(value, kRevisionLength, kRevisionLength)) {
+            return refuse("4 printable characters");
+        }
+        options.revision = value;
+    } else if (name == "--sleep" || name == "--off") {
+        const std::optional<WORD> minutes = ParseMinutes(value);
+        if (!minutes) {
+            return refuse("minutes from 0 to 65535");
+        }
+        (name == "--sleep" ? options.sleepMinutes : options.offMinutes) = minutes;
+    } else if (name == "--installer") {
+        if (value.empty()) {
+            return refuse("a program path");
+        }
+        options.installer = value;
+    } else {
+        if (!IsDriverKeyName(value)) {
+            return refuse("four decimal digits");
+        }
+        options.driverKey = platform::Utf8ToUtf16(value);
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error) {
+    static const char* const kValueOptions[] = {"--pid",   "--instance", "--model",     "--revision", "--serial",
+                                                "--sleep", "--off",      "--installer", "--driver-key"};
     SimulatorOptions options;
     bool havePid = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name != "--pid" && name != "--instance") {
+        if (name == "--power-event") {
+            options.powerEvent = true;
+            continue;
+        }
+        const bool known = std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
+        if (!known) {
             *error = "unknown argument \"" + name + "\"";
             return std::nullopt;
         }
@@ -55,21 +156,8 @@ std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::str
             *error = name + " needs a value";
             return std::nullopt;
         }
-        const std::string& value = arguments[++i];
-        if (name == "--pid") {
-            const std::optional<WORD> productId = ParseProductId(value);
-            if (!productId) {
-                *error = "--pid takes four hexadecimal digits, not \"" + value + "\"";
-                return std::nullopt;
-            }
-            options.productId = *productId;
-            havePid = true;
-        } else {
-            if (!IsInstanceText(value)) {
-                *error = "--instance takes up to 64 letters, digits and \"&_.-\", not \"" + value + "\"";
-                return std::nullopt;
-            }
-            options.instance = platform::Utf8ToUtf16(value);
+        if (!TakeValue(options, name, arguments[++i], havePid, error)) {
+            return std::nullopt;
         }
     }
     if (!havePid) {

@@ -1,4 +1,6 @@
-// The command line of scannersim: "--pid 01B3 [--instance <id>]".
+// The command line of scannersim:
+//     --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] [--serial <text>]
+//     [--sleep <minutes>] [--off <minutes>] [--power-event] [--installer <program> [--driver-key <NNNN>]]
 #pragma once
 
 #include <optional>
@@ -13,11 +15,26 @@ struct SimulatorOptions {
     WORD productId = 0;
     // The last part of the USB instance ID, as Windows makes it for a port: "5&1A2B3C4&0&1".
     std::u16string instance = u"SIM0001";
+    // Who the device says it is: the model text of its INQUIRY product id, its firmware revision
+    // (also its version record's firmware version) and its serial number; empty keeps the
+    // product's own.
+    std::string model;
+    std::string revision;
+    std::string serial;
+    // The device's power timers in minutes, as it holds them before any host writes them.
+    std::optional<WORD> sleepMinutes;
+    std::optional<WORD> offMinutes;
+    // Creates the scanner-power event, set while the device is plugged in, as the HAL service does.
+    bool powerEvent = false;
+    // The installer stand-in to run for the plugged device, and the driver key it writes.
+    std::string installer;
+    std::u16string driverKey = u"0000";
 };
 
 // Nothing, with a one-line reason, for arguments that are missing, unknown or malformed. The
 // product id is four hexadecimal digits; the instance takes letters, digits and "&_.-" only, since
-// it becomes part of a device path whose parts "#" and "\" separate.
+// it becomes part of a device path whose parts "#" and "\" separate; the identity texts are
+// printable ASCII (the model up to 16 characters, the revision exactly 4, the serial up to 16).
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error);
 

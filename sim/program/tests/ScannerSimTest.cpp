@@ -17,14 +17,18 @@
 
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-
-extern char** environ;
+#include "sim/program/ScannerPowerEvent.h"
+#include "testing/SimulatorProcess.h"
 
 namespace {
 
+// The simulator this folder builds.
+class Simulator : public test_simulator::Simulator {
+public:
+    explicit Simulator(const std::vector<std::string>& arguments) : test_simulator::Simulator(KRN_SCANNERSIM, arguments) {}
+};
+
 constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
-// Real time: how long the simulator may take to start or to end.
-constexpr auto kProcessLimit = std::chrono::seconds(20);
 
 std::string ExpectedPath(const std::string& instance) {
     std::string lower;
@@ -33,99 +37,6 @@ std::string ExpectedPath(const std::string& instance) {
     }
     return "\\\\?\\usb#vid_f2c4&pid_01b3#" + lower + "#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 }
-
-class Simulator {
-public:
-    explicit Simulator(const std::vector<std::string>& arguments) {
-        int input[2];
-        int output[2];
-        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe: " << errno;
-            return;
-        }
-        // Made before the fork: the child of a threaded process may not allocate.
-        std::vector<std::string> words{KRN_SCANNERSIM};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            ::execve(argv[0], argv.data(), environ);
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        m_to = input[1];
-        m_from = output[0];
-    }
-    ~Simulator() {
-        CloseInput();
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        ::close(m_from);
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-
-    // The line it prints when its device is there; nothing when it ended or said nothing in time.
-    std::optional<std::string> ReadyLine() {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + kProcessLimit;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd entry{m_from, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
-                return std::nullopt;
-            }
-            char c = 0;
-            if (::read(m_from, &c, 1) != 1) {
-                return std::nullopt;
-            }
-            if (c == '\n') {
-                return line;
-            }
-            line += c;
-        }
-    }
-
-    void CloseInput() {
-        if (m_to >= 0) {
-            ::close(m_to);
-            m_to = -1;
-        }
-    }
-    void Signal(int signal) { ::kill(m_pid, signal); }
-
-    // Its exit code, or -1 when it did not end in time (it is killed then) or was killed.
-    int Wait() {
-        const auto deadline = std::chrono::steady_clock::now() + kProcessLimit;
-        int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                m_pid = -1;
-                return -1;
-            }
-            ::usleep(2000);
-        }
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_to = -1;
-    int m_from = -1;
-};
 
 // The driver's walk: every present imaging interface, a fresh set for each index.
 std::vector<std::string> PresentScanners() {
@@ -262,6 +173,28 @@ TEST(ScannerSimTest, BadArgumentsStartNothing) {
     Simulator simulator({"--pid", "1B3"});
     EXPECT_FALSE(simulator.ReadyLine().has_value());
     EXPECT_EQ(simulator.Wait(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScannerSimTest, KeepsThePowerEventSetWhilePluggedIn) {
+    Simulator simulator({"--pid", "01B3", "--instance", "5&POWER&0&1", "--power-event"});
+    const std::optional<std::string> ready = simulator.ReadyLine();
+    ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+    const std::u16string name = scannersim::ScannerPowerEventName(platform::Utf8ToUtf16(*ready));
+    EXPECT_EQ(name, u"Global\\KRN_VID_F2C4_PID_01B3#5_POWER_0_1_ON");
+    // Another process may wait on it and change it, as the driver and the service do.
+    HANDLE event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, name.c_str());
+    ASSERT_NE(event, nullptr) << GetLastError();
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    simulator.CloseInput();
+    EXPECT_EQ(simulator.Wait(), 0);
+    // Removal resets it before the simulator lets it go.
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(event);
+    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
 }
 
 } // namespace

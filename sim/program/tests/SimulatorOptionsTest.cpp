@@ -42,3 +42,52 @@ TEST(SimulatorOptionsTest, RefusesWhatCannotMakeADevicePath) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimulatorOptionsTest, TakesTheIdentityTimersPowerEventAndInstaller) {
+    std::string error;
+    auto options = ParseSimulatorOptions({"--pid", "01B3", "--model", "QL6610", "--revision", "1.05", "--serial",
+                                          "SN-1", "--sleep", "30", "--off", "0", "--power-event", "--installer",
+                                          "/bin/true", "--driver-key", "0007"},
+                                         &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->model, "QL6610");
+    EXPECT_EQ(options->revision, "1.05");
+    EXPECT_EQ(options->serial, "SN-1");
+    EXPECT_EQ(options->sleepMinutes, 30);
+    EXPECT_EQ(options->offMinutes, 0);
+    EXPECT_TRUE(options->powerEvent);
+    EXPECT_EQ(options->installer, "/bin/true");
+    EXPECT_EQ(options->driverKey, u"0007");
+
+    options = ParseSimulatorOptions({"--pid", "01B3"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_FALSE(options->powerEvent);
+    EXPECT_FALSE(options->sleepMinutes.has_value());
+    EXPECT_TRUE(options->installer.empty());
+}
+
+TEST(SimulatorOptionsTest, RefusesIdentitiesAndTimesThatDoNotFit) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--pid", "01B3", "--revision", "1.0"},
+        {"--pid", "01B3", "--revision", "1.005"},
+        {"--pid", "01B3", "--model", ""},
+        {"--pid", "01B3", "--model", std::string(17, 'Q')},
+        {"--pid", "01B3", "--serial", "tab\there"},
+        {"--pid", "01B3", "--sleep", "65536"},
+        {"--pid", "01B3", "--off", "-1"},
+        {"--pid", "01B3", "--off", "1e3"},
+        {"--pid", "01B3", "--driver-key", "12"},
+        {"--pid", "01B3", "--driver-key", "00a1"},
+        {"--pid", "01B3", "--installer"},
+        {"--pid", "01B3", "--installer", ""},
+    };
+    for (const auto& arguments : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseSimulatorOptions(arguments, &error).has_value()) << ::testing::PrintToString(arguments);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace

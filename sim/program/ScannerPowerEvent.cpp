@@ -1,0 +1,67 @@
+#include "sim/program/ScannerPowerEvent.h"
+
+#include "platform/advapi32/sddl.h"
+#include "platform/kernel32/local_memory.h"
+#include "platform/win32.h"
+
+namespace scannersim {
+namespace {
+
+constexpr char16_t kImagingClass[] = u"#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+// SYNCHRONIZE and EVENT_MODIFY_STATE for each of the three accounts.
+constexpr char16_t kEventAccess[] = u"D:(A;;0x00100002;;;SY)(A;;0x00100002;;;BA)(A;;0x00100002;;;AU)";
+
+} // namespace
+
+std::u16string ScannerPowerEventName(const std::u16string& devicePath) {
+    std::u16string upper = devicePath;
+    for (char16_t& c : upper) {
+        if (c >= u'a' && c <= u'z') {
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        }
+    }
+    const std::size_t vid = upper.find(u"VID_");
+    const std::size_t guid = vid == std::u16string::npos ? vid : upper.find(kImagingClass, vid);
+    if (guid == std::u16string::npos) {
+        return {};
+    }
+    std::u16string device = upper.substr(vid, guid - vid);
+    for (char16_t& c : device) {
+        if (c == u'&') {
+            c = u'_';
+        }
+    }
+    return u"Global\\KRN_" + device + u"_ON";
+}
+
+ScannerPowerEvent::ScannerPowerEvent(const std::u16string& devicePath) : m_name(ScannerPowerEventName(devicePath)) {
+    if (m_name.empty()) {
+        return;
+    }
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kEventAccess, SDDL_REVISION_1, &descriptor, nullptr)) {
+        return;
+    }
+    SECURITY_ATTRIBUTES attributes{};
+    attributes.nLength = sizeof(attributes);
+    attributes.lpSecurityDescriptor = descriptor;
+    m_hEvent = CreateEventW(&attributes, TRUE, FALSE, m_name.c_str());
+    LocalFree(descriptor);
+}
+
+ScannerPowerEvent::~ScannerPowerEvent() {
+    if (m_hEvent != nullptr) {
+        ResetEvent(m_hEvent);
+        CloseHandle(m_hEvent);
+    }
+}
+
+bool ScannerPowerEvent::Set() {
+    return m_hEvent != nullptr && SetEvent(m_hEvent);
+}
+
+bool ScannerPowerEvent::Reset() {
+    return m_hEvent != nullptr && ResetEvent(m_hEvent);
+}
+
+} // namespace scannersim

@@ -1,0 +1,66 @@
+// installer --device-path <path> [--driver-key <NNNN>] [--model <key name>] [--twain64 <path>]
+//           [--twain32 <path>]
+//
+// Writes the driver key of a plugged scanner into the prefix's registry (KRN_PREFIX), as the
+// driver installation does when the device first arrives. Exits 0 when the key is written, 2 for
+// bad arguments, 1 when the registry refused (HKLM takes writes from administrators only).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/standins/installer/DriverKeyWriter.h"
+#include "platform/text/unicode.h"
+
+namespace {
+
+bool IsDriverKeyName(const std::string& text) {
+    return text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+int Usage(const std::string& reason) {
+    std::fprintf(stderr,
+                 "installer: %s\nusage: installer --device-path <path> [--driver-key <NNNN>] [--model <name>] "
+                 "[--twain64 <path>] [--twain32 <path>]\n",
+                 reason.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    DriverKeyValues values;
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string& name = arguments[i];
+        if (i + 1 >= arguments.size()) {
+            return Usage(name + " needs a value");
+        }
+        const std::string& value = arguments[i + 1];
+        const std::u16string wide = platform::Utf8ToUtf16(value);
+        if (name == "--device-path") {
+            values.strSymbolicName = wide;
+        } else if (name == "--driver-key") {
+            if (!IsDriverKeyName(value)) {
+                return Usage("--driver-key takes four decimal digits, not \"" + value + "\"");
+            }
+            values.strDriverKey = wide;
+        } else if (name == "--model") {
+            values.strModel = wide;
+        } else if (name == "--twain64") {
+            values.strTwain64Path = wide;
+        } else if (name == "--twain32") {
+            values.strTwain32Path = wide;
+        } else {
+            return Usage("unknown argument \"" + name + "\"");
+        }
+    }
+    if (values.strSymbolicName.empty()) {
+        return Usage("--device-path is required");
+    }
+    const LONG lStatus = WriteDriverKey(values);
+    if (lStatus != 0) {
+        std::fprintf(stderr, "installer: the driver key could not be written (error %ld)\n", static_cast<long>(lStatus));
+        return 1;
+    }
+    return 0;
+}
