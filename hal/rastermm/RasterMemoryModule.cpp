@@ -54,11 +54,6 @@ HRESULT RunScript(bool doRegister) {
 
 } // namespace
 
-platform::ServerLocks& rastermm::ModuleLocks() {
-    static platform::ServerLocks locks;
-    return locks;
-}
-
 RASTERMM_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     using platform::ComObject;
     if (IsEqualCLSID(rclsid, CLSID_RasterBlocks)) {
