@@ -6,6 +6,9 @@
 // clients asking for "Meta" get two buffers. Everything in a buffer is memory that another
 // process can write: each process that attaches checks it against the size the platform reports
 // and keeps its own copy of the geometry.
+//
+// The classes are registered with the threading model Both and take no lock: calls on one object
+// are serialised by its caller, as the HAL makes them on one thread.
 #pragma once
 
 #include "platform/oleaut32/bstr.h"

@@ -49,6 +49,11 @@ TEST_F(RasterMemoryTest, TwoBuffersAskedForByOneNameAreTwoBuffers) {
     ASSERT_EQ(attached->MapView(size - 1, 1, &seen), S_OK);
     EXPECT_EQ(*seen, 0xA5);
 
+    // Every view is a pointer into the one view the buffer keeps mapped.
+    BYTE* later = nullptr;
+    ASSERT_EQ(first->MapView(100, 16, &later), S_OK);
+    EXPECT_EQ(later, view + 100);
+
     // Views within the buffer only.
     BYTE* none = reinterpret_cast<BYTE*>(1);
     EXPECT_EQ(first->MapView(size, 1, &none), E_INVALIDARG);
@@ -104,9 +109,19 @@ TEST_F(RasterMemoryTest, BlocksMoveToTheLastAndNoFurther) {
     EXPECT_EQ(blocks->MapBlock(16, ~0ULL - 8, &region), E_INVALIDARG);
     EXPECT_EQ(blocks->put_BytesUsed(blockSize + 1), E_INVALIDARG);
 
-    // The buffer answers its name through the name interface.
+    // The buffer answers its name through the name interface, and the blocks lie in its one view.
     IUnknown* shared = nullptr;
     ASSERT_EQ(blocks->get_SharedBuffer(&shared), S_OK);
+    IVBuffer* buffer = nullptr;
+    ASSERT_EQ(shared->QueryInterface(IID_IVBuffer, reinterpret_cast<void**>(&buffer)), S_OK);
+    ULONGLONG bufferSize = 0;
+    BYTE* whole = nullptr;
+    ASSERT_EQ(buffer->get_Size(&bufferSize), S_OK);
+    ASSERT_EQ(buffer->MapView(0, bufferSize, &whole), S_OK);
+    ASSERT_EQ(blocks->MapBlock(0, blockSize, &region), S_OK);
+    EXPECT_GE(region, whole);
+    EXPECT_LE(region + blockSize, whole + bufferSize);
+    buffer->Release();
     IMMName* named = nullptr;
     ASSERT_EQ(shared->QueryInterface(IID_IMMName, reinterpret_cast<void**>(&named)), S_OK);
     BSTR name = nullptr;
