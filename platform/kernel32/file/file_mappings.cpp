@@ -61,6 +61,15 @@ bool GetSectionOwnerUid(HANDLE section, std::uint32_t* uid) {
     return true;
 }
 
+bool GetSectionSize(HANDLE section, std::uint64_t* size) {
+    auto mapping = HandleTable::Instance().LookupAs<FileMapping>(section);
+    if (mapping == nullptr) {
+        return false;
+    }
+    *size = mapping->GetSection()->Size();
+    return true;
+}
+
 } // namespace platform
 
 HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes, DWORD flProtect,

@@ -53,5 +53,8 @@ namespace platform {
 // The uid of the user who created the section that the handle names; false (ERROR_INVALID_HANDLE)
 // for a handle that names no section.
 bool GetSectionOwnerUid(HANDLE section, std::uint32_t* uid);
+// The size in bytes of the section that the handle names, as it was made; false
+// (ERROR_INVALID_HANDLE) for a handle that names no section.
+bool GetSectionSize(HANDLE section, std::uint64_t* size);
 
 } // namespace platform

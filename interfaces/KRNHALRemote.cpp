@@ -1,0 +1,66 @@
+#include "interfaces/KRNHALRemote.h"
+
+#include "interfaces/KRNHAL.h"
+#include "platform/ole32/remote/interface_proxy.h"
+
+namespace krn_interfaces {
+namespace {
+
+using platform::In;
+using platform::InOut;
+using platform::Out;
+using platform::RemoteMethod;
+
+// Slots 3 to 6 are IDispatch's, which does not cross: clients call through the vtable.
+using LockScannerCall = RemoteMethod<7, &IKRNHAL::LockScanner, In, Out, In>;
+using UnlockScannerCall = RemoteMethod<8, &IKRNHAL::UnlockScanner, Out>;
+using ControlCall = RemoteMethod<9, &IKRNHAL::Control, In, In, Out, InOut, InOut>;
+using ReadCall = RemoteMethod<10, &IKRNHAL::Read, In, In, In>;
+
+class KRNHALProxy final : public platform::InterfaceProxy<IKRNHAL> {
+public:
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
+        if (pctinfo == nullptr) {
+            return E_POINTER;
+        }
+        *pctinfo = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+        if (ppTInfo != nullptr) {
+            *ppTInfo = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) override {
+        return Forward<LockScannerCall>(lPID, lpStatus, dwTimeout);
+    }
+    HRESULT STDMETHODCALLTYPE UnlockScanner(LONG* lpStatus) override {
+        return Forward<UnlockScannerCall>(lpStatus);
+    }
+    HRESULT STDMETHODCALLTYPE Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                                      VARIANT* pvBufOut) override {
+        return Forward<ControlCall>(lCC, strXMLIn, strXMLOut, pvBufIn, pvBufOut);
+    }
+    HRESULT STDMETHODCALLTYPE Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) override {
+        return Forward<ReadCall>(strMMRasterName, strMMMetaData, lSessionBoundary);
+    }
+};
+
+} // namespace
+
+bool RegisterKRNHALRemoting() {
+    static const bool registered =
+        platform::RegisterRemoteInterface<KRNHALProxy, LockScannerCall, UnlockScannerCall, ControlCall, ReadCall>();
+    return registered;
+}
+
+} // namespace krn_interfaces
