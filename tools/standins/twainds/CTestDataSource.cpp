@@ -412,33 +412,34 @@ void CTestDataSource::SignalReady() {
         }
         break;
     case ReadySignal::Thread:
-        m_signal.Start([this, message] { CallManager(message); });
+        m_signal.Start([this, call = ManagerCall(message)] { CallManager(call); });
         break;
     case ReadySignal::None:
         break;
     }
 }
 
-void CTestDataSource::CallManager(TW_UINT16 message) {
-    // The identities stay as they are while the thread runs: only MSG_OPENDS changes them, and a
-    // close or disable joins the thread first.
-    const DSMENTRYPROC manager = m_memory.Manager();
-    if (manager == nullptr) {
-        m_transcript.Write("cb " + Hex4(DAT_NULL) + " " + Hex4(message) + " -> none");
+CTestDataSource::TestManagerCall CTestDataSource::ManagerCall(TW_UINT16 message) const {
+    return {m_memory.Manager(), m_ownIdentity, m_appIdentity, m_config.signalByCallback, message};
+}
+
+// Everything the call needs is in `call`, so that a call from the signalling thread reads nothing
+// that the application's thread may change meanwhile.
+void CTestDataSource::CallManager(TestManagerCall call) {
+    if (call.manager == nullptr) {
+        m_transcript.Write("cb " + Hex4(DAT_NULL) + " " + Hex4(call.message) + " -> none");
         return;
     }
-    TW_IDENTITY own = m_ownIdentity;
-    TW_IDENTITY app = m_appIdentity;
     TW_UINT16 rc = 0;
     std::string line;
-    if (m_config.signalByCallback) {
+    if (call.byCallback) {
         TW_CALLBACK callback{};
-        callback.Message = static_cast<TW_INT16>(message);
-        rc = manager(&own, &app, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &callback);
-        line = "cb " + Hex4(DAT_CALLBACK) + " " + Hex4(MSG_INVOKE_CALLBACK) + " msg=" + Hex4(message);
+        callback.Message = static_cast<TW_INT16>(call.message);
+        rc = call.manager(&call.own, &call.app, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &callback);
+        line = "cb " + Hex4(DAT_CALLBACK) + " " + Hex4(MSG_INVOKE_CALLBACK) + " msg=" + Hex4(call.message);
     } else {
-        rc = manager(&own, &app, DG_CONTROL, DAT_NULL, message, nullptr);
-        line = "cb " + Hex4(DAT_NULL) + " " + Hex4(message);
+        rc = call.manager(&call.own, &call.app, DG_CONTROL, DAT_NULL, call.message, nullptr);
+        line = "cb " + Hex4(DAT_NULL) + " " + Hex4(call.message);
     }
     m_transcript.Write(line + " -> " + std::to_string(rc));
 }
@@ -466,7 +467,7 @@ CTestDataSource::Answer CTestDataSource::Event(TW_UINT16 msg, TW_MEMREF data) {
     if (message == MSG_XFERREADY && m_state == 5) {
         m_state = 6;
     }
-    CallManager(message);
+    CallManager(ManagerCall(message));
     event.TWMessage = message;
     WriteRecord(data, event);
     return {TWRC_DSEVENT, TWCC_SUCCESS, "msg=" + Hex4(message)};

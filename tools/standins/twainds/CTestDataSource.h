@@ -55,10 +55,20 @@ private:
     Answer Response(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     Answer ExtendedImageInfo(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
+    // A call into the manager, with copies of what it needs.
+    struct TestManagerCall {
+        DSMENTRYPROC manager;
+        TW_IDENTITY own;
+        TW_IDENTITY app;
+        bool byCallback;
+        TW_UINT16 message;
+    };
+
     TW_IDENTITY OwnIdentity() const;
     TestImageGeometry NextGeometry();
     void SignalReady();
-    void CallManager(TW_UINT16 message);
+    TestManagerCall ManagerCall(TW_UINT16 message) const;
+    void CallManager(TestManagerCall call);
     void EndJob();
 
     TestDataSourceConfig m_config;
