@@ -142,10 +142,17 @@ protected:
         return status.ConditionCode;
     }
 
+    // The identity query that comes before anything else, with no origin.
+    TW_IDENTITY QueryIdentity() {
+        TW_IDENTITY identity{};
+        EXPECT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &identity), TWRC_SUCCESS);
+        return identity;
+    }
+
     // Loads the module, asks its identity, hands it the entry point and opens it: state 4.
     void Open() {
         Load();
-        ASSERT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &m_ds), TWRC_SUCCESS);
+        m_ds = QueryIdentity();
         TW_ENTRYPOINT entry{sizeof(TW_ENTRYPOINT), &ManagerEntry, &MemAllocate, &MemFree, &MemLock, &MemUnlock};
         ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
         m_ds.Id = m_app.Id;
@@ -294,8 +301,7 @@ protected:
 TEST_F(TestDataSourceTest, IdentityOpenAndCloseFollowTheStates) {
     Configure("Sheets=1\n");
     Load();
-    TW_IDENTITY identity{};
-    ASSERT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &identity), TWRC_SUCCESS);
+    TW_IDENTITY identity = QueryIdentity();
     EXPECT_NE(identity.SupportedGroups & DF_DS2, 0u);
     EXPECT_EQ(identity.ProtocolMajor, 2);
     EXPECT_STREQ(identity.ProductName, "KRN Test Data Source");
@@ -330,9 +336,7 @@ TEST_F(TestDataSourceTest, IdentityOpenAndCloseFollowTheStates) {
 TEST_F(TestDataSourceTest, IdentityWithoutDS2OnRequest) {
     Configure("NoDS2=1\n");
     Load();
-    TW_IDENTITY identity{};
-    ASSERT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &identity), TWRC_SUCCESS);
-    EXPECT_EQ(identity.SupportedGroups & DF_DS2, 0u);
+    EXPECT_EQ(QueryIdentity().SupportedGroups & DF_DS2, 0u);
 }
 
 // ---- capabilities ------------------------------------------------------------------------------
