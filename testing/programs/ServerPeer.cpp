@@ -10,12 +10,14 @@
 //   set SLOT   reset SLOT   release SLOT COUNT   wait SLOT MS   close SLOT
 //   forge SLOT (writes the holder's own wait descriptor)    owner SLOT
 //   map.write SLOT OFFSET TEXT   map.read SLOT OFFSET LENGTH
+//   map.truncate SLOT SIZE (resizes the section's memory through the descriptor it was given)
 //   subscribe   publish arrived|removed PATH GUID   server   clock SPEED   exit
 // ACCESS is hexadecimal; NAME is the rest of the line and may hold blanks.
 #include <grp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/file/section.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/local_memory.h"
 #include "platform/advapi32/sddl.h"
@@ -110,6 +113,18 @@ std::string MapRead(HANDLE section, DWORD offset, std::size_t length) {
     std::string text(view + (offset - aligned), length);
     UnmapViewOfFile(view);
     return "ok " + text;
+}
+
+// What a hostile holder would try: resizing the memory under everyone else's views.
+std::string MapTruncate(HANDLE section, long long size) {
+    auto mapping = platform::HandleTable::Instance().LookupAs<platform::FileMapping>(section);
+    if (mapping == nullptr) {
+        return "fail";
+    }
+    if (::ftruncate(mapping->GetSection()->Descriptor(), static_cast<off_t>(size)) != 0) {
+        return "fail errno " + std::to_string(errno);
+    }
+    return "ok";
 }
 
 std::string Forge(HANDLE handle) {
@@ -219,6 +234,11 @@ std::string Run(const std::string& verb, std::istringstream& in) {
         std::string text;
         in >> offset >> text;
         return MapWrite(handle, offset, text);
+    }
+    if (verb == "map.truncate") {
+        long long size = 0;
+        in >> size;
+        return MapTruncate(handle, size);
     }
     if (verb == "map.read") {
         DWORD offset = 0;

@@ -8,7 +8,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
-#include "platform/kernel32/file/host_memory.h"
+#include "platform/kernel32/file/sealed_memory.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/kernel32/file/section.h"
 #include "platform/core/server_holding.h"
@@ -28,13 +28,10 @@ HANDLE InsertMapping(std::shared_ptr<Section> section, bool existed) {
 }
 
 HANDLE CreateUnnamed(std::uint64_t size) {
-    if (size > HostMemoryBytes()) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    UniqueFd memory(::memfd_create("krn-section", MFD_CLOEXEC));
-    if (memory.Get() < 0 || ::ftruncate(memory.Get(), static_cast<off_t>(size)) != 0) {
-        SetLastError(errno == EFBIG || errno == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : Win32ErrorFromErrno(errno));
+    DWORD error = ERROR_SUCCESS;
+    UniqueFd memory = CreateSealedMemory(size, &error);
+    if (memory.Get() < 0) {
+        SetLastError(error);
         return nullptr;
     }
     return InsertMapping(std::make_shared<Section>(std::move(memory), size, ::getuid(), FILE_MAP_ALL_ACCESS),
