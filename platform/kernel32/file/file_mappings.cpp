@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/winapi/errors.h"
+#include "platform/advapi32/impersonation.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/file/sealed_memory.h"
@@ -38,8 +39,7 @@ HANDLE CreateUnnamed(std::uint64_t size) {
                          false);
 }
 
-template <class Request> HANDLE HoldNamed(const Request& request) {
-    std::unique_ptr<ServerHolding> holding = ServerHolding::Hold(request);
+HANDLE InsertHeld(std::unique_ptr<ServerHolding> holding) {
     if (holding == nullptr) {
         return nullptr;
     }
@@ -83,7 +83,7 @@ HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttri
             SetLastError(error);
             return nullptr;
         }
-        return platform::HoldNamed(request);
+        return platform::InsertHeld(platform::ServerHolding::Hold(request));
     });
 }
 
@@ -97,6 +97,6 @@ HANDLE OpenFileMappingW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
         request.kind = platform::protocol::ObjectKind::Section;
         request.name.assign(lpName, platform::WideLength(lpName));
         request.access = dwDesiredAccess;
-        return platform::HoldNamed(request);
+        return platform::InsertHeld(platform::HoldOpenedObject(request));
     });
 }
