@@ -12,6 +12,7 @@
 //   map.write SLOT OFFSET TEXT   map.read SLOT OFFSET LENGTH
 //   map.truncate SLOT SIZE (resizes the section's memory through the descriptor it was given)
 //   subscribe   publish arrived|removed PATH GUID   server   clock SPEED   exit
+//   com.register CLSID (offers to serve the class, as CoRegisterClassObject does)
 // ACCESS is hexadecimal; NAME is the rest of the line and may hold blanks.
 #include <grp.h>
 #include <sys/prctl.h>
@@ -172,6 +173,18 @@ std::string Run(const std::string& verb, std::istringstream& in) {
                         : verb == "sem.open" ? OpenSemaphoreW(access, FALSE, name.c_str())
                                              : OpenFileMappingW(access, FALSE, name.c_str());
         return Keep(slot, handle);
+    }
+    if (verb == "com.register") {
+        std::string clsid;
+        in >> clsid;
+        auto connection = platform::ServerConnection::ForProcess();
+        platform::protocol::RegisterComClassRequest::Reply reply;
+        const DWORD error = connection == nullptr
+                                ? GetLastError()
+                                : connection->Call(platform::protocol::RegisterComClassRequest{
+                                                       platform::Utf8ToUtf16(clsid), u"/unused-endpoint"},
+                                                   &reply);
+        return error == ERROR_SUCCESS ? "ok" : "fail " + std::to_string(error);
     }
     if (verb == "subscribe") {
         const auto subscription = platform::SubscribeDeviceChanges([](const platform::DeviceChange& change) {
