@@ -223,12 +223,19 @@ bool ImpersonatedIdentity(TokenIdentity* identity) {
     return true;
 }
 
-bool TokenIdentityOf(HANDLE token, TokenIdentity* identity) {
+BOOL OpenAccountToken(TokenIdentity identity, ACCESS_MASK access, PHANDLE token) {
+    return InsertToken(std::move(identity), access, token);
+}
+
+bool TokenIdentityOf(HANDLE token, TokenIdentity* identity, ACCESS_MASK* access) {
     auto object = HandleTable::Instance().LookupAs<Token>(token);
     if (object == nullptr) {
         return false;
     }
     *identity = object->Identity();
+    if (access != nullptr) {
+        *access = object->Access();
+    }
     return true;
 }
 

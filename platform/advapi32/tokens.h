@@ -133,7 +133,10 @@ void ImpersonateIdentity(const TokenIdentity& identity);
 // The identity the thread impersonates; false when it impersonates nobody.
 bool ImpersonatedIdentity(TokenIdentity* identity);
 
+// A new token handle for the identity (WTSQueryUserToken's).
+BOOL OpenAccountToken(TokenIdentity identity, ACCESS_MASK access, PHANDLE token);
+
 // The identity a token handle stands for; false (ERROR_INVALID_HANDLE) for another handle.
-bool TokenIdentityOf(HANDLE token, TokenIdentity* identity);
+bool TokenIdentityOf(HANDLE token, TokenIdentity* identity, ACCESS_MASK* access = nullptr);
 
 } // namespace platform
