@@ -1,11 +1,14 @@
 #include "testing/TestPrefix.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "platform/core/prefix.h"
+#include "testing/AdministratorPins.h"
 
 namespace testing_support {
 
@@ -15,6 +18,8 @@ std::string MakeFreshPrefix(std::string* previous) {
         std::abort();
     }
     std::string replaced = platform::SetPrefixFolder(pattern);
+    // Tests seed HKLM as an installation would: the prefix's creator administers it.
+    WriteAdministratorPins(PinLine("user", ::getuid(), platform::AdministratorKind::Elevated));
     if (previous != nullptr) {
         *previous = std::move(replaced);
     }

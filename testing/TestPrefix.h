@@ -7,7 +7,8 @@ namespace testing_support {
 
 // Creates a new prefix folder under the temporary folder and makes it the process's prefix
 // (platform::SetPrefixFolder, which points KRN_PREFIX at it for child processes). Returns its
-// host path; *previous, when given, receives the prefix it replaced.
+// host path; *previous, when given, receives the prefix it replaced. The prefix pins its creator
+// as an elevated administrator (AdministratorPins.h).
 std::string MakeFreshPrefix(std::string* previous = nullptr);
 
 // Removes a prefix made by MakeFreshPrefix.

@@ -20,7 +20,7 @@
 namespace platform::protocol {
 
 // Changes whenever a record below changes; a client and a server of different versions part.
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 
 enum class RequestKind : std::uint16_t {
     Hello = 1,
@@ -44,6 +44,8 @@ enum class RequestKind : std::uint16_t {
     FindComClass = 66,
     ClaimComServerStart = 67,
     ReleaseComServerStart = 68,
+    // Opening a named object on a caller's behalf.
+    OpenObjectAsCaller = 112,
 };
 
 enum class PushKind : std::uint16_t {
@@ -291,6 +293,23 @@ struct ReleaseComServerStartRequest {
 
     template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
         visit(self.clsid);
+    }
+};
+
+// OpenObjectRequest on a caller's behalf, for a thread that impersonates the caller: granted only
+// when both the connection's account and the caller's account may open the object, so asking
+// never gains anything over opening it oneself.
+struct OpenObjectAsCallerRequest {
+    static constexpr RequestKind kKind = RequestKind::OpenObjectAsCaller;
+    using Reply = Holding;
+    ObjectKind kind = ObjectKind::Event;
+    std::u16string name;
+    ACCESS_MASK access = 0;
+    std::uint32_t callerUid = 0;
+    std::uint32_t callerPid = 0;
+
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.kind, self.name, self.access, self.callerUid, self.callerPid);
     }
 };
 

@@ -68,14 +68,19 @@ std::string TerritoryOf(const char* pszLocale) {
 }
 
 DWORD HostGeoId() {
+    const std::string locale = HostLocaleName();
+    return GeoIdOfTerritory(TerritoryOf(locale.empty() ? nullptr : locale.c_str()));
+}
+
+} // namespace
+
+std::string HostLocaleName() {
     std::optional<std::string> locale = HostVariable("LC_ALL");
     if (!locale || locale->empty()) {
         locale = HostVariable("LANG");
     }
-    return GeoIdOfTerritory(TerritoryOf(locale ? locale->c_str() : nullptr));
+    return locale ? *locale : std::string();
 }
-
-} // namespace
 
 DWORD GeoIdOfTerritory(std::string_view territory) {
     if (territory.size() != 2) {

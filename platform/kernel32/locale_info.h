@@ -7,6 +7,7 @@
 // or with one not in the table has no GEO id: the call fails with ERROR_INVALID_DATA.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/winapi/types.h"
@@ -26,6 +27,9 @@ constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 
 namespace platform {
+
+// The host locale the process runs in: LC_ALL, else LANG ("de_DE.UTF-8"); empty when neither is set.
+std::string HostLocaleName();
 
 // The Windows GEO id of a two-letter territory code (any letter case); 0 when it is not known.
 DWORD GeoIdOfTerritory(std::string_view territory);

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/advapi32/administrator_kind.h"
 #include "platform/core/host_environment.h"
 
 namespace platform::server {
 namespace {
 
-constexpr const char* kAdministratorGroupNames[] = {"sudo", "adm"};
 // More supplementary groups than any account has; a longer list is cut here.
 constexpr std::size_t kMaxGroups = 65536;
 
@@ -33,10 +33,7 @@ void AddGroup(const char* nameOrNumber, std::vector<gid_t>& groups) {
 } // namespace
 
 AdministratorGroups AdministratorGroups::FromHost() {
-    std::vector<gid_t> groups;
-    for (const char* name : kAdministratorGroupNames) {
-        AddGroup(name, groups);
-    }
+    std::vector<gid_t> groups = AdministratorGroupIds();
     if (const std::optional<std::string> configured = HostVariable("KRN_ADMIN_GROUP");
         configured && !configured->empty()) {
         AddGroup(configured->c_str(), groups);
@@ -46,6 +43,11 @@ AdministratorGroups AdministratorGroups::FromHost() {
 
 bool AdministratorGroups::Contains(gid_t group) const {
     return std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end();
+}
+
+bool AdministratorGroups::Administers(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) const {
+    return uid == 0 || Contains(gid) ||
+           std::any_of(groups.begin(), groups.end(), [this](gid_t group) { return Contains(group); });
 }
 
 bool Account::Matches(Trustee trustee, std::uint32_t entryUid) const {
@@ -62,6 +64,17 @@ bool Account::Matches(Trustee trustee, std::uint32_t entryUid) const {
         return uid == entryUid;
     }
     return false;
+}
+
+Account AccountOfUser(std::uint32_t uid, pid_t pid) {
+    static const AdministratorGroups administrators = AdministratorGroups::FromHost();
+    Account account;
+    account.pid = pid;
+    account.uid = uid;
+    account.gid = static_cast<gid_t>(uid);
+    account.groups = AccountGroups(uid, &account.gid);
+    account.administrator = administrators.Administers(uid, account.gid, account.groups);
+    return account;
 }
 
 bool PeerAccount(int socket, const AdministratorGroups& administrators, Account* account) {
@@ -86,9 +99,7 @@ bool PeerAccount(int socket, const AdministratorGroups& administrators, Account*
     account->pid = credentials.pid;
     account->uid = credentials.uid;
     account->gid = credentials.gid;
-    account->administrator = credentials.uid == 0 || administrators.Contains(credentials.gid) ||
-                             std::any_of(groups.begin(), groups.end(),
-                                         [&](gid_t group) { return administrators.Contains(group); });
+    account->administrator = administrators.Administers(credentials.uid, credentials.gid, groups);
     account->groups = std::move(groups);
     return true;
 }

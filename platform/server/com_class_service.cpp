@@ -1,5 +1,7 @@
 #include "platform/server/com_class_service.h"
 
+#include "platform/server/class_owner.h"
+
 namespace platform::server {
 namespace {
 
@@ -25,6 +27,9 @@ void ComClassService::Register(RequestRouter& router) {
         }
         if (held >= kMaxRegistrationsPerClient) {
             return ERROR_NOT_ENOUGH_QUOTA;
+        }
+        if (const DWORD denied = MayServeClass(client.GetAccount(), request.clsid); denied != ERROR_SUCCESS) {
+            return denied;
         }
         const std::uint32_t cookie = m_nextCookie++;
         m_registrations.push_back(Registration{cookie, client.Id(), request.clsid, request.endpoint,

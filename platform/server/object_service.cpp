@@ -72,7 +72,13 @@ void ObjectService::Register(RequestRouter& router) {
                                            Holding& reply,
                                            Fds& fds) { return CreateSection(client, request, reply, fds); });
     router.On<OpenObjectRequest>([this](Client& client, const OpenObjectRequest& request, Holding& reply,
-                                        Fds& fds) { return Open(client, request, reply, fds); });
+                                        Fds& fds) { return Open(client, request, nullptr, reply, fds); });
+    router.On<OpenObjectAsCallerRequest>(
+        [this](Client& client, const OpenObjectAsCallerRequest& request, Holding& reply, Fds& fds) {
+            const Account caller = AccountOfUser(request.callerUid, static_cast<pid_t>(request.callerPid));
+            return Open(client, OpenObjectRequest{request.kind, request.name, request.access}, &caller, reply,
+                        fds);
+        });
 
     router.On<CloseObjectRequest>(
         [this](Client& client, const CloseObjectRequest& request, Done&, Fds&) -> DWORD {
@@ -191,7 +197,7 @@ DWORD ObjectService::CreateSection(Client& client, const protocol::CreateSection
     return Hold(client, std::move(object), SECTION_ALL_ACCESS, false, reply, fds);
 }
 
-DWORD ObjectService::Open(Client& client, const protocol::OpenObjectRequest& request,
+DWORD ObjectService::Open(Client& client, const protocol::OpenObjectRequest& request, const Account* caller,
                           protocol::Holding& reply, Fds& fds) {
     std::u16string key;
     if (const DWORD error = ObjectDirectory::KeyOf(request.name, &key); error != ERROR_SUCCESS) {
@@ -206,7 +212,8 @@ DWORD ObjectService::Open(Client& client, const protocol::OpenObjectRequest& req
     }
     const GenericMapping& mapping = GenericMappingOf(request.kind);
     const ACCESS_MASK access = MapGenericRights(request.access, mapping);
-    if (!AccessGranted(object->AccessList(), access, mapping, client.GetAccount())) {
+    if (!AccessGranted(object->AccessList(), access, mapping, client.GetAccount()) ||
+        (caller != nullptr && !AccessGranted(object->AccessList(), access, mapping, *caller))) {
         return ERROR_ACCESS_DENIED;
     }
     return Hold(client, std::move(object), access, false, reply, fds);

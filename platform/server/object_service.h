@@ -37,8 +37,9 @@ private:
                           protocol::Holding& reply, Fds& fds);
     DWORD CreateSection(Client& client, const protocol::CreateSectionRequest& request,
                         protocol::Holding& reply, Fds& fds);
-    DWORD Open(Client& client, const protocol::OpenObjectRequest& request, protocol::Holding& reply,
-               Fds& fds);
+    // An open by the client, and, when caller is given, also as that account: both must be let in.
+    DWORD Open(Client& client, const protocol::OpenObjectRequest& request, const Account* caller,
+               protocol::Holding& reply, Fds& fds);
 
     // A create found the object already there: it opens it asking for all access.
     DWORD OpenExisting(Client& client, const std::shared_ptr<NamedObject>& object, protocol::ObjectKind kind,

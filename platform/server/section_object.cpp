@@ -10,7 +10,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/core/win32_error.h"
 #include "platform/kernel32/file/file_mappings.h"
-#include "platform/kernel32/file/host_memory.h"
+#include "platform/kernel32/file/sealed_memory.h"
 
 namespace platform::server {
 
@@ -20,14 +20,8 @@ std::shared_ptr<SectionObject> SectionObject::Create(std::uint64_t size, std::ve
         *error = ERROR_INVALID_PARAMETER;
         return nullptr;
     }
-    // The memory is given on first touch; a section larger than the host could never give it.
-    if (size > HostMemoryBytes()) {
-        *error = ERROR_NOT_ENOUGH_MEMORY;
-        return nullptr;
-    }
-    UniqueFd memory(::memfd_create("krn-section", MFD_CLOEXEC));
-    if (memory.Get() < 0 || ::ftruncate(memory.Get(), static_cast<off_t>(size)) != 0) {
-        *error = Win32ErrorFromErrno(errno);
+    UniqueFd memory = CreateSealedMemory(size, error);
+    if (memory.Get() < 0) {
         return nullptr;
     }
     return std::make_shared<SectionObject>(std::move(memory), size, std::move(accessList), ownerUid);

@@ -10,6 +10,7 @@ const BuiltinModuleRegistrar
                     {
                         {"WTSQuerySessionInformationW", ToFarProc(&WTSQuerySessionInformationW)},
                         {"WTSFreeMemory", ToFarProc(&WTSFreeMemory)},
+                        {"WTSQueryUserToken", ToFarProc(&WTSQueryUserToken)},
                     });
 
 } // namespace

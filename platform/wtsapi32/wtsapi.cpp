@@ -1,5 +1,11 @@
 #include "platform/wtsapi32/wtsapi.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/advapi32/tokens.h"
+#include "platform/text/unicode.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -66,6 +72,8 @@ private:
     HKEY m_hKey = nullptr;
 };
 
+} // namespace
+
 std::u16string ConsoleUserName() {
     if (std::optional<std::u16string> name = ConsoleSessionKey().Text(u"UserName")) {
         return *name;
@@ -73,7 +81,6 @@ std::u16string ConsoleUserName() {
     return EffectiveUserName();
 }
 
-} // namespace
 } // namespace platform
 
 DWORD WTSGetActiveConsoleSessionId() {
@@ -118,4 +125,33 @@ BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS
 
 void WTSFreeMemory(PVOID pMemory) {
     std::free(pMemory);
+}
+
+BOOL WTSQueryUserToken(ULONG SessionId, PHANDLE phToken) {
+    return platform::GuardLastError(FALSE, [&]() -> BOOL {
+        if (phToken == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *phToken = nullptr;
+        if (::geteuid() != 0) {
+            SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+            return FALSE;
+        }
+        const DWORD console = WTSGetActiveConsoleSessionId();
+        if (console == WTS_CURRENT_SESSION || SessionId != console) {
+            SetLastError(ERROR_CTX_WINSTATION_NOT_FOUND);
+            return FALSE;
+        }
+        const passwd* user = nullptr;
+        const std::string name = platform::Utf16ToUtf8(platform::ConsoleUserName());
+        if (!name.empty()) {
+            user = ::getpwnam(name.c_str());
+        }
+        if (user == nullptr) {
+            SetLastError(ERROR_NO_TOKEN); // nobody is logged on at the console
+            return FALSE;
+        }
+        return platform::OpenAccountToken(platform::AccountIdentity(user->pw_uid, 0), TOKEN_ALL_ACCESS, phToken);
+    });
 }

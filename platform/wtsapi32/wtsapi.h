@@ -10,6 +10,8 @@
 //       the value it is the account name of this process's effective user.
 #pragma once
 
+#include <string>
+
 #include "platform/winapi/types.h"
 
 enum WTS_INFO_CLASS : int {
@@ -41,7 +43,16 @@ BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS
 // Frees a buffer WTSQuerySessionInformationW handed out; null is ignored.
 void WTSFreeMemory(PVOID pMemory);
 
+// The primary token of the user logged on at the console session (the user named above), for
+// CreateProcessAsUserW; closed with CloseHandle. Only LocalSystem (root) may ask
+// (ERROR_PRIVILEGE_NOT_HELD); another session gives ERROR_CTX_WINSTATION_NOT_FOUND, a console
+// nobody is logged on to (or whose user the host does not know) ERROR_NO_TOKEN.
+BOOL WTSQueryUserToken(ULONG SessionId, PHANDLE phToken);
+
 namespace platform {
+
+// The user logged on at the console, as WTSQuerySessionInformationW names it.
+std::u16string ConsoleUserName();
 
 inline constexpr WCHAR kConsoleSessionKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Terminal Server\\ConsoleSession";
 

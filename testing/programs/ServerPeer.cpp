@@ -10,12 +10,15 @@
 //   set SLOT   reset SLOT   release SLOT COUNT   wait SLOT MS   close SLOT
 //   forge SLOT (writes the holder's own wait descriptor)    owner SLOT
 //   map.write SLOT OFFSET TEXT   map.read SLOT OFFSET LENGTH
+//   map.truncate SLOT SIZE (resizes the section's memory through the descriptor it was given)
 //   subscribe   publish arrived|removed PATH GUID   server   clock SPEED   exit
+//   com.register CLSID (offers to serve the class, as CoRegisterClassObject does)
 // ACCESS is hexadecimal; NAME is the rest of the line and may hold blanks.
 #include <grp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/file/section.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/local_memory.h"
 #include "platform/advapi32/sddl.h"
@@ -112,6 +116,18 @@ std::string MapRead(HANDLE section, DWORD offset, std::size_t length) {
     return "ok " + text;
 }
 
+// What a hostile holder would try: resizing the memory under everyone else's views.
+std::string MapTruncate(HANDLE section, long long size) {
+    auto mapping = platform::HandleTable::Instance().LookupAs<platform::FileMapping>(section);
+    if (mapping == nullptr) {
+        return "fail";
+    }
+    if (::ftruncate(mapping->GetSection()->Descriptor(), static_cast<off_t>(size)) != 0) {
+        return "fail errno " + std::to_string(errno);
+    }
+    return "ok";
+}
+
 std::string Forge(HANDLE handle) {
     auto object = platform::HandleTable::Instance().Lookup(handle);
     const std::uint64_t one = 1;
@@ -157,6 +173,18 @@ std::string Run(const std::string& verb, std::istringstream& in) {
                         : verb == "sem.open" ? OpenSemaphoreW(access, FALSE, name.c_str())
                                              : OpenFileMappingW(access, FALSE, name.c_str());
         return Keep(slot, handle);
+    }
+    if (verb == "com.register") {
+        std::string clsid;
+        in >> clsid;
+        auto connection = platform::ServerConnection::ForProcess();
+        platform::protocol::RegisterComClassRequest::Reply reply;
+        const DWORD error = connection == nullptr
+                                ? GetLastError()
+                                : connection->Call(platform::protocol::RegisterComClassRequest{
+                                                       platform::Utf8ToUtf16(clsid), u"/unused-endpoint"},
+                                                   &reply);
+        return error == ERROR_SUCCESS ? "ok" : "fail " + std::to_string(error);
     }
     if (verb == "subscribe") {
         const auto subscription = platform::SubscribeDeviceChanges([](const platform::DeviceChange& change) {
@@ -219,6 +247,11 @@ std::string Run(const std::string& verb, std::istringstream& in) {
         std::string text;
         in >> offset >> text;
         return MapWrite(handle, offset, text);
+    }
+    if (verb == "map.truncate") {
+        long long size = 0;
+        in >> size;
+        return MapTruncate(handle, size);
     }
     if (verb == "map.read") {
         DWORD offset = 0;

@@ -107,14 +107,15 @@ DWORD OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, bool create, 
     const RegistryAccess access = create ? RegistryAccess::Write : RegistryAccess::Read;
     const DWORD error = WithKey(handle, access, [&](RegistryStore& store, const KeyRef& base) {
         opened.generation = store.generation();
-        if (!create) {
-            return platform::OpenKeyPath(store, base, path, opened.ref);
+        DWORD found = create ? platform::CreateKeyPath(store, base, path, opened.ref, created)
+                             : platform::OpenKeyPath(store, base, path, opened.ref);
+        if (found == ERROR_SUCCESS && created) {
+            found = Require(handle, KEY_CREATE_SUB_KEY);
         }
-        const DWORD made = platform::CreateKeyPath(store, base, path, opened.ref, created);
-        if (made == ERROR_SUCCESS && created) {
-            return Require(handle, KEY_CREATE_SUB_KEY);
+        if (found == ERROR_SUCCESS) {
+            found = platform::MayOpenForWriting(store, opened.ref, samDesired);
         }
-        return made;
+        return found;
     });
     if (error != ERROR_SUCCESS) {
         return error;
@@ -188,7 +189,11 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
         }
         const std::vector<std::uint8_t> data(lpData, lpData + (lpData != nullptr ? cbData : 0));
         return WithKey(handle, RegistryAccess::Write, [&](RegistryStore& store, const KeyRef& key) {
-            store.SetValue(platform::ValueKey(key), name, dwType, data);
+            const KeyId owner = platform::ValueKey(key);
+            if (const DWORD denied = platform::MayWriteKey(store, owner); denied != ERROR_SUCCESS) {
+                return denied;
+            }
+            store.SetValue(owner, name, dwType, data);
             return ERROR_SUCCESS;
         });
     });
@@ -202,7 +207,11 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
         }
         const std::u16string name = platform::ValueName(lpValueName);
         return WithKey(handle, RegistryAccess::Write, [&](RegistryStore& store, const KeyRef& key) {
-            return store.DeleteValue(platform::ValueKey(key), name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+            const KeyId owner = platform::ValueKey(key);
+            if (const DWORD denied = platform::MayWriteKey(store, owner); denied != ERROR_SUCCESS) {
+                return denied;
+            }
+            return store.DeleteValue(owner, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         });
     });
 }
@@ -229,6 +238,9 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
             }
             if (platform::IsPredefinedKey(target) || platform::HasSubkeys(store, target)) {
                 return ERROR_ACCESS_DENIED;
+            }
+            if (const DWORD denied = platform::MayWriteKeys(store, target); denied != ERROR_SUCCESS) {
+                return denied;
             }
             platform::DeleteKeyTree(store, target);
             return ERROR_SUCCESS;
@@ -257,6 +269,9 @@ LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
             // All or nothing: one key that refuses deletion keeps the whole tree.
             if (platform::TreeHasProtectedKey(store, target)) {
                 return ERROR_ACCESS_DENIED;
+            }
+            if (const DWORD denied = platform::MayWriteKeys(store, target); denied != ERROR_SUCCESS) {
+                return denied;
             }
             if (path.empty()) {
                 platform::EmptyKeyTree(store, target);

@@ -1,6 +1,7 @@
 #include "platform/advapi32/registry/registry_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "platform/advapi32/registry/registry_names.h"
 #include "platform/core/sqlite_connection.h"
@@ -16,7 +17,8 @@ CREATE TABLE IF NOT EXISTS keys (
     parent INTEGER,
     name BLOB NOT NULL,
     fold BLOB NOT NULL,
-    protected INTEGER NOT NULL DEFAULT 0);
+    protected INTEGER NOT NULL DEFAULT 0,
+    owner INTEGER);
 CREATE UNIQUE INDEX IF NOT EXISTS keys_by_name ON keys(parent, fold);
 CREATE UNIQUE INDEX IF NOT EXISTS roots_by_name ON keys(fold) WHERE parent IS NULL;
 CREATE TABLE IF NOT EXISTS vals (
@@ -38,6 +40,11 @@ void BindName(SqliteStatement& statement, int index, std::u16string_view name) {
 
 void RegistryStore::CreateSchema(sqlite3* db) {
     SqliteExec(db, kSchema);
+    // A database made before keys recorded their creator gets the column, empty for its keys.
+    SqliteStatement owner(db, "SELECT 1 FROM pragma_table_info('keys') WHERE name = 'owner'");
+    if (!owner.Step()) {
+        SqliteExec(db, "ALTER TABLE keys ADD COLUMN owner INTEGER");
+    }
 }
 
 KeyId RegistryStore::FindRoot(std::u16string_view tree) {
@@ -50,9 +57,9 @@ KeyId RegistryStore::CreateRoot(std::u16string_view tree) {
     if (const KeyId root = FindRoot(tree); root != 0) {
         return root;
     }
-    SqliteStatement insert(db_, "INSERT INTO keys(parent, name, fold) VALUES(NULL, ?1, ?2) RETURNING id");
+    SqliteStatement insert(db_, "INSERT INTO keys(parent, name, fold, owner) VALUES(NULL, ?1, ?2, ?3) RETURNING id");
     BindName(insert, 1, tree);
-    insert.BindBlob(2, FoldName(tree));
+    insert.BindBlob(2, FoldName(tree)).Bind(3, static_cast<std::int64_t>(::geteuid()));
     insert.Step();
     return insert.Int(0);
 }
@@ -64,10 +71,10 @@ KeyId RegistryStore::FindChild(KeyId parent, std::u16string_view name) {
 }
 
 KeyId RegistryStore::CreateChild(KeyId parent, std::u16string_view name) {
-    SqliteStatement insert(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3) RETURNING id");
+    SqliteStatement insert(db_, "INSERT INTO keys(parent, name, fold, owner) VALUES(?1, ?2, ?3, ?4) RETURNING id");
     insert.Bind(1, parent);
     BindName(insert, 2, name);
-    insert.BindBlob(3, FoldName(name));
+    insert.BindBlob(3, FoldName(name)).Bind(4, static_cast<std::int64_t>(::geteuid()));
     insert.Step();
     return insert.Int(0);
 }
@@ -75,6 +82,21 @@ KeyId RegistryStore::CreateChild(KeyId parent, std::u16string_view name) {
 bool RegistryStore::Exists(KeyId key) {
     SqliteStatement find(db_, "SELECT 1 FROM keys WHERE id = ?1");
     return find.Bind(1, key).Step();
+}
+
+KeyId RegistryStore::RootOf(KeyId key) {
+    SqliteStatement find(db_, "WITH RECURSIVE up(id, parent) AS (SELECT id, parent FROM keys WHERE id = ?1 "
+                              "UNION ALL SELECT keys.id, keys.parent FROM keys JOIN up ON keys.id = up.parent) "
+                              "SELECT id FROM up WHERE parent IS NULL");
+    return find.Bind(1, key).Step() ? find.Int(0) : 0;
+}
+
+std::optional<std::uint32_t> RegistryStore::OwnerOf(KeyId key) {
+    SqliteStatement find(db_, "SELECT owner FROM keys WHERE id = ?1 AND owner IS NOT NULL");
+    if (!find.Bind(1, key).Step()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(find.Int(0));
 }
 
 bool RegistryStore::IsProtected(KeyId key) {

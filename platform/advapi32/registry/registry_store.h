@@ -1,5 +1,6 @@
 // The rows of the registry database: keys (a tree with one root per tree name) and their values. Every
-// operation runs inside the transaction that RunRegistryTransaction opened; none checks access.
+// operation runs inside the transaction that RunRegistryTransaction opened; none checks access. Each key
+// records the effective uid of the process that made it, as a Windows key has an owner.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,10 @@ public:
     KeyId CreateChild(KeyId parent, std::u16string_view name);
 
     bool Exists(KeyId key);
+    // The root of the tree that holds the key; 0 for a key that does not exist.
+    KeyId RootOf(KeyId key);
+    // The uid that made the key; none for a key that does not exist or predates owners.
+    std::optional<std::uint32_t> OwnerOf(KeyId key);
     bool IsProtected(KeyId key);
     void SetProtected(KeyId key, bool isProtected);
     bool HasChildren(KeyId key);

@@ -1,6 +1,7 @@
 #include "platform/advapi32/registry/registry_view.h"
 
 #include "platform/winapi/errors.h"
+#include "platform/advapi32/administrator_kind.h"
 #include "platform/advapi32/registry/registry_names.h"
 
 namespace platform {
@@ -108,6 +109,31 @@ DWORD BindKey(RegistryStore& store, const KeyHandle& handle, RegistryAccess acce
     }
     bound = handle.ref;
     return ERROR_SUCCESS;
+}
+
+DWORD MayWriteKey(RegistryStore& store, KeyId key) {
+    if (key == 0 || store.RootOf(key) != store.FindRoot(kMachineTree)) {
+        return ERROR_SUCCESS;
+    }
+    return ProcessAdministratorKind() == AdministratorKind::Elevated ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+DWORD MayWriteKeys(RegistryStore& store, const KeyRef& ref) {
+    for (const KeyId key : {ref.key, ref.user, ref.machine}) {
+        if (const DWORD error = MayWriteKey(store, key); error != ERROR_SUCCESS) {
+            return error;
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD MayOpenForWriting(RegistryStore& store, const KeyRef& ref, REGSAM desired) {
+    constexpr REGSAM kWritingRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC |
+                                      WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    if ((desired & kWritingRights) == 0 || ref.classes) {
+        return ERROR_SUCCESS;
+    }
+    return MayWriteKey(store, ref.key);
 }
 
 bool IsProtectedKey(RegistryStore& store, const KeyRef& ref) {
@@ -226,6 +252,11 @@ DWORD CreateKeyPath(RegistryStore& store, const KeyRef& base, const std::vector<
         }
         if (IsProtectedKey(store, current)) {
             return ERROR_ACCESS_DENIED;
+        }
+        // The new key goes where MakeSubkey puts it: the machine's side of a merged key when it has one.
+        const KeyId parent = !current.classes ? current.key : current.machine != 0 ? current.machine : current.user;
+        if (const DWORD error = MayWriteKey(store, parent); error != ERROR_SUCCESS) {
+            return error;
         }
         current = MakeSubkey(store, current, name);
         created = true;

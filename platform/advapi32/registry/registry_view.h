@@ -21,6 +21,17 @@ namespace platform {
 // ERROR_KEY_DELETED when their key is gone.
 DWORD BindKey(RegistryStore& store, const KeyHandle& handle, RegistryAccess access, KeyRef& bound);
 
+// Keys of HKEY_LOCAL_MACHINE are written only by an elevated administrator (administrator_kind.h):
+// ERROR_SUCCESS when this process may write the key (0: nothing to write), ERROR_ACCESS_DENIED
+// otherwise. HKEY_CURRENT_USER is each user's own and always writable by its user.
+DWORD MayWriteKey(RegistryStore& store, KeyId key);
+// The same for every row the ref names (a merged key may stand on both trees).
+DWORD MayWriteKeys(RegistryStore& store, const KeyRef& ref);
+// The same for a handle opened with rights that write: refused on a plain machine key, as Windows
+// refuses a standard user's handle for writing under HKEY_LOCAL_MACHINE. Merged keys are checked
+// when they are written.
+DWORD MayOpenForWriting(RegistryStore& store, const KeyRef& ref, REGSAM desired);
+
 bool IsProtectedKey(RegistryStore& store, const KeyRef& ref);
 bool TreeHasProtectedKey(RegistryStore& store, const KeyRef& ref);
 // Whether the ref is a predefined key, which is never deleted.

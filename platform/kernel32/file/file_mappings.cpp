@@ -6,9 +6,10 @@
 #include <cerrno>
 
 #include "platform/winapi/errors.h"
+#include "platform/advapi32/impersonation.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
-#include "platform/kernel32/file/host_memory.h"
+#include "platform/kernel32/file/sealed_memory.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/kernel32/file/section.h"
 #include "platform/core/server_holding.h"
@@ -28,21 +29,17 @@ HANDLE InsertMapping(std::shared_ptr<Section> section, bool existed) {
 }
 
 HANDLE CreateUnnamed(std::uint64_t size) {
-    if (size > HostMemoryBytes()) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    UniqueFd memory(::memfd_create("krn-section", MFD_CLOEXEC));
-    if (memory.Get() < 0 || ::ftruncate(memory.Get(), static_cast<off_t>(size)) != 0) {
-        SetLastError(errno == EFBIG || errno == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : Win32ErrorFromErrno(errno));
+    DWORD error = ERROR_SUCCESS;
+    UniqueFd memory = CreateSealedMemory(size, &error);
+    if (memory.Get() < 0) {
+        SetLastError(error);
         return nullptr;
     }
     return InsertMapping(std::make_shared<Section>(std::move(memory), size, ::getuid(), FILE_MAP_ALL_ACCESS),
                          false);
 }
 
-template <class Request> HANDLE HoldNamed(const Request& request) {
-    std::unique_ptr<ServerHolding> holding = ServerHolding::Hold(request);
+HANDLE InsertHeld(std::unique_ptr<ServerHolding> holding) {
     if (holding == nullptr) {
         return nullptr;
     }
@@ -95,7 +92,7 @@ HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttri
             SetLastError(error);
             return nullptr;
         }
-        return platform::HoldNamed(request);
+        return platform::InsertHeld(platform::ServerHolding::Hold(request));
     });
 }
 
@@ -109,6 +106,6 @@ HANDLE OpenFileMappingW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
         request.kind = platform::protocol::ObjectKind::Section;
         request.name.assign(lpName, platform::WideLength(lpName));
         request.access = dwDesiredAccess;
-        return platform::HoldNamed(request);
+        return platform::InsertHeld(platform::HoldOpenedObject(request));
     });
 }

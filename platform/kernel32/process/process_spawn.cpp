@@ -1,6 +1,9 @@
 #include "platform/kernel32/process/process_spawn.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/close_range.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -89,10 +92,58 @@ private:
     bool m_actionsReady = false;
 };
 
+// A start as another account: posix_spawn cannot change credentials, so the child is forked and
+// does, with async-signal-safe calls only, what Prepare asks of posix_spawn, before it becomes the
+// account. An exec that fails reports its errno through a pipe that a successful exec closes.
+int SpawnAs(const SpawnCredentials& as, const std::string& executable, char* const* argv, char* const* envp,
+            const std::string& folder, pid_t& pid) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return errno;
+    }
+    const char* const directory = folder.empty() ? nullptr : folder.c_str();
+    pid = ::fork();
+    if (pid < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal = 1; signal < NSIG; ++signal) {
+            ::signal(signal, SIG_DFL);
+        }
+        int error = 0;
+        if (::setgroups(as.groups.size(), as.groups.data()) != 0 || ::setresgid(as.gid, as.gid, as.gid) != 0 ||
+            ::setresuid(as.uid, as.uid, as.uid) != 0 || (directory != nullptr && ::chdir(directory) != 0)) {
+            error = errno;
+        } else {
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            ::execve(executable.c_str(), argv, envp);
+            error = errno;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int error = 0;
+    const ssize_t got = ::read(report[0], &error, sizeof error);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return error;
+    }
+    return 0;
+}
+
 } // namespace
 
 DWORD SpawnProcess(const std::string& executable, const std::vector<std::string>& arguments,
-                   const std::string& folder, pid_t& pid) {
+                   const std::string& folder, pid_t& pid, const SpawnCredentials* credentials) {
     const DWORD imageError = CheckElfImage(executable);
     if (imageError != ERROR_SUCCESS) {
         return imageError;
@@ -112,6 +163,10 @@ DWORD SpawnProcess(const std::string& executable, const std::vector<std::string>
     GetWindowsVariable(u"Path");
     const HostEnvironmentCopy environment;
 
+    if (credentials != nullptr) {
+        const int error = SpawnAs(*credentials, executable, argv.data(), environment.Entries(), folder, pid);
+        return error == 0 ? ERROR_SUCCESS : FileErrorFromErrno(error, executable);
+    }
     SpawnSetup setup;
     int error = setup.Prepare(folder);
     if (error == 0) {

@@ -115,7 +115,7 @@ DWORD TrackChild(pid_t pid, std::shared_ptr<ProcessRecord>& record) {
 }
 
 DWORD StartProcess(LPCWSTR applicationName, LPCWSTR commandLineText, LPCWSTR currentDirectory,
-                   std::shared_ptr<ProcessRecord>& record) {
+                   const SpawnCredentials* credentials, std::shared_ptr<ProcessRecord>& record) {
     const std::u16string_view commandLine =
         commandLineText != nullptr   ? std::u16string_view(commandLineText, WideLength(commandLineText))
         : applicationName != nullptr ? std::u16string_view(applicationName, WideLength(applicationName))
@@ -136,7 +136,7 @@ DWORD StartProcess(LPCWSTR applicationName, LPCWSTR commandLineText, LPCWSTR cur
         return folderError;
     }
     pid_t pid = 0;
-    const DWORD spawnError = SpawnProcess(program.hostPath, HostArguments(commandLine), folder, pid);
+    const DWORD spawnError = SpawnProcess(program.hostPath, HostArguments(commandLine), folder, pid, credentials);
     if (spawnError != ERROR_SUCCESS) {
         return spawnError;
     }
@@ -146,17 +146,16 @@ DWORD StartProcess(LPCWSTR applicationName, LPCWSTR commandLineText, LPCWSTR cur
 } // namespace
 } // namespace platform
 
-BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                    LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                    LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
-    using namespace platform;
+BOOL platform::CreateProcessAs(const SpawnCredentials* credentials, LPCWSTR lpApplicationName,
+                               LPWSTR lpCommandLine, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                               LPCWSTR lpCurrentDirectory, LPPROCESS_INFORMATION lpProcessInformation) {
     return platform::GuardLastError(FALSE, [&]() -> BOOL {
         if (lpProcessInformation == nullptr || lpEnvironment != nullptr ||
             (dwCreationFlags & ~kAcceptedCreationFlags) != 0) {
             return Fail(ERROR_INVALID_PARAMETER);
         }
         std::shared_ptr<ProcessRecord> record;
-        const DWORD error = StartProcess(lpApplicationName, lpCommandLine, lpCurrentDirectory, record);
+        const DWORD error = StartProcess(lpApplicationName, lpCommandLine, lpCurrentDirectory, credentials, record);
         if (error != ERROR_SUCCESS) {
             return Fail(error);
         }
@@ -177,6 +176,13 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         lpProcessInformation->dwThreadId = static_cast<DWORD>(record->Pid());
         return TRUE;
     });
+}
+
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                    LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
+    return platform::CreateProcessAs(nullptr, lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
+                                     lpCurrentDirectory, lpProcessInformation);
 }
 
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {

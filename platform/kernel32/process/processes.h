@@ -94,3 +94,15 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // 0. *lpdwSize is the buffer's size in characters on entry and the path's length on success;
 // ERROR_INSUFFICIENT_BUFFER when the path and its terminator do not fit.
 BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName, PDWORD lpdwSize);
+
+namespace platform {
+
+struct SpawnCredentials;
+
+// CreateProcessW's start, as the account given (null: this process's own); CreateProcessAsUserW
+// (advapi32/process_as_user.h) starts through it.
+BOOL CreateProcessAs(const SpawnCredentials* credentials, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                     DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                     LPPROCESS_INFORMATION lpProcessInformation);
+
+} // namespace platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/winapi/errors.h"
+#include "platform/advapi32/impersonation.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
@@ -91,9 +92,9 @@ HANDLE OpenNamed(protocol::ObjectKind kind, DWORD access, LPCWSTR name) {
     request.name.assign(name, WideLength(name));
     request.access = access;
     if (kind == protocol::ObjectKind::Event) {
-        return InsertHandle<NamedEvent>(ServerHolding::Hold(request));
+        return InsertHandle<NamedEvent>(HoldOpenedObject(request));
     }
-    return InsertHandle<NamedSemaphore>(ServerHolding::Hold(request));
+    return InsertHandle<NamedSemaphore>(HoldOpenedObject(request));
 }
 
 } // namespace

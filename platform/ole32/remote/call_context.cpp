@@ -11,11 +11,20 @@ thread_local ComCallScope* t_current = nullptr;
 
 ComCallScope::ComCallScope(const ComCaller& caller, std::uint64_t channel)
     : m_caller(caller), m_channel(channel), m_outer(t_current) {
+    TokenIdentity identity;
+    if (ImpersonatedIdentity(&identity)) {
+        m_outerIdentity = std::move(identity);
+    }
     t_current = this;
 }
 
 ComCallScope::~ComCallScope() {
     t_current = m_outer;
+    if (m_outerIdentity) {
+        ImpersonateIdentity(*m_outerIdentity);
+    } else {
+        RevertToSelf();
+    }
 }
 
 std::uint64_t ComCallScope::CurrentChannel() {
@@ -31,3 +40,22 @@ bool GetComCaller(ComCaller* caller) {
 }
 
 } // namespace platform
+
+HRESULT CoImpersonateClient() {
+    platform::ComCaller caller;
+    if (!platform::GetComCaller(&caller)) {
+        return RPC_E_CALL_COMPLETE;
+    }
+    platform::ImpersonateIdentity(
+        platform::AccountIdentity(static_cast<uid_t>(caller.userId), static_cast<pid_t>(caller.processId)));
+    return S_OK;
+}
+
+HRESULT CoRevertToSelf() {
+    platform::ComCaller caller;
+    if (!platform::GetComCaller(&caller)) {
+        return RPC_E_CALL_COMPLETE;
+    }
+    RevertToSelf();
+    return S_OK;
+}

@@ -3,8 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "platform/advapi32/tokens.h"
+#include "platform/ole32/com_errors.h"
 #include "platform/winapi/types.h"
+
+constexpr HRESULT RPC_E_CALL_COMPLETE = static_cast<HRESULT>(0x80010117);
+
+// The calling thread takes on the identity of the caller of the request it runs: its thread token
+// is the caller's (OpenThreadToken, CheckTokenMembership) and the named objects it opens are
+// opened as the caller too, so a privileged server reaches on a caller's behalf only what the
+// caller could reach itself. The identity ends with CoRevertToSelf or with the request.
+// RPC_E_CALL_COMPLETE outside a request from another process.
+HRESULT CoImpersonateClient();
+HRESULT CoRevertToSelf();
 
 namespace platform {
 
@@ -34,6 +47,8 @@ private:
     ComCaller m_caller;
     std::uint64_t m_channel;
     ComCallScope* m_outer;
+    // What the thread impersonated when the request began; it does again when the request ends.
+    std::optional<TokenIdentity> m_outerIdentity;
 };
 
 } // namespace platform

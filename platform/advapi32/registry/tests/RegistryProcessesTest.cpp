@@ -213,9 +213,10 @@ TEST(RegistryProcesses, CurrentUserIsOneTreePerLinuxUser) {
             SetDword(other, u"NotAsking", 1) != ERROR_SUCCESS) {
             return 12;
         }
+        // An ordinary user is a standard user: the machine's tree is not its to write.
         HKEY machine = nullptr;
         if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\UserTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &machine, nullptr) != ERROR_SUCCESS) {
+                            &machine, nullptr) != ERROR_ACCESS_DENIED) {
             return 13;
         }
         return RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvaleen") == ERROR_SUCCESS ? 0 : 14;
@@ -227,8 +228,8 @@ TEST(RegistryProcesses, CurrentUserIsOneTreePerLinuxUser) {
     ASSERT_EQ(GetDword(mine, u"NotAsking", value), ERROR_SUCCESS);
     EXPECT_EQ(value, 2u);
     HKEY machine = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\UserTest", 0, KEY_READ, &machine), ERROR_SUCCESS);
-    RegCloseKey(machine);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\UserTest", 0, KEY_READ, &machine),
+              ERROR_FILE_NOT_FOUND);
     RegCloseKey(mine);
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\UserTest");
     RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvaleen");

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -179,6 +180,30 @@ TEST(FileMappingTest, OrdinaryUserCannotOpenAnotherUsersSection) {
     ASSERT_TRUE(open);
     EXPECT_EQ("ok 0", other.Run("map.open r 4 Local\\readable by users"));
     EXPECT_EQ("fail 5", other.Run("map.write r 0 not-allowed"));
+}
+
+// A holder with write access could once truncate the memory and kill every writer with SIGBUS;
+// the memory is sealed at its size now, for named and unnamed sections alike.
+TEST(FileMappingTest, NoHolderCanResizeASection) {
+    ServerPeer peer;
+    ASSERT_EQ("ok 0", peer.Run("map.create m 131072 - Local\\sealed buffer"));
+    Handle mine(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, u"Local\\sealed buffer"));
+    ASSERT_TRUE(mine);
+    auto* view = static_cast<char*>(MapViewOfFile(mine.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(nullptr, view);
+
+    EXPECT_EQ("fail errno " + std::to_string(EPERM), peer.Run("map.truncate m 0"));
+    EXPECT_EQ("fail errno " + std::to_string(EPERM), peer.Run("map.truncate m 262144"));
+    view[131071] = 'x'; // the last byte is still there: no SIGBUS
+    EXPECT_EQ("ok x", peer.Run("map.read m 131071 1"));
+    EXPECT_TRUE(UnmapViewOfFile(view));
+
+    Handle unnamed = Section(nullptr, kGranularity);
+    ASSERT_TRUE(unnamed);
+    auto mapping = platform::HandleTable::Instance().LookupAs<platform::FileMapping>(unnamed.Get());
+    ASSERT_NE(nullptr, mapping);
+    EXPECT_NE(0, ::ftruncate(mapping->GetSection()->Descriptor(), 0));
+    EXPECT_EQ(EPERM, errno);
 }
 
 } // namespace

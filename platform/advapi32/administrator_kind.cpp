@@ -1,0 +1,190 @@
+#include "platform/advapi32/administrator_kind.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "platform/core/prefix.h"
+#include "platform/core/unique_fd.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kAdministratorGroupNames[] = {"sudo", "adm", "wheel", "admin"};
+constexpr const char* kPinFileName = "administrator-kinds";
+// A pin file is a handful of lines; anything longer is not read past this.
+constexpr std::size_t kMaxPinFileBytes = 64 * 1024;
+// More groups than any account has.
+constexpr int kMaxGroups = 65536;
+constexpr std::size_t kMaxAccountBuffer = 1 << 20;
+
+std::optional<AdministratorKind> KindNamed(const std::string& name) {
+    if (name == "standard") {
+        return AdministratorKind::Standard;
+    }
+    if (name == "filtered") {
+        return AdministratorKind::Filtered;
+    }
+    if (name == "elevated") {
+        return AdministratorKind::Elevated;
+    }
+    return std::nullopt;
+}
+
+// Whether a file (and its folder) can only have been written by the prefix's owner or root.
+bool Trusted(const struct stat& file, const struct stat& folder) {
+    if (!S_ISREG(file.st_mode) || (file.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return false;
+    }
+    if (file.st_uid != 0 && file.st_uid != folder.st_uid) {
+        return false;
+    }
+    const bool othersMayChangeFolder = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !othersMayChangeFolder || (folder.st_mode & S_ISVTX) != 0;
+}
+
+// The pin file's text when it can be trusted, else nothing.
+std::optional<std::string> ReadPins() {
+    const std::string folderPath = PrefixFolder();
+    struct stat folder {};
+    if (::stat(folderPath.c_str(), &folder) != 0) {
+        return std::nullopt;
+    }
+    UniqueFd fd(::open(AdministratorPinFile().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat file {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &file) != 0 || !Trusted(file, folder)) {
+        return std::nullopt;
+    }
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(file.st_size), kMaxPinFileBytes), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd.Get(), text.data() + done, text.size() - done);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    return text;
+}
+
+std::optional<AdministratorKind> FindPin(const std::string& pins, const char* what, unsigned long id) {
+    std::istringstream lines(pins);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string kindOfPin;
+        std::string idText;
+        std::string kindName;
+        if (!(words >> kindOfPin >> idText >> kindName) || kindOfPin != what) {
+            continue;
+        }
+        char* end = nullptr;
+        const unsigned long pinned = std::strtoul(idText.c_str(), &end, 10);
+        if (end == idText.c_str() || *end != 0 || pinned != id) {
+            continue;
+        }
+        if (auto kind = KindNamed(kindName)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const std::vector<gid_t>& AdministratorGroupIds() {
+    static const std::vector<gid_t> groups = [] {
+        std::vector<gid_t> found;
+        for (const char* name : kAdministratorGroupNames) {
+            if (const group* entry = ::getgrnam(name); entry != nullptr) {
+                found.push_back(entry->gr_gid);
+            }
+        }
+        return found;
+    }();
+    return groups;
+}
+
+AdministratorKind NaturalAdministratorKind(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
+    if (uid == 0) {
+        return AdministratorKind::Elevated;
+    }
+    const std::vector<gid_t>& administrators = AdministratorGroupIds();
+    const auto isAdministrators = [&](gid_t group) {
+        return std::find(administrators.begin(), administrators.end(), group) != administrators.end();
+    };
+    if (isAdministrators(gid) || std::any_of(groups.begin(), groups.end(), isAdministrators)) {
+        return AdministratorKind::Filtered;
+    }
+    return AdministratorKind::Standard;
+}
+
+AdministratorKind AdministratorKindOf(uid_t uid, pid_t pid, AdministratorKind natural) {
+    const std::optional<std::string> pins = ReadPins();
+    if (!pins) {
+        return natural;
+    }
+    if (pid > 0) {
+        if (auto kind = FindPin(*pins, "process", static_cast<unsigned long>(pid))) {
+            return *kind;
+        }
+    }
+    return FindPin(*pins, "user", uid).value_or(natural);
+}
+
+AdministratorKind ProcessAdministratorKind() {
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))));
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    const uid_t uid = ::geteuid();
+    return AdministratorKindOf(uid, ::getpid(), NaturalAdministratorKind(uid, ::getegid(), groups));
+}
+
+std::vector<gid_t> AccountGroups(uid_t uid, gid_t* primary) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < kMaxAccountBuffer) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found == nullptr) {
+        return {};
+    }
+    *primary = found->pw_gid;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0 && count < kMaxGroups) {
+        groups.resize(static_cast<std::size_t>(count));
+    }
+    groups.resize(static_cast<std::size_t>(std::max(0, std::min(count, static_cast<int>(groups.size())))));
+    return groups;
+}
+
+std::string AdministratorPinFile() {
+    return PrefixFile(kPinFileName);
+}
+
+const char* AdministratorKindName(AdministratorKind kind) {
+    switch (kind) {
+    case AdministratorKind::Standard:
+        return "standard";
+    case AdministratorKind::Filtered:
+        return "filtered";
+    case AdministratorKind::Elevated:
+        break;
+    }
+    return "elevated";
+}
+
+} // namespace platform
