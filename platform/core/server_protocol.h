@@ -20,7 +20,7 @@
 namespace platform::protocol {
 
 // Changes whenever a record below changes; a client and a server of different versions part.
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 
 enum class RequestKind : std::uint16_t {
     Hello = 1,
@@ -44,10 +44,23 @@ enum class RequestKind : std::uint16_t {
     FindComClass = 66,
     ClaimComServerStart = 67,
     ReleaseComServerStart = 68,
+    // The service control manager (service_protocol.h).
+    InstallService = 80,
+    DeleteService = 81,
+    StartService = 82,
+    QueryServiceStatus = 83,
+    ControlService = 84,
+    ServiceControlOutcome = 85,
+    ConnectServiceDispatcher = 86,
+    SetServiceStatus = 87,
+    ServiceControlDone = 88,
+    RaiseSystemEvent = 89,
 };
 
 enum class PushKind : std::uint16_t {
     DeviceChange = 1,
+    // To a service process's dispatcher (service_protocol.h).
+    ServiceControl = 2,
 };
 
 enum class ObjectKind : std::uint8_t {
