@@ -16,6 +16,7 @@
 #include "platform/core/server_connection.h"
 #include "platform/core/service_protocol.h"
 #include "platform/kernel32/clock.h"
+#include "platform/kernel32/file/file_mappings.h"
 #include "platform/text/text_helpers.h"
 #include "platform/winapi/errors.h"
 

@@ -200,5 +200,4 @@ constexpr DWORD ERROR_SHUTDOWN_IN_PROGRESS = 1115;
 constexpr DWORD ERROR_INVALID_SERVICENAME = 1213;
 // General errors that the service calls answer too
 constexpr DWORD ERROR_INVALID_LEVEL = 124;
-constexpr DWORD ERROR_INVALID_ADDRESS = 487;
 constexpr DWORD ERROR_SERVICE_NOT_IN_EXE = 1083;
