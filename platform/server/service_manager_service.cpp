@@ -136,6 +136,7 @@ DWORD ServiceManagerService::Delete(const Client& client, const std::u16string& 
     }
     if (Instance* instance = Find(name)) {
         if (instance->status.state == SERVICE_STOPPED) {
+            LetGo(*instance);
             m_instances.erase(FoldServiceName(name));
         } else {
             instance->deleted = true;
@@ -172,6 +173,7 @@ DWORD ServiceManagerService::Start(const protocol::StartServiceRequest& request)
         return failed;
     }
     Instance& instance = m_instances[FoldServiceName(request.name)];
+    LetGo(instance); // a copy that reported its stop and has not ended yet
     instance.name = request.name;
     instance.arguments.assign(1, request.name);
     instance.arguments.insert(instance.arguments.end(), request.arguments.begin(), request.arguments.end());
@@ -259,8 +261,8 @@ DWORD ServiceManagerService::ConnectDispatcher(const Client& client, protocol::S
 
 DWORD ServiceManagerService::SetStatus(const Client& client, const protocol::SetServiceStatusRequest& request) {
     Instance* instance = OwnedBy(client, request.name);
-    if (instance == nullptr) {
-        return ERROR_INVALID_HANDLE;
+    if (instance == nullptr || instance->status.state == SERVICE_STOPPED) {
+        return ERROR_INVALID_HANDLE; // a stopped service's handle is spent
     }
     if (request.state < SERVICE_STOPPED || request.state > SERVICE_PAUSED) {
         return ERROR_INVALID_DATA;
@@ -323,12 +325,11 @@ void ServiceManagerService::ClientGone(ClientId client) {
     for (auto it = m_instances.begin(); it != m_instances.end();) {
         Instance& instance = it->second;
         if (instance.dispatcher == client) {
-            instance.dispatcher = 0;
-            if (instance.status.state != SERVICE_STOPPED) {
-                MarkStopped(instance, ERROR_PROCESS_ABORTED);
-            }
+            MarkStopped(instance, ERROR_PROCESS_ABORTED);
+            LetGo(instance);
         }
         if (instance.deleted && instance.status.state == SERVICE_STOPPED) {
+            LetGo(instance);
             it = m_instances.erase(it);
         } else {
             ++it;
@@ -344,6 +345,7 @@ ServiceManagerService::Instance* ServiceManagerService::Find(const std::u16strin
     Instance& instance = found->second;
     if (instance.pidfd.Get() >= 0 && HasEnded(instance.pidfd.Get())) {
         MarkStopped(instance, ERROR_PROCESS_ABORTED);
+        LetGo(instance);
     }
     return &instance;
 }
@@ -367,6 +369,9 @@ void ServiceManagerService::MarkStopped(Instance& instance, DWORD exitCode) {
     }
     instance.status.controlsAccepted = 0;
     instance.status.processId = 0;
+}
+
+void ServiceManagerService::LetGo(Instance& instance) {
     instance.dispatcher = 0;
     if (instance.pidfd.Get() >= 0) {
         // The reaper collects it once it has ended, which it has or is about to.

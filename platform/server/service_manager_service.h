@@ -63,8 +63,12 @@ private:
     Instance* Find(const std::u16string& name);
     // The instance that the client's process runs; null when it runs none of that name.
     Instance* OwnedBy(const Client& client, const std::u16string& name);
-    // Marks the instance stopped (exitCode when it had not said so itself) and lets go of its process.
+    // Marks the instance stopped (exitCode when it had not said so itself). A service that reported
+    // its stop keeps its process and dispatcher until they go, so the answer to the control that
+    // stopped it still arrives.
     void MarkStopped(Instance& instance, DWORD exitCode);
+    // Forgets the instance's dispatcher and hands its process to the reaper.
+    void LetGo(Instance& instance);
     // Whether the client may stop, pause or reconfigure the service: an administrator, or the
     // service's own account.
     bool MayManage(const Client& client, const std::u16string& name) const;
