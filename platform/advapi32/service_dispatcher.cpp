@@ -15,6 +15,7 @@
 #include "platform/core/server_connection.h"
 #include "platform/core/server_socket.h"
 #include "platform/core/service_protocol.h"
+#include "platform/kernel32/clock.h"
 #include "platform/text/text_helpers.h"
 #include "platform/winapi/errors.h"
 
@@ -23,8 +24,9 @@ namespace {
 
 // How long the dispatcher's wait lasts before it looks at its state again.
 constexpr int kPollSliceMs = 1000;
-// How long the dispatcher lets a stopped service's main run on before it returns without it.
-constexpr auto kMainEndGrace = std::chrono::milliseconds(2000);
+// How long the dispatcher lets a stopped service's main run on before it returns without it, on
+// the platform clock.
+constexpr std::int64_t kMainEndGraceNs = 2'000'000'000;
 // Controls raised in the process and not yet handled; more are dropped.
 constexpr std::size_t kLocalQueueLimit = 1024;
 
@@ -116,7 +118,8 @@ private:
 DWORD Dispatcher::Run(const SERVICE_TABLE_ENTRYW* table) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_active) {
+        // A main left running by the last run still uses its service's record.
+        if (m_active || (m_service != nullptr && !m_service->mainEnded)) {
             return ERROR_SERVICE_ALREADY_RUNNING;
         }
         m_active = true;
@@ -272,7 +275,8 @@ DWORD Dispatcher::Deliver(RunningService* service, DWORD control, DWORD eventTyp
 
 void Dispatcher::AwaitMainEnd() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const bool ended = m_mainEnded.wait_for(lock, kMainEndGrace, [this] { return m_service->mainEnded; });
+    const bool ended = m_mainEnded.wait_for(lock, std::chrono::nanoseconds(RealNsFor(kMainEndGraceNs)),
+                                            [this] { return m_service->mainEnded; });
     lock.unlock();
     if (ended) {
         m_mainThread.join();

@@ -88,6 +88,27 @@ SC_HANDLE FailHandle(DWORD error) {
     return nullptr;
 }
 
+// The service name given with the manager's handle, checked; false with the last error set.
+bool TakeServiceName(SC_HANDLE manager, DWORD right, LPCWSTR given, std::u16string* name) {
+    if (LookUp<ServiceManagerObject>(manager, right) == nullptr) {
+        return false;
+    }
+    if (given == nullptr) {
+        return Fail(ERROR_INVALID_NAME);
+    }
+    *name = given;
+    if (const DWORD invalid = CheckServiceName(*name); invalid != ERROR_SUCCESS) {
+        return Fail(invalid);
+    }
+    return true;
+}
+
+SC_HANDLE NewServiceHandle(const std::u16string& name, DWORD desiredAccess) {
+    const DWORD access = MapGeneric(desiredAccess, kServiceGenericRead, kServiceGenericWrite,
+                                    kServiceGenericExecute, SERVICE_ALL_ACCESS);
+    return ToScHandle(HandleTable::Instance().Insert(std::make_shared<ServiceObject>(name, access)));
+}
+
 // The server's answer to one request, ERROR_BROKEN_PIPE style errors when there is no server.
 template <class Request> DWORD Ask(const Request& request, typename Request::Reply* reply) {
     const std::shared_ptr<ServerConnection> connection = ServerConnection::ForProcess();
@@ -241,15 +262,9 @@ SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lp
                          LPCWSTR lpBinaryPathName, LPCWSTR lpLoadOrderGroup, LPDWORD lpdwTagId,
                          LPCWSTR lpDependencies, LPCWSTR lpServiceStartName, LPCWSTR) {
     return GuardLastError(static_cast<SC_HANDLE>(nullptr), [&]() -> SC_HANDLE {
-        if (LookUp<ServiceManagerObject>(hSCManager, SC_MANAGER_CREATE_SERVICE) == nullptr) {
+        std::u16string name;
+        if (!TakeServiceName(hSCManager, SC_MANAGER_CREATE_SERVICE, lpServiceName, &name)) {
             return nullptr;
-        }
-        if (lpServiceName == nullptr) {
-            return FailHandle(ERROR_INVALID_NAME);
-        }
-        const std::u16string name(lpServiceName);
-        if (const DWORD invalid = CheckServiceName(name); invalid != ERROR_SUCCESS) {
-            return FailHandle(invalid);
         }
         const DWORD processKinds = SERVICE_WIN32_OWN_PROCESS | SERVICE_WIN32_SHARE_PROCESS;
         if (lpBinaryPathName == nullptr || *lpBinaryPathName == 0 || lpdwTagId != nullptr ||
@@ -282,30 +297,20 @@ SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lp
             RemoveServiceKey(name);
             return FailHandle(refused);
         }
-        const DWORD access = MapGeneric(dwDesiredAccess, kServiceGenericRead, kServiceGenericWrite,
-                                        kServiceGenericExecute, SERVICE_ALL_ACCESS);
-        return ToScHandle(HandleTable::Instance().Insert(std::make_shared<ServiceObject>(name, access)));
+        return NewServiceHandle(name, dwDesiredAccess);
     });
 }
 
 SC_HANDLE OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesiredAccess) {
     return GuardLastError(static_cast<SC_HANDLE>(nullptr), [&]() -> SC_HANDLE {
-        if (LookUp<ServiceManagerObject>(hSCManager, SC_MANAGER_CONNECT) == nullptr) {
+        std::u16string name;
+        if (!TakeServiceName(hSCManager, SC_MANAGER_CONNECT, lpServiceName, &name)) {
             return nullptr;
-        }
-        if (lpServiceName == nullptr) {
-            return FailHandle(ERROR_INVALID_NAME);
-        }
-        const std::u16string name(lpServiceName);
-        if (const DWORD invalid = CheckServiceName(name); invalid != ERROR_SUCCESS) {
-            return FailHandle(invalid);
         }
         if (!ServiceKeyExists(name)) {
             return FailHandle(ERROR_SERVICE_DOES_NOT_EXIST);
         }
-        const DWORD access = MapGeneric(dwDesiredAccess, kServiceGenericRead, kServiceGenericWrite,
-                                        kServiceGenericExecute, SERVICE_ALL_ACCESS);
-        return ToScHandle(HandleTable::Instance().Insert(std::make_shared<ServiceObject>(name, access)));
+        return NewServiceHandle(name, dwDesiredAccess);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/prefix.h"
+#include "platform/text/text_helpers.h"
 #include "platform/text/unicode.h"
 
 namespace platform::server {
@@ -25,13 +26,7 @@ std::string BookPath() {
 } // namespace
 
 std::u16string FoldServiceName(const std::u16string& name) {
-    std::u16string folded = name;
-    for (char16_t& c : folded) {
-        if (c >= u'a' && c <= u'z') {
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        }
-    }
-    return folded;
+    return FoldCase(name);
 }
 
 std::optional<uid_t> ServiceAccountBook::Find(const std::u16string& name) const {

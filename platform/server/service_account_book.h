@@ -29,7 +29,7 @@ private:
     static bool Store(const std::map<std::u16string, uid_t>& entries);
 };
 
-// A service name folded for comparing: ASCII letters in upper case.
+// A service name folded for comparing: ASCII letters in lower case.
 std::u16string FoldServiceName(const std::u16string& name);
 
 } // namespace platform::server

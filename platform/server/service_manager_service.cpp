@@ -223,6 +223,9 @@ DWORD ServiceManagerService::Control(const Client& client, const protocol::Contr
 
 DWORD ServiceManagerService::Outcome(const protocol::ServiceControlOutcomeRequest& request,
                                      protocol::ServiceControlOutcomeRequest::Reply& reply) {
+    if (const DWORD invalid = CheckServiceName(request.name); invalid != ERROR_SUCCESS) {
+        return invalid;
+    }
     Instance* instance = Find(request.name);
     if (instance == nullptr) {
         reply.done = true;
