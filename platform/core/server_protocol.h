@@ -44,12 +44,25 @@ enum class RequestKind : std::uint16_t {
     FindComClass = 66,
     ClaimComServerStart = 67,
     ReleaseComServerStart = 68,
+    // The service control manager (service_protocol.h).
+    InstallService = 80,
+    DeleteService = 81,
+    StartService = 82,
+    QueryServiceStatus = 83,
+    ControlService = 84,
+    ServiceControlOutcome = 85,
+    ConnectServiceDispatcher = 86,
+    SetServiceStatus = 87,
+    ServiceControlDone = 88,
+    RaiseSystemEvent = 89,
     // Opening a named object on a caller's behalf.
     OpenObjectAsCaller = 112,
 };
 
 enum class PushKind : std::uint16_t {
     DeviceChange = 1,
+    // To a service process's dispatcher (service_protocol.h).
+    ServiceControl = 2,
 };
 
 enum class ObjectKind : std::uint8_t {

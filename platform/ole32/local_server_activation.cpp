@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/advapi32/service_manager.h"
 #include "platform/kernel32/clock.h"
 #include "platform/ole32/remote/channel_connection.h"
 #include "platform/ole32/local_server.h"
@@ -25,7 +26,6 @@ namespace {
 // How often a waiting client looks for the class again (real time: registration is quick
 // whatever the platform clock's speed).
 constexpr auto kLookAgain = std::chrono::milliseconds(10);
-constexpr DWORD kErrorServiceAlreadyRunning = 1056;
 
 // How the class's server is started, as the registry tells.
 struct StartRecipe {
@@ -55,6 +55,24 @@ std::optional<StartRecipe> ReadStartRecipe(REFCLSID rclsid) {
     return recipe;
 }
 
+// The service manager's start of the service, as the COM runtime's own service starter.
+DWORD StartInstalledService(const char16_t* serviceName) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (manager == nullptr) {
+        return GetLastError();
+    }
+    SC_HANDLE service = OpenServiceW(manager, serviceName, SERVICE_START);
+    DWORD error = service != nullptr ? ERROR_SUCCESS : GetLastError();
+    if (service != nullptr && !StartServiceW(service, 0, nullptr)) {
+        error = GetLastError();
+    }
+    if (service != nullptr) {
+        CloseServiceHandle(service);
+    }
+    CloseServiceHandle(manager);
+    return error;
+}
+
 // The class object from the server at the endpoint; HRESULT_RPC_S_SERVER_UNAVAILABLE when that
 // server has gone (its registration is on its way out).
 HRESULT AskServer(const std::u16string& endpoint, REFCLSID rclsid, REFIID riid, void** ppv) {
@@ -78,11 +96,9 @@ HRESULT AskServer(const std::u16string& endpoint, REFCLSID rclsid, REFIID riid, 
 HRESULT StartServer(const StartRecipe& recipe, HANDLE* process) {
     if (!recipe.serviceName.empty()) {
         const LocalServiceStarter starter = GetLocalServiceStarter();
-        if (starter == nullptr) {
-            return CO_E_SERVER_EXEC_FAILURE;
-        }
-        const DWORD error = starter(recipe.serviceName.c_str());
-        return error == ERROR_SUCCESS || error == kErrorServiceAlreadyRunning ? S_OK
+        const DWORD error = starter != nullptr ? starter(recipe.serviceName.c_str())
+                                               : StartInstalledService(recipe.serviceName.c_str());
+        return error == ERROR_SUCCESS || error == ERROR_SERVICE_ALREADY_RUNNING ? S_OK
                                                                               : HRESULT_FROM_WIN32(error);
     }
     std::u16string commandLine = recipe.command + u" -Embedding";

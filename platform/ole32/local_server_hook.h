@@ -25,8 +25,8 @@ LocalServerActivator GetLocalServerActivator();
 // service to register its class.
 using LocalServiceStarter = DWORD (*)(const char16_t* serviceName);
 
-// Installs the starter (null removes it) and returns the one installed before. Without one a class
-// served by a service cannot be started (CO_E_SERVER_EXEC_FAILURE); a running one is still found.
+// Installs the starter (null removes it) and returns the one installed before. Without one the
+// platform's service manager starts the service (platform/advapi32/service_manager.h).
 LocalServiceStarter SetLocalServiceStarter(LocalServiceStarter starter);
 LocalServiceStarter GetLocalServiceStarter();
 

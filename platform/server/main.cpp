@@ -17,6 +17,7 @@
 #include "platform/server/listener.h"
 #include "platform/server/object_service.h"
 #include "platform/server/server.h"
+#include "platform/server/service_manager_service.h"
 
 namespace {
 
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
     server.AddService(std::make_unique<platform::server::ObjectService>());
     server.AddService(std::make_unique<platform::server::DeviceChangeService>(server));
     server.AddService(std::make_unique<platform::server::ComClassService>());
+    server.AddService(std::make_unique<platform::server::ServiceManagerService>(server, prefix));
     return server.Run();
 }

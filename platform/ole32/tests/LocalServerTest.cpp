@@ -499,7 +499,7 @@ TEST_F(LocalServerTest, ServersThatCannotBeStartedGiveTheirErrorsInTime) {
     const Case cases[] = {
         {"not registered", &kUnregistered, REGDB_E_CLASSNOTREG},
         {"program missing", &kMissingProgram, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
-        {"service without a service manager", &kService, CO_E_SERVER_EXEC_FAILURE},
+        {"service not installed", &kService, HRESULT_FROM_WIN32(1060)},
     };
     for (const Case& c : cases) {
         void* object = reinterpret_cast<void*>(1);

@@ -1,0 +1,113 @@
+#include "platform/server/service_account_book.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/prefix.h"
+#include "platform/text/text_helpers.h"
+#include "platform/text/unicode.h"
+
+namespace platform::server {
+namespace {
+
+constexpr char kBookFile[] = "service-accounts";
+// More services than a prefix ever installs; lines past it are not read.
+constexpr std::size_t kMaxEntries = 4096;
+
+std::string BookPath() {
+    return PrefixFile(kBookFile);
+}
+
+} // namespace
+
+std::u16string FoldServiceName(const std::u16string& name) {
+    return FoldCase(name);
+}
+
+std::optional<uid_t> ServiceAccountBook::Find(const std::u16string& name) const {
+    const std::map<std::u16string, uid_t> entries = Load();
+    const auto found = entries.find(FoldServiceName(name));
+    if (found == entries.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+bool ServiceAccountBook::Note(const std::u16string& name, uid_t account) {
+    std::map<std::u16string, uid_t> entries = Load();
+    entries[FoldServiceName(name)] = account;
+    return Store(entries);
+}
+
+bool ServiceAccountBook::Forget(const std::u16string& name) {
+    std::map<std::u16string, uid_t> entries = Load();
+    if (entries.erase(FoldServiceName(name)) == 0) {
+        return true;
+    }
+    return Store(entries);
+}
+
+// One line per service: the account's number, a tab, the folded name in UTF-8.
+std::map<std::u16string, uid_t> ServiceAccountBook::Load() {
+    std::map<std::u16string, uid_t> entries;
+    const int fd = ::open(BookPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return entries;
+    }
+    struct stat st {};
+    const bool trusted = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    std::string text;
+    if (trusted) {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < kMaxEntries * 300) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && entries.size() < kMaxEntries) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) {
+            continue;
+        }
+        char* end = nullptr;
+        const unsigned long account = std::strtoul(line.c_str(), &end, 10);
+        if (end != line.c_str() + tab) {
+            continue;
+        }
+        entries[Utf8ToUtf16(line.substr(tab + 1))] = static_cast<uid_t>(account);
+    }
+    return entries;
+}
+
+// Written whole to a fresh file that replaces the old one, so a reader never sees half a book.
+bool ServiceAccountBook::Store(const std::map<std::u16string, uid_t>& entries) {
+    std::string text;
+    for (const auto& [name, account] : entries) {
+        text += std::to_string(account) + "\t" + Utf16ToUtf8(name) + "\n";
+    }
+    const std::string path = BookPath();
+    const std::string fresh = path + ".new";
+    ::unlink(fresh.c_str());
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(fresh.c_str(), path.c_str()) != 0) {
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::server
