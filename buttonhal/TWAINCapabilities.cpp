@@ -10,10 +10,6 @@
 
 namespace {
 
-// A range never lists more values than this: a range of FIX32 steps of 1/65536 would otherwise
-// ask for billions.
-constexpr size_t kMaxRangeValues = 65536;
-
 bool IsLengthCapability(TW_UINT16 cap) {
     return cap == ICAP_PHYSICALWIDTH || cap == ICAP_PHYSICALHEIGHT || cap == ICAP_MINIMUMHEIGHT ||
            cap == ICAP_MINIMUMWIDTH;
@@ -177,20 +173,8 @@ uint32_t CTWAINSession::GetValueList(TW_UINT16 cap, std::vector<CTWAINValue>* pL
                                  value(rawCurrent, &current))) {
                 result = kSessionBadValue;
             }
-            if (result == 0 && (current < minimum || current > maximum || !(step > CTWAINValue(0, step.IsFixed())))) {
-                result = kSessionBadValue;
-            }
-            if (result != 0) {
-                break;
-            }
-            const CTWAINValue first = current - ((current - minimum) / step) * step;
-            const CTWAINValue last = current + ((maximum - current) / step) * step;
-            for (CTWAINValue item = first; !(item > last); item += step) {
-                if (pList->size() == kMaxRangeValues) {
-                    result = kSessionLowMemory;
-                    break;
-                }
-                pList->push_back(item);
+            if (result == 0) {
+                result = ExpandTWAINRange(minimum, maximum, step, current, pList);
             }
             break;
         }

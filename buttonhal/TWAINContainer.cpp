@@ -224,3 +224,20 @@ uint32_t CTWAINContainerView::Range(uint32_t* pMin, uint32_t* pMax, uint32_t* pS
     *pCurrent = range.CurrentValue;
     return 0;
 }
+
+uint32_t ExpandTWAINRange(CTWAINValue minimum, CTWAINValue maximum, CTWAINValue step, CTWAINValue current,
+                          std::vector<CTWAINValue>* pList) {
+    if (current < minimum || current > maximum || !(step > CTWAINValue(0, step.IsFixed()))) {
+        return kSessionBadValue;
+    }
+    const CTWAINValue first = current - ((current - minimum) / step) * step;
+    const CTWAINValue last = current + ((maximum - current) / step) * step;
+    for (CTWAINValue item = first; !(item > last); item += step) {
+        if (pList->size() == kMaxRangeValues) {
+            pList->clear();
+            return kSessionLowMemory;
+        }
+        pList->push_back(item);
+    }
+    return 0;
+}

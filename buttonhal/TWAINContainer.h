@@ -20,6 +20,16 @@ bool TWAINValueFromItem(TW_UINT16 itemType, uint32_t raw, CTWAINValue* pValue);
 // The raw 32-bit item that carries a value of the type; false for a type it cannot carry.
 bool TWAINItemFromValue(TW_UINT16 itemType, CTWAINValue value, uint32_t* pRaw);
 
+// A range never lists more values than this: FIX32 steps of 1/65536 over the whole range would
+// otherwise ask for billions.
+inline constexpr size_t kMaxRangeValues = 65536;
+
+// The values of a range from its minimum up to its maximum in steps, aligned on the current value:
+// 0xA0001 for a current value outside the range or a step that is not positive, 0x20001 for a
+// range of more than kMaxRangeValues values (the list is then empty).
+uint32_t ExpandTWAINRange(CTWAINValue minimum, CTWAINValue maximum, CTWAINValue step, CTWAINValue current,
+                          std::vector<CTWAINValue>* pList);
+
 // A locked container block of a known size.
 class CTWAINContainerView {
 public:

@@ -99,3 +99,42 @@ TEST(TWAINItems, ValuesByItemType) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TWAINRange, ListsTheValuesFromMinimumToMaximumInSteps) {
+    std::vector<CTWAINValue> list;
+    ASSERT_EQ(ExpandTWAINRange(CTWAINValue::Plain(0), CTWAINValue::Plain(6), CTWAINValue::Plain(2),
+                               CTWAINValue::Plain(4), &list),
+              0u);
+    std::vector<int32_t> values;
+    for (const CTWAINValue& value : list) {
+        values.push_back(value.ToInt32());
+    }
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 2, 4, 6}));
+}
+
+TEST(TWAINRange, BadStepsAndCurrentValuesAreRefused) {
+    std::vector<CTWAINValue> list;
+    const CTWAINValue zero = CTWAINValue::Plain(0);
+    const CTWAINValue six = CTWAINValue::Plain(6);
+    EXPECT_EQ(ExpandTWAINRange(zero, six, zero, CTWAINValue::Plain(4), &list), kSessionBadValue);
+    EXPECT_EQ(ExpandTWAINRange(zero, six, CTWAINValue::Plain(-2), CTWAINValue::Plain(4), &list), kSessionBadValue);
+    EXPECT_EQ(ExpandTWAINRange(zero, six, CTWAINValue::Plain(2), CTWAINValue::Plain(7), &list), kSessionBadValue);
+    EXPECT_TRUE(list.empty());
+}
+
+// The finest FIX32 steps over the whole range would be four billion values.
+TEST(TWAINRange, AHugeRangeIsRefusedInsteadOfListed) {
+    std::vector<CTWAINValue> list;
+    EXPECT_EQ(ExpandTWAINRange(CTWAINValue::Fixed(-32768LL * 65536), CTWAINValue::Fixed(32767LL * 65536),
+                               CTWAINValue::Fixed(1), CTWAINValue::Fixed(0), &list),
+              kSessionLowMemory);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ExpandTWAINRange(CTWAINValue::Plain(1), CTWAINValue::Plain(kMaxRangeValues), CTWAINValue::Plain(1),
+                               CTWAINValue::Plain(1), &list),
+              0u);
+    EXPECT_EQ(list.size(), kMaxRangeValues);
+}
+
+} // namespace
