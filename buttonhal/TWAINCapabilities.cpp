@@ -195,6 +195,17 @@ uint32_t CTWAINSession::GetValueList(TW_UINT16 cap, std::vector<CTWAINValue>* pL
     return 0;
 }
 
+uint32_t CTWAINSession::SetContainer(TW_UINT16 cap, TW_UINT16 conType, TW_HANDLE block) {
+    MemUnlock(block);
+    TW_CAPABILITY capability{};
+    capability.Cap = cap;
+    capability.ConType = conType;
+    capability.hContainer = block;
+    const uint32_t result = SendComposed(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    MemFree(block);
+    return result;
+}
+
 uint32_t CTWAINSession::SetValue(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT16 conType, bool empty,
                                  CTWAINValue value) {
     if (!InState(4, 4)) {
@@ -233,14 +244,7 @@ uint32_t CTWAINSession::SetValue(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT16 co
     } else {
         std::memcpy(pBlock + offsetof(TW_ONEVALUE, Item), &raw, sizeof(raw));
     }
-    MemUnlock(block);
-    TW_CAPABILITY capability{};
-    capability.Cap = cap;
-    capability.ConType = conType;
-    capability.hContainer = block;
-    const uint32_t result = SendComposed(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    MemFree(block);
-    return result;
+    return SetContainer(cap, conType, block);
 }
 
 uint32_t CTWAINSession::SetHalftones(const char* pszText, TW_UINT16 itemType) {
@@ -276,14 +280,7 @@ uint32_t CTWAINSession::SetHalftones(const char* pszText, TW_UINT16 itemType) {
     }
     std::memcpy(pBlock, &itemType, sizeof(itemType));
     std::memcpy(pBlock + sizeof(itemType), pszText, length + 1);
-    MemUnlock(block);
-    TW_CAPABILITY capability{};
-    capability.Cap = ICAP_HALFTONES;
-    capability.ConType = TWON_ONEVALUE;
-    capability.hContainer = block;
-    const uint32_t result = SendComposed(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    MemFree(block);
-    return result;
+    return SetContainer(ICAP_HALFTONES, TWON_ONEVALUE, block);
 }
 
 uint32_t CTWAINSession::GetFeederEnabledValues(std::vector<CTWAINValue>* pList) {
