@@ -59,12 +59,14 @@ allowed_for() {
 }
 
 # What a tests folder of the layer may use besides its layer, into $extras: fixtures, and for the
-# driver the simulated scanner, for the support library's sink the stand-ins it installs.
+# driver the simulated scanner, for the support library's sink and the button adapter the
+# stand-ins they install.
 test_extras_for() {
   case "$1" in
     platform/*)           extras="testing/" ;;
     support/*)            extras="testing/ tools/standins/" ;;
-    lld/*|hal/*|ui/*|buttonhal/*) extras="testing/ sim/" ;;
+    lld/*|hal/*|ui/*)     extras="testing/ sim/" ;;
+    buttonhal/*)          extras="testing/ sim/ tools/standins/" ;;
     sim/*)                extras="testing/" ;;
     *)                    extras="" ;;
   esac
