@@ -59,8 +59,8 @@ allowed_for() {
 }
 
 # What a tests folder of the layer may use besides its layer, into $extras: fixtures, and for the
-# driver the simulated scanner, for the support library's sink and the button adapter the
-# stand-ins they install.
+# driver the simulated scanner, for the support library's sink and the button adapter the stand-ins
+# they install.
 test_extras_for() {
   case "$1" in
     platform/*)           extras="testing/" ;;

@@ -148,7 +148,7 @@ CTestDataSource::Answer CTestDataSource::Dispatch(pTW_IDENTITY origin, TW_UINT32
         }
     }
     if (m_state < 4) {
-        return Fail(TWCC_SEQERROR);
+        return Fail(TWCC_SEQERROR, dat == DAT_CAPABILITY ? "cap=" + Hex4(CapabilityOf(data)) : std::string());
     }
     if (dg == DG_CONTROL) {
         switch (dat) {
