@@ -99,7 +99,7 @@ uint32_t CTWAINSession::GetCurrentValue(TW_UINT16 cap, TW_UINT16* pItemType, CTW
             return kSessionLowMemory;
         }
         const CTWAINContainerView view = container.View();
-        if (!view.ItemType(capability.ConType, &itemType)) {
+        if (!view.ItemType(&itemType)) {
             return kSessionBadValue;
         }
         *pItemType = itemType;
@@ -132,7 +132,7 @@ uint32_t CTWAINSession::GetValueList(TW_UINT16 cap, std::vector<CTWAINValue>* pL
     }
     const CTWAINContainerView view = container.View();
     TW_UINT16 itemType = 0;
-    if (!view.ItemType(capability.ConType, &itemType)) {
+    if (!view.ItemType(&itemType)) {
         return kSessionBadValue;
     }
     *pItemType = itemType;
@@ -301,7 +301,7 @@ uint32_t CTWAINSession::GetFeederEnabledValues(std::vector<CTWAINValue>* pList) 
         }
         const CTWAINContainerView view = container.View();
         TW_UINT16 itemType = 0;
-        if (!view.ItemType(capability.ConType, &itemType) || itemType != TWTY_BOOL) {
+        if (!view.ItemType(&itemType) || itemType != TWTY_BOOL) {
             return kSessionBadValue;
         }
         if (capability.ConType == TWON_ENUMERATION) {

@@ -119,8 +119,7 @@ uint32_t CTWAINContainerView::ItemAt(size_t offset, size_t width) const {
     return raw;
 }
 
-bool CTWAINContainerView::ItemType(TW_UINT16 conType, TW_UINT16* pItemType) const {
-    (void)conType;
+bool CTWAINContainerView::ItemType(TW_UINT16* pItemType) const {
     if (!Fits(0, sizeof(TW_UINT16))) {
         return false;
     }
@@ -140,34 +139,22 @@ uint32_t CTWAINContainerView::CurrentItem(TW_UINT16 conType, uint32_t* pRaw) con
     }
     case TWON_ARRAY:
     case TWON_ENUMERATION: {
-        std::vector<uint32_t> items;
-        TW_UINT32 index = 0;
-        if (conType == TWON_ENUMERATION) {
-            TW_ENUMERATION head{};
-            if (!Fits(0, offsetof(TW_ENUMERATION, ItemList))) {
-                return kSessionBadValue;
-            }
-            std::memcpy(&head, m_pBlock, offsetof(TW_ENUMERATION, ItemList));
-            index = head.CurrentIndex;
-            if (head.NumItems == 0 || index >= head.NumItems) {
-                return kSessionBadValue;
-            }
+        const bool enumeration = conType == TWON_ENUMERATION;
+        const size_t listOffset = enumeration ? offsetof(TW_ENUMERATION, ItemList) : offsetof(TW_ARRAY, ItemList);
+        if (!Fits(0, listOffset)) {
+            return kSessionBadValue;
         }
         TW_UINT16 itemType = 0;
-        ItemType(conType, &itemType);
-        const size_t width = TWAINItemSize(itemType);
-        const size_t listOffset =
-            conType == TWON_ARRAY ? offsetof(TW_ARRAY, ItemList) : offsetof(TW_ENUMERATION, ItemList);
-        if (width == 0 || !Fits(0, listOffset)) {
-            return kSessionBadValue;
-        }
         TW_UINT32 count = 0;
+        TW_UINT32 index = 0;
+        std::memcpy(&itemType, m_pBlock, sizeof(itemType));
         std::memcpy(&count, m_pBlock + offsetof(TW_ARRAY, NumItems), sizeof(count));
-        if (count == 0) {
-            return kSessionBadValue;
+        if (enumeration) {
+            std::memcpy(&index, m_pBlock + offsetof(TW_ENUMERATION, CurrentIndex), sizeof(index));
         }
+        const size_t width = TWAINItemSize(itemType);
         const size_t offset = listOffset + static_cast<size_t>(index) * width;
-        if (!Fits(offset, width)) {
+        if (count == 0 || index >= count || width == 0 || !Fits(offset, width)) {
             return kSessionBadValue;
         }
         *pRaw = ItemAt(offset, width);

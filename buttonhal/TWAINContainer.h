@@ -35,8 +35,8 @@ class CTWAINContainerView {
 public:
     CTWAINContainerView(const uint8_t* pBlock, size_t size) : m_pBlock(pBlock), m_size(size) {}
 
-    // False when the block cannot hold the header of that container.
-    bool ItemType(TW_UINT16 conType, TW_UINT16* pItemType) const;
+    // False when the block cannot hold an item type.
+    bool ItemType(TW_UINT16* pItemType) const;
     // The current item (ONEVALUE's item, an array's first, an enumeration's current, a range's
     // current value) as a session result: 0, 0xA0001 for what cannot be read.
     uint32_t CurrentItem(TW_UINT16 conType, uint32_t* pRaw) const;

@@ -54,7 +54,7 @@ void SwapRedAndBlue(uint8_t* pLine, int32_t widthBytes, int32_t pixelBits) {
 void CTWAINwrap::ReadPageInfo(CTWAINSession& session, _PLSCANINFO* pInfo, bool extended) {
     PageInfoRequest request = MakePageInfoRequest();
     const uint32_t result = extended ? session.GetExtImageInfo(&request.info) : session.GetPageInfo(&request.info);
-    if (MapTWAINResult(result) != PLHARDWARE_STATUS_OK) {
+    if (result != 0) {
         return;
     }
     pInfo->PagesScanned = static_cast<int32_t>(request.info.Info[0].Item);

@@ -34,6 +34,12 @@ bool ScaleOf(TW_UINT16 units, UnitScale* pScale) {
     }
 }
 
+// Multiplying keeps the value's kind; dividing makes it fixed point.
+CTWAINValue Scaled(CTWAINValue value, int32_t multiplier, int32_t divisor) {
+    const CTWAINValue product = multiplier == 1 ? value : value * CTWAINValue::Plain(multiplier);
+    return divisor == 1 ? product : product / divisor;
+}
+
 } // namespace
 
 CTWAINValue CTWAINSession::ToInches(CTWAINValue value) const {
@@ -41,10 +47,7 @@ CTWAINValue CTWAINSession::ToInches(CTWAINValue value) const {
     if (!ScaleOf(m_wUnits, &scale)) {
         return CTWAINValue::Plain(0);
     }
-    if (m_wUnits == TWUN_INCHES) {
-        return value;
-    }
-    return (value * CTWAINValue::Plain(scale.toInchesMultiplier)) / scale.toInchesDivisor;
+    return Scaled(value, scale.toInchesMultiplier, scale.toInchesDivisor);
 }
 
 CTWAINValue CTWAINSession::FromInches(CTWAINValue value) const {
@@ -52,8 +55,5 @@ CTWAINValue CTWAINSession::FromInches(CTWAINValue value) const {
     if (!ScaleOf(m_wUnits, &scale)) {
         return CTWAINValue::Plain(0);
     }
-    if (m_wUnits == TWUN_INCHES) {
-        return value;
-    }
-    return (value * CTWAINValue::Plain(scale.toInchesDivisor)) / scale.toInchesMultiplier;
+    return Scaled(value, scale.toInchesDivisor, scale.toInchesMultiplier);
 }

@@ -41,7 +41,7 @@ TEST(TWAINContainerView, CountsBeyondTheBlockAreRefused) {
     EXPECT_EQ(view.CurrentItem(TWON_ENUMERATION, &current), kSessionBadValue);
     const CTWAINContainerView header(block.data(), 4);
     TW_UINT16 itemType = 0;
-    EXPECT_TRUE(header.ItemType(TWON_ONEVALUE, &itemType));
+    EXPECT_TRUE(header.ItemType(&itemType));
     EXPECT_EQ(header.CurrentItem(TWON_ONEVALUE, &current), kSessionBadValue);
     EXPECT_EQ(header.CurrentItem(TWON_RANGE, &current), kSessionBadValue);
 }

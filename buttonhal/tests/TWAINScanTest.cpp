@@ -152,6 +152,24 @@ TEST_F(TWAINScan, ReadsTakeWholeLinesAndNothingAfterThePagesEnd) {
     EXPECT_EQ(Transcript().size(), mark) << "the data source is not asked again";
 }
 
+// A line width of 0 cannot hold a line: the read fails without asking the data source.
+TEST_F(TWAINScan, AReadWithALineWidthOfZeroFails) {
+    CTWAINwrap wrap;
+    ASSERT_EQ(Open(wrap), 0u);
+    _PLSCANINFO info = Record(PLSCANMODE_GREY, 16, 2, false);
+    ASSERT_EQ(wrap.Config(&info), 0u);
+    ASSERT_EQ(wrap.Start(&info), 0u);
+    info.WidthBytes = 0;
+    const size_t mark = Transcript().size();
+    uint8_t buffer[64] = {};
+    uint32_t status = 0;
+    bool endOfPage = true;
+    EXPECT_EQ(wrap.Read(&info, buffer, sizeof(buffer), &status, &endOfPage), 0u);
+    EXPECT_EQ(status, PLHARDWARE_STATUS_FAIL);
+    EXPECT_FALSE(endOfPage);
+    EXPECT_EQ(Transcript().size(), mark);
+}
+
 // 65537 lines of 65536 bytes are 2^32 + 65536 bytes: counted in 32 bits the page ended after its
 // first line.
 TEST_F(TWAINScan, APageOfMoreThanFourGigabytesIsNotCutShort) {
