@@ -18,6 +18,8 @@ namespace {
 constexpr TW_UINT32 kMaxExtendedInfos = 64;
 constexpr std::size_t kResponseEntries = 256;
 constexpr double kMaxFrameInches = 1000;
+// Left, top, right, bottom in inches: a letter page.
+constexpr double kDefaultFrame[4] = {0, 0, 8.5, 11};
 
 // Records are packed: their members are read and written through copies.
 template <typename T> T ReadRecord(const void* data) {
@@ -89,7 +91,7 @@ TW_UINT16 CTestDataSource::Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 da
     std::string line = TripletText(dg, dat, msg);
     if (TestFault* fault = MatchFault(dg, dat, msg, data)) {
         if (dat == DAT_CAPABILITY) {
-            line += " cap=" + Hex4(CapabilityOf(data));
+            line += " " + CapabilityDetail(msg, data);
         }
         if (fault->throws) {
             m_transcript.Write(line + " -> throw");
@@ -114,6 +116,20 @@ TW_UINT16 CTestDataSource::Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 da
     }
     m_transcript.Write(line + " -> " + std::to_string(answer.returnCode) + "/" + std::to_string(answer.conditionCode));
     return answer.returnCode;
+}
+
+std::string CTestDataSource::CapabilityDetail(TW_UINT16 msg, TW_MEMREF data) {
+    const TW_UINT16 cap = CapabilityOf(data);
+    std::string detail = "cap=" + Hex4(cap);
+    const TestCapability* capability = m_caps.Find(cap);
+    if (msg == MSG_SET && capability != nullptr) {
+        TestSetRequest set;
+        ReadSetContainer(m_memory, ReadRecord<TW_CAPABILITY>(data), *capability, m_caps.UnitsPerInch(), set);
+        if (!set.detail.empty()) {
+            detail += " " + set.detail;
+        }
+    }
+    return detail;
 }
 
 TestFault* CTestDataSource::MatchFault(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
@@ -148,7 +164,7 @@ CTestDataSource::Answer CTestDataSource::Dispatch(pTW_IDENTITY origin, TW_UINT32
         }
     }
     if (m_state < 4) {
-        return Fail(TWCC_SEQERROR, dat == DAT_CAPABILITY ? "cap=" + Hex4(CapabilityOf(data)) : std::string());
+        return Fail(TWCC_SEQERROR, dat == DAT_CAPABILITY ? CapabilityDetail(msg, data) : std::string());
     }
     if (dg == DG_CONTROL) {
         switch (dat) {
@@ -229,7 +245,7 @@ CTestDataSource::Answer CTestDataSource::Identity(pTW_IDENTITY origin, TW_UINT16
         m_caps.Apply(m_config.caps);
         m_job = TestImageJob();
         m_job.LoadFeeder(m_config.sheets);
-        std::copy(std::begin({0.0, 0.0, 8.5, 11.0}), std::end({0.0, 0.0, 8.5, 11.0}), m_frame);
+        std::copy(std::begin(kDefaultFrame), std::end(kDefaultFrame), m_frame);
         m_state = 4;
         return {};
     case MSG_CLOSEDS:
@@ -412,33 +428,34 @@ void CTestDataSource::SignalReady() {
         }
         break;
     case ReadySignal::Thread:
-        m_signal.Start([this, message] { CallManager(message); });
+        m_signal.Start([this, call = ManagerCall(message)] { CallManager(call); });
         break;
     case ReadySignal::None:
         break;
     }
 }
 
-void CTestDataSource::CallManager(TW_UINT16 message) {
-    // The identities stay as they are while the thread runs: only MSG_OPENDS changes them, and a
-    // close or disable joins the thread first.
-    const DSMENTRYPROC manager = m_memory.Manager();
-    if (manager == nullptr) {
-        m_transcript.Write("cb " + Hex4(DAT_NULL) + " " + Hex4(message) + " -> none");
+CTestDataSource::TestManagerCall CTestDataSource::ManagerCall(TW_UINT16 message) const {
+    return {m_memory.Manager(), m_ownIdentity, m_appIdentity, m_config.signalByCallback, message};
+}
+
+// Everything the call needs is in `call`, so that a call from the signalling thread reads nothing
+// that the application's thread may change meanwhile.
+void CTestDataSource::CallManager(TestManagerCall call) {
+    if (call.manager == nullptr) {
+        m_transcript.Write("cb " + Hex4(DAT_NULL) + " " + Hex4(call.message) + " -> none");
         return;
     }
-    TW_IDENTITY own = m_ownIdentity;
-    TW_IDENTITY app = m_appIdentity;
     TW_UINT16 rc = 0;
     std::string line;
-    if (m_config.signalByCallback) {
+    if (call.byCallback) {
         TW_CALLBACK callback{};
-        callback.Message = static_cast<TW_INT16>(message);
-        rc = manager(&own, &app, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &callback);
-        line = "cb " + Hex4(DAT_CALLBACK) + " " + Hex4(MSG_INVOKE_CALLBACK) + " msg=" + Hex4(message);
+        callback.Message = static_cast<TW_INT16>(call.message);
+        rc = call.manager(&call.own, &call.app, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &callback);
+        line = "cb " + Hex4(DAT_CALLBACK) + " " + Hex4(MSG_INVOKE_CALLBACK) + " msg=" + Hex4(call.message);
     } else {
-        rc = manager(&own, &app, DG_CONTROL, DAT_NULL, message, nullptr);
-        line = "cb " + Hex4(DAT_NULL) + " " + Hex4(message);
+        rc = call.manager(&call.own, &call.app, DG_CONTROL, DAT_NULL, call.message, nullptr);
+        line = "cb " + Hex4(DAT_NULL) + " " + Hex4(call.message);
     }
     m_transcript.Write(line + " -> " + std::to_string(rc));
 }
@@ -466,7 +483,7 @@ CTestDataSource::Answer CTestDataSource::Event(TW_UINT16 msg, TW_MEMREF data) {
     if (message == MSG_XFERREADY && m_state == 5) {
         m_state = 6;
     }
-    CallManager(message);
+    CallManager(ManagerCall(message));
     event.TWMessage = message;
     WriteRecord(data, event);
     return {TWRC_DSEVENT, TWCC_SUCCESS, "msg=" + Hex4(message)};
@@ -577,8 +594,7 @@ CTestDataSource::Answer CTestDataSource::ImageLayout(TW_UINT16 msg, TW_MEMREF da
     case MSG_GET:
     case MSG_GETCURRENT:
     case MSG_GETDEFAULT: {
-        const double defaults[4] = {0, 0, 8.5, 11};
-        const double* frame = msg == MSG_GETDEFAULT ? defaults : m_frame;
+        const double* frame = msg == MSG_GETDEFAULT ? kDefaultFrame : m_frame;
         TW_IMAGELAYOUT layout{};
         layout.Frame = {ToFix32(frame[0] * unitsPerInch), ToFix32(frame[1] * unitsPerInch),
                         ToFix32(frame[2] * unitsPerInch), ToFix32(frame[3] * unitsPerInch)};
@@ -612,7 +628,7 @@ CTestDataSource::Answer CTestDataSource::ImageLayout(TW_UINT16 msg, TW_MEMREF da
         if (m_state != 4) {
             return Fail(TWCC_SEQERROR);
         }
-        std::copy(std::begin({0.0, 0.0, 8.5, 11.0}), std::end({0.0, 0.0, 8.5, 11.0}), m_frame);
+        std::copy(std::begin(kDefaultFrame), std::end(kDefaultFrame), m_frame);
         return {};
     default:
         return Fail(TWCC_BADPROTOCOL);

@@ -37,6 +37,8 @@ private:
     }
 
     void LoadConfiguration();
+    // "cap=CCCC", and for MSG_SET the container, for a capability triplet that is refused early.
+    std::string CapabilityDetail(TW_UINT16 msg, TW_MEMREF data);
     TestFault* MatchFault(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     Answer Dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
@@ -55,10 +57,20 @@ private:
     Answer Response(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     Answer ExtendedImageInfo(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
+    // A call into the manager, with copies of what it needs.
+    struct TestManagerCall {
+        DSMENTRYPROC manager;
+        TW_IDENTITY own;
+        TW_IDENTITY app;
+        bool byCallback;
+        TW_UINT16 message;
+    };
+
     TW_IDENTITY OwnIdentity() const;
     TestImageGeometry NextGeometry();
     void SignalReady();
-    void CallManager(TW_UINT16 message);
+    TestManagerCall ManagerCall(TW_UINT16 message) const;
+    void CallManager(TestManagerCall call);
     void EndJob();
 
     TestDataSourceConfig m_config;
@@ -73,7 +85,7 @@ private:
     TW_UINT16 m_condition = TWCC_SUCCESS;
     TW_IDENTITY m_appIdentity{};
     TW_IDENTITY m_ownIdentity{};
-    double m_frame[4] = {0, 0, 8.5, 11};    // left, top, right, bottom in inches
+    double m_frame[4] = {0, 0, 8.5, 11};    // left, top, right, bottom in inches; set at open
     std::uintptr_t m_enableCookie = 0;
     std::uint32_t m_scanDirection = 0;
     std::uint32_t m_rawDataFormat = 0;

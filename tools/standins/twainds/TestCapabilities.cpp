@@ -41,8 +41,7 @@ TestCapability Fixed(TW_UINT16 cap, TW_UINT16 itemType, double value, CapUnits u
 }
 
 TestCapability Resolution(TW_UINT16 cap) {
-    TestCapability capability =
-        Listed(cap, TWTY_FIX32, 200, {75, 100, 150, 200, 240, 300, 400, 600});
+    TestCapability capability = Ranged(cap, TWTY_FIX32, 200, 50, 1200);
     capability.units = CapUnits::Resolution;
     return capability;
 }

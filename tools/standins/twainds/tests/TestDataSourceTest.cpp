@@ -142,10 +142,17 @@ protected:
         return status.ConditionCode;
     }
 
+    // The identity query that comes before anything else, with no origin.
+    TW_IDENTITY QueryIdentity() {
+        TW_IDENTITY identity{};
+        EXPECT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &identity), TWRC_SUCCESS);
+        return identity;
+    }
+
     // Loads the module, asks its identity, hands it the entry point and opens it: state 4.
     void Open() {
         Load();
-        ASSERT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &m_ds), TWRC_SUCCESS);
+        m_ds = QueryIdentity();
         TW_ENTRYPOINT entry{sizeof(TW_ENTRYPOINT), &ManagerEntry, &MemAllocate, &MemFree, &MemLock, &MemUnlock};
         ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
         m_ds.Id = m_app.Id;
@@ -220,8 +227,8 @@ protected:
         request.Info[0].InfoID = TWEI_PAGENUMBER;
         request.Info[1].InfoID = TWEI_PAGESIDE;
         ASSERT_EQ(Call(DG_IMAGE, dat, MSG_GET, &request), TWRC_SUCCESS);
-        EXPECT_EQ(request.Info[0].ItemType, TWTY_UINT32);
-        EXPECT_EQ(request.Info[1].ItemType, TWTY_UINT16);
+        EXPECT_EQ(+request.Info[0].ItemType, TWTY_UINT32);
+        EXPECT_EQ(+request.Info[1].ItemType, TWTY_UINT16);
         sheet = static_cast<std::uint32_t>(request.Info[0].Item);
         side = request.Info[1].Item == TWCS_BOTTOM ? 1 : 0;
     }
@@ -294,10 +301,9 @@ protected:
 TEST_F(TestDataSourceTest, IdentityOpenAndCloseFollowTheStates) {
     Configure("Sheets=1\n");
     Load();
-    TW_IDENTITY identity{};
-    ASSERT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &identity), TWRC_SUCCESS);
+    TW_IDENTITY identity = QueryIdentity();
     EXPECT_NE(identity.SupportedGroups & DF_DS2, 0u);
-    EXPECT_EQ(identity.ProtocolMajor, 2);
+    EXPECT_EQ(+identity.ProtocolMajor, 2);
     EXPECT_STREQ(identity.ProductName, "KRN Test Data Source");
 
     // Nothing but identity, entry point and status before the open.
@@ -330,9 +336,7 @@ TEST_F(TestDataSourceTest, IdentityOpenAndCloseFollowTheStates) {
 TEST_F(TestDataSourceTest, IdentityWithoutDS2OnRequest) {
     Configure("NoDS2=1\n");
     Load();
-    TW_IDENTITY identity{};
-    ASSERT_EQ(m_entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDSIDENTITY, &identity), TWRC_SUCCESS);
-    EXPECT_EQ(identity.SupportedGroups & DF_DS2, 0u);
+    EXPECT_EQ(QueryIdentity().SupportedGroups & DF_DS2, 0u);
 }
 
 // ---- capabilities ------------------------------------------------------------------------------
@@ -395,9 +399,9 @@ TEST_F(TestDataSourceTest, ValueListsAndUnits) {
     ASSERT_EQ(conType, TWON_ENUMERATION);
     TW_ENUMERATION head{};
     std::memcpy(&head, bytes.data(), offsetof(TW_ENUMERATION, ItemList));
-    EXPECT_EQ(head.ItemType, TWTY_UINT16);
-    EXPECT_EQ(head.NumItems, 6u);
-    EXPECT_EQ(head.CurrentIndex, 0u);
+    EXPECT_EQ(+head.ItemType, TWTY_UINT16);
+    EXPECT_EQ(+head.NumItems, 6u);
+    EXPECT_EQ(+head.CurrentIndex, 0u);
 
     // The configuration can make a capability answer its list as one value.
     ASSERT_EQ(Get(CAP_FEEDERENABLED, MSG_GET, bytes, conType), TWRC_SUCCESS);
@@ -451,10 +455,10 @@ TEST_F(TestDataSourceTest, DuplexColourJobArrivesSideBySideInBlueGreenRedOrder) 
         EXPECT_EQ(image.sheet, expectedSheets[i]);
         EXPECT_EQ(image.side, i % 2);
         EXPECT_EQ(image.pendingAfter, expectedPending[i]);
-        EXPECT_EQ(image.info.ImageWidth, 5);
-        EXPECT_EQ(image.info.ImageLength, 7);
-        EXPECT_EQ(image.info.BitsPerPixel, 24);
-        EXPECT_EQ(image.info.PixelType, TWPT_RGB);
+        EXPECT_EQ(+image.info.ImageWidth, 5);
+        EXPECT_EQ(+image.info.ImageLength, 7);
+        EXPECT_EQ(+image.info.BitsPerPixel, 24);
+        EXPECT_EQ(+image.info.PixelType, TWPT_RGB);
         ASSERT_EQ(image.bytesPerRow, 16u);   // 15 bytes padded to whole 32-bit words
         ASSERT_EQ(image.bytes.size(), 16u * 7);
         for (std::uint32_t line = 0; line < 7; ++line) {
@@ -496,7 +500,7 @@ TEST_F(TestDataSourceTest, SampleSizesAndTheirWireOrder) {
         const std::vector<ReceivedImage> images = TransferAll(1);
         ASSERT_EQ(images.size(), 1u);
         const ReceivedImage& image = images[0];
-        EXPECT_EQ(image.info.BitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(+image.info.BitsPerPixel, c.bitsPerPixel);
         ASSERT_EQ(image.bytesPerRow, c.bytesPerRow);
         ASSERT_EQ(image.bytes.size(), c.bytesPerRow * 2);
         const std::uint8_t* row = image.bytes.data() + c.bytesPerRow;   // line 1
@@ -556,9 +560,9 @@ TEST_F(TestDataSourceTest, GeometryFollowsLayoutAndResolution) {
     ASSERT_EQ(ProcessReadyMessage(&twMessage), TWRC_DSEVENT);
     TW_IMAGEINFO info{};
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
-    EXPECT_EQ(info.ImageWidth, 150);
-    EXPECT_EQ(info.ImageLength, 200);   // the vertical resolution follows the horizontal one
-    EXPECT_EQ(info.BitsPerPixel, 1);
+    EXPECT_EQ(+info.ImageWidth, 150);
+    EXPECT_EQ(+info.ImageLength, 200);   // the vertical resolution follows the horizontal one
+    EXPECT_EQ(+info.BitsPerPixel, 1);
 }
 
 TEST_F(TestDataSourceTest, TransferCountEndOfJobAndReset) {
@@ -584,7 +588,7 @@ TEST_F(TestDataSourceTest, TransferCountEndOfJobAndReset) {
     ASSERT_EQ(ProcessReadyMessage(&twMessage), TWRC_DSEVENT);
     TW_PENDINGXFERS pending{};
     ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-    EXPECT_EQ(pending.Count, 0);
+    EXPECT_EQ(+pending.Count, 0);
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 
     // The feeder is empty now: enabling answers no media.
@@ -600,14 +604,16 @@ TEST_F(TestDataSourceTest, ABufferShorterThanALineIsRefused) {
     Enable();
     TW_UINT16 twMessage = 0;
     ASSERT_EQ(ProcessReadyMessage(&twMessage), TWRC_DSEVENT);
-    std::uint8_t buffer[4] = {};
+    std::uint8_t buffer[8] = {};
     TW_IMAGEMEMXFER transfer{};
-    transfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, 0, buffer};
-    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    for (const TW_UINT32 length : {0u, 4u}) {
+        transfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, length, buffer};
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    }
     transfer.Memory.Length = 8;   // one line of 40 bits
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_SUCCESS);
-    EXPECT_EQ(transfer.BytesWritten, 8u);
+    EXPECT_EQ(+transfer.BytesWritten, 8u);
 }
 
 // ---- the ready signal ----------------------------------------------------------------------------
@@ -687,7 +693,7 @@ TEST_F(TestDataSourceTest, RefusalsOnRequest) {
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_FAILURE);   // the second one
     EXPECT_EQ(Condition(), TWCC_PAPERJAM);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_SUCCESS);
-    EXPECT_TRUE(TranscriptHas("0001 0001 0006 cap=100B -> 1/13"));
+    EXPECT_TRUE(TranscriptHas("0001 0001 0006 cap=100B one:6:0 -> 1/13"));
     EXPECT_TRUE(TranscriptHas("0002 0103 0001 -> 1/20"));
 }
 
