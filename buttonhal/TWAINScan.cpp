@@ -193,7 +193,8 @@ uint32_t CTWAINwrap::Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, u
     const uint32_t result = pSession->TransferMemoryBlock(&xfer);
     const uint32_t mapped = MapTWAINResult(result);
     // A data source that claims more than the buffer holds is taken at the buffer's size.
-    const uint32_t written = std::min<uint32_t>(xfer.BytesWritten, length);
+    const TW_UINT32 claimed = xfer.BytesWritten; // a packed field: copied, never bound
+    const uint32_t written = std::min(claimed, length);
     m_ulPageBytesRead += written;
     uint32_t delivered = 0;
     if (mapped == PLHARDWARE_STATUS_OK) {

@@ -105,17 +105,17 @@ TEST_F(TWAINConfig, StrictStepsStopAndLenientStepsGoOn) {
         uint32_t status;
         const char* lastLine;
     } cases[] = {
-        {"Fail=1,1,6,0x0001,1,20\n", PLHARDWARE_STATUS_PAPERJAM, "0001 0001 0006 cap=0001 -> 1/20"},
-        {"Fail=1,1,6,0x1118,1,10\n", PLHARDWARE_STATUS_FAIL, "0001 0001 0006 cap=1118 -> 1/10"},
+        {"Fail=1,1,6,0x0001,1,20\n", PLHARDWARE_STATUS_PAPERJAM, "0001 0001 0006 cap=0001 one:1:-1 -> 1/20"},
+        {"Fail=1,1,6,0x1118,1,10\n", PLHARDWARE_STATUS_FAIL, "0001 0001 0006 cap=1118 one:7:200 -> 1/10"},
         {"Fail=1,1,2,0x1112,1,13\n", PLHARDWARE_STATUS_FAIL, "0001 0001 0002 cap=1112 -> 1/13"},
-        {"Fail=1,1,6,0x1002,1,10\n", PLHARDWARE_STATUS_OK, "0001 0001 0006 cap=1002 -> 1/10"},
+        {"Fail=1,1,6,0x1002,1,10\n", PLHARDWARE_STATUS_OK, "0001 0001 0006 cap=1002 one:6:1 -> 1/10"},
         {"Fail=1,1,6,0x1151,1,13\n", PLHARDWARE_STATUS_OK, "0001 0001 0006 cap=1002 one:6:1 -> 0/0"},
         {"Fail=2,0x102,6,*,1,10\n", PLHARDWARE_STATUS_OK, "0001 0001 0006 cap=1002 one:6:1 -> 0/0"},
-        {"Fail=1,1,6,0x1151,throw,0\n", PLHARDWARE_STATUS_FAIL, "0001 0001 0006 cap=1151 -> throw"},
+        {"Fail=1,1,6,0x1151,throw,0\n", PLHARDWARE_STATUS_FAIL, "0001 0001 0006 cap=1151 one:6:0 -> throw"},
         // The JPEG switch tolerates an unknown or badly timed capability, nothing else.
         {"Fail=1,1,6,0x806C,1,13\n", PLHARDWARE_STATUS_OK, "0001 0001 0006 cap=1002 one:6:1 -> 0/0"},
         {"Fail=1,1,6,0x806C,1,15\n", PLHARDWARE_STATUS_OK, "0001 0001 0006 cap=1002 one:6:1 -> 0/0"},
-        {"Fail=1,1,6,0x806C,1,10\n", PLHARDWARE_STATUS_FAIL, "0001 0001 0006 cap=806C -> 1/10"},
+        {"Fail=1,1,6,0x806C,1,10\n", PLHARDWARE_STATUS_FAIL, "0001 0001 0006 cap=806C one:6:1 -> 1/10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);
