@@ -16,7 +16,8 @@ HMODULE OwnModule() {
 
 std::optional<FirmwareImage> FindFirmwareImage(UINT uResourceId) {
     const HMODULE hModule = OwnModule();
-    const HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCE(static_cast<WORD>(uResourceId)), kFirmwareResourceType);
+    const HRSRC hResource =
+        FindResourceW(hModule, MAKEINTRESOURCE(static_cast<WORD>(uResourceId)), kFirmwareResourceType);
     if (hResource == nullptr) {
         return std::nullopt;
     }

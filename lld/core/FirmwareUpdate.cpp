@@ -45,7 +45,8 @@ LLDError CKRNEngineLLD::DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize) {
     if (!bPrepared) {
         lResult = FailedCommandError();
         if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"DownloadFirmware failed because the scanner refused the preparation with %d", lResult);
+            _LogFmtError(u"DownloadFirmware failed because the scanner refused the preparation with %d",
+                         lResult);
         }
     }
     for (SIZE_T stOffset = 0; lResult == LLD_SUCCESS && stOffset < stSize; stOffset += kFirmwareChunkSize) {
@@ -71,8 +72,9 @@ LLDError CKRNEngineLLD::WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"WriteFirmware"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = %d, strFirmware = %s",
-                            PointerBits(pIn), static_cast<int>(stSizeIn), strIn);
+        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
+                            u"pIn = 0x%X, stSizeIn = %d, strFirmware = %s", PointerBits(pIn),
+                            static_cast<int>(stSizeIn), strIn);
     }
     auto fail = [&](const WCHAR* pszLine) {
         LogError(pszLine);
@@ -151,8 +153,18 @@ LLDError CKRNEngineLLD::WriteDefaultFirmware() {
     return lResult;
 }
 
-LLDError CKRNEngineLLD::CheckFirmwareImage(const BYTE*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
-bool CKRNEngineLLD::ValidateFirmwareImage(const BYTE*, SIZE_T) { return true; }
-bool CKRNEngineLLD::CanUpdateFirmware() { return false; }
-std::u16string CKRNEngineLLD::GetDefaultFirmwareVersion() { return {}; }
-UINT CKRNEngineLLD::GetFirmwareResourceID() { return module_resources::GetFirmwareId(); }
+LLDError CKRNEngineLLD::CheckFirmwareImage(const BYTE*, SIZE_T) {
+    return LLD_NOT_IMPLEMENTED;
+}
+bool CKRNEngineLLD::ValidateFirmwareImage(const BYTE*, SIZE_T) {
+    return true;
+}
+bool CKRNEngineLLD::CanUpdateFirmware() {
+    return false;
+}
+std::u16string CKRNEngineLLD::GetDefaultFirmwareVersion() {
+    return {};
+}
+UINT CKRNEngineLLD::GetFirmwareResourceID() {
+    return module_resources::GetFirmwareId();
+}

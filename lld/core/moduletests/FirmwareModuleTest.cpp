@@ -50,7 +50,8 @@ TEST_F(FirmwareModuleTest, ARefusedChunkAndAnImageThatDoesNotFitAreRefused) {
     const std::u16string wrongSize = u"<Firmware><Master Size=\"1000\" Offset=\"0\"/></Firmware>";
     EXPECT_EQ(WriteFirmware(handle, wrongSize, image), 15);
     // The third chunk is refused (internal command error): no end command, the old firmware runs.
-    const Outcome refused = Call(handle, LLD_CC_WRITE_FIRMWARE, &kWholeImage, false, image.data(), image.size());
+    const Outcome refused =
+        Call(handle, LLD_CC_WRITE_FIRMWARE, &kWholeImage, false, image.data(), image.size());
     EXPECT_NE(refused.lCode, 0);
     EXPECT_EQ(refused.iReturn, 0);
     EXPECT_EQ(Call(handle, LLD_CC_UNLOCK_SCANNER).lCode, 0);

@@ -93,7 +93,7 @@ TEST_F(FirmwareTest, TheModelRulesFollowTheRevisionAndTheBoard) {
     };
     // Only the newer board's image is built into this binary: the first board has no default.
     const Case cases[] = {
-        {"1.02", 1, true, u"2.00", 133}, {"T.21", 1, true, u"2.00", 133}, {"T.22", 1, true, u"2.00", 133},
+        {"1.02", 1, true, u"2.00", 133},  {"T.21", 1, true, u"2.00", 133},  {"T.22", 1, true, u"2.00", 133},
         {"T.23", 1, false, u"2.00", 133}, {"XT.1", 1, false, u"2.00", 133}, {"1.02", 0, false, u"", 132},
     };
     for (const Case& c : cases) {
@@ -129,8 +129,8 @@ TEST_F(FirmwareTest, TheCallersImageGoesOutInChunksAndTheEnd) {
     std::vector<std::string> names = CommandNames();
     ASSERT_GE(names.size(), 6u + 216u + 1u);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6),
-              (std::vector<std::string>{"TEST UNIT READY", "INQUIRY", "READ support information", "TEST UNIT READY",
-                                        "TEST UNIT READY", "SET WINDOW empty"}));
+              (std::vector<std::string>{"TEST UNIT READY", "INQUIRY", "READ support information",
+                                        "TEST UNIT READY", "TEST UNIT READY", "SET WINDOW empty"}));
     EXPECT_EQ(names.back(), "WRITE BUFFER end");
     EXPECT_EQ(TimeoutLines(), (std::vector<std::u16string>{u"none", u"Timeout set to 300000 ms",
                                                            u"Timeout set to 10000 ms"}));
@@ -158,22 +158,26 @@ TEST_F(FirmwareTest, TheCallersImageIsCheckedBeforeAnythingIsSent) {
         {"no Master", u"<Firmware><Slave Size=\"1769472\" Offset=\"0\"/></Firmware>", kImageSize,
          LLD_INVALID_XML_VALUE},
         {"no Size", u"<Firmware><Master Offset=\"0\"/></Firmware>", kImageSize, LLD_INVALID_XML_VALUE},
-        {"Size 32", u"<Firmware><Master Size=\"32\" Offset=\"0\"/></Firmware>", kImageSize, LLD_INVALID_XML_VALUE},
+        {"Size 32", u"<Firmware><Master Size=\"32\" Offset=\"0\"/></Firmware>", kImageSize,
+         LLD_INVALID_XML_VALUE},
         {"Size not a number", u"<Firmware><Master Size=\"big\" Offset=\"0\"/></Firmware>", kImageSize,
          LLD_INVALID_XML_VALUE},
-        {"Size 1000", u"<Firmware><Master Size=\"1000\" Offset=\"0\"/></Firmware>", kImageSize, kWrongParameter},
+        {"Size 1000", u"<Firmware><Master Size=\"1000\" Offset=\"0\"/></Firmware>", kImageSize,
+         kWrongParameter},
         {"Size 33", u"<Firmware><Master Size=\"33\" Offset=\"0\"/></Firmware>", kImageSize, kWrongParameter},
         {"no Offset", u"<Firmware><Master Size=\"1769472\"/></Firmware>", kImageSize, LLD_INVALID_XML_VALUE},
         {"negative Offset", u"<Firmware><Master Size=\"1769472\" Offset=\"-1\"/></Firmware>", kImageSize,
          LLD_INVALID_XML_VALUE},
-        {"one byte past the buffer", u"<Firmware><Master Size=\"1769472\" Offset=\"1\"/></Firmware>", kImageSize,
-         LLD_INVALID_XML_VALUE},
-        {"a buffer too small", u"<Firmware><Master Size=\"1769472\" Offset=\"0\"/></Firmware>", kImageSize - 1,
-         LLD_INVALID_XML_VALUE},
-        {"an offset that would wrap 32 bits", u"<Firmware><Master Size=\"2147483647\" Offset=\"2147483647\"/></Firmware>",
+        {"one byte past the buffer", u"<Firmware><Master Size=\"1769472\" Offset=\"1\"/></Firmware>",
          kImageSize, LLD_INVALID_XML_VALUE},
-        {"an offset far past the buffer", u"<Firmware><Master Size=\"1769472\" Offset=\"2000000000\"/></Firmware>",
-         kImageSize, LLD_INVALID_XML_VALUE},
+        {"a buffer too small", u"<Firmware><Master Size=\"1769472\" Offset=\"0\"/></Firmware>",
+         kImageSize - 1, LLD_INVALID_XML_VALUE},
+        {"an offset that would wrap 32 bits",
+         u"<Firmware><Master Size=\"2147483647\" Offset=\"2147483647\"/></Firmware>", kImageSize,
+         LLD_INVALID_XML_VALUE},
+        {"an offset far past the buffer",
+         u"<Firmware><Master Size=\"1769472\" Offset=\"2000000000\"/></Firmware>", kImageSize,
+         LLD_INVALID_XML_VALUE},
     };
     auto lld = OpenWith("1.02");
     std::vector<BYTE> unlocked(kImageSize);
@@ -250,10 +254,10 @@ TEST_F(FirmwareTest, TheBuiltInImageGoesOutOnlyWhenItIsNeededAndAllowed) {
         bool bSent;
     };
     const Case cases[] = {
-        {"1.02", 1, LLD_SUCCESS, true},           // the newer board's image replaces older firmware
-        {"2.00", 1, LLD_SUCCESS, false},          // already the default version
-        {"T.23", 1, LLD_NOT_IMPLEMENTED, false},  // test firmware that may not be replaced
-        {"1.02", 0, LLD_NOT_IMPLEMENTED, false},  // no image for this board
+        {"1.02", 1, LLD_SUCCESS, true},          // the newer board's image replaces older firmware
+        {"2.00", 1, LLD_SUCCESS, false},         // already the default version
+        {"T.23", 1, LLD_NOT_IMPLEMENTED, false}, // test firmware that may not be replaced
+        {"1.02", 0, LLD_NOT_IMPLEMENTED, false}, // no image for this board
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.firmware) + " board " + std::to_string(c.byBoard));
