@@ -52,7 +52,9 @@ public:
     virtual LLDError WriteToLCDColors(void* pIn, SIZE_T stSizeIn);
     virtual LLDError WriteToLCDImage(void* pIn, SIZE_T stSizeIn);
     virtual LLDError PollButtons(BSTR* pstrOut);
-    virtual LLDError CheckFirmwareImage();
+    // The firmware update (FirmwareUpdate.cpp): whether an image may be sent (0) or why not, and
+    // the model's further look at the image.
+    virtual LLDError CheckFirmwareImage(const BYTE* pbyImage, SIZE_T stSize);
     virtual bool ValidateFirmwareImage(const BYTE* pbyImage, SIZE_T stSize);
 
     virtual LLDError PassThrough(BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn, void* pOut,
@@ -86,6 +88,11 @@ protected:
     // One of the vendor reads E0h of GetScannerCfg: code byCode, dwLength bytes into pbyData.
     bool VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength);
     void LogError(const WCHAR* pszLine);
+    // The checked image to the device: the preparation, the 8192-byte chunks and the end command,
+    // under the download time-out; for WriteFirmware and WriteDefaultFirmware only.
+    virtual LLDError DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize);
+    // The error of the command that just failed; never 0.
+    LLDError FailedCommandError();
 
     CUSBDevice m_ScannerDevice;
     CEngineInterface m_EngineScanner;

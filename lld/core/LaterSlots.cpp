@@ -18,8 +18,6 @@ LLDError CKRNEngineLLD::Read(BYTE*, SIZE_T*, BSTR* pstrMetaOut, DWORD*) {
 
 LLDError CKRNEngineLLD::PollSensor(void*, BSTR) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::PollButton(void*, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteFirmware(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteDefaultFirmware() { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::GetIndicator(void*, SIZE_T*, BSTR) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::SetIndicator(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::ResetScannerCounter(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
@@ -29,10 +27,5 @@ LLDError CKRNEngineLLD::WriteToLCDSplash() { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::WriteToLCDColors(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::WriteToLCDImage(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::PollButtons(BSTR*) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::CheckFirmwareImage() { return LLD_NOT_IMPLEMENTED; }
-bool CKRNEngineLLD::ValidateFirmwareImage(const BYTE*, SIZE_T) { return true; }
 
 void CKRNEngineLLD::SelectSupportedSettingsResource() {}
-bool CKRNEngineLLD::CanUpdateFirmware() { return false; }
-std::u16string CKRNEngineLLD::GetDefaultFirmwareVersion() { return {}; }
-UINT CKRNEngineLLD::GetFirmwareResourceID() { return module_resources::GetFirmwareId(); }

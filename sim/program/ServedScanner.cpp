@@ -41,6 +41,11 @@ void ApplyIdentity(const SimulatorOptions& options, sim::SimulatedScanner& scann
     if (!options.serial.empty()) {
         identity.SetSerialNumber(options.serial);
     }
+    sim::Firmware& firmware = scanner.GetFirmware();
+    firmware.SetVersionAfterDownload(options.firmwareAfter);
+    if (options.refusedChunk) {
+        firmware.FailChunk(*options.refusedChunk);
+    }
     sim::Counters& counters = scanner.GetCounters();
     counters.SetSleepTimes(options.sleepMinutes.value_or(counters.SleepTime()),
                            options.offMinutes.value_or(counters.OffTime()));

@@ -108,11 +108,17 @@ bool TakeValue(SimulatorOptions& options, const std::string& name, const std::st
             return refuse("1 to 16 printable characters");
         }
         (name == "--model" ? options.model : options.serial) = value;
-    } else if (name == "--revision") {
+    } else if (name == "--revision" || name == "--firmware-after") {
         if (!IsPrintableText(value, kRevisionLength, kRevisionLength)) {
             return refuse("4 printable characters");
         }
-        options.revision = value;
+        (name == "--revision" ? options.revision : options.firmwareAfter) = value;
+    } else if (name == "--refuse-chunk") {
+        // A chunk number has the range of the minutes.
+        options.refusedChunk = ParseMinutes(value);
+        if (!options.refusedChunk) {
+            return refuse("a chunk number from 0 to 65535");
+        }
     } else if (name == "--sleep" || name == "--off") {
         const std::optional<WORD> minutes = ParseMinutes(value);
         if (!minutes) {
@@ -138,7 +144,8 @@ bool TakeValue(SimulatorOptions& options, const std::string& name, const std::st
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error) {
     static const char* const kValueOptions[] = {"--pid",   "--instance", "--model",     "--revision", "--serial",
-                                                "--sleep", "--off",      "--installer", "--driver-key"};
+                                                "--sleep", "--off",      "--installer", "--driver-key",
+                                                "--firmware-after", "--refuse-chunk"};
     SimulatorOptions options;
     bool havePid = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

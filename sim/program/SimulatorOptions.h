@@ -1,6 +1,7 @@
 // The command line of scannersim:
 //     --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] [--serial <text>]
-//     [--sleep <minutes>] [--off <minutes>] [--power-event] [--installer <program> [--driver-key <NNNN>]]
+//     [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
+//     [--power-event] [--installer <program> [--driver-key <NNNN>]]
 #pragma once
 
 #include <optional>
@@ -24,6 +25,10 @@ struct SimulatorOptions {
     // The device's power timers in minutes, as it holds them before any host writes them.
     std::optional<WORD> sleepMinutes;
     std::optional<WORD> offMinutes;
+    // The firmware version the device runs after a download's end command (empty: unchanged), and
+    // the 0-based number of a firmware chunk it refuses.
+    std::string firmwareAfter;
+    std::optional<WORD> refusedChunk;
     // Creates the scanner-power event, set while the device is plugged in, as the HAL service does.
     bool powerEvent = false;
     // The installer stand-in to run for the plugged device, and the driver key it writes.
@@ -34,7 +39,8 @@ struct SimulatorOptions {
 // Nothing, with a one-line reason, for arguments that are missing, unknown or malformed. The
 // product id is four hexadecimal digits; the instance takes letters, digits and "&_.-" only, since
 // it becomes part of a device path whose parts "#" and "\" separate; the identity texts are
-// printable ASCII (the model up to 16 characters, the revision exactly 4, the serial up to 16).
+// printable ASCII (the model up to 16 characters, the revision and the firmware after a download
+// exactly 4, the serial up to 16); a refused chunk's number is at most 65535.
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error);
 

@@ -1,5 +1,6 @@
 // scannersim --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] [--serial <text>]
-//            [--sleep <minutes>] [--off <minutes>] [--power-event]
+//            [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
+//            [--power-event]
 //            [--installer <program> [--driver-key <NNNN>]]
 //
 // Plugs a simulated scanner into the prefix (KRN_PREFIX) and serves it to the prefix's processes
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
         scannersim::ParseSimulatorOptions(arguments, &error);
     if (!options) {
         std::fprintf(stderr, "scannersim: %s\nusage: scannersim --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] "
-                     "[--serial <text>] [--sleep <minutes>] [--off <minutes>] [--power-event] "
+                     "[--serial <text>] [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] "
+                     "[--refuse-chunk <n>] [--power-event] "
                      "[--installer <program> [--driver-key <NNNN>]]\n",
                      error.c_str());
         return 2;

@@ -61,6 +61,11 @@ TEST(SimulatorOptionsTest, TakesTheIdentityTimersPowerEventAndInstaller) {
     EXPECT_EQ(options->installer, "/bin/true");
     EXPECT_EQ(options->driverKey, u"0007");
 
+    options = ParseSimulatorOptions({"--pid", "01B3", "--firmware-after", "2.00", "--refuse-chunk", "2"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->firmwareAfter, "2.00");
+    EXPECT_EQ(options->refusedChunk, 2);
+
     options = ParseSimulatorOptions({"--pid", "01B3"}, &error);
     ASSERT_TRUE(options.has_value()) << error;
     EXPECT_FALSE(options->powerEvent);
@@ -82,6 +87,9 @@ TEST(SimulatorOptionsTest, RefusesIdentitiesAndTimesThatDoNotFit) {
         {"--pid", "01B3", "--driver-key", "00a1"},
         {"--pid", "01B3", "--installer"},
         {"--pid", "01B3", "--installer", ""},
+        {"--pid", "01B3", "--firmware-after", "2.0"},
+        {"--pid", "01B3", "--refuse-chunk", "65536"},
+        {"--pid", "01B3", "--refuse-chunk", "third"},
     };
     for (const auto& arguments : cases) {
         std::string error;
