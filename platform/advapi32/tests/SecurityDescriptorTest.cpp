@@ -73,6 +73,16 @@ PSID FirstSid(std::vector<BYTE>& record) {
     return sid;
 }
 
+// An absolute descriptor of the owner, group (either may be null) and list.
+SECURITY_DESCRIPTOR Describe(PSID owner, PSID group, PACL dacl) {
+    SECURITY_DESCRIPTOR descriptor{};
+    EXPECT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    EXPECT_TRUE(SetSecurityDescriptorOwner(&descriptor, owner, FALSE));
+    EXPECT_TRUE(SetSecurityDescriptorGroup(&descriptor, group, FALSE));
+    EXPECT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, dacl, FALSE));
+    return descriptor;
+}
+
 std::vector<AccessEntry> EntriesOf(PSECURITY_DESCRIPTOR descriptor) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     platform::ObjectSecurity security;
@@ -85,11 +95,7 @@ TEST(SecurityDescriptorTest, TheComSecurityDescriptorTakesOwnerAndGroupFromTheTo
     std::vector<BYTE> owner = TokenRecord(TokenOwner);
     std::vector<BYTE> group = TokenRecord(TokenPrimaryGroup);
     ServiceAcl acl(3, 3, 3);
-    SECURITY_DESCRIPTOR descriptor{};
-    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, FirstSid(owner), FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorGroup(&descriptor, FirstSid(group), FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl.Acl(), FALSE));
+    SECURITY_DESCRIPTOR descriptor = Describe(FirstSid(owner), FirstSid(group), acl.Acl());
     EXPECT_TRUE(IsValidSecurityDescriptor(&descriptor));
     EXPECT_EQ(sizeof(SECURITY_DESCRIPTOR_RELATIVE) + GetLengthSid(FirstSid(owner)) + GetLengthSid(FirstSid(group)) +
                   acl.bytes.size(),
@@ -103,11 +109,7 @@ TEST(SecurityDescriptorTest, TheComSecurityDescriptorTakesOwnerAndGroupFromTheTo
 TEST(SecurityDescriptorTest, ThePermissionDescriptorReadsBackFromItsSelfRelativeForm) {
     std::vector<BYTE> user = TokenRecord(TokenUser);
     ServiceAcl acl(0xB, 0xB, 0xB);
-    SECURITY_DESCRIPTOR absolute{};
-    ASSERT_TRUE(InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorOwner(&absolute, FirstSid(user), FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorGroup(&absolute, FirstSid(user), FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&absolute, TRUE, acl.Acl(), FALSE));
+    SECURITY_DESCRIPTOR absolute = Describe(FirstSid(user), FirstSid(user), acl.Acl());
 
     DWORD length = 0;
     EXPECT_FALSE(MakeSelfRelativeSD(&absolute, nullptr, &length));
@@ -154,9 +156,7 @@ TEST(SecurityDescriptorTest, SddlAndBuiltDescriptorsAreOneForm) {
     EXPECT_EQ(textLength, GetSecurityDescriptorLength(fromText));
 
     ServiceAcl acl(GENERIC_ALL, GENERIC_ALL, SYNCHRONIZE);
-    SECURITY_DESCRIPTOR absolute{};
-    ASSERT_TRUE(InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&absolute, TRUE, acl.Acl(), FALSE));
+    SECURITY_DESCRIPTOR absolute = Describe(nullptr, nullptr, acl.Acl());
     std::vector<BYTE> built(GetSecurityDescriptorLength(&absolute));
     DWORD length = static_cast<DWORD>(built.size());
     ASSERT_TRUE(MakeSelfRelativeSD(&absolute, built.data(), &length));
@@ -170,12 +170,8 @@ TEST(SecurityDescriptorTest, SddlAndBuiltDescriptorsAreOneForm) {
 TEST(SecurityDescriptorTest, BuiltDescriptorsGuardNamedObjects) {
     ServiceAcl eventAcl(GENERIC_ALL, GENERIC_ALL, SYNCHRONIZE);
     ServiceAcl semaphoreAcl(GENERIC_ALL, GENERIC_ALL, SYNCHRONIZE | SEMAPHORE_MODIFY_STATE);
-    SECURITY_DESCRIPTOR eventDescriptor{};
-    SECURITY_DESCRIPTOR semaphoreDescriptor{};
-    ASSERT_TRUE(InitializeSecurityDescriptor(&eventDescriptor, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&eventDescriptor, TRUE, eventAcl.Acl(), FALSE));
-    ASSERT_TRUE(InitializeSecurityDescriptor(&semaphoreDescriptor, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&semaphoreDescriptor, TRUE, semaphoreAcl.Acl(), FALSE));
+    SECURITY_DESCRIPTOR eventDescriptor = Describe(nullptr, nullptr, eventAcl.Acl());
+    SECURITY_DESCRIPTOR semaphoreDescriptor = Describe(nullptr, nullptr, semaphoreAcl.Acl());
     SECURITY_ATTRIBUTES eventAttributes{sizeof eventAttributes, &eventDescriptor, FALSE};
     SECURITY_ATTRIBUTES semaphoreAttributes{sizeof semaphoreAttributes, &semaphoreDescriptor, FALSE};
     HANDLE event = CreateEventW(&eventAttributes, TRUE, FALSE, u"Global\\KRN_VID_0000_PID_0000_ON");
