@@ -115,18 +115,17 @@ const std::vector<gid_t>& AdministratorGroupIds() {
     return groups;
 }
 
+bool InAnyGroup(gid_t gid, const std::vector<gid_t>& groups, const std::vector<gid_t>& of) {
+    const auto isOneOf = [&](gid_t group) { return std::find(of.begin(), of.end(), group) != of.end(); };
+    return isOneOf(gid) || std::any_of(groups.begin(), groups.end(), isOneOf);
+}
+
 AdministratorKind NaturalAdministratorKind(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
     if (uid == 0) {
         return AdministratorKind::Elevated;
     }
-    const std::vector<gid_t>& administrators = AdministratorGroupIds();
-    const auto isAdministrators = [&](gid_t group) {
-        return std::find(administrators.begin(), administrators.end(), group) != administrators.end();
-    };
-    if (isAdministrators(gid) || std::any_of(groups.begin(), groups.end(), isAdministrators)) {
-        return AdministratorKind::Filtered;
-    }
-    return AdministratorKind::Standard;
+    return InAnyGroup(gid, groups, AdministratorGroupIds()) ? AdministratorKind::Filtered
+                                                            : AdministratorKind::Standard;
 }
 
 AdministratorKind AdministratorKindOf(uid_t uid, pid_t pid, AdministratorKind natural) {

@@ -25,6 +25,9 @@ enum class AdministratorKind { Standard, Filtered, Elevated };
 // The host groups whose members are administrators (those of the names above that exist).
 const std::vector<gid_t>& AdministratorGroupIds();
 
+// Whether an account of the primary group and groups belongs to one of the groups of.
+bool InAnyGroup(gid_t gid, const std::vector<gid_t>& groups, const std::vector<gid_t>& of);
+
 // The kind that an account with these groups has without a pin.
 AdministratorKind NaturalAdministratorKind(uid_t uid, gid_t gid, const std::vector<gid_t>& groups);
 

@@ -8,12 +8,12 @@
 #include "platform/core/fail.h"
 #include "platform/winapi/errors.h"
 #include "platform/advapi32/object_security.h"
+#include "platform/advapi32/security_descriptor.h"
 #include "platform/text/text_helpers.h"
 
 namespace platform {
 namespace {
 
-constexpr DWORD kErrorUnknownRevision = 1305;
 constexpr DWORD kErrorNoneMapped = 1332;
 
 struct SidName {
@@ -235,7 +235,7 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurity
             return FALSE;
         }
         if (StringSDRevision != SDDL_REVISION_1) {
-            SetLastError(platform::kErrorUnknownRevision);
+            SetLastError(ERROR_UNKNOWN_REVISION);
             return FALSE;
         }
         platform::Parsed parsed;

@@ -1,8 +1,9 @@
 // Security descriptors written as SDDL text, for the named objects that several accounts share:
 //     "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100000;;;AU)"
 // grants LocalSystem and the Administrators full access and authenticated users SYNCHRONIZE.
-// The descriptor is one of this platform's object descriptors (object_security.h): it is meant for
-// the SECURITY_ATTRIBUTES of CreateEventW, CreateSemaphoreW and CreateFileMappingW.
+// The descriptor is a self-relative one (security_descriptor.h), the same form the descriptor calls
+// build: it is meant for the SECURITY_ATTRIBUTES of CreateEventW, CreateSemaphoreW and
+// CreateFileMappingW.
 //
 // Understood: the owner ("O:") and group ("G:") parts, which are checked and not kept; the DACL
 // ("D:", flags P, AI and AR) with allow ("A") and deny ("D") entries whose rights are a number

@@ -6,64 +6,45 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "platform/advapi32/security_descriptor.h"
+#include "platform/advapi32/sid_bytes.h"
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
 
-// The access list of a file: the permission bits it stands for.
-struct ACL {
-    mode_t permissions;
-};
-
 namespace platform {
 namespace {
 
 constexpr DWORD kErrorNoneMapped = 1332;
-constexpr BYTE kSidRevision = 1;
-constexpr BYTE kMaxSubAuthorities = 8;
-constexpr std::size_t kSidHeaderBytes = 8;
+constexpr BYTE kMaxAllocatedSubAuthorities = 8;
+constexpr std::size_t kMaxSid = kSidHeaderBytes + kMaxSidSubAuthorities * sizeof(DWORD);
 
-// What GetNamedSecurityInfoW hands out: the descriptor with its access list inside.
-struct FileSecurityDescriptor {
-    ACL dacl;
-};
+// A file's access list stands for its permission bits: an entry for its owner (OWNER RIGHTS)
+// with the owner bits, one for Authenticated Users with the group bits and one for Everyone with
+// the other bits.
+enum class FileTrustee { Owner, Group, Other, None };
 
-// The fields of a SID, read from its Windows layout: revision, count, authority, sub-authorities.
-struct SidView {
-    BYTE count = 0;
-    SID_IDENTIFIER_AUTHORITY authority{};
-    DWORD subAuthorities[kMaxSubAuthorities]{};
-};
-
-bool ReadSid(PSID sid, SidView& view) {
-    if (sid == nullptr) {
-        return false;
+FileTrustee FileTrusteeOf(const BYTE* sid, std::size_t length) {
+    if (sid == nullptr || length == 0) {
+        return FileTrustee::None;
     }
-    const auto* bytes = static_cast<const BYTE*>(sid);
-    if (bytes[0] != kSidRevision || bytes[1] > kMaxSubAuthorities) {
-        return false;
+    if (SidEquals(sid, length, OwnerRightsSid())) {
+        return FileTrustee::Owner;
     }
-    view.count = bytes[1];
-    std::memcpy(view.authority.Value, bytes + 2, sizeof view.authority.Value);
-    std::memcpy(view.subAuthorities, bytes + kSidHeaderBytes, view.count * sizeof(DWORD));
-    return true;
+    if (SidEquals(sid, length, TrusteeSid(Trustee::AuthenticatedUsers, 0))) {
+        return FileTrustee::Group;
+    }
+    if (SidEquals(sid, length, TrusteeSid(Trustee::Everyone, 0))) {
+        return FileTrustee::Other;
+    }
+    return FileTrustee::None;
 }
 
-bool IsAuthority(const SidView& sid, const SID_IDENTIFIER_AUTHORITY& authority) {
-    return std::memcmp(sid.authority.Value, authority.Value, sizeof authority.Value) == 0;
-}
-
-// Authenticated Users and Everyone: on the host, the group and other permission bits.
-bool StandsForEveryAccount(PSID sid) {
-    SidView view;
-    if (!ReadSid(sid, view) || view.count != 1) {
-        return false;
-    }
-    return (IsAuthority(view, SECURITY_NT_AUTHORITY) &&
-            view.subAuthorities[0] == SECURITY_AUTHENTICATED_USER_RID) ||
-           (IsAuthority(view, SECURITY_WORLD_SID_AUTHORITY) && view.subAuthorities[0] == SECURITY_WORLD_RID);
+int ShiftOf(FileTrustee trustee) {
+    return trustee == FileTrustee::Owner ? 6 : trustee == FileTrustee::Group ? 3 : 0;
 }
 
 // The read, write and execute bits (as 04, 02, 01) that an access mask asks for.
@@ -88,7 +69,9 @@ DWORD ApplyEntry(const EXPLICIT_ACCESS_W& entry, mode_t& permissions) {
     if (entry.Trustee.TrusteeForm != TRUSTEE_IS_SID) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (!StandsForEveryAccount(reinterpret_cast<PSID>(entry.Trustee.ptstrName))) {
+    const auto* sid = reinterpret_cast<const BYTE*>(entry.Trustee.ptstrName);
+    const FileTrustee trustee = FileTrusteeOf(sid, SidLength(sid, kMaxSid));
+    if (trustee != FileTrustee::Group && trustee != FileTrustee::Other) {
         return kErrorNoneMapped;
     }
     const mode_t bits = PermissionBitsOf(entry.grfAccessPermissions);
@@ -107,6 +90,59 @@ DWORD ApplyEntry(const EXPLICIT_ACCESS_W& entry, mode_t& permissions) {
     default:
         return ERROR_INVALID_PARAMETER;
     }
+}
+
+// The permission bits a file's list stands for; kErrorNoneMapped for an entry of another account.
+DWORD PermissionsOfAcl(const ACL* acl, mode_t& permissions) {
+    permissions = 0;
+    if (acl == nullptr) {
+        return ERROR_SUCCESS;
+    }
+    if (AclLength(acl, 0xFFFF) == 0) {
+        return ERROR_INVALID_ACL;
+    }
+    for (const AceView& ace : ReadAces(reinterpret_cast<const BYTE*>(acl))) {
+        const FileTrustee trustee = FileTrusteeOf(ace.sid, ace.sidLength);
+        if (trustee == FileTrustee::None) {
+            return kErrorNoneMapped;
+        }
+        const auto bits = static_cast<mode_t>(PermissionBitsOf(ace.mask) << ShiftOf(trustee));
+        permissions = ace.type == ACCESS_ALLOWED_ACE_TYPE ? (permissions | bits) : (permissions & ~bits);
+    }
+    return ERROR_SUCCESS;
+}
+
+ACCESS_MASK MaskOfBits(mode_t bits) {
+    return ((bits & 04) != 0 ? FILE_READ_DATA : 0) | ((bits & 02) != 0 ? FILE_WRITE_DATA : 0) |
+           ((bits & 01) != 0 ? FILE_EXECUTE : 0);
+}
+
+// The list that stands for the permission bits.
+std::vector<BYTE> AclOfPermissions(mode_t permissions) {
+    const SidBytes sids[] = {OwnerRightsSid(), TrusteeSid(Trustee::AuthenticatedUsers, 0),
+                             TrusteeSid(Trustee::Everyone, 0)};
+    const FileTrustee trustees[] = {FileTrustee::Owner, FileTrustee::Group, FileTrustee::Other};
+    std::size_t bytes = sizeof(ACL);
+    for (const SidBytes& sid : sids) {
+        bytes += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + sid.size();
+    }
+    std::vector<BYTE> block(bytes);
+    auto* acl = reinterpret_cast<PACL>(block.data());
+    InitializeAcl(acl, static_cast<DWORD>(bytes), ACL_REVISION);
+    for (int i = 0; i < 3; ++i) {
+        const auto bits = static_cast<mode_t>((permissions >> ShiftOf(trustees[i])) & 07);
+        AddAccessAllowedAce(acl, ACL_REVISION, MaskOfBits(bits), const_cast<BYTE*>(sids[i].data()));
+    }
+    return block;
+}
+
+// A LocalAlloc'd copy of the bytes.
+void* LocalCopy(const std::vector<BYTE>& bytes) {
+    void* copy = LocalAlloc(LPTR, bytes.size());
+    if (copy != nullptr) {
+        std::memcpy(copy, bytes.data(), bytes.size());
+    }
+    return copy;
 }
 
 DWORD StatFile(LPCWSTR name, std::string& host, struct stat& st) {
@@ -134,7 +170,7 @@ BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY pIdentifierAuthority, BY
                               DWORD nSubAuthority3, DWORD nSubAuthority4, DWORD nSubAuthority5,
                               DWORD nSubAuthority6, DWORD nSubAuthority7, PSID* pSid) {
     if (pIdentifierAuthority == nullptr || pSid == nullptr ||
-        nSubAuthorityCount > platform::kMaxSubAuthorities) {
+        nSubAuthorityCount > platform::kMaxAllocatedSubAuthorities) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -159,15 +195,14 @@ PVOID FreeSid(PSID pSid) {
 }
 
 BOOL EqualSid(PSID pSid1, PSID pSid2) {
-    platform::SidView a;
-    platform::SidView b;
-    if (!platform::ReadSid(pSid1, a) || !platform::ReadSid(pSid2, b)) {
+    const std::size_t length1 = platform::SidLength(pSid1, platform::kMaxSid);
+    const std::size_t length2 = platform::SidLength(pSid2, platform::kMaxSid);
+    if (length1 == 0 || length2 == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     SetLastError(ERROR_SUCCESS);
-    return a.count == b.count && platform::IsAuthority(a, b.authority) &&
-           std::memcmp(a.subAuthorities, b.subAuthorities, a.count * sizeof(DWORD)) == 0;
+    return length1 == length2 && std::memcmp(pSid1, pSid2, length1) == 0;
 }
 
 DWORD GetNamedSecurityInfoW(LPCWSTR pObjectName, SE_OBJECT_TYPE ObjectType, SECURITY_INFORMATION SecurityInfo,
@@ -186,15 +221,21 @@ DWORD GetNamedSecurityInfoW(LPCWSTR pObjectName, SE_OBJECT_TYPE ObjectType, SECU
         if (const DWORD error = platform::StatFile(pObjectName, host, st); error != ERROR_SUCCESS) {
             return error;
         }
-        auto* descriptor = static_cast<platform::FileSecurityDescriptor*>(
-            LocalAlloc(LPTR, sizeof(platform::FileSecurityDescriptor)));
+        std::vector<BYTE> dacl = platform::AclOfPermissions(st.st_mode & 0777);
+        SECURITY_DESCRIPTOR absolute{};
+        InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&absolute, TRUE, reinterpret_cast<PACL>(dacl.data()), FALSE);
+        DWORD bytes = GetSecurityDescriptorLength(&absolute);
+        void* descriptor = LocalAlloc(LPTR, bytes);
         if (descriptor == nullptr) {
             return ERROR_NOT_ENOUGH_MEMORY;
         }
-        descriptor->dacl.permissions = st.st_mode & 0777;
+        MakeSelfRelativeSD(&absolute, descriptor, &bytes);
         *ppSecurityDescriptor = descriptor;
         if (ppDacl != nullptr) {
-            *ppDacl = &descriptor->dacl;
+            SECURITY_DESCRIPTOR_RELATIVE relative{};
+            std::memcpy(&relative, descriptor, sizeof relative);
+            *ppDacl = reinterpret_cast<PACL>(static_cast<BYTE*>(descriptor) + relative.Dacl);
         }
         return ERROR_SUCCESS;
     });
@@ -205,18 +246,20 @@ DWORD SetEntriesInAclW(ULONG cCountOfExplicitEntries, PEXPLICIT_ACCESS_W pListOf
     if (NewAcl == nullptr || (cCountOfExplicitEntries > 0 && pListOfExplicitEntries == nullptr)) {
         return ERROR_INVALID_PARAMETER;
     }
-    mode_t permissions = OldAcl != nullptr ? OldAcl->permissions : 0;
+    mode_t permissions = 0;
+    if (const DWORD error = platform::PermissionsOfAcl(OldAcl, permissions); error != ERROR_SUCCESS) {
+        return error;
+    }
     for (ULONG i = 0; i < cCountOfExplicitEntries; ++i) {
         if (const DWORD error = platform::ApplyEntry(pListOfExplicitEntries[i], permissions);
             error != ERROR_SUCCESS) {
             return error;
         }
     }
-    auto* acl = static_cast<ACL*>(LocalAlloc(LPTR, sizeof(ACL)));
+    auto* acl = static_cast<PACL>(platform::LocalCopy(platform::AclOfPermissions(permissions)));
     if (acl == nullptr) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    acl->permissions = permissions;
     *NewAcl = acl;
     return ERROR_SUCCESS;
 }
@@ -240,7 +283,11 @@ DWORD SetNamedSecurityInfoW(LPWSTR pObjectName, SE_OBJECT_TYPE ObjectType, SECUR
         if (const DWORD error = platform::StatFile(pObjectName, host, st); error != ERROR_SUCCESS) {
             return error;
         }
-        const mode_t mode = (st.st_mode & 07000) | (pDacl->permissions & 0777);
+        mode_t permissions = 0;
+        if (const DWORD error = platform::PermissionsOfAcl(pDacl, permissions); error != ERROR_SUCCESS) {
+            return error;
+        }
+        const mode_t mode = (st.st_mode & 07000) | (permissions & 0777);
         if (::chmod(host.c_str(), mode) != 0) {
             return platform::FileErrorFromErrno(errno, host);
         }

@@ -1,9 +1,10 @@
 // Security identifiers and the discretionary access lists of files and folders.
 //
-// A file's access list stands for its POSIX permission bits: the owner's bits, and the group's
-// and others' bits, which the well-known groups Authenticated Users (S-1-5-11) and Everyone
-// (S-1-1-0) stand for, since on the host every account is both. Granting one of those groups
-// read, write or execute sets the matching group and other bits. Rights of other trustees, owner
+// A file's access list stands for its POSIX permission bits: the owner's bits, which an entry for
+// OWNER RIGHTS (S-1-3-4) carries, and the group's and others' bits, which the well-known groups
+// Authenticated Users (S-1-5-11) and Everyone (S-1-1-0) carry, since on the host every account is
+// both. Granting one of those groups read, write or execute sets the matching group and other
+// bits. The list and its descriptor have the Windows layouts (security_descriptor.h). Rights of other trustees, owner
 // and group changes and audit lists are not offered.
 #pragma once
 
@@ -17,7 +18,7 @@ struct SID_IDENTIFIER_AUTHORITY {
 using PSID_IDENTIFIER_AUTHORITY = SID_IDENTIFIER_AUTHORITY*;
 using PSID = void*;
 
-// The layout of an access list is the platform's own; callers only pass it on and free it.
+// The Windows layout of an access list is in security_descriptor.h.
 struct ACL;
 using PACL = ACL*;
 using PSECURITY_DESCRIPTOR = void*;

@@ -10,43 +10,13 @@
 #include "platform/core/handle_table.h"
 #include "platform/core/kernel_object.h"
 #include "platform/winapi/errors.h"
+#include "platform/advapi32/sid_bytes.h"
 
 namespace platform {
 namespace {
 
-constexpr BYTE kSidRevision = 1;
-constexpr BYTE kMaxSubAuthorities = 15;
-constexpr std::size_t kSidHeaderBytes = 8;
-// The authority under which host accounts are named: users S-1-22-1-<uid>, groups S-1-22-2-<gid>.
-constexpr BYTE kHostAccountAuthority = 22;
-constexpr DWORD kHostUsers = 1;
-constexpr DWORD kHostGroups = 2;
-
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
-
-using SidBytes = std::vector<BYTE>;
-
-SidBytes MakeSid(BYTE authority, std::initializer_list<DWORD> subAuthorities) {
-    SidBytes sid(kSidHeaderBytes + subAuthorities.size() * sizeof(DWORD));
-    sid[0] = kSidRevision;
-    sid[1] = static_cast<BYTE>(subAuthorities.size());
-    sid[7] = authority;
-    std::size_t at = kSidHeaderBytes;
-    for (const DWORD sub : subAuthorities) {
-        std::memcpy(sid.data() + at, &sub, sizeof sub);
-        at += sizeof sub;
-    }
-    return sid;
-}
-
-SidBytes UserSid(uid_t uid) {
-    return uid == 0 ? MakeSid(5, {SECURITY_LOCAL_SYSTEM_RID}) : MakeSid(kHostAccountAuthority, {kHostUsers, uid});
-}
-
-SidBytes GroupSid(gid_t gid) {
-    return MakeSid(kHostAccountAuthority, {kHostGroups, gid});
-}
 
 struct GroupEntry {
     SidBytes sid;
@@ -57,11 +27,11 @@ constexpr DWORD kEnabledGroup = SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT
 
 std::vector<GroupEntry> GroupsOf(const TokenIdentity& identity) {
     std::vector<GroupEntry> groups{
-        {MakeSid(1, {SECURITY_WORLD_RID}), kEnabledGroup},
-        {MakeSid(5, {SECURITY_AUTHENTICATED_USER_RID}), kEnabledGroup},
-        {MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS}), kEnabledGroup},
+        {TrusteeSid(Trustee::Everyone, 0), kEnabledGroup},
+        {TrusteeSid(Trustee::AuthenticatedUsers, 0), kEnabledGroup},
+        {TrusteeSid(Trustee::Users, 0), kEnabledGroup},
     };
-    const SidBytes administrators = MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
+    const SidBytes administrators = TrusteeSid(Trustee::Administrators, 0);
     if (identity.kind == AdministratorKind::Elevated) {
         groups.push_back({administrators, kEnabledGroup | SE_GROUP_OWNER});
     } else if (identity.kind == AdministratorKind::Filtered) {
@@ -344,15 +314,14 @@ BOOL CheckTokenMembership(HANDLE TokenHandle, PSID SidToCheck, PBOOL IsMember) {
 }
 
 BOOL IsValidSid(PSID pSid) {
-    const auto* bytes = static_cast<const BYTE*>(pSid);
-    return bytes != nullptr && bytes[0] == platform::kSidRevision && bytes[1] <= platform::kMaxSubAuthorities;
+    return platform::SidLength(pSid, platform::kSidHeaderBytes + platform::kMaxSidSubAuthorities * sizeof(DWORD)) != 0 ? TRUE : FALSE;
 }
 
 DWORD GetLengthSid(PSID pSid) {
     if (!IsValidSid(pSid)) {
         return 0;
     }
-    return static_cast<DWORD>(platform::kSidHeaderBytes + static_cast<const BYTE*>(pSid)[1] * sizeof(DWORD));
+    return static_cast<DWORD>(platform::SidLength(pSid, platform::kSidHeaderBytes + platform::kMaxSidSubAuthorities * sizeof(DWORD)));
 }
 
 BOOL CopySid(DWORD nDestinationSidLength, PSID pDestinationSid, PSID pSourceSid) {

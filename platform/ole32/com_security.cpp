@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/advapi32/security_descriptor.h"
 #include "platform/ole32/apartment.h"
 
 namespace {
@@ -16,6 +17,9 @@ HRESULT CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc, SOLE_
                              void*) {
     if (!platform::ComUsableOnThisThread()) {
         return CO_E_NOTINITIALIZED;
+    }
+    if (pSecDesc != nullptr && !IsValidSecurityDescriptor(pSecDesc)) {
+        return E_INVALIDARG;
     }
     std::lock_guard lock(g_mutex);
     if (g_settings) {

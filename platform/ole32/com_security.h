@@ -36,7 +36,8 @@ constexpr DWORD COM_RIGHTS_ACTIVATE_REMOTE = 16;
 struct SOLE_AUTHENTICATION_SERVICE;
 
 // Once per process: a second call gives RPC_E_TOO_LATE and changes nothing. CO_E_NOTINITIALIZED on
-// a thread that cannot use COM.
+// a thread that cannot use COM; E_INVALIDARG for a descriptor that is not a valid one
+// (security_descriptor.h, either form).
 HRESULT CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc,
                              SOLE_AUTHENTICATION_SERVICE* asAuthSvc, void* pReserved1, DWORD dwAuthnLevel,
                              DWORD dwImpLevel, void* pAuthList, DWORD dwCapabilities, void* pReserved3);

@@ -46,8 +46,7 @@ bool AdministratorGroups::Contains(gid_t group) const {
 }
 
 bool AdministratorGroups::Administers(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) const {
-    return uid == 0 || Contains(gid) ||
-           std::any_of(groups.begin(), groups.end(), [this](gid_t group) { return Contains(group); });
+    return uid == 0 || InAnyGroup(gid, groups, m_groups);
 }
 
 bool Account::Matches(Trustee trustee, std::uint32_t entryUid) const {

@@ -8,6 +8,7 @@
 #include "platform/kernel32/local_memory.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/advapi32/sddl.h"
+#include "platform/advapi32/security_descriptor.h"
 #include "platform/advapi32/security.h"
 #include "platform/text/unicode.h"
 
@@ -78,10 +79,12 @@ TEST(SddlTest, TextsItRefuses) {
 }
 
 TEST(SddlTest, OnlyObjectDescriptorsServeObjects) {
-    // A file's descriptor (security.h) is no object descriptor: a create refuses it.
+    // A file's descriptor (security.h) is a valid one, but its list names OWNER RIGHTS, which has
+    // no meaning for a named object: a create refuses it.
     PSECURITY_DESCRIPTOR fileDescriptor = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, GetNamedSecurityInfoW(u"C:\\", SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
                                                    nullptr, nullptr, nullptr, nullptr, &fileDescriptor));
+    EXPECT_TRUE(IsValidSecurityDescriptor(fileDescriptor));
     SECURITY_ATTRIBUTES attributes{sizeof attributes, fileDescriptor, FALSE};
     platform::ObjectSecurity security;
     EXPECT_EQ(ERROR_INVALID_SECURITY_DESCR, platform::ReadObjectSecurity(&attributes, &security));

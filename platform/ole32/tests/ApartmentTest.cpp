@@ -9,6 +9,7 @@
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/com_security.h"
+#include "platform/advapi32/security_descriptor.h"
 #include "platform/ole32/global_interface_table.h"
 #include "platform/kernel32/os_version.h"
 
@@ -108,7 +109,12 @@ TEST(ComSecurityTest, RecordsTheFirstCallAndRefusesLaterOnes) {
                                    RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
               CO_E_NOTINITIALIZED);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-    int descriptor = 0;
+    SECURITY_DESCRIPTOR descriptor{};
+    descriptor.Revision = 2;
+    EXPECT_EQ(CoInitializeSecurity(&descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT,
+                                   RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
+              E_INVALIDARG);
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
     EXPECT_EQ(CoInitializeSecurity(&descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT,
                                    RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr),
               S_OK);
