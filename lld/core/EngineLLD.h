@@ -13,6 +13,8 @@
 #include "lld/device/USBDevice.h"
 #include "lld/settings/EngineSettings.h"
 
+class MSXML6StoreSTL;
+
 class CKRNEngineLLD : public CKRNBaseLLD {
 public:
     explicit CKRNEngineLLD(const std::u16string& strDevicePath);
@@ -86,6 +88,11 @@ protected:
     // One of the vendor reads E0h of GetScannerCfg: code byCode, dwLength bytes into pbyData.
     bool VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength);
     void LogError(const WCHAR* pszLine);
+    // Reads the panel's key events into the process-wide button states (ButtonPolling.cpp).
+    virtual LLDError ReadButtons();
+    // The control items' look-up: the supported-settings document in store, the node at strXPath
+    // its current one; failures are logged under the operation's name (SupportedItem.cpp).
+    LLDError SelectSupportedItem(const WCHAR* pszOperation, BSTR strXPath, MSXML6StoreSTL& store);
 
     CUSBDevice m_ScannerDevice;
     CEngineInterface m_EngineScanner;

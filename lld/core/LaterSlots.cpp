@@ -16,19 +16,8 @@ LLDError CKRNEngineLLD::Read(BYTE*, SIZE_T*, BSTR* pstrMetaOut, DWORD*) {
     return LLD_NOT_IMPLEMENTED;
 }
 
-LLDError CKRNEngineLLD::PollSensor(void*, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::PollButton(void*, BSTR) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::WriteFirmware(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::WriteDefaultFirmware() { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::GetIndicator(void*, SIZE_T*, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::SetIndicator(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::ResetScannerCounter(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::ExecControl(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::SessionStateChanged(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteToLCDSplash() { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteToLCDColors(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteToLCDImage(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::PollButtons(BSTR*) { return LLD_NOT_IMPLEMENTED; }
 LLDError CKRNEngineLLD::CheckFirmwareImage() { return LLD_NOT_IMPLEMENTED; }
 bool CKRNEngineLLD::ValidateFirmwareImage(const BYTE*, SIZE_T) { return true; }
 
