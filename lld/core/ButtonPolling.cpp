@@ -8,6 +8,7 @@
 #include "lld/core/ButtonsXml.h"
 #include "lld/core/ControlCodes.h"
 #include "lld/core/EngineLLD.h"
+#include "lld/core/OperationChecks.h"
 #include "lld/core/OutValue.h"
 #include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
@@ -121,11 +122,8 @@ LLDError CKRNEngineLLD::PollButton(void* pOut, BSTR strIn) {
         }
         return lResult;
     }
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PollButton failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        lResult = LLD_WRONG_SEQUENCE;
+    lResult = RequireLocked(*this, u"PollButton");
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     std::u16string strId;
@@ -168,11 +166,8 @@ LLDError CKRNEngineLLD::PollButtons(BSTR* pstrOut) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pstrOut = 0x%X", PointerBits(pstrOut));
     }
     *pstrOut = nullptr;
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PollButtons failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        lResult = LLD_WRONG_SEQUENCE;
+    lResult = RequireLocked(*this, u"PollButtons");
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     // No press to report is not an error to the caller; the pending presses stay for the next poll.

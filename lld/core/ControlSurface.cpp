@@ -6,6 +6,7 @@
 #include "lld/core/ButtonEvents.h"
 #include "lld/core/ControlCodes.h"
 #include "lld/core/EngineLLD.h"
+#include "lld/core/OperationChecks.h"
 #include "lld/core/OutValue.h"
 #include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
@@ -38,11 +39,8 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
         trace->AddOutParams(u"*pOut = %d", &dwTracedValue, TraceParamDword, u"*pstActualSizeOut = %d", &dwTracedSize,
                             TraceParamDword, nullptr);
     }
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetIndicator failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        lResult = LLD_WRONG_SEQUENCE;
+    lResult = RequireLocked(*this, u"GetIndicator");
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     MSXML6StoreSTL store;
@@ -57,10 +55,7 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
         return lResult;
     }
     if (strType != u"Segment" && strType != u"LED") {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetIndicator failed because of unsupported Type = %s", strType.c_str());
-        }
-        lResult = LLD_INVALID_XML_VALUE;
+        lResult = UnsupportedType(*this, u"GetIndicator", strType);
         return lResult;
     }
     if (pOut == nullptr || pstSizeOut == nullptr || *pstSizeOut < kValueSize) {
@@ -73,10 +68,7 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
     }
     // "LED" is known but not served.
     if (strType == u"LED") {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetIndicator failed because of unsupported Type = %s", strType.c_str());
-        }
-        lResult = LLD_INVALID_XML_VALUE;
+        lResult = UnsupportedType(*this, u"GetIndicator", strType);
         return lResult;
     }
     const LLDError lRead = ReadButtons();
@@ -100,11 +92,8 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = %d, strIndicator = %s",
                             PointerBits(pIn), static_cast<int>(stSizeIn), strIn);
     }
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetIndicator failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        lResult = LLD_WRONG_SEQUENCE;
+    lResult = RequireLocked(*this, u"SetIndicator");
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     const bool bHasValue = pIn != nullptr && stSizeIn >= kValueSize;
@@ -128,10 +117,7 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     }
     if (strType != u"Segment" && strType != u"LED") {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetIndicator failed because of unsupported Type = %s", strType.c_str());
-        }
-        lResult = LLD_INVALID_XML_VALUE;
+        lResult = UnsupportedType(*this, u"SetIndicator", strType);
         return lResult;
     }
     if (!bHasValue) {
@@ -142,10 +128,7 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     }
     if (strType == u"LED") {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetIndicator failed because of unsupported Type = %s", strType.c_str());
-        }
-        lResult = LLD_INVALID_XML_VALUE;
+        lResult = UnsupportedType(*this, u"SetIndicator", strType);
         return lResult;
     }
     SetDeviceTimeout(m_dwShortTimeout);
@@ -164,11 +147,8 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = 0x%X, strControl = %s",
                             PointerBits(pIn), static_cast<unsigned>(stSizeIn), strIn);
     }
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ExecControl failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        lResult = LLD_WRONG_SEQUENCE;
+    lResult = RequireLocked(*this, u"ExecControl");
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     if (pIn == nullptr || stSizeIn < kValueSize) {

@@ -4,6 +4,7 @@
 
 #include "lld/core/ControlCodes.h"
 #include "lld/core/EngineLLD.h"
+#include "lld/core/OperationChecks.h"
 #include "lld/core/SplashImage.h"
 #include "lld/device/LogLevelChecks.h"
 
@@ -14,11 +15,8 @@ constexpr SIZE_T kColorBytes = 6;
 } // namespace
 
 LLDError CKRNEngineLLD::WriteToLCDSplash() {
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"WriteToLCD failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        return LLD_WRONG_SEQUENCE;
+    if (const LLDError lLocked = RequireLocked(*this, u"WriteToLCD"); lLocked != LLD_SUCCESS) {
+        return lLocked;
     }
     const BYTE* pbyImage = FindSplashImage();
     if (pbyImage == nullptr) {
@@ -35,11 +33,8 @@ LLDError CKRNEngineLLD::WriteToLCDColors(void* pIn, SIZE_T stSizeIn) {
     if (pIn == nullptr || stSizeIn < kColorBytes) {
         return LLD_INVALID_PARAMETER;
     }
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"WriteToLCD failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        return LLD_WRONG_SEQUENCE;
+    if (const LLDError lLocked = RequireLocked(*this, u"WriteToLCD"); lLocked != LLD_SUCCESS) {
+        return lLocked;
     }
     const auto* pbyColors = static_cast<const BYTE*>(pIn);
     if (!m_EngineScanner.SetColor(pbyColors[0], pbyColors[1], pbyColors[2], pbyColors[3], pbyColors[4],
@@ -53,11 +48,8 @@ LLDError CKRNEngineLLD::WriteToLCDImage(void* pIn, SIZE_T stSizeIn) {
     if (pIn == nullptr || stSizeIn < PANEL_IMAGE_LENGTH) {
         return LLD_INVALID_PARAMETER;
     }
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"WriteToLCD failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        return LLD_WRONG_SEQUENCE;
+    if (const LLDError lLocked = RequireLocked(*this, u"WriteToLCD"); lLocked != LLD_SUCCESS) {
+        return lLocked;
     }
     const auto* pbyImage = static_cast<const BYTE*>(pIn);
     const std::vector<BYTE> image(pbyImage, pbyImage + PANEL_IMAGE_LENGTH);

@@ -5,6 +5,7 @@
 
 #include "lld/core/ControlCodes.h"
 #include "lld/core/EngineLLD.h"
+#include "lld/core/OperationChecks.h"
 #include "lld/core/OutValue.h"
 #include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
@@ -17,11 +18,8 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s",
                             PointerBits(pIn), static_cast<unsigned>(stSizeIn), strIn);
     }
-    if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetScannerCounter failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
-        lResult = LLD_WRONG_SEQUENCE;
+    lResult = RequireLocked(*this, u"ResetScannerCounter");
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     if (pIn == nullptr || stSizeIn < sizeof(DWORD)) {
