@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreFixture.h"
@@ -10,6 +11,7 @@
 #include "lld/core/ControlCodes.h"
 #include "lld/core/SplashImage.h"
 #include "platform/kernel32/loader/resources.h"
+#include "platform/usb/backend.h"
 
 namespace lld_core_tests {
 namespace {
@@ -179,6 +181,50 @@ TEST_F(ControlSurfaceTest, APressTakenThroughOneObjectIsGoneForAnother) {
     EXPECT_EQ(bstrOut, nullptr);
     other->UnlockScanner();
     other->CloseScanner();
+}
+
+TEST_F(ControlSurfaceTest, PressesReadOnTwoScannersAtOnceAreEachReportedOnce) {
+    const std::u16string otherPath =
+        u"\\\\?\\usb#vid_f2c4&pid_01b3#7&core&0&twin#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+    auto otherScanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+    ASSERT_TRUE(platform::AttachUsbBackend(otherPath, otherScanner));
+    scannersim::ScannerPowerEvent otherPower(otherPath);
+    ASSERT_TRUE(otherPower.Set());
+    auto other = std::make_unique<CScannerLLD>(otherPath);
+    ASSERT_EQ(other->OpenScanner(), LLD_SUCCESS);
+    Lock(*lld);
+    Lock(*other);
+    Panel().QueueKeyEvent(0x40);                  // button 2 on this scanner
+    otherScanner->GetPanel().QueueKeyEvent(0x50); // button 4 on the other
+
+    std::vector<std::u16string> reports[2];
+    auto poll = [](CKRNEngineLLD* pLLD, std::vector<std::u16string>* pReports) {
+        for (int i = 0; i < 20; ++i) {
+            BSTR bstrOut = nullptr;
+            pLLD->DoControlCode(LLD_CC_POLL_BUTTONS, nullptr, &bstrOut, nullptr, 0, nullptr, nullptr);
+            if (bstrOut != nullptr) {
+                pReports->emplace_back(bstrOut, SysStringLen(bstrOut));
+                SysFreeString(bstrOut);
+            }
+        }
+    };
+    std::thread first(poll, lld.get(), &reports[0]);
+    std::thread second(poll, other.get(), &reports[1]);
+    first.join();
+    second.join();
+    std::vector<std::u16string> all = reports[0];
+    all.insert(all.end(), reports[1].begin(), reports[1].end());
+    ASSERT_EQ(all.size(), 2u);
+    int found = 0;
+    for (const std::u16string& report : all) {
+        found |= report.find(u"<Button ID=\"2\">") != std::u16string::npos ? 1 : 0;
+        found |= report.find(u"<Button ID=\"4\">") != std::u16string::npos ? 2 : 0;
+    }
+    EXPECT_EQ(found, 3);
+    other->UnlockScanner();
+    other->CloseScanner();
+    other.reset();
+    platform::DetachUsbBackend(otherPath);
 }
 
 TEST_F(ControlSurfaceTest, ReadingKeyEventsIsBoundedAndRestoresTheTimeout) {
