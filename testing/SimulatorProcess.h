@@ -87,6 +87,16 @@ public:
         }
     }
 
+    // One command of the simulator's control channel and its answer line; nothing when it did not
+    // answer in time.
+    std::optional<std::string> Ask(const std::string& command) {
+        const std::string line = command + "\n";
+        if (m_to < 0 || ::write(m_to, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            return std::nullopt;
+        }
+        return ReadyLine();
+    }
+
     void CloseInput() {
         if (m_to >= 0) {
             ::close(m_to);

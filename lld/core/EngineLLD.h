@@ -13,6 +13,8 @@
 #include "lld/device/USBDevice.h"
 #include "lld/settings/EngineSettings.h"
 
+class MSXML6StoreSTL;
+
 class CKRNEngineLLD : public CKRNBaseLLD {
 public:
     explicit CKRNEngineLLD(const std::u16string& strDevicePath);
@@ -93,6 +95,11 @@ protected:
     virtual LLDError DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize);
     // The error of the command that just failed; never 0.
     LLDError FailedCommandError();
+    // Reads the panel's key events into the process-wide button states (ButtonPolling.cpp).
+    virtual LLDError ReadButtons();
+    // The control items' look-up: the supported-settings document in store, the node at strXPath
+    // its current one; failures are logged under the operation's name (SupportedItem.cpp).
+    LLDError SelectSupportedItem(const WCHAR* pszOperation, BSTR strXPath, MSXML6StoreSTL& store);
 
     CUSBDevice m_ScannerDevice;
     CEngineInterface m_EngineScanner;

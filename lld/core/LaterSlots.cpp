@@ -1,8 +1,7 @@
-// The operations of the scan engine, the control surface and the firmware update that this
-// module does not serve yet: each answers "not implemented", and Read first checks the lock.
+// The operations of the scan engine that this module does not serve yet: Read checks the lock,
+// then answers "not implemented".
 #include "lld/core/ControlCodes.h"
 #include "lld/core/EngineLLD.h"
-#include "lld/core/ModuleResources.h"
 #include "lld/device/LogLevelChecks.h"
 
 LLDError CKRNEngineLLD::Read(BYTE*, SIZE_T*, BSTR* pstrMetaOut, DWORD*) {
@@ -15,17 +14,5 @@ LLDError CKRNEngineLLD::Read(BYTE*, SIZE_T*, BSTR* pstrMetaOut, DWORD*) {
     }
     return LLD_NOT_IMPLEMENTED;
 }
-
-LLDError CKRNEngineLLD::PollSensor(void*, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::PollButton(void*, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::GetIndicator(void*, SIZE_T*, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::SetIndicator(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::ResetScannerCounter(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::ExecControl(void*, SIZE_T, BSTR) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::SessionStateChanged(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteToLCDSplash() { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteToLCDColors(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::WriteToLCDImage(void*, SIZE_T) { return LLD_NOT_IMPLEMENTED; }
-LLDError CKRNEngineLLD::PollButtons(BSTR*) { return LLD_NOT_IMPLEMENTED; }
 
 void CKRNEngineLLD::SelectSupportedSettingsResource() {}

@@ -19,6 +19,37 @@ bool InputCanClose() {
     return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(STDIN_FILENO) == 1;
 }
 
+// A line longer than this is no command: it is dropped.
+constexpr std::size_t kMaxLine = 4096;
+
+void WriteAll(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void AnswerLines(std::string& pending, const StopSignal::LineHandler& answer) {
+    for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        WriteAll(answer(line) + "\n");
+    }
+    if (pending.size() > kMaxLine) {
+        pending.clear();
+    }
+}
+
 } // namespace
 
 StopSignal::StopSignal() {
@@ -33,7 +64,8 @@ StopSignal::StopSignal() {
     m_bWatchInput = InputCanClose();
 }
 
-void StopSignal::Wait() {
+void StopSignal::Wait(const LineHandler& answer) {
+    std::string pending;
     for (;;) {
         pollfd fds[2] = {{m_signals.Get(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (::poll(fds, m_bWatchInput ? 2 : 1, -1) < 0) {
@@ -46,11 +78,14 @@ void StopSignal::Wait() {
             return;
         }
         if (m_bWatchInput && fds[1].revents != 0) {
-            // Whatever is written to the simulator is read and dropped; only the end counts.
-            char discard[256];
-            const ssize_t got = ::read(STDIN_FILENO, discard, sizeof discard);
+            char input[256];
+            const ssize_t got = ::read(STDIN_FILENO, input, sizeof input);
             if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
                 return;
+            }
+            if (got > 0 && answer) {
+                pending.append(input, static_cast<std::size_t>(got));
+                AnswerLines(pending, answer);
             }
         }
     }

@@ -3,6 +3,9 @@
 // /dev/null as a background job gets it) is not watched, since it reads as closed from the start.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/core/unique_fd.h"
 
 namespace scannersim {
@@ -16,8 +19,10 @@ public:
     StopSignal& operator=(const StopSignal&) = delete;
 
     bool IsValid() const { return m_signals.Get() >= 0; }
-    // Waits until one of them comes.
-    void Wait();
+    // Waits until one of them comes. Lines written to the standard input meanwhile go to answer,
+    // and what it answers goes out on the standard output as a line; without it they are dropped.
+    using LineHandler = std::function<std::string(const std::string&)>;
+    void Wait(const LineHandler& answer = {});
 
 private:
     platform::UniqueFd m_signals;

@@ -7,7 +7,9 @@
 // until SIGTERM, SIGINT or the end of standard input; then unplugs it. Once the device is there it
 // prints its device interface path, one line, so that a script or test can wait for it. With
 // --power-event it keeps the scanner-power event set while the device is plugged in, as the HAL
-// service does; with --installer it runs the installer stand-in for the device first.
+// service does; with --installer it runs the installer stand-in for the device first. Lines on
+// its standard input are commands of the control channel (ControlChannel.h), answered on its
+// standard output.
 #include <signal.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "platform/text/unicode.h"
 #include "sim/SimulatedScanner.h"
+#include "sim/program/ControlChannel.h"
 #include "sim/program/InstallerRun.h"
 #include "sim/program/ScannerPowerEvent.h"
 #include "sim/program/ServedScanner.h"
@@ -46,8 +49,9 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<scannersim::ServedScanner> served;
     std::unique_ptr<scannersim::ScannerPowerEvent> power;
+    std::shared_ptr<sim::SimulatedScanner> scanner;
     try {
-        auto scanner = std::make_shared<sim::SimulatedScanner>(options->productId);
+        scanner = std::make_shared<sim::SimulatedScanner>(options->productId);
         scannersim::ApplyIdentity(*options, *scanner);
         served = scannersim::ServedScanner::PlugIn(*options, scanner, &error);
         if (served != nullptr && !options->installer.empty() &&
@@ -71,7 +75,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", platform::Utf16ToUtf8(served->DevicePath()).c_str());
     std::fflush(stdout);
-    stop.Wait();
+    scannersim::ControlChannel channel(*scanner);
+    stop.Wait([&channel](const std::string& line) { return channel.Handle(line); });
     // Removal: the event goes down before the device does.
     power.reset();
     served.reset();
