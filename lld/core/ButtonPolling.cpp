@@ -104,14 +104,10 @@ LLDError CKRNEngineLLD::PollButton(void* pOut, BSTR strIn) {
         trace->AddOutParams(u"*pulState = %d", &state.m_dwValue, TraceParamDword, nullptr);
     }
     MSXML6StoreSTL store;
-    lResult = SelectSupportedItem(u"PollButton", strIn, store);
-    if (lResult != LLD_SUCCESS) {
-        return lResult;
-    }
     std::u16string strType;
-    if (!store.GetAttribute(u"Type", strType)) {
-        LogError(u"PollButton failed to GetAttribute ID");
-        lResult = LLD_DRIVER_FAILURE;
+    lResult = SelectSupportedItemAttribute(u"PollButton", strIn, store, u"Type", strType,
+                                           u"PollButton failed to GetAttribute ID", LLD_DRIVER_FAILURE);
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     if (strType == u"DFDIgnore" || strType == u"DFDStop") {

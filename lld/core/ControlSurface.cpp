@@ -44,14 +44,10 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
         return lResult;
     }
     MSXML6StoreSTL store;
-    lResult = SelectSupportedItem(u"GetIndicator", strIn, store);
-    if (lResult != LLD_SUCCESS) {
-        return lResult;
-    }
     std::u16string strType;
-    if (!store.GetAttribute(u"Type", strType)) {
-        LogError(u"GetIndicator failed to GetAttribute Type");
-        lResult = LLD_DRIVER_FAILURE;
+    lResult = SelectSupportedItemAttribute(u"GetIndicator", strIn, store, u"Type", strType,
+                                           u"GetIndicator failed to GetAttribute Type", LLD_DRIVER_FAILURE);
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     if (strType != u"Segment" && strType != u"LED") {
@@ -106,14 +102,10 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     }
     MSXML6StoreSTL store;
-    lResult = SelectSupportedItem(u"SetIndicator", strIn, store);
-    if (lResult != LLD_SUCCESS) {
-        return lResult;
-    }
     std::u16string strType;
-    if (!store.GetAttribute(u"Type", strType)) {
-        LogError(u"SetIndicator failed to GetAttribute Type");
-        lResult = LLD_INVALID_XML_VALUE;
+    lResult = SelectSupportedItemAttribute(u"SetIndicator", strIn, store, u"Type", strType,
+                                           u"SetIndicator failed to GetAttribute Type", LLD_INVALID_XML_VALUE);
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     if (strType != u"Segment" && strType != u"LED") {
@@ -159,14 +151,10 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     }
     MSXML6StoreSTL store;
-    lResult = SelectSupportedItem(u"ExecControl", strIn, store);
-    if (lResult != LLD_SUCCESS) {
-        return lResult;
-    }
     std::u16string strName;
-    if (!store.GetAttribute(u"Name", strName)) {
-        LogError(u"ExecControl failed because GetAttribute Name");
-        lResult = LLD_INVALID_XML_VALUE;
+    lResult = SelectSupportedItemAttribute(u"ExecControl", strIn, store, u"Name", strName,
+                                           u"ExecControl failed because GetAttribute Name", LLD_INVALID_XML_VALUE);
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     if (strName != u"Control") {

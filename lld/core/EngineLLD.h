@@ -100,6 +100,11 @@ protected:
     // The control items' look-up: the supported-settings document in store, the node at strXPath
     // its current one; failures are logged under the operation's name (SupportedItem.cpp).
     LLDError SelectSupportedItem(const WCHAR* pszOperation, BSTR strXPath, MSXML6StoreSTL& store);
+    // SelectSupportedItem, then the item's attribute pszAttribute into strValue; a missing attribute
+    // logs pszMissingLine and answers lMissing (SupportedItem.cpp).
+    LLDError SelectSupportedItemAttribute(const WCHAR* pszOperation, BSTR strXPath, MSXML6StoreSTL& store,
+                                          const WCHAR* pszAttribute, std::u16string& strValue,
+                                          const WCHAR* pszMissingLine, LLDError lMissing);
 
     CUSBDevice m_ScannerDevice;
     CEngineInterface m_EngineScanner;

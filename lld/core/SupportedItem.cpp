@@ -29,3 +29,18 @@ LLDError CKRNEngineLLD::SelectSupportedItem(const WCHAR* pszOperation, BSTR strX
     }
     return LLD_SUCCESS;
 }
+
+LLDError CKRNEngineLLD::SelectSupportedItemAttribute(const WCHAR* pszOperation, BSTR strXPath,
+                                                     MSXML6StoreSTL& store, const WCHAR* pszAttribute,
+                                                     std::u16string& strValue, const WCHAR* pszMissingLine,
+                                                     LLDError lMissing) {
+    const LLDError lResult = SelectSupportedItem(pszOperation, strXPath, store);
+    if (lResult != LLD_SUCCESS) {
+        return lResult;
+    }
+    if (!store.GetAttribute(pszAttribute, strValue)) {
+        LogError(pszMissingLine);
+        return lMissing;
+    }
+    return LLD_SUCCESS;
+}
