@@ -1,0 +1,107 @@
+// PNG through libpng's classic interface: its simplified one has no 1-bit form, and scanned line art
+// is 1 bit a pixel.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "tools/imagefiles/ImageCheck.h"
+#include "tools/imagefiles/ImageFiles.h"
+
+namespace imagefiles {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct PngErrorText {
+    std::string text;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    static_cast<PngErrorText*>(png_get_error_ptr(png))->text = message;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+int ColourType(PixelLayout layout) {
+    return layout == PixelLayout::Rgb24 || layout == PixelLayout::Bgr24 ? PNG_COLOR_TYPE_RGB
+                                                                        : PNG_COLOR_TYPE_GRAY;
+}
+
+// Kept apart from WritePng so that nothing with a destructor lives in the frame that longjmp
+// leaves.
+bool WriteRows(std::FILE* file, const RasterImage& image, PngErrorText* errorText) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, errorText, OnPngError, OnPngWarning);
+    if (png == nullptr) {
+        errorText->text = "libpng could not start";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    // Grey lines whose 0 is white are turned over line by line; the buffer is made before the
+    // jump point so that the jump leaks nothing.
+    std::vector<unsigned char> inverted;
+    if (image.layout == PixelLayout::Gray8 && image.whiteIsZero) {
+        inverted.resize(image.width);
+    }
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        if (errorText->text.empty()) {
+            errorText->text = "libpng could not start";
+        }
+        return false;
+    }
+    png_init_io(png, file);
+    // Scanned pages are large; the fastest deflate level keeps writing far below scanning time.
+    png_set_compression_level(png, 1);
+    const int bitDepth = image.layout == PixelLayout::Mono1 ? 1 : 8;
+    png_set_IHDR(png, info, image.width, image.height, bitDepth, ColourType(image.layout), PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (image.layout == PixelLayout::Bgr24) {
+        png_set_bgr(png);
+    }
+    if (image.layout == PixelLayout::Mono1 && image.whiteIsZero) {
+        png_set_invert_mono(png);
+    }
+    for (unsigned line = 0; line < image.height; ++line) {
+        const unsigned char* row = image.data + static_cast<std::size_t>(line) * image.bytesPerLine;
+        if (!inverted.empty()) {
+            for (unsigned x = 0; x < image.width; ++x) {
+                inverted[x] = static_cast<unsigned char>(0xFF - row[x]);
+            }
+            row = inverted.data();
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+bool WritePng(const std::string& path, const RasterImage& image, std::string* error) {
+    if (!CheckImage(image, error)) {
+        return false;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        *error = "cannot create " + path;
+        return false;
+    }
+    PngErrorText errorText;
+    bool written = WriteRows(file.get(), image, &errorText);
+    written = std::fclose(file.release()) == 0 && written;
+    if (!written) {
+        *error = "cannot write " + path + (errorText.text.empty() ? "" : ": " + errorText.text);
+        std::remove(path.c_str());
+    }
+    return written;
+}
+
+} // namespace imagefiles

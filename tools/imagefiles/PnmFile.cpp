@@ -1,0 +1,97 @@
+// PNM: PBM for line art (1 is black), PGM for grey, PPM for colour (red first), binary forms.
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "tools/imagefiles/ImageCheck.h"
+#include "tools/imagefiles/ImageFiles.h"
+
+namespace imagefiles {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+const char* MagicOf(PixelLayout layout) {
+    switch (layout) {
+    case PixelLayout::Mono1:
+        return "P4";
+    case PixelLayout::Gray8:
+        return "P5";
+    case PixelLayout::Rgb24:
+    case PixelLayout::Bgr24:
+        break;
+    }
+    return "P6";
+}
+
+// The line as the format wants it: PBM has 1 for black, PGM 0 for black, PPM red first.
+void ConvertLine(const RasterImage& image, const unsigned char* in, unsigned char* out, std::size_t size) {
+    switch (image.layout) {
+    case PixelLayout::Mono1:
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = image.whiteIsZero ? in[i] : static_cast<unsigned char>(~in[i]);
+        }
+        return;
+    case PixelLayout::Gray8:
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = image.whiteIsZero ? static_cast<unsigned char>(0xFF - in[i]) : in[i];
+        }
+        return;
+    case PixelLayout::Rgb24:
+        std::copy(in, in + size, out);
+        return;
+    case PixelLayout::Bgr24:
+        for (std::size_t i = 0; i + 2 < size; i += 3) {
+            out[i] = in[i + 2];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = in[i];
+        }
+        return;
+    }
+}
+
+} // namespace
+
+const char* PnmExtension(PixelLayout layout) {
+    switch (layout) {
+    case PixelLayout::Mono1:
+        return "pbm";
+    case PixelLayout::Gray8:
+        return "pgm";
+    case PixelLayout::Rgb24:
+    case PixelLayout::Bgr24:
+        break;
+    }
+    return "ppm";
+}
+
+bool WritePnm(const std::string& path, const RasterImage& image, std::string* error) {
+    if (!CheckImage(image, error)) {
+        return false;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        *error = "cannot create " + path;
+        return false;
+    }
+    bool written = std::fprintf(file.get(), "%s\n%u %u\n", MagicOf(image.layout), image.width, image.height) > 0;
+    if (image.layout != PixelLayout::Mono1) {
+        written = written && std::fprintf(file.get(), "255\n") > 0;
+    }
+    const std::size_t size = MinimumBytesPerLine(image.layout, image.width);
+    std::vector<unsigned char> line(size);
+    for (unsigned y = 0; written && y < image.height; ++y) {
+        ConvertLine(image, image.data + static_cast<std::size_t>(y) * image.bytesPerLine, line.data(), size);
+        written = std::fwrite(line.data(), 1, size, file.get()) == size;
+    }
+    written = std::fclose(file.release()) == 0 && written;
+    if (!written) {
+        *error = "cannot write " + path;
+        std::remove(path.c_str());
+    }
+    return written;
+}
+
+} // namespace imagefiles
