@@ -5,6 +5,8 @@
 #pragma once
 
 #include "interfaces/HardwareInterfaceRecords.h"
+#include "platform/ole32/com_types.h"
+// After com_types.h, which defines CLSID.
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/picture.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi32/bitmaps.h"
+#include "platform/kernel32/loader/resources.h"
 #include "platform/winapi/types.h"
 
 struct HICON__;
