@@ -44,6 +44,16 @@ bool CPL4KRNHAL::ReadDriverKey(const std::u16string& strKeyPath, bool bFriendlyN
     return bRead;
 }
 
+bool CPL4KRNHAL::ReadDriverKeyWithRetries(const std::u16string& strKeyPath, bool bFriendlyName) {
+    for (int attempt = 0; attempt < kDriverKeyTries; ++attempt) {
+        if (ReadDriverKey(strKeyPath, bFriendlyName)) {
+            return true;
+        }
+        Sleep(kDriverKeyPause);
+    }
+    return false;
+}
+
 std::u16string CPL4KRNHAL::RewriteDevicePath(std::u16string strPath) {
     const std::u16string from = kUsbInterfaceClass;
     for (size_t at = strPath.find(from); at != std::u16string::npos; at = strPath.find(from, at + from.size())) {
@@ -72,14 +82,7 @@ HRESULT CPL4KRNHAL::BindDevice(LONG* pStatus) {
         if (keyPath.empty()) {
             continue;
         }
-        bool bNamed = false;
-        for (int attempt = 0; attempt < kDriverKeyTries && !bNamed; ++attempt) {
-            bNamed = ReadDriverKey(keyPath, true);
-            if (!bNamed) {
-                Sleep(kDriverKeyPause);
-            }
-        }
-        if (!bNamed) {
+        if (!ReadDriverKeyWithRetries(keyPath, true)) {
             m_strReadFriendlyName.clear();
         }
         if (bMultiScanner &&
@@ -94,12 +97,7 @@ HRESULT CPL4KRNHAL::BindDevice(LONG* pStatus) {
         if (pStatus != nullptr) {
             *pStatus = 1;
         }
-        for (int attempt = 0; attempt < kDriverKeyTries; ++attempt) {
-            if (ReadDriverKey(keyPath, false)) {
-                break;
-            }
-            Sleep(kDriverKeyPause);
-        }
+        ReadDriverKeyWithRetries(keyPath, false);
         const std::u16string symbolicName = devices.SymbolicName(data);
         size_t at = symbolicName.find(u"\\USB");
         if (at == std::u16string::npos) {

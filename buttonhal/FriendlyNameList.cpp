@@ -3,12 +3,8 @@
 #include "buttonhal/DeviceSet.h"
 #include "buttonhal/PL4KRNHAL.h"
 #include "buttonhal/ProfileFiles.h"
-#include "platform/kernel32/clock.h"
 
 namespace {
-
-constexpr int kFriendlyNameTries = 6;
-constexpr DWORD kFriendlyNamePause = 500;
 
 // The driver key's Uninstalled value is set and not 0.
 bool IsUninstalled(const std::u16string& keyPath) {
@@ -54,14 +50,7 @@ void CPL4KRNHAL::PutListInFriendlyName() {
         if (keyPath.empty() || !CanOpen(keyPath)) {
             continue;
         }
-        bool bNamed = false;
-        for (int attempt = 0; attempt < kFriendlyNameTries && !bNamed; ++attempt) {
-            bNamed = ReadDriverKey(keyPath, true);
-            if (!bNamed) {
-                Sleep(kFriendlyNamePause);
-            }
-        }
-        if (!bNamed) {
+        if (!ReadDriverKeyWithRetries(keyPath, true)) {
             continue;
         }
         const std::u16string name = m_strReadFriendlyName;

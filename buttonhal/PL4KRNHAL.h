@@ -64,6 +64,9 @@ protected:
     CTWAINwrap* m_pWrap = nullptr;
 
 private:
+    // ReadDriverKey up to 6 times, 500 ms apart: a newly arrived device's key may not be filled yet.
+    bool ReadDriverKeyWithRetries(const std::u16string& strKeyPath, bool bFriendlyName);
+
     // Values read by the last ReadDriverKey.
     std::u16string m_strReadFriendlyName;
 };
