@@ -2,6 +2,7 @@
 // types of automation. GUID itself is the platform's (platform/winapi/guid.h).
 #pragma once
 
+#include "platform/kernel32/locale_info.h"
 #include "platform/winapi/guid.h"
 #include "platform/winapi/types.h"
 
@@ -26,8 +27,7 @@ using DOUBLE = double;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
-constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
-constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+// LOCALE_SYSTEM_DEFAULT and LOCALE_USER_DEFAULT come from locale_info.h.
 constexpr LCID LOCALE_NEUTRAL = 0x0000;
 
 // Server contexts of CoCreateInstance and CoGetClassObject.
