@@ -13,6 +13,9 @@ namespace halsvc_scanner_tests {
 namespace {
 
 constexpr DWORD kBusyWait = 5000;
+// A wait far longer than any call of the test takes on the fast clock: a call that returns well
+// before it did not wait for the device.
+constexpr DWORD kLongWait = 600000;
 
 // Runs an action from this thread's message queue, as a call of another client that arrives
 // while the thread waits in the driver.
@@ -48,12 +51,21 @@ private:
     bool m_bRan = false;
 };
 
-TEST_F(ScannerTest, BusyLockAnswers170AfterItsWaitAndTheHolderKeepsTheDevice) {
-    IKRNHAL* pFirst = MakeObject();
-    IKRNHAL* pSecond = MakeObject();
-    ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Lock(pFirst), S_OK);
+class LockTest : public ScannerTest {
+protected:
+    // Two objects with open connections to the device, the first holding its lock.
+    std::pair<IKRNHAL*, IKRNHAL*> OpenTwoFirstLocked() {
+        IKRNHAL* pFirst = MakeObject();
+        IKRNHAL* pSecond = MakeObject();
+        EXPECT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(Lock(pFirst), S_OK);
+        return {pFirst, pSecond};
+    }
+};
+
+TEST_F(LockTest, BusyLockAnswers170AfterItsWaitAndTheHolderKeepsTheDevice) {
+    auto [pFirst, pSecond] = OpenTwoFirstLocked();
     EXPECT_EQ(Lock(pFirst, 0, 5151), S_OK);
     EXPECT_EQ(module.scanners.front()->GetOwnerProcessId(), 5151u);
 
@@ -75,12 +87,8 @@ TEST_F(ScannerTest, BusyLockAnswers170AfterItsWaitAndTheHolderKeepsTheDevice) {
     EXPECT_EQ(pSecond->UnlockScanner(nullptr), E_INVALIDARG);
 }
 
-TEST_F(ScannerTest, CallsOfOtherClientsAreServedWhileALockWaits) {
-    IKRNHAL* pFirst = MakeObject();
-    IKRNHAL* pSecond = MakeObject();
-    ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Lock(pFirst), S_OK);
+TEST_F(LockTest, CallsOfOtherClientsAreServedWhileALockWaits) {
+    auto [pFirst, pSecond] = OpenTwoFirstLocked();
 
     HRESULT hrNestedLock = E_UNEXPECTED;
     HRESULT hrNestedClose = E_UNEXPECTED;
@@ -90,18 +98,18 @@ TEST_F(ScannerTest, CallsOfOtherClientsAreServedWhileALockWaits) {
     PostedCall posted([&] {
         // The waiting object's own lock, close and open do not wait or touch its connection.
         const ULONGLONG ullStart = GetTickCount64();
-        hrNestedLock = Lock(pSecond, kBusyWait);
+        hrNestedLock = Lock(pSecond, kLongWait);
         ullNestedTicks = GetTickCount64() - ullStart;
         hrNestedClose = Control(pSecond, KRNHAL_CC_CLOSE).hr;
         hrNestedOpen = Control(pSecond, KRNHAL_CC_OPEN).hr;
         hrHolderUnlock = Unlock(pFirst);
     });
     const ULONGLONG ullStart = GetTickCount64();
-    EXPECT_EQ(Lock(pSecond, kBusyWait), S_OK);
-    EXPECT_LT(GetTickCount64() - ullStart, kBusyWait);
+    EXPECT_EQ(Lock(pSecond, kLongWait), S_OK);
+    EXPECT_LT(GetTickCount64() - ullStart, kLongWait);
     EXPECT_TRUE(posted.Ran());
     EXPECT_EQ(hrNestedLock, KRNHAL_E_BUSY);
-    EXPECT_LT(ullNestedTicks, kBusyWait);
+    EXPECT_LT(ullNestedTicks, kLongWait);
     EXPECT_EQ(hrNestedClose, KRNHAL_E_BUSY);
     EXPECT_EQ(hrNestedOpen, KRNHAL_E_BUSY);
     EXPECT_EQ(hrHolderUnlock, S_OK);
@@ -111,12 +119,8 @@ TEST_F(ScannerTest, CallsOfOtherClientsAreServedWhileALockWaits) {
     EXPECT_EQ(Lock(pFirst), S_OK);
 }
 
-TEST_F(ScannerTest, ASweepDuringALockWaitEndsTheObjectOnlyAfterTheCall) {
-    IKRNHAL* pFirst = MakeObject();
-    IKRNHAL* pSecond = MakeObject();
-    ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Lock(pFirst), S_OK);
+TEST_F(LockTest, ASweepDuringALockWaitEndsTheObjectOnlyAfterTheCall) {
+    auto [pFirst, pSecond] = OpenTwoFirstLocked();
     auto* pSecondObject = static_cast<CKRNHALScannerObject*>(pSecond);
     PostedCall posted([&] { pSecondObject->ReleaseScanner(); });
     EXPECT_EQ(Lock(pSecond, 1000), KRNHAL_E_BUSY);
@@ -130,7 +134,7 @@ TEST_F(ScannerTest, ASweepDuringALockWaitEndsTheObjectOnlyAfterTheCall) {
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
 }
 
-TEST_F(ScannerTest, ASecondOpenLetsGoOfTheEarlierConnection) {
+TEST_F(LockTest, ASecondOpenLetsGoOfTheEarlierConnection) {
     IKRNHAL* pFirst = MakeObject();
     IKRNHAL* pSecond = MakeObject();
     ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
@@ -142,7 +146,7 @@ TEST_F(ScannerTest, ASecondOpenLetsGoOfTheEarlierConnection) {
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
 }
 
-TEST_F(ScannerTest, TheScanFlagGoesDownWithTheObjectThatRaisedIt) {
+TEST_F(LockTest, TheScanFlagGoesDownWithTheObjectThatRaisedIt) {
     ScannerPtr reader = MakeScanner();
     ScannerPtr other = MakeScanner();
     ASSERT_EQ(Control(*reader, KRNHAL_CC_OPEN).hr, S_OK);
@@ -175,7 +179,7 @@ TEST_F(ScannerTest, TheScanFlagGoesDownWithTheObjectThatRaisedIt) {
     EXPECT_EQ(reader->raw_LockScanner(1, &lStatus, 0), S_OK);
 }
 
-TEST_F(ScannerTest, TheCallersProcessIsTheOneItsConnectionReports) {
+TEST_F(LockTest, TheCallersProcessIsTheOneItsConnectionReports) {
     IKRNHAL* pHal = MakeObject();
     ASSERT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, S_OK);
     CKRNHALScanner* pScanner = module.scanners.front();
@@ -193,7 +197,7 @@ TEST_F(ScannerTest, TheCallersProcessIsTheOneItsConnectionReports) {
     EXPECT_EQ(pScanner->GetOwnerProcessId(), 4321u);
 }
 
-TEST_F(ScannerTest, WithoutTheDriverTheObjectExistsAndRefuses) {
+TEST_F(LockTest, WithoutTheDriverTheObjectExistsAndRefuses) {
     module.identity.strLLDName = u"missing.dll";
     IKRNHAL* pHal = MakeObject();
     ASSERT_NE(pHal, nullptr);
