@@ -74,6 +74,9 @@ TEST_F(LockTest, BusyLockAnswers170AfterItsWaitAndTheHolderKeepsTheDevice) {
     EXPECT_GE(GetTickCount64() - ullStart, kBusyWait);
     // Before each open and each lock.
     EXPECT_EQ(module.iSweeps, 5);
+    // An open with a flag is an open, without the sweep before it.
+    EXPECT_EQ(Control(pSecond, 0x0100000E).hr, S_OK);
+    EXPECT_EQ(module.iSweeps, 5);
     EXPECT_TRUE(Logged("LockScanner Exit. lpStatus = [0x00000000]"));
 
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);

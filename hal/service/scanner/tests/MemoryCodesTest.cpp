@@ -1,13 +1,21 @@
 // Raster blocks made for a client and the client file mappings the object keeps.
 #include "ScannerFixture.h"
 
+#include <unistd.h>
+
 #include "hal/service/scanner/HALLimits.h"
 #include "interfaces/KRNHAL.h"
+#include "platform/ole32/remote/call_context.h"
 #include "platform/text/format.h"
 #include "platform/text/unicode.h"
 
 namespace halsvc_scanner_tests {
 namespace {
+
+// An account other than the test's own.
+std::uint32_t OtherAccount() {
+    return ::geteuid() == 65534 ? 65533 : 65534;
+}
 
 std::u16string Parameters(const std::u16string& name, bool bWithSize = true) {
     return u"<Parameters><MMFName>" + name + u"</MMFName>" + (bWithSize ? u"<ReqSize>4096</ReqSize>" : u"") +
@@ -163,6 +171,29 @@ TEST_F(ScannerTest, DestructionClosesWhatTheObjectKept) {
     EXPECT_EQ(other->raw_LockScanner(9, &lStatus, 0), S_OK);
     CloseHandle(hFirst);
     CloseHandle(hSecond);
+}
+
+} // namespace
+} // namespace halsvc_scanner_tests
+
+namespace halsvc_scanner_tests {
+namespace {
+
+TEST_F(ScannerTest, AMappingIsOpenedOnlyAsTheCallerCould) {
+    HANDLE hSection = MakeSection(u"HalTestPrivate");
+    ScannerPtr object = MakeScanner();
+    const std::u16string request = Parameters(u"HalTestPrivate");
+    {
+        // Another account's request: the section's access list does not name it.
+        const platform::ComCallScope scope(platform::ComCaller{4343, OtherAccount()}, 1);
+        EXPECT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &request).hr, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(object->KeptFileMappingCount(), 0u);
+    {
+        const platform::ComCallScope scope(platform::ComCaller{4343, static_cast<std::uint32_t>(::geteuid())}, 1);
+        EXPECT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &request).hr, S_OK);
+    }
+    CloseHandle(hSection);
 }
 
 } // namespace
