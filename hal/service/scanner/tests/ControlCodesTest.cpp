@@ -126,6 +126,12 @@ TEST_F(ScannerTest, ArgumentsOfTheWrongKindAreRefusedWithoutADriverCall) {
     EXPECT_TRUE(Logged("KRNHAL_CC_SET_PROCESS_ID Failed: incorrect type for Process Id"));
     EXPECT_TRUE(module.clients.empty());
 
+    // A byte array that does not start at index 0 is no byte argument.
+    Variant offset;
+    offset.v.vt = VT_ARRAY | VT_UI1;
+    offset.v.parray = SafeArrayCreateVector(VT_UI1, 1, 4);
+    EXPECT_EQ(Control(pHal, KRNHAL_CC_WRITE_TO_LCD, nullptr, &offset.v).hr, E_FAIL);
+
     BSTR strOut = nullptr;
     Variant in;
     Variant out;
