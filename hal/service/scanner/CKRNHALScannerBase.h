@@ -1,0 +1,123 @@
+// The HAL scanner object: one device connection of scanlld, the bodies of the four IKRNHAL
+// methods and the slots of the button thread and the session reactions.
+//
+// Every HAL COM object drives the scanner through one of these; the service keeps one more of
+// its own. The object is reference-counted: it is made with one reference (its owner's) and
+// destroyed by the Release that drops the last one, so a call in progress that holds a reference
+// keeps it alive whatever the sweep or the COM object's end does meanwhile.
+//
+// The object lock guards the object's state only; no lock is held across a call into the driver
+// or a message-pumping wait. The driver's lock wait pumps window messages, so calls of other
+// clients run meanwhile; while this object's own lock wait runs, a further lock, open or close of
+// this object answers 170 at once.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "hal/service/scanner/IKRNHALScannerBase.h"
+#include "hal/service/scanner/LLDBinding.h"
+#include "interfaces/RasterMemoryManager.h"
+#include "platform/win32.h"
+#include "support/log/LogClient.h"
+
+class CScanInProgress;
+class IHALScannerParent;
+class MSXML6StoreSTL;
+struct HALControlCodeRow;
+
+class CKRNHALScannerBase : public IKRNHALScannerBase, public CLogClient {
+public:
+    // The texts are copied. pScanInProgress is the process-wide flag (the service module's).
+    CKRNHALScannerBase(IHALScannerParent* pParent, const std::u16string& strDevicePath,
+                       const std::u16string& strLLDName, const std::u16string& strFirmwareUpdater,
+                       bool bServiceOwned, CScanInProgress* pScanInProgress);
+    CKRNHALScannerBase(const CKRNHALScannerBase&) = delete;
+    CKRNHALScannerBase& operator=(const CKRNHALScannerBase&) = delete;
+
+    ULONG AddRef();
+    // Destroys the object when the last reference goes.
+    ULONG Release();
+
+    HRESULT raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) override;
+    HRESULT raw_UnlockScanner(LONG* lpStatus) override;
+    HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut) override;
+    HRESULT raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) override;
+    HRESULT SessionStateChanged(DWORD dwCode) override;
+    DWORD ButtonThread() override;
+    HRESULT CreateInConsoleSession(REFCLSID rclsid, REFIID riid, void** ppv) override;
+    bool IsFirmwareUpdateNeeded() override;
+    DWORD GetOwnerProcessId() override;
+    IHALScannerParent* GetParent() override;
+    bool IsCalibrationNeeded() override;
+    void EnableButtonPolling(int iEnable) override;
+    void DeviceEvent(DWORD dwEventType, const WCHAR* pszDeviceName, const GUID& classId) override;
+
+    // Whether scanlld and both its exports were found.
+    bool IsBound() const { return m_LLD.IsBound(); }
+    bool IsOpen();
+    bool IsLocked();
+    bool IsButtonPollingEnabled() const { return m_byButtonPollEnable.load() != 0; }
+    std::size_t KeptFileMappingCount();
+
+protected:
+    virtual ~CKRNHALScannerBase();
+
+private:
+    // The connection state, read and written under the object lock.
+    struct ConnectionState {
+        bool bOpen;
+        bool bLocked;
+        void* pvDevHandle;
+    };
+
+    ConnectionState Connection();
+    // Answers with the driver's "/Result/ErrorCode" (default 1); 1 without a root element.
+    LONG ResultErrorCode(BSTR bstrResult);
+    bool LogsFeature(DWORD dwLevelBit);
+    bool LogsData(DWORD dwLevelBit);
+
+    HRESULT DriverCode(const HALControlCodeRow& row, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                       VARIANT* pvBufOut);
+    HRESULT OpenCode();
+    HRESULT CloseCode();
+    HRESULT AllocateRasterBlocks(BSTR strXMLIn, BSTR* strXMLOut);
+    HRESULT ReleaseRasterBlocks();
+    HRESULT AllocateVBuffer(BSTR strXMLIn);
+    HRESULT ReleaseVBuffer(BSTR strXMLIn);
+    HRESULT PassThroughCode(BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut);
+    HRESULT ProcessIdCode(BYTE byCode, VARIANT* pvBufIn);
+
+    // The unlock of the driver's lock when this object holds it: the flag goes down first, then
+    // the scan-in-progress clearing rule, then the driver's UnlockScanner. False when the driver
+    // refused (the object counts as unlocked all the same). With a line, the attempt and a
+    // failure are logged.
+    bool UnlockConnection(const WCHAR* pszLine);
+    // The close of the driver connection when one is open; false when the driver refused (the
+    // flag and the handle are cleared all the same).
+    bool CloseConnection();
+
+    std::atomic<ULONG> m_lReferences{1};
+    IHALScannerParent* m_pParent;
+    std::atomic<DWORD> m_dwOwnerProcessId{0};
+    bool m_bLocked = false;
+    std::atomic<BYTE> m_byButtonPollEnable{1};
+    CRITICAL_SECTION m_ObjectLock;
+    std::map<std::u16string, HANDLE> m_mapFileMappings;
+    CLLDBinding m_LLD;
+    bool m_bOpen = false;
+    void* m_pvDevHandle = nullptr;
+    // A lock wait of this object is in the driver (which pumps messages meanwhile).
+    bool m_bLockWaiting = false;
+    std::u16string m_strDevicePath;
+    std::u16string m_strLLDName;
+    std::u16string m_strFirmwareUpdater;
+    bool m_bServiceOwned = false;
+    DWORD m_dwFirmwareUpdaterProcessId = 0;
+    std::unique_ptr<MSXML6StoreSTL> m_pOperationStore;
+    std::unique_ptr<MSXML6StoreSTL> m_pResultStore;
+    IRasterBlocks* m_pRasterBlocks = nullptr;
+    CScanInProgress* m_pScanInProgress;
+};

@@ -1,0 +1,17 @@
+#include "hal/service/scanner/IHALServiceModule.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<IHALServiceModule*> g_pModule{nullptr};
+
+} // namespace
+
+IHALServiceModule* GetHALServiceModule() {
+    return g_pModule.load();
+}
+
+void SetHALServiceModule(IHALServiceModule* pModule) {
+    g_pModule.store(pModule);
+}
