@@ -15,10 +15,11 @@ constexpr ULONGLONG kMaxImageBytes = 512ull * 1024 * 1024;
 
 } // namespace
 
-PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, DWORD pageLength) {
+PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, bool blank, DWORD pageLength) {
     PatternSpec spec;
     spec.sheet = sheet;
     spec.back = back;
+    spec.blank = blank;
     spec.pixelsPerLine = std::min(window.ImagePixelsPerLine(), kMaxPixelsPerLine / 8 * 8);
     spec.bitsPerPixel = window.bitsPerPixel;
     spec.composition = window.composition;
@@ -38,8 +39,9 @@ PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool bac
     return spec;
 }
 
-MadeImage MakeGeneratedImage(const ReceivedWindow& window, unsigned sheet, bool back, DWORD pageLength) {
-    const PatternSpec spec = GeneratedSpec(window, sheet, back, pageLength);
+MadeImage MakeGeneratedImage(const ReceivedWindow& window, unsigned sheet, bool back, bool blank,
+                             DWORD pageLength) {
+    const PatternSpec spec = GeneratedSpec(window, sheet, back, blank, pageLength);
     MadeImage image;
     image.size = PatternBytes(spec);
     image.pixelsPerLine = spec.pixelsPerLine;

@@ -15,7 +15,9 @@
 
 namespace sim {
 
-PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, DWORD pageLength);
-MadeImage MakeGeneratedImage(const ReceivedWindow& window, unsigned sheet, bool back, DWORD pageLength);
+// blank: the side has nothing printed on it (PatternSpec::blank).
+PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, bool blank, DWORD pageLength);
+MadeImage MakeGeneratedImage(const ReceivedWindow& window, unsigned sheet, bool back, bool blank,
+                             DWORD pageLength);
 
 } // namespace sim

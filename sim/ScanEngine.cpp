@@ -129,10 +129,11 @@ void ScanEngine::PrepareImages(ScannedSheet& sheet) const {
             continue;
         }
         const std::optional<ReceivedWindow> received = m_received.Window(window);
-        if (!received || (back && !sheet.sheet.duplex)) {
-            continue; // not scanned, or nothing on it: a side of no lines
+        if (!received) {
+            continue; // not scanned
         }
-        image.made = MakeGeneratedImage(*received, sheet.sheet.number, back, sheet.sheet.pageLength);
+        const bool blank = back && !sheet.sheet.duplex;
+        image.made = MakeGeneratedImage(*received, sheet.sheet.number, back, blank, sheet.sheet.pageLength);
         image.data = image.made.Data();
         image.size = static_cast<DWORD>(image.made.size);
         image.pixelsPerLine = image.made.pixelsPerLine;

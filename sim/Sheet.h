@@ -5,7 +5,8 @@
 // A generated sheet carries no images: when it is fed, each side gets the test pattern
 // (TestPattern.h) made to fit the window the host set for it, its sheet number and side drawn on
 // it. Its page has a length of its own, which may end before the window does; a simplex sheet
-// has nothing on its back (a blank side of no lines).
+// has nothing on its back: scanned, its back is white all over (PatternSpec::blank), and with
+// blank-page discarding the device reports it as a side without image.
 #pragma once
 
 #include "sim/Bytes.h"

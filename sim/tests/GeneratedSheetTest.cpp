@@ -157,7 +157,7 @@ TEST_F(GeneratedSheetTest, EachSideIsThePatternOfItsWindow) {
     EXPECT_TRUE(Scanner().GetTranscript().Violations().empty());
 }
 
-TEST_F(GeneratedSheetTest, ASimplexSheetHasABlankBackOfNoLines) {
+TEST_F(GeneratedSheetTest, ASimplexSheetHasABlankBack) {
     const Window w{100, 0, 0, 768, 768, 2, 8};
     // Blank-page discarding on (byte 68): the page status says the back has nothing to deliver.
     std::map<std::size_t, BYTE> fields = w.Fields();
@@ -168,18 +168,16 @@ TEST_F(GeneratedSheetTest, ASimplexSheetHasABlankBackOfNoLines) {
     const Bytes front = sim::PatternImage(Expected(w, 1, false, 64, 64, 0, 0));
     EXPECT_TRUE(ReadSide(0, 0x00, 1000) == front);
     EXPECT_EQ(PageStatus(0, 0x80)[0], 0x80);
+    EXPECT_FALSE(BufferStatus().has_value()); // nothing more to deliver, and the hopper is empty
 
-    // Without discarding the back reads as a side of no lines: EOM at once.
+    // Without discarding the back is scanned: white all over.
     SetWindows({0x00, 0x80}, w.Fields());
     Scanner().LoadSheets(1, false);
     ASSERT_EQ(Scan(), 0x00);
     EXPECT_TRUE(ReadSide(0, 0x00, 1000) == front);
     EXPECT_EQ(PageStatus(0, 0x80)[0], 0x00);
-    EXPECT_EQ(PageImageInfo(0x80), std::make_pair(DWORD{64}, DWORD{0}));
-    const ImageRead back = ReadImage(0, 0x80, 1000);
-    EXPECT_TRUE(back.Eom());
-    EXPECT_EQ(back.Residue(), 1000u);
-    EXPECT_TRUE(back.answer.data.empty());
+    EXPECT_EQ(BufferStatus(), std::make_pair(DWORD{64 * 64}, BYTE{0x80}));
+    EXPECT_TRUE(ReadSide(0, 0x80, 1000) == Bytes(64 * 64, 0xFF));
     EXPECT_FALSE(BufferStatus().has_value());
 }
 
