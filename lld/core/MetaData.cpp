@@ -321,11 +321,12 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
         return true;
     };
     std::u16string strPixels;
-    if (bJpeg && !formatValue(u"PixelsJPG/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
+    bool bJpegPixels = bJpeg;
+    if (bJpegPixels && !formatValue(u"PixelsJPG/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
         LogError(u"GenerateMetaData: PixelsJPG is missing, Pixels is used");
-        bJpeg = false;
+        bJpegPixels = false;
     }
-    if (!bJpeg && !formatValue(u"Pixels/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
+    if (!bJpegPixels && !formatValue(u"Pixels/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
         return MetadataFailed(u"Pixels is missing");
     }
     const std::int64_t llEstimateLength = static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
