@@ -29,24 +29,8 @@ long Number(const std::u16string& strMeta, const char16_t* pszElement) {
     return strText.empty() ? -1 : std::stol(platform::Utf16ToUtf8(strText));
 }
 
-class ScanJobModuleTest : public ModuleTest {
+class ScanJobModuleTest : public LockedModuleTest {
 protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_FALSE(Serve().empty());
-        handle = Open(devicePath);
-        ASSERT_NE(handle, nullptr);
-        ASSERT_EQ(Lock(handle), 0);
-    }
-    void TearDown() override {
-        if (handle != nullptr) {
-            Call(handle, LLD_CC_UNLOCK_SCANNER);
-            Close(handle);
-        }
-        ModuleTest::TearDown();
-    }
-    std::string Ask(const std::string& command) { return simulator->Ask(command).value_or("no answer"); }
-
     void Choose(const ScanSettingsChoice& choice) {
         const Outcome supported = Call(handle, LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, true);
         ASSERT_EQ(supported.lCode, 0);
@@ -67,8 +51,6 @@ protected:
         SysFreeString(bstrMeta);
         return chunk;
     }
-
-    void* handle = nullptr;
 };
 
 struct StreamCase {
