@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libsqlite3-dev libxml2-dev)
+          libsqlite3-dev libxml2-dev qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev)
 
 missing=()
 for p in "${packages[@]}"; do
