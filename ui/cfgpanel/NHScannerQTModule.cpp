@@ -25,6 +25,7 @@ QString ThroughCodePage(const WCHAR* pszName) {
 
 NHScannerQTModule::NHScannerQTModule() {
     AdoptFeatureName(u"Scanner Driver UI");
+    m_MaintenanceTimer.setObjectName(QStringLiteral("m_tmrMaintenance"));
     CQtMessagePump::Acquire();
     auto* pConfigPanel = new NHPanel(this);
     auto* pDocPanel = new NHPanel(this);
@@ -58,6 +59,7 @@ NHScannerQTModule::NHScannerQTModule(QTPropSheetConnector* pConnector, QWidget* 
                                      int iPageIndex, HWPropChangedCallback pfnChanged)
     : CNHScannerQTModuleBase(pConnector, pParent, pUserData, iPageIndex, pfnChanged) {
     AdoptFeatureName(u"Scanner Driver UI");
+    m_MaintenanceTimer.setObjectName(QStringLiteral("m_tmrMaintenance"));
     CQtMessagePump::Acquire();
     m_bApplyAtOnce = false;
     m_bRemindersEnabled = true;
@@ -137,8 +139,7 @@ void NHScannerQTModule::setModule_Instance(IDispatch* pHAL) {
         UpdateConfigSettings();
         GetScannerInfo();
         // The module may be handed a HAL more than once; the tick must still run once a second.
-        connect(&m_MaintenanceTimer, &QTimer::timeout, this, &NHScannerQTModule::slotTimerElapsed,
-                Qt::UniqueConnection);
+        connect(&m_MaintenanceTimer, SIGNAL(timeout()), this, SLOT(slotTimerElapsed()), Qt::UniqueConnection);
         m_MaintenanceTimer.start(1000);
     }
     if (IsDocFormBuilt()) {

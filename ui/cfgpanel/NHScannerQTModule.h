@@ -91,7 +91,7 @@ private:
     Ui::NHScannerQTModuleConfigPanelHWIP m_HWIPUi{};
     QString m_strUserName;
     QString m_strComputerName;
-    QTimer m_MaintenanceTimer;
+    QTimer m_MaintenanceTimer{this};
     RulerUnits m_RulerUnits = RulerInches;
     bool m_bApplyAtOnce = false;
     bool m_bRemindersEnabled = false;

@@ -24,6 +24,11 @@ inline constexpr char16_t kDriverKey[] = u"0003";
 // The process's application on the offscreen platform, made on first use.
 QApplication& PanelApplication();
 
+// For a fixture whose members are widgets: its first member, so the application comes first.
+struct WithPanelApplication {
+    WithPanelApplication() { PanelApplication(); }
+};
+
 // A box the panel showed and how it was answered.
 struct AnsweredBox {
     QString strTitle;
