@@ -39,24 +39,23 @@ void SetEnabledWithTip(QWidget* pControl, const QList<QWidget*>& companions, boo
     }
 }
 
+// A number of the document, or nullopt for a text that is missing or none.
+std::optional<double> ParseNumber(bool bPresent, const std::u16string& strText) {
+    bool bOk = false;
+    const double dValue = bPresent ? QString::fromStdU16String(strText).trimmed().toDouble(&bOk) : 0;
+    return bOk ? std::optional<double>(dValue) : std::nullopt;
+}
+
 std::optional<double> NumberAttribute(MSXML6StoreSTL* pStore, const WCHAR* pszName) {
     std::u16string strText;
-    if (!pStore->GetAttribute(pszName, strText)) {
-        return std::nullopt;
-    }
-    bool bOk = false;
-    const double dValue = QString::fromStdU16String(strText).trimmed().toDouble(&bOk);
-    return bOk ? std::optional<double>(dValue) : std::nullopt;
+    const bool bPresent = pStore->GetAttribute(pszName, strText);
+    return ParseNumber(bPresent, strText);
 }
 
 std::optional<double> NumberText(MSXML6StoreSTL* pStore) {
     std::u16string strText;
-    if (!pStore->GetText(strText)) {
-        return std::nullopt;
-    }
-    bool bOk = false;
-    const double dValue = QString::fromStdU16String(strText).trimmed().toDouble(&bOk);
-    return bOk ? std::optional<double>(dValue) : std::nullopt;
+    const bool bPresent = pStore->GetText(strText);
+    return ParseNumber(bPresent, strText);
 }
 
 // The position of the item's current choice in the list; -1 when it is not listed, nullopt when

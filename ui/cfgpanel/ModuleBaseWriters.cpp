@@ -5,35 +5,36 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/NHScannerQTModuleBase.h"
 #include "ui/cfgpanel/SettingsStoreRoutines.h"
 
-HRESULT CNHScannerQTModuleBase::SetItemText(const std::u16string& strXPath, const std::u16string& strText,
-                                            bool bNotify) {
+HRESULT CNHScannerQTModuleBase::EditNodeAndSend(const std::u16string& strXPath,
+                                                const std::function<bool(MSXML6StoreSTL&)>& edit, bool bNotify) {
     MSXML6StoreSTL store;
     const HRESULT hr = FetchSupported(store);
     if (hr != S_OK) {
         return hr;
     }
-    if (!store.SelectNode(strXPath.c_str()) || !store.SetText(strText.c_str())) {
+    if (!store.SelectNode(strXPath.c_str()) || !edit(store)) {
         return E_FAIL;
     }
     return SendDocument(store, bNotify);
 }
 
+HRESULT CNHScannerQTModuleBase::SetItemText(const std::u16string& strXPath, const std::u16string& strText,
+                                            bool bNotify) {
+    return EditNodeAndSend(
+        strXPath, [&](MSXML6StoreSTL& store) { return store.SetText(strText.c_str()); }, bNotify);
+}
+
 HRESULT CNHScannerQTModuleBase::SetItemAttribute(const std::u16string& strXPath, const std::u16string& strName,
                                                  const std::u16string& strValue, bool bNotify) {
-    MSXML6StoreSTL store;
-    const HRESULT hr = FetchSupported(store);
-    if (hr != S_OK) {
-        return hr;
-    }
-    if (!store.SelectNode(strXPath.c_str()) || !store.SetAttribute(strName.c_str(), strValue.c_str())) {
-        return E_FAIL;
-    }
-    return SendDocument(store, bNotify);
+    return EditNodeAndSend(
+        strXPath, [&](MSXML6StoreSTL& store) { return store.SetAttribute(strName.c_str(), strValue.c_str()); },
+        bNotify);
 }
 
 HRESULT CNHScannerQTModuleBase::ApplyRangeControl(const std::u16string& strItem, QWidget* pControl, int iDelayMs,

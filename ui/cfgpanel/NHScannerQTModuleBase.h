@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -202,6 +203,9 @@ private:
     void ReadVistaFlag();
     void SetUpDriversPage();
     void ScheduleSettingsRetry();
+    // Fetches the supported document, selects the path, edits its node and sends the document.
+    HRESULT EditNodeAndSend(const std::u16string& strXPath, const std::function<bool(MSXML6StoreSTL&)>& edit,
+                            bool bNotify);
     HRESULT ApplyEnumMarks(MSXML6StoreSTL& store, const std::u16string& strItem,
                            const std::map<std::u16string, bool>& marks);
 

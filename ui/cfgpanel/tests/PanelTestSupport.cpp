@@ -1,7 +1,11 @@
 #include "PanelTestSupport.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QWidget>
+
+#include "platform/core/prefix.h"
 
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
@@ -10,6 +14,11 @@ namespace cfgpanel_tests {
 QApplication& PanelApplication() {
     static QApplication* pApplication = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's runtime folder inside the test's prefix, so that test runs of several users never
+        // share one.
+        const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
+        ::mkdir(strRuntime.c_str(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(strRuntime));
         static int argc = 1;
         static char name[] = "ui_cfgpanel_tests";
         static char* argv[] = {name, nullptr};
