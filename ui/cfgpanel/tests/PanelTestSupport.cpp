@@ -112,3 +112,8 @@ int CountAt(const std::u16string& strDocument, const std::u16string& strXPath) {
 }
 
 } // namespace cfgpanel_tests
+
+// Fontconfig, under Qt's font database, keeps caches it never frees; they are not the panel's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
