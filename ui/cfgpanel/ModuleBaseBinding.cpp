@@ -40,6 +40,20 @@ void SetEnabledWithTip(QWidget* pControl, const QList<QWidget*>& companions, boo
 }
 
 // A number of the document, or nullopt for a text that is missing or none.
+// The start that every Bind operation shares: nothing without a control, and an item the scanner
+// does not support disables the control and its companions. The result when that settled it.
+std::optional<int> SettledBeforeBinding(QWidget* pControl, const QList<QWidget*>& companions, bool bSupported,
+                                        const QString& strUnsupported) {
+    if (pControl == nullptr) {
+        return BindNothingDone;
+    }
+    if (!bSupported) {
+        SetEnabledWithTip(pControl, companions, false, strUnsupported);
+        return BindUnsupported;
+    }
+    return std::nullopt;
+}
+
 std::optional<double> ParseNumber(bool bPresent, const std::u16string& strText) {
     bool bOk = false;
     const double dValue = bPresent ? QString::fromStdU16String(strText).trimmed().toDouble(&bOk) : 0;
@@ -84,12 +98,9 @@ void ShowChoice(QWidget* pControl, int iIndex) {
 int CNHScannerQTModuleBase::BindRange(MSXML6StoreSTL* pStore, const std::u16string& strItem, QWidget* pControl,
                                       const QList<QWidget*>& companions, bool bSupported, const BindTips& tips,
                                       bool bInteger) {
-    if (pControl == nullptr) {
-        return BindNothingDone;
-    }
-    if (!bSupported) {
-        SetEnabledWithTip(pControl, companions, false, tips.strUnsupported);
-        return BindUnsupported;
+    if (const std::optional<int> settled =
+            SettledBeforeBinding(pControl, companions, bSupported, tips.strUnsupported)) {
+        return *settled;
     }
     auto* pSpin = qobject_cast<QSpinBox*>(pControl);
     auto* pDoubleSpin = qobject_cast<QDoubleSpinBox*>(pControl);
@@ -147,12 +158,9 @@ int CNHScannerQTModuleBase::BindRange(MSXML6StoreSTL* pStore, const std::u16stri
 int CNHScannerQTModuleBase::BindEnum(MSXML6StoreSTL* pStore, const std::u16string& strItem, const QStringList& choices,
                                      QWidget* pControl, const QList<QWidget*>& companions, bool bSupported,
                                      const BindTips& tips) {
-    if (pControl == nullptr) {
-        return BindNothingDone;
-    }
-    if (!bSupported) {
-        SetEnabledWithTip(pControl, companions, false, tips.strUnsupported);
-        return BindUnsupported;
+    if (const std::optional<int> settled =
+            SettledBeforeBinding(pControl, companions, bSupported, tips.strUnsupported)) {
+        return *settled;
     }
     if (qobject_cast<QComboBox*>(pControl) == nullptr && qobject_cast<QAbstractButton*>(pControl) == nullptr &&
         qobject_cast<QListWidget*>(pControl) == nullptr) {
@@ -174,12 +182,9 @@ int CNHScannerQTModuleBase::BindEnableAction(MSXML6StoreSTL* pStore, const std::
                                              const QStringList& choices, QWidget* pControl,
                                              const QList<QWidget*>& companions, bool bSupported,
                                              const BindTips& tips) {
-    if (pControl == nullptr) {
-        return BindNothingDone;
-    }
-    if (!bSupported) {
-        SetEnabledWithTip(pControl, companions, false, tips.strUnsupported);
-        return BindUnsupported;
+    if (const std::optional<int> settled =
+            SettledBeforeBinding(pControl, companions, bSupported, tips.strUnsupported)) {
+        return *settled;
     }
     if (qobject_cast<QComboBox*>(pControl) == nullptr && qobject_cast<QListWidget*>(pControl) == nullptr) {
         return BindNothingDone;
@@ -210,12 +215,12 @@ int CNHScannerQTModuleBase::BindEnumToCheck(MSXML6StoreSTL* pStore, const std::u
                                             TextConverter pfnConverter, QAbstractButton* pButton,
                                             const QList<QWidget*>& companions, bool bSupported,
                                             const BindTips& tips) {
-    if (pButton == nullptr || pfnConverter == nullptr) {
+    if (pfnConverter == nullptr) {
         return BindNothingDone;
     }
-    if (!bSupported) {
-        SetEnabledWithTip(pButton, companions, false, tips.strUnsupported);
-        return BindUnsupported;
+    if (const std::optional<int> settled =
+            SettledBeforeBinding(pButton, companions, bSupported, tips.strUnsupported)) {
+        return *settled;
     }
     pStore->GoRoot();
     std::u16string strCurrent;
