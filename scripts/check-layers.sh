@@ -2,6 +2,7 @@
 # Checks that every #include runs with the layering:
 #   platform <- support <- lld (device <- settings <- core) <- hal <- ui, buttonhal;
 #   sim uses only the platform; interfaces/ (definitions shared between modules) only the platform.
+# testing/hal/ (the fake HAL over the real settings engine) is built on support/ and lld/.
 # Tests may also use testing/ (the platform's tests not testing/support/, which is built on
 # support/), the driver's tests the simulated scanner, the support library's tests the stand-ins
 # they install; nothing outside a tests folder reaches into one or into testing/, but the fuzz
@@ -53,6 +54,7 @@ allowed_for() {
     buttonhal/*)        allowed="platform/ interfaces/ support/ lld/ hal/ buttonhal/" ;;
     sim/*)              allowed="platform/ sim/" ;;
     testing/support/*)  allowed="platform/ interfaces/ support/ testing/" ;;
+    testing/hal/*)      allowed="platform/ interfaces/ support/ lld/ testing/" ;;
     testing/*)          allowed="platform/ testing/" ;;
     *)                  allowed="" ;;
   esac

@@ -75,6 +75,28 @@ BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
     });
 }
 
+BOOL GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize) {
+    if (nSize == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The name is ASCII (host name labels), so its characters count alike in both forms.
+    char narrow[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD dwSize = *nSize < MAX_COMPUTERNAME_LENGTH + 1 ? *nSize : MAX_COMPUTERNAME_LENGTH + 1;
+    if (lpBuffer == nullptr) {
+        dwSize = 0;
+    }
+    if (!GetComputerNameA(narrow, &dwSize)) {
+        *nSize = dwSize;
+        return FALSE;
+    }
+    for (DWORD i = 0; i <= dwSize; ++i) {
+        lpBuffer[i] = static_cast<WCHAR>(static_cast<unsigned char>(narrow[i]));
+    }
+    *nSize = dwSize;
+    return TRUE;
+}
+
 BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) {
     return platform::GuardLastError(FALSE, [&]() -> BOOL {
         if (nSize == nullptr) {

@@ -22,6 +22,8 @@ BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer);
 // terminator. A buffer too small fails with ERROR_BUFFER_OVERFLOW and sets *nSize to the size
 // needed (with the terminator), so a second call with that size succeeds.
 BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
+// The same name in UTF-16, with the same counting.
+BOOL GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize);
 
 namespace platform {
 

@@ -34,6 +34,35 @@ bool IsBadWindowFilter(HWND hWnd) {
            !platform::FindMessageWindow(hWnd, &window);
 }
 
+struct PumpHook {
+    platform::MessagePumpHook hook = nullptr;
+    void* context = nullptr;
+};
+thread_local PumpHook t_pumpHook;
+
+// The wait of MsgWaitForMultipleObjectsEx in slices, with the thread's hook run between them.
+DWORD WaitPumping(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds, int inputFd) {
+    const PumpHook pump = t_pumpHook;
+    DWORD dwStart = GetTickCount();
+    for (;;) {
+        DWORD dwSlice = platform::kMessagePumpSliceMs;
+        if (dwMilliseconds != INFINITE) {
+            const DWORD dwElapsed = GetTickCount() - dwStart;
+            const DWORD dwLeft = dwElapsed < dwMilliseconds ? dwMilliseconds - dwElapsed : 0;
+            dwSlice = dwLeft < dwSlice ? dwLeft : dwSlice;
+        }
+        const DWORD result = platform::WaitForHandles(nCount, pHandles, false, dwSlice, inputFd);
+        if (result != WAIT_TIMEOUT || dwSlice == 0) {
+            return result;
+        }
+        pump.hook(pump.context);
+        if (dwMilliseconds != INFINITE && GetTickCount() - dwStart >= dwMilliseconds) {
+            // What the hook did in the last slice still counts.
+            return platform::WaitForHandles(nCount, pHandles, false, 0, inputFd);
+        }
+    }
+}
+
 void WaitForInput(int fd) {
     pollfd input{fd, POLLIN, 0};
     while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
@@ -153,6 +182,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
                 nCount == 0 ? WAIT_TIMEOUT : platform::WaitForHandles(nCount, pHandles, false, 0, -1);
             return result == WAIT_TIMEOUT ? WAIT_OBJECT_0 + nCount : result;
         }
+        if (wakesOnInput && t_pumpHook.hook != nullptr && dwMilliseconds != 0) {
+            return WaitPumping(nCount, pHandles, dwMilliseconds, queue->InputDescriptor());
+        }
         return platform::WaitForHandles(nCount, pHandles, false, dwMilliseconds,
                                         wakesOnInput ? queue->InputDescriptor() : -1);
     });
@@ -166,3 +198,11 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     }
     return MsgWaitForMultipleObjectsEx(nCount, pHandles, dwMilliseconds, dwWakeMask, 0);
 }
+
+namespace platform {
+
+void SetMessagePumpHook(MessagePumpHook hook, void* context) {
+    t_pumpHook = PumpHook{hook, hook != nullptr ? context : nullptr};
+}
+
+} // namespace platform

@@ -74,6 +74,15 @@ namespace platform {
 // thread only) or with its thread.
 HWND CreateMessageWindow(WNDPROC windowProcedure);
 
+// A foreign event loop on a thread (a toolkit's, whose events never reach the queue here) keeps
+// running through a hook: while a wait of MsgWaitForMultipleObjects(Ex) that wakes on posted
+// messages runs on the thread that installed the hook, the wait is cut into slices of at most
+// kMessagePumpSliceMs and the hook runs after each slice that ended without a signalled handle or
+// input. A hook may post messages or signal the awaited handles. A null hook removes it.
+using MessagePumpHook = void (*)(void* context);
+constexpr DWORD kMessagePumpSliceMs = 10;
+void SetMessagePumpHook(MessagePumpHook hook, void* context);
+
 } // namespace platform
 
 BOOL DestroyWindow(HWND hWnd);

@@ -91,6 +91,15 @@ TEST(UserNames, ComputerNameTwoCallProtocol) {
     ASSERT_TRUE(GetComputerNameA(buffer, &size));
     EXPECT_EQ(std::string(buffer), expected);
     EXPECT_EQ(size, expected.size()); // without the terminator
+
+    DWORD wideSize = 0;
+    EXPECT_FALSE(GetComputerNameW(nullptr, &wideSize));
+    EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(wideSize, expected.size() + 1);
+    WCHAR wide[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    ASSERT_TRUE(GetComputerNameW(wide, &wideSize));
+    EXPECT_EQ(std::u16string(wide), std::u16string(expected.begin(), expected.end()));
+    EXPECT_EQ(wideSize, expected.size());
 }
 
 // Sets (or removes, with nullopt) the prefix's console session values, and removes both after

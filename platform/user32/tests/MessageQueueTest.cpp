@@ -300,4 +300,29 @@ TEST_F(MsgWait, DispatchingWaitRunsCallsPostedMeanwhile) {
     DestroyWindow(window);
 }
 
+// A foreign event loop that runs only through the hook: the wait keeps calling it until what it
+// does signals the handle, and a wait that wakes on no input never calls it.
+struct PumpCount {
+    HANDLE event = nullptr;
+    int calls = 0;
+    int signalAt = 0;
+};
+
+void CountingPump(void* context) {
+    auto* pump = static_cast<PumpCount*>(context);
+    if (++pump->calls == pump->signalAt) {
+        SetEvent(pump->event);
+    }
+}
+
+TEST_F(MsgWait, PumpHookRunsDuringThePumpingWaitUntilItSignals) {
+    PumpCount pump{m_event, 0, 3};
+    platform::SetMessagePumpHook(CountingPump, &pump);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &m_event, FALSE, 0, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(pump.calls, 0);
+    EXPECT_EQ(Wait(INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(pump.calls, 3);
+    platform::SetMessagePumpHook(nullptr, nullptr);
+}
+
 } // namespace
