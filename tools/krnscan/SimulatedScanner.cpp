@@ -42,13 +42,23 @@ std::vector<std::string> SheetArguments(const ScanOptions& options) {
     return arguments;
 }
 
-std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const std::string& simulatorProgram,
-                                                          const std::string& builtDriver, const ScanOptions& options,
-                                                          std::string* error) {
-    std::unique_ptr<SimulatedScanner> scanner(new SimulatedScanner());
-    if (!scanner->MakePrefix(error)) {
+std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& builtDriver, std::string* error) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        *error = "cannot make a prefix folder under " + std::filesystem::temp_directory_path().string();
         return nullptr;
     }
+    std::unique_ptr<OwnPrefix> prefix(new OwnPrefix());
+    prefix->m_folder = pattern;
+    platform::SetPrefixFolder(pattern);
+    // The prefix is this account's installation: it administers it.
+    const std::string pins = platform::AdministratorPinFile();
+    {
+        std::ofstream file(pins, std::ios::trunc);
+        file << "user " << ::getuid() << " " << platform::AdministratorKindName(platform::AdministratorKind::Elevated)
+             << "\n";
+    }
+    ::chmod(pins.c_str(), 0644);
     // Where the installation lays the driver: the maker's common-files folder.
     WCHAR folder[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, SHGFP_TYPE_CURRENT, folder))) {
@@ -63,49 +73,45 @@ std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const std::string& sim
         *error = "the driver " + builtDriver + " cannot be laid into the prefix: " + ec.message();
         return nullptr;
     }
-    std::vector<std::string> arguments = {"--pid", "01B3", "--instance", "5&KRNSCAN&0&1", "--power-event"};
-    const std::vector<std::string> sheets = SheetArguments(options);
-    arguments.insert(arguments.end(), sheets.begin(), sheets.end());
-    if (!scanner->Spawn(simulatorProgram, arguments, error)) {
+    return prefix;
+}
+
+OwnPrefix::~OwnPrefix() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_folder, ec);
+}
+
+std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const std::string& simulatorProgram,
+                                                          const std::string& builtDriver, const ScanOptions& options,
+                                                          std::string* error) {
+    std::unique_ptr<SimulatedScanner> scanner(new SimulatedScanner());
+    scanner->m_prefix = OwnPrefix::Make(builtDriver, error);
+    if (scanner->m_prefix == nullptr) {
+        return nullptr;
+    }
+    scanner->m_simulator = SimulatorProcess::Start(simulatorProgram, "5&KRNSCAN&0&1", SheetArguments(options), error);
+    return scanner->m_simulator != nullptr ? std::move(scanner) : nullptr;
+}
+
+std::unique_ptr<SimulatorProcess> SimulatorProcess::Start(const std::string& program, const std::string& instance,
+                                                          const std::vector<std::string>& options,
+                                                          std::string* error) {
+    std::unique_ptr<SimulatorProcess> simulator(new SimulatorProcess());
+    std::vector<std::string> arguments = {"--pid", "01B3", "--instance", instance, "--power-event"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    if (!simulator->Spawn(program, arguments, error)) {
         return nullptr;
     }
     std::string line;
-    if (!scanner->ReadLine(&line) || line.rfind("\\\\?\\", 0) != 0) {
-        *error = "the simulated scanner did not come up (" + simulatorProgram + ")";
+    if (!simulator->ReadLine(&line) || line.rfind("\\\\?\\", 0) != 0) {
+        *error = "the simulated scanner did not come up (" + program + ")";
         return nullptr;
     }
-    scanner->m_devicePath = platform::Utf8ToUtf16(line);
-    return scanner;
+    simulator->m_devicePath = platform::Utf8ToUtf16(line);
+    return simulator;
 }
 
-SimulatedScanner::~SimulatedScanner() {
-    Stop();
-    if (!m_prefix.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_prefix, ec);
-    }
-}
-
-bool SimulatedScanner::MakePrefix(std::string* error) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        *error = "cannot make a prefix folder under " + std::filesystem::temp_directory_path().string();
-        return false;
-    }
-    m_prefix = pattern;
-    platform::SetPrefixFolder(m_prefix);
-    // The prefix is this account's installation: it administers it.
-    const std::string pins = platform::AdministratorPinFile();
-    {
-        std::ofstream file(pins, std::ios::trunc);
-        file << "user " << ::getuid() << " " << platform::AdministratorKindName(platform::AdministratorKind::Elevated)
-             << "\n";
-    }
-    ::chmod(pins.c_str(), 0644);
-    return true;
-}
-
-bool SimulatedScanner::Spawn(const std::string& program, const std::vector<std::string>& arguments,
+bool SimulatorProcess::Spawn(const std::string& program, const std::vector<std::string>& arguments,
                              std::string* error) {
     int input[2];
     int output[2];
@@ -144,7 +150,7 @@ bool SimulatedScanner::Spawn(const std::string& program, const std::vector<std::
     return true;
 }
 
-bool SimulatedScanner::ReadLine(std::string* line) {
+bool SimulatorProcess::ReadLine(std::string* line) {
     line->clear();
     const auto deadline = std::chrono::steady_clock::now() + kProcessLimit;
     for (;;) {
@@ -165,7 +171,7 @@ bool SimulatedScanner::ReadLine(std::string* line) {
     }
 }
 
-void SimulatedScanner::Stop() {
+SimulatorProcess::~SimulatorProcess() {
     // The end of its input unplugs the device and ends the simulator.
     if (m_to >= 0) {
         ::close(m_to);
