@@ -1,7 +1,5 @@
-// One scan job through the driver's Read: chunk after chunk until the job ends, each side put
-// together from its chunks by their metadata and written as its file when its last chunk arrives.
-// A side ends with boundary 2 (the other side of the sheet follows), 3 (the sheet ends) or 6 (the
-// job ends; with code 0 the feeder ran empty after the sheet).
+// One scan job through the driver's Read, each side written as its file when its last chunk
+// arrives.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +10,7 @@
 
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/ScannerDriver.h"
-#include "tools/krnscan/SideAssembler.h"
+#include "tools/krnscan/SideReader.h"
 
 namespace krnscan {
 
@@ -28,9 +26,6 @@ using SideWritten = std::function<void(const ChunkMetadata& meta, const std::str
 
 class ScanJob {
 public:
-    // The largest chunk the driver hands out.
-    static constexpr SIZE_T kChunkLimit = 262144;
-
     ScanJob(ScannerDriver& driver, const ScanOptions& options, SideWritten written)
         : m_driver(driver), m_options(options), m_written(std::move(written)) {}
 
@@ -38,12 +33,11 @@ public:
     std::optional<ScanSummary> Run(std::string* error);
 
 private:
-    bool FinishSide(std::string* error);
+    bool WriteSide(const ScannedSide& side, std::string* error);
 
     ScannerDriver& m_driver;
     const ScanOptions& m_options;
     SideWritten m_written;
-    SideAssembler m_assembler;
     ScanSummary m_summary;
     unsigned m_lastSheet = 0;
 };
