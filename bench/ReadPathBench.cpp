@@ -1,0 +1,178 @@
+// readpath_bench [--sheets N] [--mode mono|gray|color] [--resolution DPI]
+//
+// The read path side by side, in one run, on the same job (duplex sheets of the simulator's
+// pattern, chunks of at most 262144 bytes, logging off, every byte checked against the pattern,
+// set-up timed apart):
+//   1. the command layer alone (CEngineInterface) reading the job from a simulator in this process;
+//   2. Read of the loaded scanlld.dll, the simulator in this process;
+//   3. Read of the loaded scanlld.dll, the simulator program in another process;
+//   4. the driver core's Read in this process, its metadata step timed.
+// It prints the rates and their ratios to the first, and the share of Read's time spent on the
+// chunks' metadata. Ratios, not absolute times, are what to compare between machines.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/CommandLayerRun.h"
+#include "bench/DriverReadRun.h"
+#include "bench/InProcessScanner.h"
+#include "bench/MetadataTimedRun.h"
+#include "platform/win32.h"
+#include "tools/krnscan/ScanOptions.h"
+#include "tools/krnscan/ScanSettings.h"
+#include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/SimulatedScanner.h"
+
+namespace bench {
+namespace {
+
+constexpr DWORD kLockTimeout = 2000;
+
+// Opens, locks and sets the job's options through the loaded module; false with the reason.
+bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path, const krnscan::ScanOptions& options,
+                 RunFigures* figures) {
+    const Clock::time_point start = Clock::now();
+    std::u16string supported;
+    std::string error;
+    if (!driver.Open(path).Ok() || !driver.Lock(kLockTimeout).Ok() || !driver.SupportedSettings(&supported).Ok()) {
+        figures->failure = "the scanner cannot be opened and locked";
+        return false;
+    }
+    const std::optional<std::u16string> settings = krnscan::ApplyScanOptions(supported, options, &error);
+    if (!settings || !driver.SetCurrentSettings(*settings).Ok()) {
+        figures->failure = settings ? "the driver refused the settings" : error;
+        return false;
+    }
+    figures->setUpSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return true;
+}
+
+void ReadThroughModule(krnscan::ScannerDriver& driver, const std::u16string& path,
+                       const krnscan::ScanOptions& options, RunFigures* figures) {
+    if (SetUpDriver(driver, path, options, figures)) {
+        ReadJob([&](BYTE* pbyBuffer, SIZE_T stCapacity,
+                    krnscan::DriverChunk* chunk) { return driver.Read(pbyBuffer, stCapacity, chunk); },
+                figures);
+        driver.Unlock();
+    }
+    driver.Close();
+}
+
+// The main windows the driver set for its job, as the device received them.
+std::vector<sim::ReceivedWindow> MainWindows(sim::SimulatedScanner& scanner) {
+    std::vector<sim::ReceivedWindow> windows;
+    for (BYTE id : {WINDOW_ID_FRONT, WINDOW_ID_BACK}) {
+        const std::vector<sim::ReceivedWindow> history = scanner.Received().WindowHistory();
+        for (auto it = history.rbegin(); it != history.rend(); ++it) {
+            if (it->id == id) {
+                windows.push_back(*it);
+                break;
+            }
+        }
+    }
+    return windows;
+}
+
+void Print(const std::vector<RunFigures>& runs) {
+    const double raw = runs.front().BytesPerSecond();
+    std::printf("%-44s %12s %8s %7s %11s %9s %8s\n", "way", "bytes", "chunks", "sides", "MB/s", "ratio", "set-up s");
+    for (const RunFigures& run : runs) {
+        if (!run.failure.empty()) {
+            std::printf("%-44s failed: %s\n", run.name.c_str(), run.failure.c_str());
+            continue;
+        }
+        std::printf("%-44s %12llu %8u %7u %11.1f %9.3f %8.3f\n", run.name.c_str(),
+                    static_cast<unsigned long long>(run.bytes), run.chunks, run.sides, run.BytesPerSecond() / 1e6,
+                    raw > 0 ? run.BytesPerSecond() / raw : 0.0, run.setUpSeconds);
+        if (run.metadataSeconds >= 0 && run.readSeconds > 0) {
+            std::printf("%-44s metadata %.2f %% of Read's time, %.1f us a chunk (goal: at most 5 %%)\n", "",
+                        100 * run.metadataSeconds / run.readSeconds,
+                        run.chunks > 0 ? 1e6 * run.metadataSeconds / run.chunks : 0.0);
+        }
+    }
+    if (runs.size() > 1 && raw > 0 && runs[1].failure.empty()) {
+        std::printf("Read in process against the command layer: %.3f (goal: at least 0.9)\n",
+                    runs[1].BytesPerSecond() / raw);
+    }
+}
+
+int Usage(const std::string& reason) {
+    std::fprintf(stderr, "readpath_bench: %s\nusage: readpath_bench [--sheets N] [--mode mono|gray|color] "
+                         "[--resolution DPI]\n", reason.c_str());
+    return 2;
+}
+
+int Run(const krnscan::ScanOptions& options) {
+    std::string error;
+    const std::unique_ptr<krnscan::OwnPrefix> prefix = krnscan::OwnPrefix::Make(KRN_SCANLLD_MODULE, &error);
+    if (prefix == nullptr || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        std::fprintf(stderr, "readpath_bench: %s\n", prefix == nullptr ? error.c_str() : "COM cannot be initialised");
+        return 1;
+    }
+    std::vector<RunFigures> runs(4);
+    runs[0].name = "1 command layer, simulator in process";
+    runs[1].name = "2 scanlld.dll Read, simulator in process";
+    runs[2].name = "3 scanlld.dll Read, simulator in a process";
+    runs[3].name = "4 driver core Read, metadata timed";
+    {
+        std::unique_ptr<krnscan::ScannerDriver> driver = krnscan::ScannerDriver::Load({}, &error);
+        if (driver == nullptr) {
+            std::fprintf(stderr, "readpath_bench: %s\n", error.c_str());
+            return 1;
+        }
+        std::vector<sim::ReceivedWindow> windows;
+        {
+            InProcessScanner scanner("5&BENCH&0&2", options.sheets);
+            ReadThroughModule(*driver, scanner.DevicePath(), options, &runs[1]);
+            windows = MainWindows(scanner.Scanner());
+        }
+        {
+            InProcessScanner scanner("5&BENCH&0&1", options.sheets);
+            ReadWithCommandLayer(scanner.DevicePath(), windows, &runs[0]);
+        }
+        {
+            const std::unique_ptr<krnscan::SimulatorProcess> simulator = krnscan::SimulatorProcess::Start(
+                KRN_SCANNERSIM, "5&BENCH&0&3", krnscan::SheetArguments(options), &error);
+            if (simulator == nullptr) {
+                runs[2].failure = error;
+            } else {
+                ReadThroughModule(*driver, simulator->DevicePath(), options, &runs[2]);
+            }
+        }
+        {
+            InProcessScanner scanner("5&BENCH&0&4", options.sheets);
+            ReadWithMetadataTimed(scanner.DevicePath(), options, &runs[3]);
+        }
+    }
+    CoUninitialize();
+    Print(runs);
+    for (const RunFigures& run : runs) {
+        if (!run.failure.empty()) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The benchmark's defaults: four duplex colour sheets at 200 dpi.
+    std::vector<std::string> scanArguments = {"--simulate", "--sheets", "4", "--mode", "color", "--resolution", "200"};
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string& name = arguments[i];
+        if (name != "--sheets" && name != "--mode" && name != "--resolution") {
+            return bench::Usage("unknown option \"" + name + "\"");
+        }
+    }
+    scanArguments.insert(scanArguments.end(), arguments.begin(), arguments.end());
+    std::string error;
+    const std::optional<krnscan::ScanOptions> options = krnscan::ParseScanOptions(scanArguments, &error);
+    if (!options) {
+        return bench::Usage(error);
+    }
+    return bench::Run(*options);
+}
