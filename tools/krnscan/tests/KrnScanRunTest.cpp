@@ -29,7 +29,7 @@ namespace {
 constexpr auto kRunLimit = std::chrono::seconds(120);
 constexpr unsigned kResolution = 100;
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     std::string out;
     std::string err;
@@ -52,7 +52,7 @@ protected:
         std::filesystem::remove_all(folder, ec);
     }
 
-    Run Scan(std::vector<std::string> arguments) {
+    ProgramRun Scan(std::vector<std::string> arguments) {
         const std::string outPath = (folder / "stdout").string();
         const std::string errPath = (folder / "stderr").string();
         posix_spawn_file_actions_t actions;
@@ -66,7 +66,7 @@ protected:
         }
         argv.push_back(nullptr);
         pid_t pid = -1;
-        Run run;
+        ProgramRun run;
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
@@ -127,7 +127,7 @@ TEST_F(KrnScanRunTest, ThreeDuplexSheetsInEachModeGiveThePatternSideBySide) {
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
         const std::filesystem::path output = folder / mode.name;
-        const Run run = Scan({"--simulate", "--sheets", "3", "--source", "duplex", "--mode", mode.name, "--resolution",
+        const ProgramRun run = Scan({"--simulate", "--sheets", "3", "--source", "duplex", "--mode", mode.name, "--resolution",
                               std::to_string(kResolution), "--format", "pnm", "--output", output.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("scanned 3 sheets, 6 sides"), std::string::npos) << run.out;
@@ -160,14 +160,14 @@ TEST_F(KrnScanRunTest, ThreeDuplexSheetsInEachModeGiveThePatternSideBySide) {
 }
 
 TEST_F(KrnScanRunTest, AnEmptyFeederIsOneClearLineAndAFailure) {
-    const Run run = Scan({"--simulate", "--sheets", "0", "--output", (folder / "none").string()});
+    const ProgramRun run = Scan({"--simulate", "--sheets", "0", "--output", (folder / "none").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "krnscan: the feeder is empty: load the sheets and scan again\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder / "none"));
 }
 
 TEST_F(KrnScanRunTest, AResolutionTheScannerDoesNotOfferIsRefusedBeforeScanning) {
-    const Run run = Scan({"--simulate", "--resolution", "250", "--output", (folder / "none").string()});
+    const ProgramRun run = Scan({"--simulate", "--resolution", "250", "--output", (folder / "none").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "krnscan: the scanner offers no resolution of 250 dpi (it offers 100, 150, 200, 300, 400, "
                        "500, 600)\n");
