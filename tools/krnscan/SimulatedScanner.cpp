@@ -37,7 +37,8 @@ std::vector<std::string> SheetArguments(const ScanOptions& options) {
     }
     arguments = {"--sheets", std::to_string(options.sheets), "--duplex"};
     if (options.pageLength != 0) {
-        arguments.insert(arguments.end(), {"--page-length", std::to_string(options.pageLength)});
+        // The simulator takes lengths in the device's 1/1200 inch.
+        arguments.insert(arguments.end(), {"--page-length", std::to_string(options.pageLength * 12 / 10)});
     }
     return arguments;
 }
