@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libsqlite3-dev libxml2-dev libpng-dev)
+          libsqlite3-dev libxml2-dev libpng-dev libjpeg62-turbo-dev)
 
 missing=()
 for p in "${packages[@]}"; do

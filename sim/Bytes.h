@@ -9,6 +9,12 @@ namespace sim {
 
 using Bytes = std::vector<BYTE>;
 
+// Bytes held elsewhere, valid as long as their owner says.
+struct ByteView {
+    const BYTE* data = nullptr;
+    std::size_t size = 0;
+};
+
 inline WORD Get16(const BYTE* p) {
     return static_cast<WORD>((p[0] << 8) | p[1]);
 }

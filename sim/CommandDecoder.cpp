@@ -125,6 +125,7 @@ CommandAnswer FromScan(ScanAnswer scan, Transcript& transcript, const BYTE* cdb)
     }
     CommandAnswer answer;
     answer.data = std::move(scan.data);
+    answer.view = scan.view;
     if (scan.sense) {
         answer.status = kStatusCheckCondition;
         answer.sense = scan.sense;
@@ -214,12 +215,16 @@ CommandAnswer CommandDecoder::Execute(const BYTE* cdb, const CommandShape& shape
     if (shape.phase == DataPhase::In && answer.data.size() > shape.length) {
         answer.data.resize(shape.length); // never more than the host asked for
     }
+    if (shape.phase == DataPhase::In && answer.view.size > shape.length) {
+        answer.view.size = shape.length;
+    }
     CommandRecord record;
     record.cdb.assign(cdb, cdb + 12);
     record.name = shape.name;
     record.length = shape.length;
-    record.dataOut = dataOut;
-    record.dataIn = static_cast<DWORD>(answer.data.size());
+    // Only what the transcript keeps of it.
+    record.dataOut.assign(dataOut.begin(), dataOut.begin() + std::min(dataOut.size(), kRecordedBytes));
+    record.dataIn = static_cast<DWORD>(answer.DataSize());
     record.status = answer.status;
     if (answer.status == kStatusCheckCondition) {
         const Sense sense = answer.sense.value_or(senses::InternalCommandError);

@@ -36,7 +36,13 @@ struct CommandShape {
 struct CommandAnswer {
     BYTE status = kStatusGood;
     Bytes data;           // data-in only
+    // Image data served in place instead of data (ScanAnswer::view): valid while the command is
+    // carried out under the device's lock.
+    ByteView view;
     std::optional<Sense> sense;
+
+    const BYTE* DataBytes() const { return view.data != nullptr ? view.data : data.data(); }
+    std::size_t DataSize() const { return view.data != nullptr ? view.size : data.size(); }
 };
 
 struct DeviceParts {

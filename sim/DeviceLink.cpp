@@ -132,7 +132,7 @@ std::size_t DeviceLink::QueuedInTransfers() const {
 }
 
 void DeviceLink::TakeOut(const std::shared_ptr<UsbRequest>& request) {
-    const Bytes bytes = request->OutData();
+    const Bytes& bytes = request->OutData();
     // The device takes every byte it is given; what they mean is decided below.
     request->Finish(0, static_cast<DWORD>(bytes.size()));
     if (!m_bExpectData) {
@@ -249,11 +249,13 @@ void DeviceLink::QueueAnswer(const CommandAnswer& answer, bool dataIn) {
     }
     // The status may ride behind the data only while the transfer still ends short of the host's
     // buffer: a host knows from a short transfer that the data phase is over.
-    const bool bStatusWithData =
-        m_faults.StatusWithData() && answer.data.size() + kStatusBlockLength < m_shape.length;
-    Bytes transfer = Header(static_cast<DWORD>(answer.data.size()));
-    transfer.insert(transfer.end(), answer.data.begin(), answer.data.end());
-    if (answer.data.empty() && !bStatusWithData) {
+    const std::size_t dataSize = answer.DataSize();
+    const bool bStatusWithData = m_faults.StatusWithData() && dataSize + kStatusBlockLength < m_shape.length;
+    // The header, the data and maybe the status in one buffer, built once from the device's data.
+    Bytes transfer = Header(static_cast<DWORD>(dataSize));
+    transfer.reserve(kDataHeaderLength + dataSize + (bStatusWithData ? kStatusBlockLength : 0));
+    transfer.insert(transfer.end(), answer.DataBytes(), answer.DataBytes() + dataSize);
+    if (dataSize == 0 && !bStatusWithData) {
         // Nothing to send: a header that announces no data ends the data phase short, and the
         // status follows on its own. Sent together they could fill a host buffer meant for a
         // short record and pass for data.
@@ -313,7 +315,9 @@ void DeviceLink::ServeReads() {
         delivered.kind = UsbOperation::Delivered;
         delivered.pipe = static_cast<DWORD>(UsbPipe::BulkIn);
         delivered.length = take;
-        delivered.data.assign(front.bytes.begin() + front.offset, front.bytes.begin() + front.offset + take);
+        // Only what the transcript keeps of it.
+        const std::size_t kept = std::min<std::size_t>(take, kRecordedBytes);
+        delivered.data.assign(front.bytes.begin() + front.offset, front.bytes.begin() + front.offset + kept);
         m_transcript.Record(std::move(delivered));
         front.offset += take;
         if (front.offset == front.bytes.size()) {

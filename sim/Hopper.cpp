@@ -16,6 +16,23 @@ void Hopper::Load(std::vector<Sheet> sheets) {
     }
 }
 
+void Hopper::LoadGenerated(unsigned count, bool duplex, DWORD pageLength) {
+    DeviceGuard lock(*m_mutex);
+    m_lastLoad = GeneratedLoad{count, duplex, pageLength};
+    for (unsigned number = 1; number <= count; ++number) {
+        m_sheets.push_back(MakeGeneratedSheet(number, duplex, pageLength));
+    }
+}
+
+bool Hopper::Refill() {
+    DeviceGuard lock(*m_mutex);
+    if (!m_lastLoad) {
+        return false;
+    }
+    LoadGenerated(m_lastLoad->count, m_lastLoad->duplex, m_lastLoad->pageLength);
+    return true;
+}
+
 void Hopper::Clear() {
     DeviceGuard lock(*m_mutex);
     m_sheets.clear();

@@ -1,4 +1,5 @@
-// The feeder's input tray: the sheets waiting to be fed, in order, and the paper sensor.
+// The feeder's input tray: the sheets waiting to be fed, in order, and the paper sensor. A load of
+// generated sheets numbers them 1 to n; a refill puts the same load in again.
 #pragma once
 
 #include <deque>
@@ -15,6 +16,10 @@ public:
 
     void Load(Sheet sheet);
     void Load(std::vector<Sheet> sheets);
+    // Adds count generated sheets (Sheet.h), numbered from 1, and keeps the load for Refill.
+    void LoadGenerated(unsigned count, bool duplex, DWORD pageLength = 0);
+    // Adds the last generated load again; false when there was none.
+    bool Refill();
     void Clear();
     std::size_t Count() const;
     bool Empty() const;
@@ -29,7 +34,14 @@ public:
 
 private:
     SharedDeviceMutex m_mutex;
+    struct GeneratedLoad {
+        unsigned count = 0;
+        bool duplex = true;
+        DWORD pageLength = 0;
+    };
+
     std::deque<Sheet> m_sheets;
+    std::optional<GeneratedLoad> m_lastLoad;
     unsigned m_fed = 0;
     BYTE m_sizeCode = 0;
 };

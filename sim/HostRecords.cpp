@@ -20,6 +20,23 @@ DWORD ReceivedWindow::BytesPerLine(DWORD pixels) const {
     return pixels * 3;
 }
 
+DWORD ReceivedWindow::ImagePixelsPerLine() const {
+    const DWORD pixels = PixelsPerLine();
+    return bitsPerPixel == 1 ? pixels / 8 * 8 : pixels;
+}
+
+DWORD ReceivedWindow::LeftPixels() const {
+    return static_cast<DWORD>(static_cast<ULONGLONG>(upperLeftX) * xRes / 1200);
+}
+
+DWORD ReceivedWindow::TopLines() const {
+    return static_cast<DWORD>(static_cast<ULONGLONG>(upperLeftY) * yRes / 1200);
+}
+
+bool ReceivedWindow::Jpeg() const {
+    return compression == 0x81 && (bitsPerPixel == 8 || bitsPerPixel == 24);
+}
+
 bool DecodeWindow(const Bytes& descriptor, WORD blockLength, ReceivedWindow* window) {
     if (descriptor.size() < 66) {
         return false;
@@ -37,6 +54,8 @@ bool DecodeWindow(const Bytes& descriptor, WORD blockLength, ReceivedWindow* win
     window->composition = p[25];
     window->bitsPerPixel = p[26];
     window->compression = p[32];
+    window->compressionArg = p[33];
+    window->byte46 = p[46];
     window->gammaCorrection = p[44];
     window->byte41 = p[41];
     window->byte42 = p[42];

@@ -26,7 +26,9 @@ struct ReceivedWindow {
     DWORD length = 0; // 1/1200 inch
     BYTE composition = 0;
     BYTE bitsPerPixel = 0;
-    BYTE compression = 0;
+    BYTE compression = 0;    // byte 32: 81h JPEG
+    BYTE compressionArg = 0; // byte 33: the JPEG quality, 0 when the window gives none
+    BYTE byte46 = 0;         // bits 4-5: JPEG chroma subsampling (00h none, 30h 2:1, 10h 2:1 both ways)
     BYTE gammaCorrection = 0;
     BYTE byte41 = 0; // feed features (bit 0: double feed stops the feed)
     BYTE byte42 = 0; // bit 3 double feed stop-and-continue, bit 4 folded-corner detection
@@ -41,6 +43,13 @@ struct ReceivedWindow {
     DWORD PixelsPerLine() const;
     DWORD Lines() const;
     DWORD BytesPerLine(DWORD pixels) const;
+    // The pixels the device sends a line: a 1-bit line holds whole bytes only, as the host counts
+    // its bytes (pixels / 8).
+    DWORD ImagePixelsPerLine() const;
+    // Pixels and lines of the page left of and above the window.
+    DWORD LeftPixels() const;
+    DWORD TopLines() const;
+    bool Jpeg() const;
 };
 
 struct GammaTable {

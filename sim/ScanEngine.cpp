@@ -6,6 +6,7 @@
 #include "platform/kernel32/clock.h"
 #include "sim/Counters.h"
 #include "sim/Faults.h"
+#include "sim/GeneratedImage.h"
 #include "sim/SenseState.h"
 
 namespace sim {
@@ -114,9 +115,45 @@ int ScanEngine::WindowIndex(BYTE window) {
     }
 }
 
-const WindowImage& ScanEngine::ImageOf(const ScannedSheet& sheet, BYTE window) const {
-    const SheetSide& side = (window & kBackBit) ? sheet.sheet.back : sheet.sheet.front;
-    return (window & kSecondBit) ? side.second : side.main;
+void ScanEngine::PrepareImages(ScannedSheet& sheet) const {
+    for (const BYTE window : {BYTE{0x00}, BYTE{0x80}, BYTE{0x40}, BYTE{0xC0}}) {
+        SideImage& image = sheet.images[WindowIndex(window)];
+        const bool back = (window & kBackBit) != 0;
+        if (!sheet.sheet.Generated()) {
+            const SheetSide& side = back ? sheet.sheet.back : sheet.sheet.front;
+            const WindowImage& own = (window & kSecondBit) ? side.second : side.main;
+            image.data = own.data.data();
+            image.size = static_cast<DWORD>(own.data.size());
+            image.pixelsPerLine = own.pixelsPerLine;
+            image.lines = own.lines;
+            continue;
+        }
+        const std::optional<ReceivedWindow> received = m_received.Window(window);
+        if (!received) {
+            continue; // not scanned
+        }
+        const bool blank = back && !sheet.sheet.duplex;
+        image.made = MakeGeneratedImage(*received, sheet.sheet.number, back, blank, sheet.sheet.pageLength);
+        image.data = image.made.Data();
+        image.size = static_cast<DWORD>(image.made.size);
+        image.pixelsPerLine = image.made.pixelsPerLine;
+        // A side cut to no lines still has the window's width; its length is 0, not the window's.
+        image.lines = image.made.lines;
+    }
+}
+
+void ScanEngine::ReleaseImages(ScannedSheet& sheet) {
+    // The host has taken the sheet: what it reads of it now lies past the ends of its windows.
+    for (SideImage& image : sheet.images) {
+        if (image.made.bytes) {
+            image.made.bytes.reset();
+            image.data = nullptr;
+        }
+    }
+}
+
+const ScanEngine::SideImage& ScanEngine::ImageOf(const ScannedSheet& sheet, BYTE window) const {
+    return sheet.images[WindowIndex(window)];
 }
 
 bool ScanEngine::SideScanned(bool back) const {
@@ -149,7 +186,7 @@ void ScanEngine::UpdateConsumed(ScannedSheet& sheet) const {
 }
 
 DWORD ScanEngine::Arrived(const ScannedSheet& sheet, BYTE window) const {
-    const DWORD size = static_cast<DWORD>(ImageOf(sheet, window).data.size());
+    const DWORD size = ImageOf(sheet, window).size;
     const ULONGLONG start = sheet.fedAt + m_feedDelay;
     const ULONGLONG now = GetTickCount64();
     if (now < start) {
@@ -163,7 +200,7 @@ DWORD ScanEngine::Arrived(const ScannedSheet& sheet, BYTE window) const {
 }
 
 bool ScanEngine::AllArrived(const ScannedSheet& sheet, BYTE window) const {
-    return Arrived(sheet, window) == ImageOf(sheet, window).data.size();
+    return Arrived(sheet, window) == ImageOf(sheet, window).size;
 }
 
 DWORD ScanEngine::PixelsOf(const ScannedSheet* sheet, BYTE window) const {
@@ -171,12 +208,12 @@ DWORD ScanEngine::PixelsOf(const ScannedSheet* sheet, BYTE window) const {
         return ImageOf(*sheet, window).pixelsPerLine;
     }
     const std::optional<ReceivedWindow> received = m_received.Window(window);
-    return received ? received->PixelsPerLine() : 0;
+    return received ? received->ImagePixelsPerLine() : 0;
 }
 
 DWORD ScanEngine::LinesOf(const ScannedSheet& sheet, BYTE window) const {
-    const WindowImage& image = ImageOf(sheet, window);
-    if (image.lines != 0) {
+    const SideImage& image = ImageOf(sheet, window);
+    if (image.lines != 0 || sheet.sheet.Generated()) {
         return image.lines;
     }
     const std::optional<ReceivedWindow> received = m_received.Window(window);
@@ -184,7 +221,7 @@ DWORD ScanEngine::LinesOf(const ScannedSheet& sheet, BYTE window) const {
         return 0;
     }
     const DWORD bytesPerLine = received->BytesPerLine(PixelsOf(&sheet, window));
-    return bytesPerLine == 0 ? 0 : static_cast<DWORD>(image.data.size() / bytesPerLine);
+    return bytesPerLine == 0 ? 0 : image.size / bytesPerLine;
 }
 
 ScanEngine::ScannedSheet* ScanEngine::SheetForIndex(BYTE lowByte, std::size_t* index) {
@@ -198,12 +235,16 @@ ScanEngine::ScannedSheet* ScanEngine::SheetForIndex(BYTE lowByte, std::size_t* i
     return nullptr;
 }
 
-void ScanEngine::FeedIfDue() {
+void ScanEngine::FeedIfDue(std::size_t serving) {
     while (m_bScanning && !m_bPaused && !m_stopped) {
-        for (ScannedSheet& sheet : m_job) {
+        for (std::size_t i = 0; i < m_job.size(); ++i) {
+            ScannedSheet& sheet = m_job[i];
             UpdateConsumed(sheet);
             if (!sheet.consumed) {
                 return;
+            }
+            if (i != serving) {
+                ReleaseImages(sheet);
             }
         }
         std::optional<Sheet> next = m_hopper.Take();
@@ -246,6 +287,8 @@ void ScanEngine::FeedIfDue() {
             m_bPaused = true;
         }
         m_job.push_back(std::move(scanned));
+        // Made once per side here; every read serves it in place.
+        PrepareImages(m_job.back());
     }
 }
 
@@ -360,7 +403,7 @@ ScanAnswer ScanEngine::PageImageInfo(BYTE window) {
         Put32(&answer.data[4], AllArrived(sheet, window) ? LinesOf(sheet, window) : 0);
     } else {
         const ReceivedWindow received = *m_received.Window(window);
-        Put32(&answer.data[0], received.PixelsPerLine());
+        Put32(&answer.data[0], received.ImagePixelsPerLine());
         Put32(&answer.data[4], received.Lines());
     }
     return answer;
@@ -379,15 +422,17 @@ ScanAnswer ScanEngine::ReadImage(BYTE page, BYTE window, DWORD count) {
     if (sheet == nullptr) {
         return Refuse(senses::InvalidFieldInCdb, PageViolation("image read", page, m_job.size()));
     }
-    const Bytes& data = ImageOf(*sheet, window).data;
+    const SideImage& image = ImageOf(*sheet, window);
     WindowState& state = sheet->windows[WindowIndex(window)];
     const DWORD arrived = Arrived(*sheet, window);
     const DWORD available = arrived - std::min(arrived, state.offset);
     const DWORD taken = std::min(count, available);
     ScanAnswer answer;
-    answer.data.assign(data.begin() + state.offset, data.begin() + state.offset + taken);
+    if (taken != 0) {
+        answer.view = ByteView{image.data + state.offset, taken};
+    }
     state.offset += taken;
-    if (state.offset == data.size() && arrived == data.size()) {
+    if (state.offset == image.size && arrived == image.size) {
         state.ended = true;
         Sense sense;
         sense.eom = true;
@@ -401,7 +446,7 @@ ScanAnswer ScanEngine::ReadImage(BYTE page, BYTE window, DWORD count) {
     }
     m_current = index;
     UpdateConsumed(*sheet);
-    FeedIfDue();
+    FeedIfDue(index); // the answer still points into this sheet's image
     return answer;
 }
 

@@ -13,6 +13,7 @@
 // the host dealt with last. A page the job does not hold is refused and recorded as a violation.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "sim/DeviceMutex.h"
 #include "sim/Hopper.h"
 #include "sim/HostRecords.h"
+#include "sim/MadeImage.h"
 #include "sim/Sense.h"
 
 namespace sim {
@@ -31,6 +33,9 @@ class SenseState;
 // The answer of one scan command: data (maybe short) and a sense for CHECK CONDITION.
 struct ScanAnswer {
     Bytes data;
+    // Image data served in place from the device's memory instead of data; valid while the
+    // command is carried out under the device's lock.
+    ByteView view;
     std::optional<Sense> sense;
     // Set when the host asked for something it cannot mean (a page the device does not hold).
     std::string violation;
@@ -88,15 +93,28 @@ private:
         DWORD offset = 0;
         bool ended = false;
     };
+    // What a window of a fed sheet delivers: the sheet's own image or one made at feed time.
+    struct SideImage {
+        const BYTE* data = nullptr;
+        DWORD size = 0;
+        DWORD pixelsPerLine = 0; // 0: the window's
+        DWORD lines = 0;         // 0: from the size and the window's bytes per line
+        MadeImage made;
+    };
     struct ScannedSheet {
         Sheet sheet;
         ULONGLONG fedAt = 0;
         WindowState windows[4]; // 00h, 80h, 40h, C0h
+        SideImage images[4];
         bool consumed = false;
     };
 
     static int WindowIndex(BYTE window);
-    const WindowImage& ImageOf(const ScannedSheet& sheet, BYTE window) const;
+    // Points each window of a sheet just fed at its image, making those of a generated sheet.
+    void PrepareImages(ScannedSheet& sheet) const;
+    // Frees the images made for a sheet the host has taken; their sizes stay.
+    static void ReleaseImages(ScannedSheet& sheet);
+    const SideImage& ImageOf(const ScannedSheet& sheet, BYTE window) const;
     bool SideScanned(bool back) const;
     bool SideBlankDiscarded(const ScannedSheet& sheet, bool back) const;
     bool SideConsumed(const ScannedSheet& sheet, bool back) const;
@@ -108,8 +126,9 @@ private:
     ScannedSheet* SheetForIndex(BYTE lowByte, std::size_t* index);
     void UpdateConsumed(ScannedSheet& sheet) const;
     // Feeds the next sheet when the current one is taken and feeding goes on; applies the sheet
-    // faults of the fed sheet.
-    void FeedIfDue();
+    // faults of the fed sheet. Frees the images of the sheets taken, but for the one (an index of
+    // the job) an answer is being served from.
+    void FeedIfDue(std::size_t serving = SIZE_MAX);
 
     SharedDeviceMutex m_mutex;
     HostRecords& m_received;

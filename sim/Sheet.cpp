@@ -9,4 +9,13 @@ Sheet MakeSheet(Bytes front, Bytes back) {
     return sheet;
 }
 
+Sheet MakeGeneratedSheet(unsigned number, bool duplex, DWORD pageLength) {
+    Sheet sheet;
+    sheet.number = number;
+    sheet.duplex = duplex;
+    sheet.pageLength = pageLength;
+    sheet.back.blank = !duplex;
+    return sheet;
+}
+
 } // namespace sim

@@ -49,6 +49,11 @@ public:
     HostRecords& Received() { return *m_received; }
     ScanEngine& Scan() { return *m_scan; }
     Hopper& GetHopper() { return m_scan->GetHopper(); }
+    // Puts count generated sheets (Sheet.h), numbered from 1, into the hopper: simplex or duplex,
+    // pages of pageLength 1/1200 inch (0: as long as the window).
+    void LoadSheets(unsigned count, bool duplex, DWORD pageLength = 0) {
+        GetHopper().LoadGenerated(count, duplex, pageLength);
+    }
     Panel& GetPanel() { return *m_panel; }
     Counters& GetCounters() { return *m_counters; }
     Firmware& GetFirmware() { return *m_firmware; }

@@ -57,7 +57,7 @@ BYTE Grey(const Rgb& colour) {
     return static_cast<BYTE>((77u * colour.r + 150u * colour.g + 29u * colour.b + 128u) >> 8);
 }
 
-enum class Band { Frame, Plain, GreyBars, ColourBars, Label };
+enum class Band { Blank, Frame, Plain, GreyBars, ColourBars, Label };
 
 // What one line of the image shows: lines of the same kind are byte for byte the same.
 struct LineKind {
@@ -94,6 +94,10 @@ private:
 
     LineKind KindOf(DWORD y) const {
         LineKind kind;
+        if (m_spec.blank) {
+            kind.band = Band::Blank;
+            return kind;
+        }
         if (y < kFrame * m_v || static_cast<ULONGLONG>(y) + kFrame * m_v >= m_spec.lines) {
             kind.band = Band::Frame;
             return kind;
@@ -112,6 +116,9 @@ private:
     }
 
     Rgb Colour(const LineKind& kind, DWORD x) const {
+        if (kind.band == Band::Blank) {
+            return kWhite;
+        }
         if (kind.band == Band::Frame || x < kFrame * m_u || static_cast<ULONGLONG>(x) + kFrame * m_u >= m_spec.pixelsPerLine) {
             return kBlack;
         }

@@ -8,7 +8,8 @@
 // offsets shift them as a scanner's window would, while the frame follows the image's own edges
 // (an image cut short shows without its bottom edge).
 //
-// The rule, with u = max(1, xRes / 100), v = max(1, yRes / 100), x and y the pixel and line in the
+// A blank side (the back of a simplex sheet) is white all over. Otherwise the rule, with
+// u = max(1, xRes / 100), v = max(1, yRes / 100), x and y the pixel and line in the
 // image, px = x + left and py = y + top the point on the page:
 //   - frame: x < 2u, x >= pixelsPerLine - 2u, y < 2v or y >= lines - 2v: black;
 //   - grey bars: 30v <= py < 80v and px >= 30u: grey level (k mod 16) * 17, k = (px - 30u) / 50u;
@@ -46,6 +47,8 @@ struct PatternSpec {
     // Pixels left of and lines above the image on the page (the window's upper-left corner).
     DWORD left = 0;
     DWORD top = 0;
+    // Nothing printed on the side: white all over.
+    bool blank = false;
 };
 
 // "3 F" or "3 B".

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/SimulatedScanner.h"
+#include "sim/program/SimulatorOptions.h"
 
 namespace scannersim {
 namespace {
@@ -39,6 +40,33 @@ std::string Hex(unsigned value) {
 
 } // namespace
 
+std::string ControlChannel::Load(std::istream& words) {
+    std::string count;
+    std::string sides;
+    std::string length = "0";
+    std::string extra;
+    words >> count >> sides;
+    if (!(words >> length)) {
+        length = "0";
+    }
+    if (words >> extra) {
+        return "error load takes <n> simplex|duplex [<length>]";
+    }
+    const std::optional<unsigned> sheets = ParseDecimal(count, kMaxLoadedSheets);
+    if (!sheets || *sheets == 0) {
+        return "error bad sheet count " + count;
+    }
+    if (sides != "simplex" && sides != "duplex") {
+        return "error load takes simplex or duplex, not " + sides;
+    }
+    const std::optional<unsigned> pageLength = ParseDecimal(length, kMaxPageLength);
+    if (!pageLength) {
+        return "error bad page length " + length;
+    }
+    m_scanner.LoadSheets(*sheets, sides == "duplex", *pageLength);
+    return "ok";
+}
+
 std::string ControlChannel::Handle(const std::string& line) {
     std::istringstream words(line);
     std::string command;
@@ -48,11 +76,23 @@ std::string ControlChannel::Handle(const std::string& line) {
     if (command == "count") {
         std::string name;
         std::getline(words >> std::ws, name);
+        if (name.empty()) {
+            return "count " + std::to_string(m_scanner.GetHopper().Count());
+        }
         std::size_t count = 0;
         for (const std::string& answered : m_scanner.GetTranscript().CommandNames()) {
             count += answered == name ? 1 : 0;
         }
         return "count " + std::to_string(count);
+    }
+    if (command == "load") {
+        return Load(words);
+    }
+    if (command == "refill") {
+        if (words >> word) {
+            return "error refill takes nothing";
+        }
+        return m_scanner.GetHopper().Refill() ? "ok" : "error nothing loaded yet";
     }
     while (words >> word) {
         unsigned value = 0;

@@ -1,8 +1,15 @@
 // The simulator program's control channel: one command a line on its standard input, one answer
 // a line on its standard output, so that a test in another process can press the panel's keys,
-// load sheets, open the cover and look at what the host set. Commands (numbers in hex):
+// load sheets, open the cover and look at what the host set.
+// Loading the hopper with generated sheets (Sheet.h; numbers in decimal):
+//   load <n> simplex|duplex [<length>]  n sheets numbered 1 to n, pages of length 1/1200 inch
+//                            (none or 0: as long as the scan window); a simplex sheet's back is blank
+//   refill                   the last load again (sheets 1 to n once more)
+//   count                    "count <n>": the sheets left in the hopper
+// The other commands (numbers in hex):
 //   key <data>...            queue key-data bytes       panel <state>        the panel state byte
 //   feed-buttons <i> <s>     the two feed-status keys   sheets <n>           load n blank sheets
+//                                                       (explicit 16-byte white images)
 //   cover <0|1>              the cover open or closed
 //   indicator                "indicator <last byte written>" or "indicator none"
 //   colors                   "colors <background> <text>" or "colors none"
@@ -13,6 +20,7 @@
 // Setters answer "ok"; anything else "error <what>".
 #pragma once
 
+#include <istream>
 #include <string>
 
 namespace sim {
@@ -29,6 +37,8 @@ public:
     std::string Handle(const std::string& line);
 
 private:
+    std::string Load(std::istream& words);
+
     sim::SimulatedScanner& m_scanner;
 };
 

@@ -30,20 +30,11 @@ std::optional<WORD> ParseProductId(const std::string& text) {
 }
 
 std::optional<WORD> ParseMinutes(const std::string& text) {
-    if (text.empty() || text.size() > 5) {
+    const std::optional<unsigned> value = ParseDecimal(text, kLongestMinutes);
+    if (!value) {
         return std::nullopt;
     }
-    unsigned value = 0;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value > kLongestMinutes) {
-        return std::nullopt;
-    }
-    return static_cast<WORD>(value);
+    return static_cast<WORD>(*value);
 }
 
 bool IsInstanceText(const std::string& text) {
@@ -125,6 +116,18 @@ bool TakeValue(SimulatorOptions& options, const std::string& name, const std::st
             return refuse("minutes from 0 to 65535");
         }
         (name == "--sleep" ? options.sleepMinutes : options.offMinutes) = minutes;
+    } else if (name == "--sheets") {
+        const std::optional<unsigned> sheets = ParseDecimal(value, kMaxLoadedSheets);
+        if (!sheets || *sheets == 0) {
+            return refuse("a number of sheets from 1 to 10000");
+        }
+        options.sheets = *sheets;
+    } else if (name == "--page-length") {
+        const std::optional<unsigned> length = ParseDecimal(value, kMaxPageLength);
+        if (!length) {
+            return refuse("a length from 0 to 120000 (1/1200 inch)");
+        }
+        options.pageLength = *length;
     } else if (name == "--installer") {
         if (value.empty()) {
             return refuse("a program path");
@@ -141,17 +144,35 @@ bool TakeValue(SimulatorOptions& options, const std::string& name, const std::st
 
 } // namespace
 
+std::optional<unsigned> ParseDecimal(const std::string& text, unsigned limit) {
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    unsigned long long value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > limit) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(value);
+}
+
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error) {
     static const char* const kValueOptions[] = {"--pid",   "--instance", "--model",     "--revision", "--serial",
                                                 "--sleep", "--off",      "--installer", "--driver-key",
-                                                "--firmware-after", "--refuse-chunk"};
+                                                "--firmware-after", "--refuse-chunk", "--sheets",
+                                                "--page-length"};
     SimulatorOptions options;
     bool havePid = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name == "--power-event") {
-            options.powerEvent = true;
+        if (name == "--power-event" || name == "--duplex") {
+            (name == "--duplex" ? options.duplex : options.powerEvent) = true;
             continue;
         }
         const bool known = std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
@@ -169,6 +190,10 @@ std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::str
     }
     if (!havePid) {
         *error = "--pid is required";
+        return std::nullopt;
+    }
+    if (options.sheets == 0 && (options.duplex || options.pageLength != 0)) {
+        *error = "--duplex and --page-length go with --sheets";
         return std::nullopt;
     }
     return options;

@@ -2,6 +2,7 @@
 //     --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] [--serial <text>]
 //     [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
 //     [--power-event] [--installer <program> [--driver-key <NNNN>]]
+//     [--sheets <n> [--duplex] [--page-length <1/1200 inch>]]
 #pragma once
 
 #include <optional>
@@ -34,13 +35,28 @@ struct SimulatorOptions {
     // The installer stand-in to run for the plugged device, and the driver key it writes.
     std::string installer;
     std::u16string driverKey = u"0000";
+    // Generated sheets in the hopper at start (sim::Hopper::LoadGenerated): how many, simplex or
+    // duplex, and their page length (0: as long as the window).
+    unsigned sheets = 0;
+    bool duplex = false;
+    DWORD pageLength = 0;
 };
+
+// The most generated sheets one load puts in the hopper, and the longest page (1/1200 inch: 100
+// inches, beyond the longest document the scanner feeds).
+constexpr unsigned kMaxLoadedSheets = 10000;
+constexpr DWORD kMaxPageLength = 120000;
+
+// A decimal number of at most limit (digits only); nothing when the text is not one.
+std::optional<unsigned> ParseDecimal(const std::string& text, unsigned limit);
 
 // Nothing, with a one-line reason, for arguments that are missing, unknown or malformed. The
 // product id is four hexadecimal digits; the instance takes letters, digits and "&_.-" only, since
 // it becomes part of a device path whose parts "#" and "\" separate; the identity texts are
 // printable ASCII (the model up to 16 characters, the revision and the firmware after a download
-// exactly 4, the serial up to 16); a refused chunk's number is at most 65535.
+// exactly 4, the serial up to 16); a refused chunk's number is at most 65535; --sheets takes 1 to
+// kMaxLoadedSheets, --page-length up to kMaxPageLength, and both of --duplex and --page-length go
+// with --sheets.
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error);
 

@@ -2,12 +2,15 @@
 //            [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
 //            [--power-event]
 //            [--installer <program> [--driver-key <NNNN>]]
+//            [--sheets <n> [--duplex] [--page-length <1/1200 inch>]]
+// scannersim --help
 //
 // Plugs a simulated scanner into the prefix (KRN_PREFIX) and serves it to the prefix's processes
 // until SIGTERM, SIGINT or the end of standard input; then unplugs it. Once the device is there it
 // prints its device interface path, one line, so that a script or test can wait for it. With
 // --power-event it keeps the scanner-power event set while the device is plugged in, as the HAL
-// service does; with --installer it runs the installer stand-in for the device first. Lines on
+// service does; with --installer it runs the installer stand-in for the device first; with --sheets
+// its hopper holds that many generated sheets from the start. Lines on
 // its standard input are commands of the control channel (ControlChannel.h), answered on its
 // standard output.
 #include <signal.h>
@@ -27,17 +30,42 @@
 #include "sim/program/SimulatorOptions.h"
 #include "sim/program/StopSignal.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: scannersim --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] "
+    "[--serial <text>] [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] "
+    "[--refuse-chunk <n>] [--power-event] [--installer <program> [--driver-key <NNNN>]] "
+    "[--sheets <n> [--duplex] [--page-length <1/1200 inch>]]\n";
+
+constexpr const char* kHelp =
+    "Plugs a simulated scanner into the prefix (KRN_PREFIX), prints its device path and serves it\n"
+    "until SIGTERM, SIGINT or the end of standard input.\n"
+    "  --sheets <n>               load n generated sheets (numbered 1 to n) at start\n"
+    "  --duplex                   ... printed on both sides (else simplex: blank backs)\n"
+    "  --page-length <1/1200 in>  ... pages of this length (0: as long as the scan window)\n"
+    "Commands on standard input, one a line, answered with one line:\n"
+    "  load <n> simplex|duplex [<length>]  load n generated sheets (decimal; length in 1/1200 inch)\n"
+    "  refill                     load the last 'load' again\n"
+    "  count                      'count <n>': the sheets left in the hopper\n"
+    "  count <command name>       'count <n>': the commands of that name answered\n"
+    "  sheets <n>                 load n (hex) sheets with a 16-byte white image each\n"
+    "  key <data>...  panel <state>  feed-buttons <i> <s>  cover <0|1>   (numbers in hex)\n"
+    "  indicator  colors  image  asleep  counters\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::printf("%s%s", kUsage, kHelp);
+        return 0;
+    }
     std::string error;
     const std::optional<scannersim::SimulatorOptions> options =
         scannersim::ParseSimulatorOptions(arguments, &error);
     if (!options) {
-        std::fprintf(stderr, "scannersim: %s\nusage: scannersim --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] "
-                     "[--serial <text>] [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] "
-                     "[--refuse-chunk <n>] [--power-event] "
-                     "[--installer <program> [--driver-key <NNNN>]]\n",
-                     error.c_str());
+        std::fprintf(stderr, "scannersim: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
     ::signal(SIGPIPE, SIG_IGN); // a reader of the ready line that has gone is no reason to die
@@ -53,6 +81,9 @@ int main(int argc, char** argv) {
     try {
         scanner = std::make_shared<sim::SimulatedScanner>(options->productId);
         scannersim::ApplyIdentity(*options, *scanner);
+        if (options->sheets != 0) {
+            scanner->LoadSheets(options->sheets, options->duplex, options->pageLength);
+        }
         served = scannersim::ServedScanner::PlugIn(*options, scanner, &error);
         if (served != nullptr && !options->installer.empty() &&
             !scannersim::RunInstaller(options->installer, served->DevicePath(), options->driverKey, &error)) {

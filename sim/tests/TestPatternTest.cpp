@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "sim/TestPattern.h"
 
@@ -35,6 +36,9 @@ struct Colour {
 };
 
 Colour PixelColour(const PatternSpec& s, long x, long y) {
+    if (s.blank) {
+        return {255, 255, 255};
+    }
     const long u = std::max(1, s.xRes / 100);
     const long v = std::max(1, s.yRes / 100);
     if (x < 2 * u || x >= long(s.pixelsPerLine) - 2 * u || y < 2 * v || y >= long(s.lines) - 2 * v) {
@@ -120,8 +124,14 @@ TEST(TestPatternTest, EveryByteFollowsTheRule) {
         Spec(1, false, 1, 1, 24, 5, 50),              // one pixel: frame only
         Spec(5, true, 64, 0, 8, 2, 200),              // no lines at all
     };
+    std::vector<PatternSpec> all(std::begin(cases), std::end(cases));
     for (const PatternSpec& spec : cases) {
-        SCOPED_TRACE(sim::PatternLabel(spec) + " " + std::to_string(spec.pixelsPerLine) + "x" +
+        PatternSpec blank = spec; // the same geometries with nothing printed
+        blank.blank = true;
+        all.push_back(blank);
+    }
+    for (const PatternSpec& spec : all) {
+        SCOPED_TRACE(sim::PatternLabel(spec) + (spec.blank ? " blank " : " ") + std::to_string(spec.pixelsPerLine) + "x" +
                      std::to_string(spec.lines) + "x" + std::to_string(spec.bitsPerPixel));
         const sim::Bytes image = sim::PatternImage(spec);
         ASSERT_EQ(image.size(), sim::PatternBytes(spec));

@@ -43,4 +43,49 @@ TEST(ControlChannelTest, CommandsSetTheDeviceAndQueriesReportIt) {
     EXPECT_TRUE(scanner.Sense().CoverOpen());
 }
 
+TEST(ControlChannelTest, LoadsGeneratedSheetsRefillsAndCounts) {
+    sim::SimulatedScanner scanner(0x01B3);
+    scannersim::ControlChannel channel(scanner);
+    struct Case {
+        const char* line;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"refill", "error nothing loaded yet"},
+        {"count", "count 0"},
+        {"load 3 duplex 13200", "ok"},
+        {"count", "count 3"},
+        {"load 2 simplex", "ok"},
+        {"count", "count 5"},
+        {"refill", "ok"}, // the last load: two simplex sheets
+        {"count", "count 7"},
+        {"load 0 duplex", "error bad sheet count 0"},
+        {"load 10001 duplex", "error bad sheet count 10001"},
+        {"load x duplex", "error bad sheet count x"},
+        {"load 2 both", "error load takes simplex or duplex, not both"},
+        {"load 2 duplex -1", "error bad page length -1"},
+        {"load 2 duplex 120001", "error bad page length 120001"},
+        {"load 2 duplex 100 7", "error load takes <n> simplex|duplex [<length>]"},
+        {"refill now", "error refill takes nothing"},
+        {"count", "count 7"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(channel.Handle(c.line), c.answer) << c.line;
+    }
+    // In the order loaded, each load numbered from 1.
+    const struct {
+        unsigned number;
+        bool duplex;
+        DWORD pageLength;
+    } expected[] = {{1, true, 13200}, {2, true, 13200}, {3, true, 13200}, {1, false, 0},
+                    {2, false, 0},    {1, false, 0},    {2, false, 0}};
+    for (const auto& e : expected) {
+        const std::optional<sim::Sheet> sheet = scanner.GetHopper().Take();
+        ASSERT_TRUE(sheet.has_value());
+        EXPECT_EQ(sheet->number, e.number);
+        EXPECT_EQ(sheet->duplex, e.duplex);
+        EXPECT_EQ(sheet->pageLength, e.pageLength);
+    }
+}
+
 } // namespace

@@ -169,6 +169,17 @@ TEST(ScannerSimTest, OneSimulatorPerDeviceAndNoneLeftBehind) {
     CloseHandle(device);
 }
 
+TEST(ScannerSimTest, LoadsTheHopperFromItsCommandLineAndItsControlChannel) {
+    Simulator simulator({"--pid", "01B3", "--instance", "LOAD1", "--sheets", "3", "--duplex", "--page-length", "6000"});
+    ASSERT_TRUE(simulator.ReadyLine().has_value()) << "the simulator did not come up";
+    EXPECT_EQ(simulator.Ask("count"), std::optional<std::string>("count 3"));
+    EXPECT_EQ(simulator.Ask("load 2 simplex"), std::optional<std::string>("ok"));
+    EXPECT_EQ(simulator.Ask("refill"), std::optional<std::string>("ok"));
+    EXPECT_EQ(simulator.Ask("count"), std::optional<std::string>("count 7"));
+    simulator.CloseInput();
+    EXPECT_EQ(simulator.Wait(), 0);
+}
+
 TEST(ScannerSimTest, BadArgumentsStartNothing) {
     Simulator simulator({"--pid", "1B3"});
     EXPECT_FALSE(simulator.ReadyLine().has_value());

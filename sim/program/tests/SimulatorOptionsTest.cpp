@@ -99,3 +99,34 @@ TEST(SimulatorOptionsTest, RefusesIdentitiesAndTimesThatDoNotFit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimulatorOptionsTest, TakesTheSheetsToLoad) {
+    std::string error;
+    auto options =
+        ParseSimulatorOptions({"--pid", "01B3", "--sheets", "3", "--duplex", "--page-length", "13200"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->sheets, 3u);
+    EXPECT_TRUE(options->duplex);
+    EXPECT_EQ(options->pageLength, 13200u);
+
+    options = ParseSimulatorOptions({"--pid", "01B3"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->sheets, 0u);
+    EXPECT_FALSE(options->duplex);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--pid", "01B3", "--sheets", "0"},
+        {"--pid", "01B3", "--sheets", "10001"},
+        {"--pid", "01B3", "--sheets", "two"},
+        {"--pid", "01B3", "--sheets", "2", "--page-length", "120001"},
+        {"--pid", "01B3", "--duplex"},
+        {"--pid", "01B3", "--page-length", "100"},
+    };
+    for (const auto& arguments : refused) {
+        EXPECT_FALSE(ParseSimulatorOptions(arguments, &error).has_value()) << ::testing::PrintToString(arguments);
+    }
+}
+
+} // namespace
