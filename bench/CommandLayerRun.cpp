@@ -99,10 +99,10 @@ private:
         }
         const DWORD dwPixels = BigEndian32(info);
         const DWORD dwBytesPerLine = BytesPerLine(dwPixels, window->bitsPerPixel);
-        if (dwBytesPerLine == 0 || dwBytesPerLine > kChunkLimit) {
+        if (dwBytesPerLine == 0 || dwBytesPerLine > krnscan::kChunkLimit) {
             return Fail("the device reports " + std::to_string(dwPixels) + " pixels a line");
         }
-        const DWORD dwLimit = static_cast<DWORD>(kChunkLimit / dwBytesPerLine * dwBytesPerLine);
+        const DWORD dwLimit = static_cast<DWORD>(krnscan::kChunkLimit / dwBytesPerLine * dwBytesPerLine);
         m_buffer.resize(dwLimit);
         std::vector<BYTE> side;
         bool bEnded = false;

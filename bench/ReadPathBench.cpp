@@ -18,6 +18,7 @@
 #include "bench/DriverReadRun.h"
 #include "bench/InProcessScanner.h"
 #include "bench/MetadataTimedRun.h"
+#include "lld/device/WindowRecords.h"
 #include "platform/win32.h"
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/ScanSettings.h"
