@@ -7,13 +7,19 @@
 #include <string>
 
 #include "lld/core/BaseLLD.h"
+#include "lld/core/MetadataCache.h"
+#include "lld/core/ScanJobState.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/PanelRecords.h"
 #include "lld/device/QueryRecords.h"
 #include "lld/device/USBDevice.h"
 #include "lld/settings/EngineSettings.h"
 
+class MSXML6StoreBSTR;
 class MSXML6StoreSTL;
+struct BlockRead;
+enum class BlockStep;
+struct MetadataRequest;
 
 class CKRNEngineLLD : public CKRNBaseLLD {
 public:
@@ -75,6 +81,12 @@ public:
     // Empties the device's queue of panel key events.
     void FlushKeyEvents();
 
+    // The scan engine (ScanPreparation.cpp, ReadEngine.cpp, ReadImageBlock.cpp, MetaData.cpp).
+    // PrepareScan starts a job at the first Read; GenerateMetaData describes one chunk.
+    virtual LLDError PrepareScan();
+    virtual bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
+                                  const std::u16string& strDocumentSourceID, bool bBack);
+
 protected:
     LLDError GetScannerCfg(bool bSemaphoreAcquired);
     // The power-off rules at open: the device's power-off time *pwOffTime after the limits and the
@@ -106,6 +118,85 @@ protected:
                                           const WCHAR* pszAttribute, std::u16string& strValue,
                                           const WCHAR* pszMissingLine, LLDError lMissing);
 
+    // The scan engine's steps.
+    LLDError WaitScannerReady(DWORD dwTimeout);
+    LLDError ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary);
+    // pbySide (may be null): the side whose data waits, 00h or 80h; pbExtra (may be null): 1 for
+    // a stop after a double feed or folded corner.
+    LLDError WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYTE* pbySide, BYTE* pbExtra);
+    LLDError CheckPageEnd();
+    LLDError WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra);
+    // The control sheet of the finished page applied to the settings (PageSettingsUpdate.cpp).
+    void UpdateSettingsAfterPage();
+    // The 16-byte page image information of a window: pixels per line and lines (0 while the
+    // device has not measured the side).
+    bool ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pdwLines);
+    // The job ends: boundary 6, key events drained, state 2, an empty SET WINDOW; lCode back.
+    LLDError EndJob(DWORD* pdwBoundary, LLDError lCode);
+    // The front descriptor that the side's image comes from: 00h, or 40h for the second window.
+    const WindowDescriptor& DescriptorInUse(int iSide);
+    BYTE SourceMode();
+
+    // The preparation's steps (ScanPreparation.cpp).
+    LLDError PrepareBackground(const WindowDescriptor& frontMain);
+    void FillBackground(const SupportInfo& support);
+    void SendLocalTime();
+    LLDError DownloadGammaTables(const WindowDescriptor& frontMain);
+    LLDError SendSideGamma(bool bBack, const WindowDescriptor& frontMain);
+    LLDError SetScanWindows(const WindowDescriptor& frontMain);
+    LLDError SetOneWindow(const WindowDescriptor& descriptor);
+    // Bytes per line and expected bytes of iSide (and of the back, for the front) from the page
+    // image information of byWindow.
+    LLDError MeasureSide(int iSide, BYTE byWindow, BYTE byBitsPerPixel);
+    LLDError SendJobParameters(const SupportInfo& support);
+    bool SendImprinter(const ImprinterRecord& stored, bool bFront);
+    LLDError StartScan();
+
+    // Read's own steps (ReadEngine.cpp).
+    LLDError ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary);
+    // The restart after a waited double feed or folded corner; true when Read returns *plResult.
+    bool RestartScan(DWORD* pdwBoundary, LLDError* plResult);
+    // Side-done and side-switch flags, deferred error, bytes read and restart code cleared; the
+    // next pass asks for the status.
+    void ClearSheetProgress();
+
+    // The page engine's passes (ReadImageBlock.cpp, PageStatusReads.cpp, DataBufferWait.cpp).
+    LLDError StatusPhase(DWORD* pdwBoundary, BlockStep* pStep);
+    LLDError ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pStep);
+    // A buffer wait of the status phase that failed or found no data.
+    LLDError BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, bool bFirstWait);
+    LLDError ReadPass(BlockRead& block, BlockStep* pStep);
+    LLDError EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep);
+    LLDError ReadFailed(BlockRead& block, BlockStep* pStep);
+    BYTE* ReadTarget(BlockRead& block, DWORD dwLimit, bool* pbScratch);
+    // The largest whole-line (uncompressed) read that fits the buffer; 0 when no line fits.
+    DWORD ChunkLimit(SIZE_T stBufferSize, int iSide);
+    LLDError MeasurePageSide(int iSide, BYTE byWindow);
+    bool PageStatusesNeeded();
+    // A side of the sheet is still to be read.
+    bool SideOpen();
+    bool ReadStatusOf(BYTE byWindow, PageStatus* pStatus);
+    void ReadReleaseStatus(BYTE byWindow);
+    void ReadSecondWindowStatus(int iSide);
+    void ReadMainWindowStatus(int iSide, bool bSecondWindowInUse);
+    void ReadPageStatuses();
+    void FollowUpPageStatuses(int iSide, bool bEndOfSide);
+    void FollowUpBeforeSwitch(int iCurrent);
+    void FollowUpWithoutSwitch(int iCurrent);
+    LLDError BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra);
+    // The page's control-sheet request: the front's word, else the back's.
+    WORD PageControlSheet() const;
+
+    // The metadata's steps (MetaData.cpp).
+    bool MetadataFailed(const WCHAR* pszStep);
+    bool HasMetadataAppends(int iSide);
+    MetadataNumbers ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg);
+    bool BuildMetadataText(const MetadataRequest& request, std::u16string* pstrText, bool* pbJpeg);
+    bool FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format, const MetadataNumbers* pNumbers,
+                              int iSide, const WindowDescriptor& descriptor, const std::u16string& strStreamPath,
+                              bool bJpeg);
+    bool AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide);
+
     CUSBDevice m_ScannerDevice;
     CEngineInterface m_EngineScanner;
     CScannerSettings_Eng m_Settings;
@@ -114,9 +205,15 @@ protected:
     DWORD m_dwShortTimeout = 500;
     DWORD m_dwDownloadTimeout = 300000;
     DWORD m_dwCancelTimeout = 10000;
+    // The largest chunk of uncompressed and of compressed data.
     DWORD m_dwChunkLimitFront = 4194304;
     DWORD m_dwChunkLimitBack = 4194304;
+    // The code of the deferred double feed or folded corner (the pending page condition).
     LLDError m_lPendingPageCondition = LLD_SUCCESS;
+    ScanJobState m_Job;
+    CMetadataCache m_MetadataCache;
+    // For tests: false makes every chunk's metadata go through the whole document work.
+    bool m_bUseMetadataCache = true;
 
 private:
     void CloseEvents();

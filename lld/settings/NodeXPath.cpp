@@ -4,6 +4,7 @@
 
 #include "lld/settings/ScannerSettingsBase.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/XPathLiteral.h"
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {
@@ -11,8 +12,8 @@ namespace {
 // Deeper than any document the parser accepts.
 constexpr int kMaxPathDepth = 4096;
 
-// An XPath 1.0 string literal of the text: in double quotes unless it holds one, else in single
-// quotes; false when it holds both, which XPath 1.0 cannot quote.
+} // namespace
+
 bool AppendXPathLiteral(std::u16string_view text, std::u16string& strOut) {
     if (text.find(u'"') == std::u16string_view::npos) {
         strOut.append(u"\"").append(text).append(u"\"");
@@ -24,8 +25,6 @@ bool AppendXPathLiteral(std::u16string_view text, std::u16string& strOut) {
     }
     return false;
 }
-
-} // namespace
 
 BSTR CKRNScannerSettingsBase::GetNodeXPath(SettingsStore* pStore) {
     CScopedStorePosition position(*pStore);

@@ -1,0 +1,67 @@
+// The metadata of a job's chunks, prepared once per side and window: the template filled with
+// everything that stays the same for the job (sources, stream, format, geometry) and split where
+// the numbers of each chunk go, so that a chunk costs only the joining of its numbers. A prepared
+// form is valid for the current settings it was made from and is dropped when they change.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/oleaut32/bstr.h"
+#include "platform/winapi/types.h"
+
+// The numbers that change from chunk to chunk, in no particular order of the text.
+enum MetadataSlot : int {
+    MetadataPage = 0,
+    MetadataImage,
+    MetadataLineOffset,
+    MetadataNumberOfLines,
+    MetadataByteOffset,
+    MetadataNumberOfBytes,
+    MetadataBytesPerLine,
+    MetadataWidth,
+    MetadataLength,
+    MetadataEstimateImageSize,
+    MetadataImageSize,
+    MetadataImageFromTheStream,
+    kMetadataSlotCount
+};
+
+struct MetadataNumbers {
+    std::int64_t allValues[kMetadataSlotCount] = {};
+};
+
+// One prepared text: pieces with a slot between each two.
+class CMetadataTemplate {
+public:
+    // The text that stands for a slot in the document until the chunk's number replaces it.
+    static std::u16string Marker(int iSlot);
+    // Splits a document text written with the markers; false when a marker is malformed.
+    // bJpeg: the stream is transferred as JPEG, which counts the line offset in bytes.
+    bool Prepare(const std::u16string& strText, bool bJpeg);
+    std::u16string Fill(const MetadataNumbers& numbers) const;
+    bool IsJpeg() const { return m_bJpeg; }
+
+private:
+    std::vector<std::u16string> m_Pieces;
+    std::vector<int> m_Slots;
+    std::size_t m_FixedLength = 0;
+    bool m_bJpeg = false;
+};
+
+class CMetadataCache {
+public:
+    // The prepared text for the side and window of the document source, when the current settings
+    // are still those it was prepared from; null otherwise.
+    const CMetadataTemplate* Find(int iSide, bool bSecondWindow, const std::u16string& strDocumentSourceID,
+                                  BSTR bstrCurrentSettings);
+    const CMetadataTemplate* Store(int iSide, bool bSecondWindow, CMetadataTemplate prepared);
+    void Clear();
+
+private:
+    std::u16string m_strSettings;
+    std::u16string m_strDocumentSourceID;
+    std::unique_ptr<CMetadataTemplate> m_apPrepared[2][2];
+};
