@@ -122,8 +122,11 @@ TEST_F(KrnScanRunTest, ThreeDuplexSheetsInEachModeGiveThePatternSideBySide) {
         const char* magic;
         BYTE bitsPerPixel;
         BYTE composition;
+        // The default frame of the letter-sized page; line art in whole bytes of pixels.
+        unsigned width;
     };
-    const Mode modes[] = {{"mono", "pbm", "P4", 1, 0}, {"gray", "pgm", "P5", 8, 2}, {"color", "ppm", "P6", 24, 5}};
+    const Mode modes[] = {{"mono", "pbm", "P4", 1, 0, 848}, {"gray", "pgm", "P5", 8, 2, 850},
+                          {"color", "ppm", "P6", 24, 5, 850}};
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
         const std::filesystem::path output = folder / mode.name;
@@ -149,8 +152,8 @@ TEST_F(KrnScanRunTest, ThreeDuplexSheetsInEachModeGiveThePatternSideBySide) {
                 spec.composition = mode.composition;
                 spec.xRes = kResolution;
                 spec.yRes = kResolution;
-                // The default frame of the letter-sized page.
-                EXPECT_EQ(image.width, 850u);
+                EXPECT_EQ(image.width, mode.width);
+                EXPECT_EQ(image.height, 1100u);
                 const sim::Bytes expected = sim::PatternImage(spec);
                 ASSERT_EQ(image.raster.size(), expected.size());
                 EXPECT_TRUE(image.raster == expected);
