@@ -1,4 +1,4 @@
-// readpath_bench [--sheets N] [--mode mono|gray|color] [--resolution DPI]
+// readpath_bench [--sheets N] [--mode mono|gray|color] [--resolution DPI] [--rounds N]
 //
 // The read path side by side, in one run, on the same job (duplex sheets of the simulator's
 // pattern, chunks of at most 262144 bytes, logging off, every byte checked against the pattern,
@@ -7,9 +7,11 @@
 //   2. Read of the loaded scanlld.dll, the simulator in this process;
 //   3. Read of the loaded scanlld.dll, the simulator program in another process;
 //   4. the driver core's Read in this process, its metadata step timed.
-// It prints the rates and their ratios to the first, and the share of Read's time spent on the
-// chunks' metadata. Ratios, not absolute times, are what to compare between machines.
+// It runs every way in each of several rounds and prints each way's best round: the rates and
+// their ratios to the first, and the share of Read's time spent on the chunks' metadata. Ratios, not absolute times, are what to compare between machines.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,55 +102,86 @@ void Print(const std::vector<RunFigures>& runs) {
 
 int Usage(const std::string& reason) {
     std::fprintf(stderr, "readpath_bench: %s\nusage: readpath_bench [--sheets N] [--mode mono|gray|color] "
-                         "[--resolution DPI]\n", reason.c_str());
+                         "[--resolution DPI] [--rounds N]\n", reason.c_str());
     return 2;
 }
 
-int Run(const krnscan::ScanOptions& options) {
+// The instance id of a way's scanner in a round.
+std::string Instance(unsigned round, unsigned way) {
+    return "5&BENCH&" + std::to_string(round) + "&" + std::to_string(way);
+}
+
+// One round: each way once, the way that sets the windows first.
+std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, const krnscan::ScanOptions& options, unsigned round) {
+    std::vector<RunFigures> runs(4);
+    runs[0].name = "1 command layer, simulator in process";
+    runs[1].name = "2 scanlld.dll Read, simulator in process";
+    runs[2].name = "3 scanlld.dll Read, simulator in a process";
+    runs[3].name = "4 driver core Read, metadata timed";
+    std::vector<sim::ReceivedWindow> windows;
+    {
+        InProcessScanner scanner(Instance(round, 2), options.sheets);
+        ReadThroughModule(driver, scanner.DevicePath(), options, &runs[1]);
+        windows = MainWindows(scanner.Scanner());
+    }
+    {
+        InProcessScanner scanner(Instance(round, 1), options.sheets);
+        ReadWithCommandLayer(scanner.DevicePath(), windows, &runs[0]);
+    }
+    {
+        std::string error;
+        const std::unique_ptr<krnscan::SimulatorProcess> simulator = krnscan::SimulatorProcess::Start(
+            KRN_SCANNERSIM, Instance(round, 3), krnscan::SheetArguments(options), &error);
+        if (simulator == nullptr) {
+            runs[2].failure = error;
+        } else {
+            ReadThroughModule(driver, simulator->DevicePath(), options, &runs[2]);
+        }
+    }
+    {
+        InProcessScanner scanner(Instance(round, 4), options.sheets);
+        ReadWithMetadataTimed(scanner.DevicePath(), options, &runs[3]);
+    }
+    return runs;
+}
+
+// Each way's best round (the machine is shared: the others only show what else ran), and the
+// first failure of a way.
+void KeepBest(const std::vector<RunFigures>& round, std::vector<RunFigures>* best) {
+    if (best->empty()) {
+        *best = round;
+        return;
+    }
+    for (std::size_t i = 0; i < round.size(); ++i) {
+        RunFigures& kept = (*best)[i];
+        if (kept.failure.empty() && (!round[i].failure.empty() || round[i].BytesPerSecond() > kept.BytesPerSecond())) {
+            kept = round[i];
+        }
+    }
+}
+
+int Run(const krnscan::ScanOptions& options, unsigned rounds) {
     std::string error;
     const std::unique_ptr<krnscan::OwnPrefix> prefix = krnscan::OwnPrefix::Make(KRN_SCANLLD_MODULE, &error);
     if (prefix == nullptr || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         std::fprintf(stderr, "readpath_bench: %s\n", prefix == nullptr ? error.c_str() : "COM cannot be initialised");
         return 1;
     }
-    std::vector<RunFigures> runs(4);
-    runs[0].name = "1 command layer, simulator in process";
-    runs[1].name = "2 scanlld.dll Read, simulator in process";
-    runs[2].name = "3 scanlld.dll Read, simulator in a process";
-    runs[3].name = "4 driver core Read, metadata timed";
+    std::vector<RunFigures> best;
     {
         std::unique_ptr<krnscan::ScannerDriver> driver = krnscan::ScannerDriver::Load({}, &error);
         if (driver == nullptr) {
             std::fprintf(stderr, "readpath_bench: %s\n", error.c_str());
             return 1;
         }
-        std::vector<sim::ReceivedWindow> windows;
-        {
-            InProcessScanner scanner("5&BENCH&0&2", options.sheets);
-            ReadThroughModule(*driver, scanner.DevicePath(), options, &runs[1]);
-            windows = MainWindows(scanner.Scanner());
-        }
-        {
-            InProcessScanner scanner("5&BENCH&0&1", options.sheets);
-            ReadWithCommandLayer(scanner.DevicePath(), windows, &runs[0]);
-        }
-        {
-            const std::unique_ptr<krnscan::SimulatorProcess> simulator = krnscan::SimulatorProcess::Start(
-                KRN_SCANNERSIM, "5&BENCH&0&3", krnscan::SheetArguments(options), &error);
-            if (simulator == nullptr) {
-                runs[2].failure = error;
-            } else {
-                ReadThroughModule(*driver, simulator->DevicePath(), options, &runs[2]);
-            }
-        }
-        {
-            InProcessScanner scanner("5&BENCH&0&4", options.sheets);
-            ReadWithMetadataTimed(scanner.DevicePath(), options, &runs[3]);
+        for (unsigned round = 1; round <= rounds; ++round) {
+            KeepBest(RunRound(*driver, options, round), &best);
         }
     }
     CoUninitialize();
-    Print(runs);
-    for (const RunFigures& run : runs) {
+    std::printf("%u duplex sheets, %u dpi, the best of %u rounds\n", options.sheets, options.resolution, rounds);
+    Print(best);
+    for (const RunFigures& run : best) {
         if (!run.failure.empty()) {
             return 1;
         }
@@ -161,19 +194,29 @@ int Run(const krnscan::ScanOptions& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    // The benchmark's defaults: four duplex colour sheets at 200 dpi.
+    // The benchmark's defaults: three rounds of four duplex colour sheets at 200 dpi.
     std::vector<std::string> scanArguments = {"--simulate", "--sheets", "4", "--mode", "color", "--resolution", "200"};
+    unsigned rounds = 3;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& name = arguments[i];
+        if (name == "--rounds" && i + 1 < arguments.size()) {
+            const std::string& value = arguments[i + 1];
+            rounds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+            if (rounds == 0 || rounds > 100 || value.find_first_not_of("0123456789") != std::string::npos) {
+                return bench::Usage("bad value \"" + value + "\" for --rounds");
+            }
+            continue;
+        }
         if (name != "--sheets" && name != "--mode" && name != "--resolution") {
             return bench::Usage("unknown option \"" + name + "\"");
         }
+        scanArguments.insert(scanArguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                             arguments.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, arguments.size())));
     }
-    scanArguments.insert(scanArguments.end(), arguments.begin(), arguments.end());
     std::string error;
     const std::optional<krnscan::ScanOptions> options = krnscan::ParseScanOptions(scanArguments, &error);
     if (!options) {
         return bench::Usage(error);
     }
-    return bench::Run(*options);
+    return bench::Run(*options, rounds);
 }
