@@ -47,7 +47,7 @@ public:
     }
 
     void Run() {
-        if (!Timed(&m_figures->readSeconds, [&] { return m_engine.Scan(); })) {
+        if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds, [&] { return m_engine.Scan(); })) {
             Fail("SCAN failed");
             return;
         }
@@ -55,7 +55,7 @@ public:
         while (idle < kMaxIdleQueries) {
             DWORD dwFilled = 0;
             BYTE byWindow = 0;
-            if (!Timed(&m_figures->readSeconds, [&] { return m_engine.GetDataBufferStatus(&dwFilled, &byWindow); })) {
+            if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds, [&] { return m_engine.GetDataBufferStatus(&dwFilled, &byWindow); })) {
                 if (m_engine.InterpretSenseData(m_engine.GetLastSense()) != kNoPaper) {
                     Fail("the buffer status failed");
                 }
@@ -93,7 +93,7 @@ private:
         const BYTE byPage = static_cast<BYTE>(m_figures->sides / m_windows.size());
         const BYTE cdb[10] = {0x28, 0, 0x80, 0, 0, byWindow, 0, 0, 0x10, 0};
         BYTE info[16] = {};
-        if (!Timed(&m_figures->readSeconds,
+        if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds,
                    [&] { return m_engine.DoSCSICommand(cdb, sizeof(cdb), info, sizeof(info), SCSI_DIRECTION_READ, true); })) {
             return Fail("the page image information failed");
         }
@@ -109,7 +109,7 @@ private:
         for (unsigned reads = 0; !bEnded && reads < kMaxReadsPerSide; ++reads) {
             DWORD dwRead = 0;
             bool bShort = false;
-            if (!Timed(&m_figures->readSeconds, [&] {
+            if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds, [&] {
                     return m_engine.ReadImageData(dwLimit, m_buffer.data(), bBack, &bEnded, &dwRead, &bShort, byPage,
                                                   false);
                 }) ||

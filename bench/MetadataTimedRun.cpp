@@ -16,15 +16,17 @@ public:
 
     bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
                           const std::u16string& strDocumentSourceID, bool bBack) override {
-        return Timed(&m_metadataSeconds, [&] {
+        return Timed(&m_metadataSeconds, &m_metadataCpuSeconds, [&] {
             return CScannerLLD::GenerateMetaData(dwBytes, bEndOfImage, pstrMetaData, strDocumentSourceID, bBack);
         });
     }
 
     double MetadataSeconds() const { return m_metadataSeconds; }
+    double MetadataCpuSeconds() const { return m_metadataCpuSeconds; }
 
 private:
     double m_metadataSeconds = 0;
+    double m_metadataCpuSeconds = 0;
 };
 
 std::u16string TakeText(BSTR* text) {
@@ -79,6 +81,7 @@ void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOption
         },
         figures);
     figures->metadataSeconds = lld.MetadataSeconds();
+    figures->metadataCpuSeconds = lld.MetadataCpuSeconds();
     lld.UnlockScanner();
     lld.CloseScanner();
 }

@@ -78,26 +78,28 @@ std::vector<sim::ReceivedWindow> MainWindows(sim::SimulatedScanner& scanner) {
 }
 
 void Print(const std::vector<RunFigures>& runs) {
-    const double raw = runs.front().BytesPerSecond();
-    std::printf("%-44s %12s %8s %7s %11s %9s %8s\n", "way", "bytes", "chunks", "sides", "MB/s", "ratio", "set-up s");
+    const RunFigures& raw = runs.front();
+    std::printf("%-44s %10s %7s %5s %9s %7s %9s %7s %8s\n", "way", "bytes", "chunks", "sides", "MB/s", "ratio",
+                "MB/cpu-s", "ratio", "set-up s");
     for (const RunFigures& run : runs) {
         if (!run.failure.empty()) {
             std::printf("%-44s failed: %s\n", run.name.c_str(), run.failure.c_str());
             continue;
         }
-        std::printf("%-44s %12llu %8u %7u %11.1f %9.3f %8.3f\n", run.name.c_str(),
+        std::printf("%-44s %10llu %7u %5u %9.1f %7.3f %9.1f %7.3f %8.3f\n", run.name.c_str(),
                     static_cast<unsigned long long>(run.bytes), run.chunks, run.sides, run.BytesPerSecond() / 1e6,
-                    raw > 0 ? run.BytesPerSecond() / raw : 0.0, run.setUpSeconds);
-        if (run.metadataSeconds >= 0 && run.readSeconds > 0) {
-            std::printf("%-44s metadata %.2f %% of Read's time, %.1f us a chunk (goal: at most 5 %%)\n", "",
-                        100 * run.metadataSeconds / run.readSeconds,
-                        run.chunks > 0 ? 1e6 * run.metadataSeconds / run.chunks : 0.0);
+                    raw.BytesPerSecond() > 0 ? run.BytesPerSecond() / raw.BytesPerSecond() : 0.0,
+                    run.BytesPerCpuSecond() / 1e6,
+                    raw.BytesPerCpuSecond() > 0 ? run.BytesPerCpuSecond() / raw.BytesPerCpuSecond() : 0.0,
+                    run.setUpSeconds);
+        if (run.metadataSeconds >= 0 && run.readSeconds > 0 && run.readCpuSeconds > 0 && run.chunks > 0) {
+            std::printf("%-44s metadata: %.2f %% of Read's real time, %.2f %% of its processor time, %.1f us "
+                        "a chunk (goal: at most 5 %%)\n",
+                        "", 100 * run.metadataSeconds / run.readSeconds, 100 * run.metadataCpuSeconds / run.readCpuSeconds,
+                        1e6 * run.metadataSeconds / run.chunks);
         }
     }
-    if (runs.size() > 1 && raw > 0 && runs[1].failure.empty()) {
-        std::printf("Read in process against the command layer: %.3f (goal: at least 0.9)\n",
-                    runs[1].BytesPerSecond() / raw);
-    }
+    std::printf("(processor time is this process's: for way 3 it leaves out the simulator's process)\n");
 }
 
 int Usage(const std::string& reason) {
@@ -145,8 +147,8 @@ std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, const krnscan::
     return runs;
 }
 
-// Each way's best round (the machine is shared: the others only show what else ran), and the
-// first failure of a way.
+// Each way's best round by processor time (the machine is shared: the others only show what else
+// ran), and the first failure of a way.
 void KeepBest(const std::vector<RunFigures>& round, std::vector<RunFigures>* best) {
     if (best->empty()) {
         *best = round;
@@ -154,7 +156,8 @@ void KeepBest(const std::vector<RunFigures>& round, std::vector<RunFigures>* bes
     }
     for (std::size_t i = 0; i < round.size(); ++i) {
         RunFigures& kept = (*best)[i];
-        if (kept.failure.empty() && (!round[i].failure.empty() || round[i].BytesPerSecond() > kept.BytesPerSecond())) {
+        if (kept.failure.empty() &&
+            (!round[i].failure.empty() || round[i].BytesPerCpuSecond() > kept.BytesPerCpuSecond())) {
             kept = round[i];
         }
     }
