@@ -124,17 +124,9 @@ private:
             return Fail("a side does not end");
         }
         ++m_figures->sides;
-        sim::PatternSpec spec;
-        spec.sheet = byPage + 1u;
-        spec.back = bBack;
+        sim::PatternSpec spec = WindowPattern(*window, byPage + 1u, bBack);
         spec.pixelsPerLine = dwPixels;
         spec.lines = static_cast<DWORD>(side.size() / dwBytesPerLine);
-        spec.bitsPerPixel = window->bitsPerPixel;
-        spec.composition = window->composition;
-        spec.xRes = window->xRes;
-        spec.yRes = window->yRes;
-        spec.left = static_cast<DWORD>(static_cast<ULONGLONG>(window->xRes) * window->upperLeftX / 1200);
-        spec.top = static_cast<DWORD>(static_cast<ULONGLONG>(window->yRes) * window->upperLeftY / 1200);
         return MatchesPattern(spec, side, &m_figures->failure);
     }
 

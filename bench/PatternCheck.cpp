@@ -4,6 +4,21 @@
 
 namespace bench {
 
+sim::PatternSpec WindowPattern(const sim::ReceivedWindow& window, unsigned sheet, bool back) {
+    sim::PatternSpec spec;
+    spec.sheet = sheet;
+    spec.back = back;
+    spec.pixelsPerLine = window.PixelsPerLine();
+    spec.lines = window.Lines();
+    spec.bitsPerPixel = window.bitsPerPixel;
+    spec.composition = window.composition;
+    spec.xRes = window.xRes;
+    spec.yRes = window.yRes;
+    spec.left = static_cast<DWORD>(static_cast<ULONGLONG>(window.xRes) * window.upperLeftX / 1200);
+    spec.top = static_cast<DWORD>(static_cast<ULONGLONG>(window.yRes) * window.upperLeftY / 1200);
+    return spec;
+}
+
 bool MatchesPattern(const sim::PatternSpec& spec, const std::vector<unsigned char>& bytes, std::string* why) {
     const sim::Bytes expected = sim::PatternImage(spec);
     const std::string side = "sheet " + std::to_string(spec.sheet) + (spec.back ? " back" : " front");

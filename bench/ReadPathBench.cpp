@@ -2,7 +2,8 @@
 //
 // The read path side by side, in one run, on the same job (duplex sheets of the simulator's
 // pattern, chunks of at most 262144 bytes, logging off, every byte checked against the pattern,
-// set-up timed apart):
+// set-up timed apart; in this process the sheets are drawn before the job, as a scanner's
+// hardware would, the simulator program draws them as it feeds them):
 //   1. the command layer alone (CEngineInterface) reading the job from a simulator in this process;
 //   2. Read of the loaded scanlld.dll, the simulator in this process;
 //   3. Read of the loaded scanlld.dll, the simulator program in another process;
@@ -113,22 +114,31 @@ std::string Instance(unsigned round, unsigned way) {
     return "5&BENCH&" + std::to_string(round) + "&" + std::to_string(way);
 }
 
-// One round: each way once, the way that sets the windows first.
-std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, const krnscan::ScanOptions& options, unsigned round) {
+// The main windows the driver sets for the job, from a job of one sheet that is not measured.
+std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver, const krnscan::ScanOptions& options,
+                                            std::string* error) {
+    InProcessScanner scanner(Instance(0, 0), 1);
+    RunFigures figures;
+    ReadThroughModule(driver, scanner.DevicePath(), options, &figures);
+    *error = figures.failure;
+    return MainWindows(scanner.Scanner());
+}
+
+// One round: each way once.
+std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, const krnscan::ScanOptions& options,
+                                 const std::vector<sim::ReceivedWindow>& windows, unsigned round) {
     std::vector<RunFigures> runs(4);
     runs[0].name = "1 command layer, simulator in process";
     runs[1].name = "2 scanlld.dll Read, simulator in process";
     runs[2].name = "3 scanlld.dll Read, simulator in a process";
     runs[3].name = "4 driver core Read, metadata timed";
-    std::vector<sim::ReceivedWindow> windows;
     {
-        InProcessScanner scanner(Instance(round, 2), options.sheets);
-        ReadThroughModule(driver, scanner.DevicePath(), options, &runs[1]);
-        windows = MainWindows(scanner.Scanner());
+        InProcessScanner scanner(Instance(round, 1), options.sheets, windows);
+        ReadWithCommandLayer(scanner.DevicePath(), windows, &runs[0]);
     }
     {
-        InProcessScanner scanner(Instance(round, 1), options.sheets);
-        ReadWithCommandLayer(scanner.DevicePath(), windows, &runs[0]);
+        InProcessScanner scanner(Instance(round, 2), options.sheets, windows);
+        ReadThroughModule(driver, scanner.DevicePath(), options, &runs[1]);
     }
     {
         std::string error;
@@ -141,7 +151,7 @@ std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, const krnscan::
         }
     }
     {
-        InProcessScanner scanner(Instance(round, 4), options.sheets);
+        InProcessScanner scanner(Instance(round, 4), options.sheets, windows);
         ReadWithMetadataTimed(scanner.DevicePath(), options, &runs[3]);
     }
     return runs;
@@ -177,8 +187,13 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds) {
             std::fprintf(stderr, "readpath_bench: %s\n", error.c_str());
             return 1;
         }
+        const std::vector<sim::ReceivedWindow> windows = JobWindows(*driver, options, &error);
+        if (windows.size() != 2) {
+            std::fprintf(stderr, "readpath_bench: the driver set no duplex windows %s\n", error.c_str());
+            return 1;
+        }
         for (unsigned round = 1; round <= rounds; ++round) {
-            KeepBest(RunRound(*driver, options, round), &best);
+            KeepBest(RunRound(*driver, options, windows, round), &best);
         }
     }
     CoUninitialize();
