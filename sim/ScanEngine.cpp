@@ -144,10 +144,12 @@ void ScanEngine::PrepareImages(ScannedSheet& sheet) const {
 
 void ScanEngine::ReleaseImages(ScannedSheet& sheet) {
     // The host has taken the sheet: what it reads of it now lies past the ends of its windows.
-    for (SideImage& image : sheet.images) {
+    for (int i = 0; i < 4; ++i) {
+        SideImage& image = sheet.images[i];
         if (image.made.bytes) {
             image.made.bytes.reset();
             image.data = nullptr;
+            sheet.windows[i].offset = image.size;
         }
     }
 }

@@ -6,6 +6,10 @@
 // reaches the end of a window's data with EOM, both with the residue. The next sheet is fed when
 // the host has taken the current one; an empty hopper at the end answers MEDIUM NOT PRESENT.
 //
+// A window's image is the sheet's own, or for a generated sheet the one made for the window when
+// the sheet is fed (GeneratedImage.h): made once a side, served to every read in place, freed once
+// the host has taken the sheet.
+//
 // Sheets are numbered from 0 within a job (a SET WINDOW starts a new job; a SCAN after a pause
 // goes on with the numbering). The page fields name them as the host's page engine sends them:
 // image reads and page status by page number - 1, the control-sheet read by the page number, the

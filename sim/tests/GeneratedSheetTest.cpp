@@ -170,8 +170,8 @@ TEST_F(GeneratedSheetTest, ASimplexSheetHasABlankBack) {
     EXPECT_EQ(PageStatus(0, 0x80)[0], 0x80);
     EXPECT_FALSE(BufferStatus().has_value()); // nothing more to deliver, and the hopper is empty
 
-    // Without discarding the back is scanned: white all over.
-    SetWindows({0x00, 0x80}, w.Fields());
+    // Without discarding the back is scanned: white all over. (With the second windows set too.)
+    SetWindows({0x00, 0x80, 0x40, 0xC0}, w.Fields());
     Scanner().LoadSheets(1, false);
     ASSERT_EQ(Scan(), 0x00);
     EXPECT_TRUE(ReadSide(0, 0x00, 1000) == front);
@@ -179,6 +179,12 @@ TEST_F(GeneratedSheetTest, ASimplexSheetHasABlankBack) {
     EXPECT_EQ(BufferStatus(), std::make_pair(DWORD{64 * 64}, BYTE{0x80}));
     EXPECT_TRUE(ReadSide(0, 0x80, 1000) == Bytes(64 * 64, 0xFF));
     EXPECT_FALSE(BufferStatus().has_value());
+    // The sheet is taken: any window of it, read or not, is at its end.
+    for (const BYTE window : {BYTE{0x00}, BYTE{0x40}}) {
+        const ImageRead again = ReadImage(0, window, 1000);
+        EXPECT_TRUE(again.Eom()) << int(window);
+        EXPECT_TRUE(again.answer.data.empty()) << int(window);
+    }
 }
 
 TEST_F(GeneratedSheetTest, JpegWindowsGetBaselineJpegOfThePattern) {

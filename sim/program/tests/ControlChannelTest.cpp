@@ -8,14 +8,21 @@
 
 namespace {
 
+struct Case {
+    const char* line;
+    const char* answer;
+};
+
+void ExpectAnswers(scannersim::ControlChannel& channel, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(channel.Handle(c.line), c.answer) << c.line;
+    }
+}
+
 TEST(ControlChannelTest, CommandsSetTheDeviceAndQueriesReportIt) {
     sim::SimulatedScanner scanner(0x01B3);
     scannersim::ControlChannel channel(scanner);
-    struct Case {
-        const char* line;
-        const char* answer;
-    };
-    const Case cases[] = {
+    ExpectAnswers(channel, {
         {"key 50 90", "ok"},
         {"panel 85", "ok"},
         {"feed-buttons 1 0", "ok"},
@@ -33,10 +40,7 @@ TEST(ControlChannelTest, CommandsSetTheDeviceAndQueriesReportIt) {
         {"panel 1 2", "error unknown command panel"},
         {"", "error unknown command "},
         {"lamp", "error unknown command lamp"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(channel.Handle(c.line), c.answer) << c.line;
-    }
+    });
     EXPECT_EQ(scanner.GetPanel().QueuedKeyEvents(), 2u);
     EXPECT_EQ(scanner.GetPanel().PanelState(), 0x85);
     EXPECT_EQ(scanner.GetPanel().FeedButtons(), 0x01);
@@ -46,11 +50,7 @@ TEST(ControlChannelTest, CommandsSetTheDeviceAndQueriesReportIt) {
 TEST(ControlChannelTest, LoadsGeneratedSheetsRefillsAndCounts) {
     sim::SimulatedScanner scanner(0x01B3);
     scannersim::ControlChannel channel(scanner);
-    struct Case {
-        const char* line;
-        const char* answer;
-    };
-    const Case cases[] = {
+    ExpectAnswers(channel, {
         {"refill", "error nothing loaded yet"},
         {"count", "count 0"},
         {"load 3 duplex 13200", "ok"},
@@ -68,10 +68,7 @@ TEST(ControlChannelTest, LoadsGeneratedSheetsRefillsAndCounts) {
         {"load 2 duplex 100 7", "error load takes <n> simplex|duplex [<length>]"},
         {"refill now", "error refill takes nothing"},
         {"count", "count 7"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(channel.Handle(c.line), c.answer) << c.line;
-    }
+    });
     // In the order loaded, each load numbered from 1.
     const struct {
         unsigned number;
