@@ -210,7 +210,8 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, std::u16st
     const WindowDescriptor& descriptor = DescriptorInUse(request.iSide);
     const bool bBack = request.iSide == kBackSide;
 
-    // Steps 2 to 5: document source, image source, stream, and the front stream's format.
+    // The document source, the image source of the side, its stream, and the format of the front
+    // stream of that type.
     std::u16string strDocumentSource = u"//Item[@Name=\"DocumentSource\"][@ID=";
     if (!AppendXPathLiteral(*request.pstrDocumentSourceID, strDocumentSource)) {
         return MetadataFailed(u"the document source ID cannot be written in XPath");

@@ -95,7 +95,7 @@ void CKRNEngineLLD::FollowUpPageStatuses(int iSide, bool bEndOfSide) {
         }
         return;
     }
-    // Step A: the front just ended and the back has not been looked at.
+    // The front just ended and the back has not been looked at.
     if (PageStatusesNeeded() && bEndOfSide && iSide == kFrontSide && !abSelected[kFrontSide] &&
         m_Job.iCurrentSide == kFrontSide && !abDone[kBackSide] && m_Job.aullBytesRead[kBackSide] == 0) {
         ReadMainWindowStatus(kBackSide, bSecond);
@@ -104,7 +104,7 @@ void CKRNEngineLLD::FollowUpPageStatuses(int iSide, bool bEndOfSide) {
             ReadSecondWindowStatus(kBackSide);
         }
     }
-    // Step B.
+    // Both sides done: the second windows not yet read; else the switch to the open side.
     if (abDone[kFrontSide] && abDone[kBackSide]) {
         if (bSecond && !abRead[kFrontSide]) {
             ReadSecondWindowStatus(kFrontSide);

@@ -443,6 +443,12 @@ LLDError CKRNEngineLLD::ReadFailed(BlockRead& block, BlockStep* pStep) {
         if (bSideOpen) {
             m_Job.bNeedStatus = true;
             m_Job.bSideSwitch = m_Job.bSideSwitch || bOtherOpen;
+        } else {
+            // The sheet is complete without its page end: the next sheet starts from its status,
+            // with nothing read on it yet.
+            m_Job.bNeedStatus = true;
+            m_Job.aullBytesRead[kFrontSide] = 0;
+            m_Job.aullBytesRead[kBackSide] = 0;
         }
         *block.pstActualSizeOut = 0;
         return LLD_SUCCESS;

@@ -321,7 +321,7 @@ LLDError CKRNEngineLLD::PrepareScan() {
     if (m_dwNextBoundary != 6) {
         return lResult;
     }
-    // Steps 2 to 4: the job state of a new job.
+    // The job state of a new job.
     m_Job = ScanJobState{};
     m_lPendingPageCondition = LLD_SUCCESS;
     m_MetadataCache.Clear();

@@ -124,6 +124,11 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
         if (FeatureLogs(*this, LogEntryWarn)) {
             _LogFmtWarn(u"Scanner busy - trying again...");
         }
+        // The buffer came zeroed; a read passes again only over a clean one, so that bytes the
+        // device did not send never carry those of the busy pass. A write fills it whole anew.
+        if (dwDirection == SCSI_DIRECTION_READ) {
+            std::fill(data.begin(), data.end(), BYTE{0});
+        }
         Sleep(kBusyRetryDelayMs);
     }
 }
@@ -141,8 +146,6 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
         m_LastSense = {};
         m_bSenseHeld = false;
     }
-    // Zeroed for reads too, so that bytes the device did not send never carry stale memory.
-    std::fill(data.begin(), data.end(), BYTE{0});
     if (dwDirection == SCSI_DIRECTION_WRITE) {
         PutBigEndian32(m_DataHeader.TotalLength, dwDataLength + DATA_HEADER_LENGTH);
         PutBigEndian16(m_DataHeader.BlockType, DATA_HEADER_TYPE);

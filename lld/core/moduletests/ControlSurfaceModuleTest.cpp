@@ -20,23 +20,8 @@ const std::u16string kPaper = kAdf + u"/Sensors/List/Item[@ID=\"PaperPresentADF\
 std::u16string Button(const char16_t* id) { return u"/Scanner/Buttons/List/Item[@ID=\"" + std::u16string(id) + u"\"]"; }
 std::u16string Control(const char16_t* id) { return kAdf + u"/Controls/List/Item[@ID=\"" + std::u16string(id) + u"\"]"; }
 
-class ControlSurfaceModuleTest : public ModuleTest {
+class ControlSurfaceModuleTest : public LockedModuleTest {
 protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_FALSE(Serve().empty());
-        handle = Open(devicePath);
-        ASSERT_NE(handle, nullptr);
-        ASSERT_EQ(Lock(handle), 0);
-    }
-    void TearDown() override {
-        if (handle != nullptr) {
-            Call(handle, LLD_CC_UNLOCK_SCANNER);
-            Close(handle);
-        }
-        ModuleTest::TearDown();
-    }
-    std::string Ask(const std::string& command) { return simulator->Ask(command).value_or("no answer"); }
     // A code with a 32-bit out: the code, and the value.
     std::pair<LONG, DWORD> Poll(DWORD dwCode, const std::u16string& item) {
         DWORD dwValue = 0xFFFFFFFF;
@@ -47,8 +32,6 @@ protected:
     LONG Send(DWORD dwCode, const std::u16string& item, DWORD dwValue) {
         return Call(handle, dwCode, &item, false, &dwValue, sizeof(dwValue)).lCode;
     }
-
-    void* handle = nullptr;
 };
 
 TEST_F(ControlSurfaceModuleTest, QueuedKeyRecordsDriveTheButtonAndIndicatorCodes) {

@@ -92,4 +92,24 @@ DWORD ModuleTest::Status(void* pvHandle) {
     return dwStatus;
 }
 
+void LockedModuleTest::SetUp() {
+    ModuleTest::SetUp();
+    ASSERT_FALSE(Serve().empty());
+    handle = Open(devicePath);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(Lock(handle), 0);
+}
+
+void LockedModuleTest::TearDown() {
+    if (handle != nullptr) {
+        Call(handle, LLD_CC_UNLOCK_SCANNER);
+        Close(handle);
+    }
+    ModuleTest::TearDown();
+}
+
+std::string LockedModuleTest::Ask(const std::string& command) {
+    return simulator->Ask(command).value_or("no answer");
+}
+
 } // namespace scanlld_module_tests

@@ -54,4 +54,15 @@ protected:
     std::u16string devicePath;
 };
 
+// A session with a served scanner opened and locked; unlocked and closed at the end.
+class LockedModuleTest : public ModuleTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The simulator's answer to a control-channel command.
+    std::string Ask(const std::string& command);
+
+    void* handle = nullptr;
+};
+
 } // namespace scanlld_module_tests

@@ -1,0 +1,165 @@
+// A scan job through Control and Read of the laid module, against the simulator program: its
+// generated sheets in mono, grey and colour come back side by side with the boundaries, every byte
+// equal to the sheet's pattern rule and each chunk described by its metadata.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ModuleSession.h"
+#include "lld/core/ControlCodes.h"
+#include "platform/text/unicode.h"
+#include "sim/TestPattern.h"
+#include "testing/support/ScanSettingsChoice.h"
+
+namespace scanlld_module_tests {
+namespace {
+
+using testing_support::ScanSettingsChoice;
+
+struct ModuleChunk {
+    int iReturn = 0;
+    std::vector<BYTE> bytes;
+    DWORD dwBoundary = 0;
+    std::u16string strMeta;
+};
+
+long Number(const std::u16string& strMeta, const char16_t* pszElement) {
+    const std::u16string strText = ElementText(strMeta, pszElement);
+    return strText.empty() ? -1 : std::stol(platform::Utf16ToUtf8(strText));
+}
+
+class ScanJobModuleTest : public LockedModuleTest {
+protected:
+    void Choose(const ScanSettingsChoice& choice) {
+        const Outcome supported = Call(handle, LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, true);
+        ASSERT_EQ(supported.lCode, 0);
+        const std::u16string strChosen = testing_support::ChooseScanSettings(supported.strOut, choice);
+        ASSERT_FALSE(strChosen.empty());
+        const LONG lSet = Call(handle, LLD_CC_SET_SCANNER_CURRENT_STRING, &strChosen).lCode;
+        ASSERT_TRUE(lSet == 0 || lSet == 0x800C) << lSet;
+    }
+
+    ModuleChunk Read(SIZE_T stBuffer) {
+        ModuleChunk chunk;
+        chunk.bytes.assign(stBuffer, 0);
+        SIZE_T stSize = stBuffer;
+        BSTR bstrMeta = nullptr;
+        chunk.iReturn = module->Read(handle, chunk.bytes.data(), &stSize, &bstrMeta, &chunk.dwBoundary);
+        chunk.bytes.resize(chunk.iReturn == 1 ? stSize : 0);
+        chunk.strMeta.assign(bstrMeta, SysStringLen(bstrMeta));
+        SysFreeString(bstrMeta);
+        return chunk;
+    }
+};
+
+struct StreamCase {
+    const char16_t* pszStream;
+    BYTE byBitsPerPixel;
+    BYTE byComposition;
+};
+
+class DuplexStreams : public ScanJobModuleTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
+    const StreamCase& stream = GetParam();
+    ScanSettingsChoice choice;
+    choice.sides = ScanSettingsChoice::Sides::Duplex;
+    choice.strStream = stream.pszStream;
+    Choose(choice);
+    ASSERT_EQ(Ask("load 3 duplex"), "ok");
+
+    std::vector<DWORD> runs; // the boundaries with each run of 1 taken as one
+    std::vector<BYTE> side;
+    int iSides = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const ModuleChunk chunk = Read(20000);
+        ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.strMeta);
+        if (runs.empty() || chunk.dwBoundary != 1 || runs.back() != 1) {
+            runs.push_back(chunk.dwBoundary);
+        }
+        const std::u16string& meta = chunk.strMeta;
+        const bool bBack = iSides % 2 == 1;
+        EXPECT_EQ(Number(meta, u"Page"), iSides / 2 + 1);
+        EXPECT_EQ(ElementText(meta, u"Side"), bBack ? u"Back" : u"Front");
+        EXPECT_EQ(ElementText(meta, u"ImageSource"), bBack ? u"Back1" : u"Front1");
+        EXPECT_EQ(Number(meta, u"BitsPerPixel"), stream.byBitsPerPixel);
+        EXPECT_EQ(Number(meta, u"ByteOffset"), static_cast<long>(side.size()));
+        EXPECT_EQ(Number(meta, u"NumberOfBytes"), static_cast<long>(chunk.bytes.size()));
+        EXPECT_EQ(Number(meta, u"NumberOfLines"), static_cast<long>(chunk.bytes.size()) / Number(meta, u"BytesPerLine"));
+        side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
+        if (chunk.dwBoundary == 1) {
+            EXPECT_EQ(Number(meta, u"ImageSize"), 0);
+            EXPECT_EQ(Number(meta, u"Length"), 0);
+            continue;
+        }
+        // The side's end: its totals, and its bytes against the pattern of its sheet and side.
+        EXPECT_EQ(Number(meta, u"ImageSize"), static_cast<long>(side.size()));
+        sim::PatternSpec spec;
+        spec.sheet = static_cast<unsigned>(iSides / 2 + 1);
+        spec.back = bBack;
+        spec.pixelsPerLine = static_cast<DWORD>(Number(meta, u"Width"));
+        spec.lines = static_cast<DWORD>(Number(meta, u"Length"));
+        spec.bitsPerPixel = stream.byBitsPerPixel;
+        spec.composition = stream.byComposition;
+        spec.xRes = static_cast<WORD>(Number(meta, u"X"));
+        spec.yRes = static_cast<WORD>(Number(meta, u"Y"));
+        spec.left = static_cast<DWORD>(Number(meta, u"Left"));
+        spec.top = static_cast<DWORD>(Number(meta, u"Top"));
+        EXPECT_TRUE(side == sim::PatternImage(spec)) << "sheet " << spec.sheet << (bBack ? " back" : " front");
+        side.clear();
+        ++iSides;
+        if (chunk.dwBoundary == 6) {
+            break;
+        }
+    }
+    EXPECT_EQ(runs, (std::vector<DWORD>{1, 2, 1, 3, 1, 2, 1, 3, 1, 2, 1, 6}));
+    EXPECT_EQ(iSides, 6);
+    // The job is over and the feeder empty: the next Read finds no paper.
+    const ModuleChunk next = Read(20000);
+    EXPECT_EQ(next.iReturn, 0);
+    EXPECT_EQ(ElementText(next.strMeta, u"ErrorCode"), u"7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, DuplexStreams,
+                         ::testing::Values(StreamCase{u"Mono", 1, 0}, StreamCase{u"Gray", 8, 2},
+                                           StreamCase{u"Color", 24, 5}),
+                         [](const ::testing::TestParamInfo<StreamCase>& param) {
+                             return platform::Utf16ToUtf8(param.param.pszStream);
+                         });
+
+TEST_F(ScanJobModuleTest, EmptyFeederGivesNoPaper) {
+    const ModuleChunk chunk = Read(20000);
+    EXPECT_EQ(chunk.iReturn, 0);
+    EXPECT_EQ(chunk.dwBoundary, 6u);
+    EXPECT_EQ(ElementText(chunk.strMeta, u"ErrorCode"), u"7");
+}
+
+TEST_F(ScanJobModuleTest, BackgroundDataFollowsTheFirstChunkAndUnlockingReleasesTheUnit) {
+    ASSERT_EQ(Ask("load 2 duplex"), "ok");
+    const ModuleChunk first = Read(20000);
+    ASSERT_EQ(first.iReturn, 1);
+    EXPECT_EQ(first.dwBoundary, 1u);
+
+    std::vector<BYTE> background(100000);
+    SIZE_T stSize = background.size();
+    const Outcome data =
+        Call(handle, LLD_CC_GET_BACKGROUND_DATA, nullptr, true, nullptr, 0, background.data(), &stSize);
+    EXPECT_EQ(data.lCode, 0);
+    EXPECT_EQ(stSize, 2u * 318); // two 1-bit lines of the full 8.5 inch at the default 300 dpi
+    EXPECT_EQ(data.strOut, first.strMeta);
+
+    EXPECT_EQ(Ask("count RELEASE UNIT"), "count 0");
+    EXPECT_EQ(Call(handle, LLD_CC_UNLOCK_SCANNER).lCode, 0);
+    EXPECT_EQ(Ask("count RELEASE UNIT"), "count 1");
+    EXPECT_EQ(Status(handle), 1u);
+    // Another open of the scanner gets the unit at once.
+    void* other = Open(devicePath);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Lock(other), 0);
+    EXPECT_EQ(Call(other, LLD_CC_UNLOCK_SCANNER).lCode, 0);
+    EXPECT_EQ(Close(other), 0);
+}
+
+} // namespace
+} // namespace scanlld_module_tests
