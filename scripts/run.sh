@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the stack and runs the main job.
+# Sets everything up, builds the stack and runs the main job: krnscan scans a simulated scanner's
+# hopper of duplex sheets into image files, one a side.
+# Usage: scripts/run.sh [krnscan options...]   (default: --mode color --resolution 150)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" build
+output="$root/build/scans"
+rm -rf "$output"
+options=("$@")
+[ ${#options[@]} -gt 0 ] || options=(--mode color --resolution 150)
 echo
-echo "Built the platform layer, the support library, the device access and settings parts of the"
-echo "low-level driver and the simulated scanner in $root/build."
-echo "The driver stack cannot scan yet: the driver core and the deliverables are still being built."
-echo "Plug a simulated scanner into a prefix with: KRN_PREFIX=<folder> $root/build/sim/program/scannersim --pid 01B3"
-echo "Run the test suite with: scripts/test.sh"
+"$root/build/tools/krnscan/krnscan" --simulate --sheets 3 --source duplex --output "$output" "${options[@]}"
+echo
+echo "The image files are in $output:"
+ls -1 "$output"

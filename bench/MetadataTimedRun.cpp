@@ -1,0 +1,89 @@
+#include "bench/MetadataTimedRun.h"
+
+#include "bench/DriverReadRun.h"
+#include "lld/core/ScannerLLD.h"
+#include "tools/krnscan/ScanSettings.h"
+
+namespace bench {
+namespace {
+
+constexpr DWORD kLockTimeout = 2000;
+
+// The model's scanner object with the time of each chunk's metadata added up.
+class MetadataTimedScanner : public CScannerLLD {
+public:
+    using CScannerLLD::CScannerLLD;
+
+    bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
+                          const std::u16string& strDocumentSourceID, bool bBack) override {
+        return Timed(&m_metadataSeconds, &m_metadataCpuSeconds, [&] {
+            return CScannerLLD::GenerateMetaData(dwBytes, bEndOfImage, pstrMetaData, strDocumentSourceID, bBack);
+        });
+    }
+
+    double MetadataSeconds() const { return m_metadataSeconds; }
+    double MetadataCpuSeconds() const { return m_metadataCpuSeconds; }
+
+private:
+    double m_metadataSeconds = 0;
+    double m_metadataCpuSeconds = 0;
+};
+
+std::u16string TakeText(BSTR* text) {
+    std::u16string copy(*text, SysStringLen(*text));
+    SysFreeString(*text);
+    *text = nullptr;
+    return copy;
+}
+
+bool SetUp(MetadataTimedScanner& lld, const krnscan::ScanOptions& options, std::string* error) {
+    DWORD dwTimeout = kLockTimeout;
+    BSTR supported = nullptr;
+    if (lld.OpenScanner() != LLD_SUCCESS || lld.LockScanner(&dwTimeout, sizeof(dwTimeout)) != LLD_SUCCESS ||
+        lld.GetScannerSupportedString(&supported) != LLD_SUCCESS) {
+        SysFreeString(supported);
+        *error = "the scanner object cannot be opened and locked";
+        return false;
+    }
+    const std::optional<std::u16string> settings = krnscan::ApplyScanOptions(TakeText(&supported), options, error);
+    if (!settings) {
+        return false;
+    }
+    BSTR text = SysAllocStringLen(settings->data(), static_cast<UINT>(settings->size()));
+    const LLDError lSet = lld.SetScannerCurrentString(text);
+    SysFreeString(text);
+    if (lSet != LLD_SUCCESS) {
+        *error = "the scanner object refused the settings";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOptions& options, RunFigures* figures) {
+    const Clock::time_point start = Clock::now();
+    MetadataTimedScanner lld(path);
+    if (!SetUp(lld, options, &figures->failure)) {
+        return;
+    }
+    figures->setUpSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ReadJob(
+        [&](BYTE* pbyBuffer, SIZE_T stCapacity, krnscan::DriverChunk* chunk) {
+            SIZE_T stSize = stCapacity;
+            BSTR meta = nullptr;
+            DWORD dwBoundary = 0;
+            const LLDError lResult = lld.Read(pbyBuffer, &stSize, &meta, &dwBoundary);
+            chunk->stBytes = stSize;
+            chunk->dwBoundary = dwBoundary;
+            chunk->strMeta = TakeText(&meta);
+            return krnscan::DriverAnswer{lResult, lResult == LLD_SUCCESS ? u"" : u"the driver core's Read failed"};
+        },
+        figures);
+    figures->metadataSeconds = lld.MetadataSeconds();
+    figures->metadataCpuSeconds = lld.MetadataCpuSeconds();
+    lld.UnlockScanner();
+    lld.CloseScanner();
+}
+
+} // namespace bench

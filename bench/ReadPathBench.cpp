@@ -1,0 +1,240 @@
+// readpath_bench [--sheets N] [--mode mono|gray|color] [--resolution DPI] [--rounds N]
+//
+// The read path side by side, in one run, on the same job (duplex sheets of the simulator's
+// pattern, chunks of at most 262144 bytes, logging off, every byte checked against the pattern,
+// set-up timed apart; in this process the sheets are drawn before the job, as a scanner's
+// hardware would, the simulator program draws them as it feeds them):
+//   1. the command layer alone (CEngineInterface) reading the job from a simulator in this process;
+//   2. Read of the loaded scanlld.dll, the simulator in this process;
+//   3. Read of the loaded scanlld.dll, the simulator program in another process;
+//   4. the driver core's Read in this process, its metadata step timed.
+// It runs every way in each of several rounds and prints each way's best round: the rates and
+// their ratios to the first, and the share of Read's time spent on the chunks' metadata. Ratios, not absolute times, are what to compare between machines.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/CommandLayerRun.h"
+#include "bench/DriverReadRun.h"
+#include "bench/InProcessScanner.h"
+#include "bench/MetadataTimedRun.h"
+#include "lld/device/WindowRecords.h"
+#include "platform/win32.h"
+#include "tools/krnscan/ScanOptions.h"
+#include "tools/krnscan/ScanSettings.h"
+#include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/SimulatedScanner.h"
+
+namespace bench {
+namespace {
+
+constexpr DWORD kLockTimeout = 2000;
+
+// Opens, locks and sets the job's options through the loaded module; false with the reason.
+bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path, const krnscan::ScanOptions& options,
+                 RunFigures* figures) {
+    const Clock::time_point start = Clock::now();
+    std::u16string supported;
+    std::string error;
+    if (!driver.Open(path).Ok() || !driver.Lock(kLockTimeout).Ok() || !driver.SupportedSettings(&supported).Ok()) {
+        figures->failure = "the scanner cannot be opened and locked";
+        return false;
+    }
+    const std::optional<std::u16string> settings = krnscan::ApplyScanOptions(supported, options, &error);
+    if (!settings || !driver.SetCurrentSettings(*settings).Ok()) {
+        figures->failure = settings ? "the driver refused the settings" : error;
+        return false;
+    }
+    figures->setUpSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return true;
+}
+
+void ReadThroughModule(krnscan::ScannerDriver& driver, const std::u16string& path,
+                       const krnscan::ScanOptions& options, RunFigures* figures) {
+    if (SetUpDriver(driver, path, options, figures)) {
+        ReadJob([&](BYTE* pbyBuffer, SIZE_T stCapacity,
+                    krnscan::DriverChunk* chunk) { return driver.Read(pbyBuffer, stCapacity, chunk); },
+                figures);
+        driver.Unlock();
+    }
+    driver.Close();
+}
+
+// The main windows the driver set for its job, as the device received them.
+std::vector<sim::ReceivedWindow> MainWindows(sim::SimulatedScanner& scanner) {
+    std::vector<sim::ReceivedWindow> windows;
+    for (BYTE id : {WINDOW_ID_FRONT, WINDOW_ID_BACK}) {
+        const std::vector<sim::ReceivedWindow> history = scanner.Received().WindowHistory();
+        for (auto it = history.rbegin(); it != history.rend(); ++it) {
+            if (it->id == id) {
+                windows.push_back(*it);
+                break;
+            }
+        }
+    }
+    return windows;
+}
+
+void Print(const std::vector<RunFigures>& runs) {
+    const RunFigures& raw = runs.front();
+    std::printf("%-44s %10s %7s %5s %9s %7s %9s %7s %8s\n", "way", "bytes", "chunks", "sides", "MB/s", "ratio",
+                "MB/cpu-s", "ratio", "set-up s");
+    for (const RunFigures& run : runs) {
+        if (!run.failure.empty()) {
+            std::printf("%-44s failed: %s\n", run.name.c_str(), run.failure.c_str());
+            continue;
+        }
+        std::printf("%-44s %10llu %7u %5u %9.1f %7.3f %9.1f %7.3f %8.3f\n", run.name.c_str(),
+                    static_cast<unsigned long long>(run.bytes), run.chunks, run.sides, run.BytesPerSecond() / 1e6,
+                    raw.BytesPerSecond() > 0 ? run.BytesPerSecond() / raw.BytesPerSecond() : 0.0,
+                    run.BytesPerCpuSecond() / 1e6,
+                    raw.BytesPerCpuSecond() > 0 ? run.BytesPerCpuSecond() / raw.BytesPerCpuSecond() : 0.0,
+                    run.setUpSeconds);
+        if (run.metadataSeconds >= 0 && run.readSeconds > 0 && run.readCpuSeconds > 0 && run.chunks > 0) {
+            std::printf("%-44s metadata: %.2f %% of Read's real time, %.2f %% of its processor time, %.1f us "
+                        "a chunk (goal: at most 5 %%)\n",
+                        "", 100 * run.metadataSeconds / run.readSeconds, 100 * run.metadataCpuSeconds / run.readCpuSeconds,
+                        1e6 * run.metadataSeconds / run.chunks);
+        }
+    }
+    std::printf("(processor time is this process's: for way 3 it leaves out the simulator's process)\n");
+}
+
+int Usage(const std::string& reason) {
+    std::fprintf(stderr, "readpath_bench: %s\nusage: readpath_bench [--sheets N] [--mode mono|gray|color] "
+                         "[--resolution DPI] [--rounds N]\n", reason.c_str());
+    return 2;
+}
+
+// The instance id of a way's scanner in a round.
+std::string Instance(unsigned round, unsigned way) {
+    return "5&BENCH&" + std::to_string(round) + "&" + std::to_string(way);
+}
+
+// The main windows the driver sets for the job, from a job of one sheet that is not measured.
+std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver, const krnscan::ScanOptions& options,
+                                            std::string* error) {
+    InProcessScanner scanner(Instance(0, 0), 1);
+    RunFigures figures;
+    ReadThroughModule(driver, scanner.DevicePath(), options, &figures);
+    *error = figures.failure;
+    return MainWindows(scanner.Scanner());
+}
+
+// One round: each way once.
+std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, const krnscan::ScanOptions& options,
+                                 const std::vector<sim::ReceivedWindow>& windows, unsigned round) {
+    std::vector<RunFigures> runs(4);
+    runs[0].name = "1 command layer, simulator in process";
+    runs[1].name = "2 scanlld.dll Read, simulator in process";
+    runs[2].name = "3 scanlld.dll Read, simulator in a process";
+    runs[3].name = "4 driver core Read, metadata timed";
+    {
+        InProcessScanner scanner(Instance(round, 1), options.sheets, windows);
+        ReadWithCommandLayer(scanner.DevicePath(), windows, &runs[0]);
+    }
+    {
+        InProcessScanner scanner(Instance(round, 2), options.sheets, windows);
+        ReadThroughModule(driver, scanner.DevicePath(), options, &runs[1]);
+    }
+    {
+        std::string error;
+        const std::unique_ptr<krnscan::SimulatorProcess> simulator = krnscan::SimulatorProcess::Start(
+            KRN_SCANNERSIM, Instance(round, 3), krnscan::SheetArguments(options), &error);
+        if (simulator == nullptr) {
+            runs[2].failure = error;
+        } else {
+            ReadThroughModule(driver, simulator->DevicePath(), options, &runs[2]);
+        }
+    }
+    {
+        InProcessScanner scanner(Instance(round, 4), options.sheets, windows);
+        ReadWithMetadataTimed(scanner.DevicePath(), options, &runs[3]);
+    }
+    return runs;
+}
+
+// Each way's best round by processor time (the machine is shared: the others only show what else
+// ran), and the first failure of a way.
+void KeepBest(const std::vector<RunFigures>& round, std::vector<RunFigures>* best) {
+    if (best->empty()) {
+        *best = round;
+        return;
+    }
+    for (std::size_t i = 0; i < round.size(); ++i) {
+        RunFigures& kept = (*best)[i];
+        if (kept.failure.empty() &&
+            (!round[i].failure.empty() || round[i].BytesPerCpuSecond() > kept.BytesPerCpuSecond())) {
+            kept = round[i];
+        }
+    }
+}
+
+int Run(const krnscan::ScanOptions& options, unsigned rounds) {
+    std::string error;
+    const std::unique_ptr<krnscan::OwnPrefix> prefix = krnscan::OwnPrefix::Make(KRN_SCANLLD_MODULE, &error);
+    if (prefix == nullptr || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        std::fprintf(stderr, "readpath_bench: %s\n", prefix == nullptr ? error.c_str() : "COM cannot be initialised");
+        return 1;
+    }
+    std::vector<RunFigures> best;
+    {
+        std::unique_ptr<krnscan::ScannerDriver> driver = krnscan::ScannerDriver::Load({}, &error);
+        if (driver == nullptr) {
+            std::fprintf(stderr, "readpath_bench: %s\n", error.c_str());
+            return 1;
+        }
+        const std::vector<sim::ReceivedWindow> windows = JobWindows(*driver, options, &error);
+        if (windows.size() != 2) {
+            std::fprintf(stderr, "readpath_bench: the driver set no duplex windows %s\n", error.c_str());
+            return 1;
+        }
+        for (unsigned round = 1; round <= rounds; ++round) {
+            KeepBest(RunRound(*driver, options, windows, round), &best);
+        }
+    }
+    CoUninitialize();
+    std::printf("%u duplex sheets, %u dpi, the best of %u rounds\n", options.sheets, options.resolution, rounds);
+    Print(best);
+    for (const RunFigures& run : best) {
+        if (!run.failure.empty()) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace bench
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The benchmark's defaults: three rounds of four duplex colour sheets at 200 dpi.
+    std::vector<std::string> scanArguments = {"--simulate", "--sheets", "4", "--mode", "color", "--resolution", "200"};
+    unsigned rounds = 3;
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string& name = arguments[i];
+        if (name == "--rounds" && i + 1 < arguments.size()) {
+            const std::string& value = arguments[i + 1];
+            rounds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+            if (rounds == 0 || rounds > 100 || value.find_first_not_of("0123456789") != std::string::npos) {
+                return bench::Usage("bad value \"" + value + "\" for --rounds");
+            }
+            continue;
+        }
+        if (name != "--sheets" && name != "--mode" && name != "--resolution") {
+            return bench::Usage("unknown option \"" + name + "\"");
+        }
+        scanArguments.insert(scanArguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                             arguments.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, arguments.size())));
+    }
+    std::string error;
+    const std::optional<krnscan::ScanOptions> options = krnscan::ParseScanOptions(scanArguments, &error);
+    if (!options) {
+        return bench::Usage(error);
+    }
+    return bench::Run(*options, rounds);
+}

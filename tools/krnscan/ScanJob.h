@@ -1,0 +1,45 @@
+// One scan job through the driver's Read, each side written as its file when its last chunk
+// arrives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/krnscan/ScanOptions.h"
+#include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/SideReader.h"
+
+namespace krnscan {
+
+struct ScanSummary {
+    unsigned sheets = 0;
+    unsigned sides = 0;
+    std::uint64_t bytes = 0;
+    std::vector<std::string> files;
+};
+
+// Told of every side written: its last chunk's metadata and the file.
+using SideWritten = std::function<void(const ChunkMetadata& meta, const std::string& path)>;
+
+class ScanJob {
+public:
+    ScanJob(ScannerDriver& driver, const ScanOptions& options, SideWritten written)
+        : m_driver(driver), m_options(options), m_written(std::move(written)) {}
+
+    // What was scanned, or nothing with a one-line reason (the sides written before stay).
+    std::optional<ScanSummary> Run(std::string* error);
+
+private:
+    bool WriteSide(const ScannedSide& side, std::string* error);
+
+    ScannerDriver& m_driver;
+    const ScanOptions& m_options;
+    SideWritten m_written;
+    ScanSummary m_summary;
+    unsigned m_lastSheet = 0;
+};
+
+} // namespace krnscan

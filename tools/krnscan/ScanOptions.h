@@ -1,0 +1,43 @@
+// The command line of krnscan, in the manner of the scanner tools people use on Linux:
+//     krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list]
+//             [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI] [--jpeg]
+//             [--format png|pnm] [--output DIR]
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krnscan {
+
+enum class SideSource { Front, Back, Duplex };
+enum class ColourMode { Mono, Gray, Color };
+enum class FileFormat { Png, Pnm };
+
+struct ScanOptions {
+    // Empty: the first scanner of the driver's list.
+    std::string device;
+    // Plug a simulated scanner into a prefix of the program's own, its hopper loaded with this
+    // many duplex sheets of this length (1/1000 inch; 0: the simulator's own).
+    bool simulate = false;
+    unsigned sheets = 3;
+    unsigned pageLength = 0;
+    // Only list the scanners.
+    bool list = false;
+    SideSource source = SideSource::Duplex;
+    ColourMode mode = ColourMode::Color;
+    // 0: the driver's current resolution.
+    unsigned resolution = 0;
+    bool jpeg = false;
+    FileFormat format = FileFormat::Png;
+    std::string output = ".";
+    bool help = false;
+};
+
+// Nothing, with a one-line reason, for an unknown option, a missing or malformed value, or options
+// that do not go together.
+std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& arguments, std::string* error);
+
+const char* UsageText();
+
+} // namespace krnscan

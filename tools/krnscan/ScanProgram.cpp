@@ -1,0 +1,141 @@
+#include "tools/krnscan/ScanProgram.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/text/unicode.h"
+#include "platform/win32.h"
+#include "tools/krnscan/ScanJob.h"
+#include "tools/krnscan/ScanSettings.h"
+#include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/SimulatedScanner.h"
+
+namespace krnscan {
+namespace {
+
+// How long the lock waits for another application to let go of the scanner.
+constexpr DWORD kLockTimeout = 2000;
+
+constexpr LONG kValueAdjusted = 0x800C;
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "krnscan: %s\n", reason.c_str());
+    return 1;
+}
+
+int Fail(const char* what, const DriverAnswer& answer) {
+    return Fail(std::string(what) + ": " + platform::Utf16ToUtf8(answer.strDescription) + " (error " +
+                std::to_string(answer.lCode) + ")");
+}
+
+const char* ModeName(const ChunkMetadata& meta) {
+    switch (meta.bitsPerPixel) {
+    case 1:
+        return "mono";
+    case 8:
+        return "gray";
+    default:
+        return "color";
+    }
+}
+
+// The scan of an opened scanner; its exit code.
+int ScanWithScanner(ScannerDriver& driver, const ScanOptions& options) {
+    const DriverAnswer locked = driver.Lock(kLockTimeout);
+    if (!locked.Ok()) {
+        return Fail("cannot lock the scanner", locked);
+    }
+    std::u16string supported;
+    const DriverAnswer got = driver.SupportedSettings(&supported);
+    if (!got.Ok()) {
+        return Fail("cannot read the scanner's settings", got);
+    }
+    std::string error;
+    const std::optional<std::u16string> settings = ApplyScanOptions(supported, options, &error);
+    if (!settings) {
+        return Fail(error);
+    }
+    const DriverAnswer set = driver.SetCurrentSettings(*settings);
+    if (set.lCode == kValueAdjusted) {
+        std::fprintf(stderr, "krnscan: note: %s\n", platform::Utf16ToUtf8(set.strDescription).c_str());
+    } else if (!set.Ok()) {
+        return Fail("the scanner refused the settings", set);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.output, ec);
+    if (ec) {
+        return Fail("cannot make the folder " + options.output + ": " + ec.message());
+    }
+    const bool bTerminal = ::isatty(STDOUT_FILENO) != 0;
+    ScanJob job(driver, options, [bTerminal](const ChunkMetadata& meta, const std::string& path) {
+        if (bTerminal) {
+            std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s\n", meta.page, meta.back ? "back" : "front", meta.width,
+                        meta.length, meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution, path.c_str());
+            std::fflush(stdout);
+        }
+    });
+    const std::optional<ScanSummary> summary = job.Run(&error);
+    driver.Unlock();
+    if (!summary) {
+        return Fail(error);
+    }
+    std::printf("krnscan: scanned %u sheet%s, %u side%s (%llu bytes) into %s\n", summary->sheets,
+                summary->sheets == 1 ? "" : "s", summary->sides, summary->sides == 1 ? "" : "s",
+                static_cast<unsigned long long>(summary->bytes), options.output.c_str());
+    return 0;
+}
+
+int ListScanners(const std::vector<std::u16string>& paths) {
+    for (const std::u16string& path : paths) {
+        std::printf("%s\n", platform::Utf16ToUtf8(path).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
+    std::string error;
+    std::unique_ptr<SimulatedScanner> simulated;
+    if (options.simulate) {
+        simulated = SimulatedScanner::Start(built.simulator, built.driver, options, &error);
+        if (simulated == nullptr) {
+            return Fail(error);
+        }
+    }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        return Fail("COM cannot be initialised");
+    }
+    int iExit = 0;
+    {
+        std::unique_ptr<ScannerDriver> driver = ScannerDriver::Load(built.driver, &error);
+        if (driver == nullptr) {
+            iExit = Fail(error);
+        } else {
+            std::vector<std::u16string> paths;
+            const DriverAnswer listed = driver->ListScanners(&paths);
+            std::u16string device = platform::Utf8ToUtf16(options.device);
+            if (!listed.Ok()) {
+                iExit = Fail("cannot list the scanners", listed);
+            } else if (options.list) {
+                iExit = ListScanners(paths);
+            } else if (device.empty() && paths.empty()) {
+                iExit = Fail("no scanner found");
+            } else {
+                device = device.empty() ? paths.front() : device;
+                const DriverAnswer opened = driver->Open(device);
+                iExit = opened.Ok() ? ScanWithScanner(*driver, options)
+                                    : Fail(("cannot open the scanner " + platform::Utf16ToUtf8(device)).c_str(), opened);
+                driver->Close();
+            }
+        }
+    }
+    CoUninitialize();
+    return iExit;
+}
+
+} // namespace krnscan

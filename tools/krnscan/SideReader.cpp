@@ -1,0 +1,50 @@
+#include "tools/krnscan/SideReader.h"
+
+#include <vector>
+
+namespace krnscan {
+namespace {
+
+// Chunks without bytes in a row that end nothing; the driver ends a job long before.
+constexpr unsigned kMaxEmptyChunks = 1000;
+
+} // namespace
+
+bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead, std::string* error) {
+    std::vector<BYTE> buffer(kChunkLimit);
+    SideAssembler assembler;
+    unsigned emptyChunks = 0;
+    for (;;) {
+        DriverChunk chunk;
+        *failedRead = read(buffer.data(), buffer.size(), &chunk);
+        if (!failedRead->Ok()) {
+            return false;
+        }
+        const DWORD dwBoundary = chunk.dwBoundary;
+        if (dwBoundary != 1 && dwBoundary != 2 && dwBoundary != 3 && dwBoundary != 6) {
+            *error = "the driver gave the unknown boundary " + std::to_string(dwBoundary);
+            return false;
+        }
+        const bool bEnds = dwBoundary != 1;
+        // An empty chunk that ends nothing, or ends a side already handed on, carries no side.
+        if (chunk.stBytes != 0 || (bEnds && !assembler.Empty())) {
+            const std::optional<ChunkMetadata> meta = ParseChunkMetadata(chunk.strMeta, error);
+            if (!meta || !assembler.Add(*meta, buffer.data(), chunk.stBytes, error)) {
+                return false;
+            }
+        }
+        if (bEnds && !assembler.Empty() && !handle(assembler.Take(), error)) {
+            return false;
+        }
+        if (dwBoundary == 6) {
+            return true;
+        }
+        emptyChunks = chunk.stBytes == 0 && !bEnds ? emptyChunks + 1 : 0;
+        if (emptyChunks > kMaxEmptyChunks) {
+            *error = "the driver delivers no image data";
+            return false;
+        }
+    }
+}
+
+} // namespace krnscan

@@ -1,0 +1,79 @@
+// A simulated scanner in a prefix of the program's own: a fresh prefix folder (the program's
+// account administers it, as an installation's owner does), the built driver laid into the maker's
+// common-files folder as the installation lays it, and the simulator program serving the device
+// into the prefix as a child process, with the scanner-power event set and its hopper loaded.
+// Going away ends the simulator and removes the prefix.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/krnscan/ScanOptions.h"
+
+namespace krnscan {
+
+// A fresh prefix that this process uses from now on, with the built driver laid into it; removed
+// when it goes away.
+class OwnPrefix {
+public:
+    // Null, with a one-line reason, when the folder cannot be made or the driver not laid.
+    static std::unique_ptr<OwnPrefix> Make(const std::string& builtDriver, std::string* error);
+    ~OwnPrefix();
+    OwnPrefix(const OwnPrefix&) = delete;
+    OwnPrefix& operator=(const OwnPrefix&) = delete;
+
+private:
+    OwnPrefix() = default;
+
+    std::string m_folder;
+};
+
+// The simulator program serving a scanner into the process's prefix, as a child process whose
+// input is a pipe: closing it unplugs the device and ends the simulator.
+class SimulatorProcess {
+public:
+    // instance: the last part of the device's instance id. Null, with a one-line reason, when the
+    // simulator does not start or its device does not come up in time.
+    static std::unique_ptr<SimulatorProcess> Start(const std::string& program, const std::string& instance,
+                                                   const std::vector<std::string>& options, std::string* error);
+    ~SimulatorProcess();
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    const std::u16string& DevicePath() const { return m_devicePath; }
+
+private:
+    SimulatorProcess() = default;
+    bool Spawn(const std::string& program, const std::vector<std::string>& arguments, std::string* error);
+    bool ReadLine(std::string* line);
+
+    pid_t m_pid = -1;
+    int m_to = -1;
+    int m_from = -1;
+    std::u16string m_devicePath;
+};
+
+class SimulatedScanner {
+public:
+    // Null, with a one-line reason, when the prefix cannot be made, the driver not laid or the
+    // simulator does not come up in time.
+    static std::unique_ptr<SimulatedScanner> Start(const std::string& simulatorProgram, const std::string& builtDriver,
+                                                   const ScanOptions& options, std::string* error);
+
+    const std::u16string& DevicePath() const { return m_simulator->DevicePath(); }
+
+private:
+    SimulatedScanner() = default;
+
+    // The simulator ends before its prefix goes.
+    std::unique_ptr<OwnPrefix> m_prefix;
+    std::unique_ptr<SimulatorProcess> m_simulator;
+};
+
+// The simulator's options for the job's sheets: duplex sheets, as many as asked, of the length asked.
+std::vector<std::string> SheetArguments(const ScanOptions& options);
+
+} // namespace krnscan

@@ -1,0 +1,180 @@
+// The program as a person runs it, on a simulated scanner of its own: the files it writes hold
+// every side of every sheet in order, each byte what the simulator's pattern rule gives, and an
+// empty feeder is one clear line and a non-zero exit.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/TestPattern.h"
+
+extern char** environ;
+
+namespace krnscan {
+namespace {
+
+// Real time the program may take for a small job.
+constexpr auto kRunLimit = std::chrono::seconds(120);
+constexpr unsigned kResolution = 100;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class KrnScanRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    ProgramRun Scan(std::vector<std::string> arguments) {
+        const std::string outPath = (folder / "stdout").string();
+        const std::string errPath = (folder / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        arguments.insert(arguments.begin(), KRN_KRNSCAN);
+        std::vector<char*> argv;
+        for (std::string& word : arguments) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        ProgramRun run;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "krnscan cannot be started: " << spawned;
+            return run;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ADD_FAILURE() << "krnscan did not end in time";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(outPath);
+        run.err = ReadAll(errPath);
+        return run;
+    }
+
+    std::filesystem::path folder;
+};
+
+// A PNM file's header fields and its raster.
+struct PnmImage {
+    std::string magic;
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<unsigned char> raster;
+};
+
+PnmImage ReadPnm(const std::filesystem::path& path) {
+    const std::string text = ReadAll(path);
+    std::istringstream header(text);
+    PnmImage image;
+    unsigned maxValue = 0;
+    header >> image.magic >> image.width >> image.height;
+    if (image.magic != "P4") {
+        header >> maxValue;
+    }
+    const std::streamoff start = static_cast<std::streamoff>(header.tellg()) + 1; // one white-space byte
+    image.raster.assign(text.begin() + start, text.end());
+    return image;
+}
+
+TEST_F(KrnScanRunTest, ThreeDuplexSheetsInEachModeGiveThePatternSideBySide) {
+    struct Mode {
+        const char* name;
+        const char* extension;
+        const char* magic;
+        BYTE bitsPerPixel;
+        BYTE composition;
+        // The default frame of the letter-sized page; line art in whole bytes of pixels.
+        unsigned width;
+    };
+    const Mode modes[] = {{"mono", "pbm", "P4", 1, 0, 848}, {"gray", "pgm", "P5", 8, 2, 850},
+                          {"color", "ppm", "P6", 24, 5, 850}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        const std::filesystem::path output = folder / mode.name;
+        const ProgramRun run = Scan({"--simulate", "--sheets", "3", "--source", "duplex", "--mode", mode.name, "--resolution",
+                              std::to_string(kResolution), "--format", "pnm", "--output", output.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("scanned 3 sheets, 6 sides"), std::string::npos) << run.out;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output), std::filesystem::directory_iterator()),
+                  6);
+        for (unsigned sheet = 1; sheet <= 3; ++sheet) {
+            for (bool back : {false, true}) {
+                char name[40];
+                std::snprintf(name, sizeof(name), "sheet-%03u-%s.%s", sheet, back ? "back" : "front", mode.extension);
+                SCOPED_TRACE(name);
+                const PnmImage image = ReadPnm(output / name);
+                ASSERT_EQ(image.magic, mode.magic);
+                sim::PatternSpec spec;
+                spec.sheet = sheet;
+                spec.back = back;
+                spec.pixelsPerLine = image.width;
+                spec.lines = image.height;
+                spec.bitsPerPixel = mode.bitsPerPixel;
+                spec.composition = mode.composition;
+                spec.xRes = kResolution;
+                spec.yRes = kResolution;
+                EXPECT_EQ(image.width, mode.width);
+                EXPECT_EQ(image.height, 1100u);
+                const sim::Bytes expected = sim::PatternImage(spec);
+                ASSERT_EQ(image.raster.size(), expected.size());
+                EXPECT_TRUE(image.raster == expected);
+            }
+        }
+    }
+}
+
+TEST_F(KrnScanRunTest, AnEmptyFeederIsOneClearLineAndAFailure) {
+    const ProgramRun run = Scan({"--simulate", "--sheets", "0", "--output", (folder / "none").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "krnscan: the feeder is empty: load the sheets and scan again\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "none"));
+}
+
+TEST_F(KrnScanRunTest, AResolutionTheScannerDoesNotOfferIsRefusedBeforeScanning) {
+    const ProgramRun run = Scan({"--simulate", "--resolution", "250", "--output", (folder / "none").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "krnscan: the scanner offers no resolution of 250 dpi (it offers 100, 150, 200, 300, 400, "
+                       "500, 600)\n");
+}
+
+} // namespace
+} // namespace krnscan
