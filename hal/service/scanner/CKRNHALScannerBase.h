@@ -92,7 +92,8 @@ private:
 
     // The unlock of the driver's lock when this object holds it: the flag goes down first, then
     // the scan-in-progress clearing rule, then the driver's UnlockScanner. False when the driver
-    // refused (the object counts as unlocked all the same).
+    // refused (the object counts as unlocked all the same). With a line, the attempt and a
+    // failure are logged.
     bool UnlockConnection(const WCHAR* pszLine);
     // The close of the driver connection when one is open; false when the driver refused (the
     // flag and the handle are cleared all the same).

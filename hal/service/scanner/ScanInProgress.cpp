@@ -10,14 +10,14 @@ CScanInProgress::~CScanInProgress() {
     DeleteCriticalSection(&m_Lock);
 }
 
-void CScanInProgress::Set(const CKRNHALScanner* pScanner, DWORD dwOwnerProcessId) {
+void CScanInProgress::Set(const CKRNHALScannerBase* pScanner, DWORD dwOwnerProcessId) {
     CScopedLock lock(&m_Lock);
     m_bInProgress = true;
     m_pOwner = pScanner;
     m_dwOwnerProcessId = dwOwnerProcessId;
 }
 
-void CScanInProgress::ClearFor(const CKRNHALScanner* pScanner) {
+void CScanInProgress::ClearFor(const CKRNHALScannerBase* pScanner) {
     CScopedLock lock(&m_Lock);
     if (m_bInProgress && pScanner != nullptr && m_pOwner == pScanner) {
         m_bInProgress = false;

@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 
-class CKRNHALScanner;
+class CKRNHALScannerBase;
 
 class CScanInProgress {
 public:
@@ -16,9 +16,9 @@ public:
     CScanInProgress& operator=(const CScanInProgress&) = delete;
 
     // Raised by pScanner, for its owner process dwOwnerProcessId.
-    void Set(const CKRNHALScanner* pScanner, DWORD dwOwnerProcessId);
+    void Set(const CKRNHALScannerBase* pScanner, DWORD dwOwnerProcessId);
     // The clearing rule: the flag goes down only when pScanner raised it.
-    void ClearFor(const CKRNHALScanner* pScanner);
+    void ClearFor(const CKRNHALScannerBase* pScanner);
     bool IsSet();
     // The owner process of the last scan; kept after the flag went down.
     DWORD OwnerProcessId();
@@ -26,6 +26,6 @@ public:
 private:
     CRITICAL_SECTION m_Lock;
     bool m_bInProgress = false;
-    const CKRNHALScanner* m_pOwner = nullptr;
+    const CKRNHALScannerBase* m_pOwner = nullptr;
     DWORD m_dwOwnerProcessId = 0;
 };

@@ -1,0 +1,22 @@
+#include "hal/service/scanner/CallerIdentity.h"
+
+#include "platform/ole32/remote/call_context.h"
+
+DWORD CallerProcessId(DWORD dwClaimed) {
+    platform::ComCaller caller;
+    if (!platform::GetComCaller(&caller)) {
+        return dwClaimed;
+    }
+    return caller.processId;
+}
+
+HANDLE OpenFileMappingAsCaller(const WCHAR* pszName) {
+    const bool bImpersonating = SUCCEEDED(CoImpersonateClient());
+    HANDLE hMapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, pszName);
+    const DWORD dwError = GetLastError();
+    if (bImpersonating) {
+        CoRevertToSelf();
+    }
+    SetLastError(dwError);
+    return hMapping;
+}
