@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/ole32/com_types.h"
 #include "platform/winapi/guid.h"
 #include "platform/winapi/types.h"
 

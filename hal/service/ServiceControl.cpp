@@ -8,6 +8,7 @@
 #include "hal/service/ServiceSecurity.h"
 #include "lld/device/LogLevelChecks.h"
 #include "platform/advapi32/sddl.h"
+#include "platform/kernel32/console_control.h"
 #include "platform/kernel32/local_memory.h"
 #include "platform/ole32/com_security.h"
 #include "platform/ole32/local_server.h"
