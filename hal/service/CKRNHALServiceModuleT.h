@@ -87,7 +87,11 @@ public:
     bool Install();
 
     // For the service's own checks and the tests.
-    HANDLE PowerEvent() const { return m_hPowerEvent; }
+    HANDLE PowerEvent() {
+        std::lock_guard<std::mutex> lock(m_PowerEventLock);
+        return m_hPowerEvent;
+    }
+    DWORD MainLoopThreadId() const { return m_dwMainLoopThreadId.load(); }
     std::size_t ScannerCount();
     std::size_t ClientCount();
     // The service-owned scanner object with a reference for the caller; empty when there is none.
@@ -113,6 +117,8 @@ protected:
     std::atomic<bool> m_bSweepRequested{false};
 
     HDEVNOTIFY m_hDevNotify = nullptr;
+    // Made and closed by the service main, set and reset by the control handler's thread.
+    std::mutex m_PowerEventLock;
     HANDLE m_hPowerEvent = nullptr;
     // Set and cleared by the service main; read by the control handler's thread as well.
     std::mutex m_ServiceScannerLock;

@@ -2,6 +2,7 @@
 // the console handler, the device notifications, the scanner-power event and COM security.
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 
+#include <cstddef>
 #include <cstring>
 #include <cwctype>
 
@@ -78,13 +79,11 @@ void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
     }
     if (!RegisterHandlers()) {
         // Without a handler nobody could stop the service: it reports stopped at once, when it can.
-        m_status.dwWin32ExitCode = ERROR_SERVICE_SPECIFIC_ERROR;
+        SetServiceExitCode(ERROR_SERVICE_SPECIFIC_ERROR);
         SetServiceStatus(SERVICE_STOPPED);
         return;
     }
-    m_status.dwWin32ExitCode = 0;
-    m_status.dwCheckPoint = 0;
-    m_status.dwWaitHint = 0;
+    SetServiceExitCode(0);
     SetServiceStatus(SERVICE_START_PENDING);
 
     bool bComInitialized = false;
@@ -94,7 +93,7 @@ void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
     } else if (!(hrCom == RPC_E_CHANGED_MODE && GetModuleHandleW(u"Mscoree.dll") != nullptr)) {
         UnregisterDeviceNotification(m_hDevNotify);
         m_hDevNotify = nullptr;
-        m_status.dwWin32ExitCode = static_cast<DWORD>(hrCom);
+        SetServiceExitCode(static_cast<DWORD>(hrCom));
         SetServiceStatus(SERVICE_STOPPED);
         return;
     }
@@ -102,8 +101,8 @@ void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
     const bool bNoButtonPoll = ReadsNoButtonPoll();
     CreatePowerEvent();
     const bool bOnLine = IsOnLine();
-    if (bOnLine && m_hPowerEvent != nullptr) {
-        SetEvent(m_hPowerEvent);
+    if (bOnLine) {
+        SignalPresence(true);
     }
     if (!bNoButtonPoll) {
         auto* pScanner = new (std::nothrow) CKRNHALScanner(this, m_Identity.strDevicePath, m_Identity.strLLDName,
@@ -117,7 +116,7 @@ void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
         }
     }
 
-    m_status.dwWin32ExitCode = static_cast<DWORD>(Run(0));
+    SetServiceExitCode(static_cast<DWORD>(Run(0)));
 
     // Every client object is unlocked and closed before the service reports stopped: the clients'
     // connections end (their objects are released here, on the main thread), and any scanner
@@ -141,9 +140,12 @@ void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
         pScanner->SessionStateChanged(0);
         pScanner->Release();
     }
-    if (m_hPowerEvent != nullptr) {
-        CloseHandle(m_hPowerEvent);
-        m_hPowerEvent = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_PowerEventLock);
+        if (m_hPowerEvent != nullptr) {
+            CloseHandle(m_hPowerEvent);
+            m_hPowerEvent = nullptr;
+        }
     }
     SetServiceStatus(SERVICE_STOPPED);
 }
@@ -155,7 +157,7 @@ bool CKRNHALServiceModuleT::RegisterHandlers() {
         trace->SetReturnBool(&bResult);
     }
     m_hDevNotify = nullptr;
-    m_status.dwControlsAccepted = kAcceptedControls;
+    SetControlsAccepted(kAcceptedControls);
     using PFN_REGISTER_HANDLER = SERVICE_STATUS_HANDLE (*)(LPCWSTR, LPHANDLER_FUNCTION_EX, LPVOID);
     HMODULE hAdvapi = LoadLibraryW(u"ADVAPI32.DLL");
     auto pfnRegister = hAdvapi == nullptr ? nullptr
@@ -236,7 +238,7 @@ DWORD CKRNHALServiceModuleT::HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID
     case SERVICE_CONTROL_CONTINUE:
         break;
     case SERVICE_CONTROL_INTERROGATE:
-        ::SetServiceStatus(m_hServiceStatus, &m_status);
+        ReportStatus();
         break;
     case SERVICE_CONTROL_SHUTDOWN:
         SetEvent(m_hStopEvent);
@@ -281,8 +283,15 @@ void CKRNHALServiceModuleT::DeviceControl(DWORD dwEventType, LPVOID lpEventData)
     const auto* pHeader = static_cast<const DEV_BROADCAST_HDR*>(lpEventData);
     if (pHeader != nullptr && pHeader->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
         const auto* pInterface = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lpEventData);
-        if (IsEqualGUID(pInterface->dbcc_classguid, kImagingClass)) {
-            strName = pInterface->dbcc_name;
+        const std::size_t cbHead = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
+        if (IsEqualGUID(pInterface->dbcc_classguid, kImagingClass) && pInterface->dbcc_size > cbHead) {
+            // The name ends at its terminator or at the end of the record, whichever comes first.
+            const std::size_t nMax = (pInterface->dbcc_size - cbHead) / sizeof(WCHAR);
+            std::size_t nLength = 0;
+            while (nLength < nMax && pInterface->dbcc_name[nLength] != 0) {
+                ++nLength;
+            }
+            strName.assign(pInterface->dbcc_name, nLength);
         }
     }
     bool bOurs = false;
@@ -307,6 +316,7 @@ void CKRNHALServiceModuleT::DeviceControl(DWORD dwEventType, LPVOID lpEventData)
 }
 
 void CKRNHALServiceModuleT::SignalPresence(bool bPresent) {
+    std::lock_guard<std::mutex> lock(m_PowerEventLock);
     if (m_hPowerEvent == nullptr) {
         return;
     }
@@ -349,8 +359,13 @@ void CKRNHALServiceModuleT::CreatePowerEvent() {
         return;
     }
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), pDescriptor, FALSE};
-    m_hPowerEvent = CreateEventW(&attributes, TRUE, FALSE, strName.c_str());
+    HANDLE hEvent = CreateEventW(&attributes, TRUE, FALSE, strName.c_str());
     LocalFree(pDescriptor);
+    std::lock_guard<std::mutex> lock(m_PowerEventLock);
+    if (m_hPowerEvent != nullptr) {
+        CloseHandle(m_hPowerEvent);
+    }
+    m_hPowerEvent = hEvent;
 }
 
 HRESULT CKRNHALServiceModuleT::InitializeSecurity() {

@@ -48,6 +48,9 @@ CKRNHALServiceModuleT::~CKRNHALServiceModuleT() {
     if (m_hStopEvent != nullptr) {
         CloseHandle(m_hStopEvent);
     }
+    if (m_hPowerEvent != nullptr) {
+        CloseHandle(m_hPowerEvent);
+    }
     DeleteCriticalSection(&m_csClients);
     DeleteCriticalSection(&m_csScanners);
 }

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "interfaces/KRNHAL.h"
@@ -97,6 +99,25 @@ TEST_F(ClientTrackingTest, TheSweepReleasesEveryObjectOfAnEndedOwnerAndItsRegist
         pHAL->Release();
     }
     EXPECT_EQ(m_module.ScannerCount(), 0u);
+}
+
+TEST_F(ClientTrackingTest, AnotherThreadsSweepRunsOnTheMainLoopsThread) {
+    IKRNHAL* pDead = MakeObject();
+    ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, EndedProcessId()), S_OK);
+    const DWORD dwLoopThread = GetCurrentThreadId();
+    std::thread button([&] {
+        while (m_module.MainLoopThreadId() != dwLoopThread) {
+            ::usleep(1000);
+        }
+        // The button thread asks; the loop releases the object on its own thread.
+        m_module.CleanupDeadClients();
+        EXPECT_EQ(m_module.ScannerCount(), 1u);
+        PostThreadMessageW(dwLoopThread, WM_QUIT, 0, 0);
+    });
+    m_module.RunMessageLoop();
+    button.join();
+    EXPECT_EQ(m_module.ScannerCount(), 0u);
+    pDead->Release();
 }
 
 } // namespace

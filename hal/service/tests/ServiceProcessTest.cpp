@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,12 +340,21 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
     constexpr int kCalls = 10;
     std::atomic<int> failures{0};
     std::atomic<ULONGLONG> longest{0};
+    std::mutex openLock;
     std::vector<std::thread> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back([&] {
             Apartment apartment;
             IKRNHAL* pHAL = apartment.Ok() ? CreateHAL() : nullptr;
-            if (pHAL == nullptr || Control(pHAL, KRNHAL_CC_OPEN).hr != S_OK) {
+            HRESULT hrOpen = E_FAIL;
+            if (pHAL != nullptr) {
+                // One first open at a time: the driver's first open waits for the device while
+                // it dispatches the calls that come meanwhile.
+                std::lock_guard<std::mutex> lock(openLock);
+                hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
+            }
+            if (hrOpen != S_OK) {
+                ADD_FAILURE() << "open 0x" << std::hex << hrOpen;
                 ++failures;
                 return;
             }
