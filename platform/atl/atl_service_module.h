@@ -13,11 +13,13 @@
 //     HRESULT InitializeSecurity()
 //     HRESULT RegisterClassObjects(), void RevokeClassObjects()
 //     void RunMessageLoop()
+//     static T* Instance()                            the process's module, null outside its life
 #pragma once
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/advapi32/event_log.h"
@@ -36,11 +38,9 @@ template <class T, UINT nServiceNameID> class CAtlServiceModuleT : public CAtlEx
 public:
     // pszServiceName: the text of string resource nServiceNameID.
     explicit CAtlServiceModuleT(const WCHAR* pszServiceName) {
-        s_pModule = static_cast<T*>(this);
         CopyServiceName(pszServiceName);
         m_status = SERVICE_STATUS{SERVICE_WIN32_OWN_PROCESS, SERVICE_STOPPED, SERVICE_ACCEPT_STOP, 0, 0, 0, 0};
     }
-    ~CAtlServiceModuleT() { s_pModule = nullptr; }
 
     // At most 255 characters and the terminator.
     void CopyServiceName(const WCHAR* pszName) {
@@ -51,8 +51,23 @@ public:
         m_szServiceName[i] = 0;
     }
 
+    // The service main's thread and the control handler's both report.
     void SetServiceStatus(DWORD dwState) {
+        std::lock_guard<std::mutex> lock(m_statusLock);
         m_status.dwCurrentState = dwState;
+        ::SetServiceStatus(m_hServiceStatus, &m_status);
+    }
+    void SetServiceExitCode(DWORD dwExitCode) {
+        std::lock_guard<std::mutex> lock(m_statusLock);
+        m_status.dwWin32ExitCode = dwExitCode;
+    }
+    void SetControlsAccepted(DWORD dwControls) {
+        std::lock_guard<std::mutex> lock(m_statusLock);
+        m_status.dwControlsAccepted = dwControls;
+    }
+    // The status as it stands, again.
+    void ReportStatus() {
+        std::lock_guard<std::mutex> lock(m_statusLock);
         ::SetServiceStatus(m_hServiceStatus, &m_status);
     }
 
@@ -209,8 +224,9 @@ public:
             const SERVICE_TABLE_ENTRYW table[] = {{m_szServiceName, &CAtlServiceModuleT::_ServiceMain},
                                                    {nullptr, nullptr}};
             if (!StartServiceCtrlDispatcherW(table)) {
-                m_status.dwWin32ExitCode = GetLastError();
+                SetServiceExitCode(GetLastError());
             }
+            std::lock_guard<std::mutex> lock(m_statusLock);
             return static_cast<int>(m_status.dwWin32ExitCode);
         }
         return static_cast<int>(RunLocalServer(nShowCmd));
@@ -233,8 +249,8 @@ public:
     }
 
     static void _ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
-        if (s_pModule != nullptr) {
-            s_pModule->ServiceMain(dwArgc, lpszArgv);
+        if (T* pModule = T::Instance()) {
+            pModule->ServiceMain(dwArgc, lpszArgv);
         }
     }
 
@@ -246,6 +262,8 @@ public:
     DWORD m_dwThreadID = 0;
 
 private:
+    std::mutex m_statusLock;
+
     static bool ReadsString(HKEY hKey, const WCHAR* pszName) {
         BYTE buffer[520] = {};
         DWORD dwType = 0;
@@ -279,6 +297,4 @@ private:
         Sleep(1000);
         return hr;
     }
-
-    static inline T* s_pModule = nullptr;
 };

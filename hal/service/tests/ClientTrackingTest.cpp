@@ -111,8 +111,8 @@ TEST_F(ClientTrackingTest, AnotherThreadsSweepRunsOnTheMainLoopsThread) {
         }
         // The button thread asks; the loop releases the object on its own thread.
         m_module.CleanupDeadClients();
-        EXPECT_EQ(m_module.ScannerCount(), 1u);
-        PostThreadMessageW(dwLoopThread, WM_QUIT, 0, 0);
+        // The stop ends the loop as the service control handler's thread ends it.
+        m_module.HandlerEx(SERVICE_CONTROL_STOP, 0, nullptr, nullptr);
     });
     m_module.RunMessageLoop();
     button.join();

@@ -131,8 +131,9 @@ protected:
         const std::optional<std::string> ready = m_simulator->ReadyLine();
         ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
         m_devicePath = platform::Utf8ToUtf16(*ready);
-        m_installation = test_halsvc::Installation(u"0000", 0, asService);
-        ASSERT_EQ(test_halsvc::Install(m_installation), 0u);
+        m_installation.devicePath = *ready;
+        m_installation.asService = asService;
+        ASSERT_EQ(test_halsvc::Install(m_installation), 0);
     }
 
     DWORD ServiceState() {
@@ -173,7 +174,7 @@ protected:
     platform_tests::FreshPrefix m_prefix;
     std::unique_ptr<test_simulator::Simulator> m_simulator;
     std::u16string m_devicePath;
-    HalServiceInstallation m_installation;
+    test_halsvc::Installation m_installation;
 };
 
 TEST_F(ServiceProcessTest, AClientStartsTheServiceAndDrivesTheScanner) {
@@ -314,7 +315,7 @@ TEST_F(ServiceProcessTest, StoppingWithClientsConnectedUnlocksAndClosesThem) {
 
 TEST_F(ServiceProcessTest, APlainLocalServerEndsOnceIdle) {
     ASSERT_NO_FATAL_FAILURE(Serve(true, false));
-    const std::string hostPath = platform::ToHostPath(HalServicePath(m_installation));
+    const std::string hostPath = platform::ToHostPath(test_halsvc::CopyPath(m_installation));
     {
         Apartment apartment;
         ASSERT_TRUE(apartment.Ok());

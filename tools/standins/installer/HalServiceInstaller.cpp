@@ -88,11 +88,3 @@ DWORD InstallHalService(const HalServiceInstallation& installation) {
     }
     return RunCopy(strPath, installation.bAsService ? u"-Service" : u"-RegServer");
 }
-
-DWORD UninstallHalService(const HalServiceInstallation& installation) {
-    const std::u16string strPath = HalServicePath(installation);
-    const DWORD dwExitCode = RunCopy(strPath, u"-UnregServer");
-    std::error_code ec;
-    std::filesystem::remove(platform::ToHostPath(strPath), ec);
-    return dwExitCode;
-}

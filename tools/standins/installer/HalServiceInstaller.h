@@ -23,6 +23,3 @@ std::u16string HalServicePath(const HalServiceInstallation& installation);
 // Lays and registers the copy. ERROR_SUCCESS, the platform's error of the step that failed, or
 // the registration's exit code.
 DWORD InstallHalService(const HalServiceInstallation& installation);
-
-// Runs the copy with "-UnregServer" and deletes it; the driver key stays.
-DWORD UninstallHalService(const HalServiceInstallation& installation);
