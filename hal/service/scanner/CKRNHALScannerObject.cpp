@@ -2,6 +2,18 @@
 
 #include "platform/ole32/interface_id.h"
 
+namespace {
+
+// The status output is 0 on every path, also without a scanner object.
+HRESULT WithoutScanner(LONG* lpStatus) {
+    if (lpStatus != nullptr) {
+        *lpStatus = 0;
+    }
+    return E_UNEXPECTED;
+}
+
+} // namespace
+
 HRESULT CKRNHALScannerObject::FinalConstruct() {
     return CHALScannnerT<CKRNHALScanner>::FinalConstruct() ? S_OK : E_FAIL;
 }
@@ -16,7 +28,7 @@ HRESULT CKRNHALScannerObject::LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTim
     CleanupDeadClientsOfModule();
     CKRNHALScannerRef scanner = AcquireScanner();
     if (!scanner) {
-        return E_UNEXPECTED;
+        return WithoutScanner(lpStatus);
     }
     return scanner->raw_LockScanner(lPID, lpStatus, dwTimeout);
 }
@@ -24,7 +36,7 @@ HRESULT CKRNHALScannerObject::LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTim
 HRESULT CKRNHALScannerObject::UnlockScanner(LONG* lpStatus) {
     CKRNHALScannerRef scanner = AcquireScanner();
     if (!scanner) {
-        return E_UNEXPECTED;
+        return WithoutScanner(lpStatus);
     }
     return scanner->raw_UnlockScanner(lpStatus);
 }

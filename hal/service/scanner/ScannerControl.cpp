@@ -1,6 +1,8 @@
 // raw_Control: the standard control codes, dispatched on the code byte.
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
+#include <optional>
+
 #include "hal/service/scanner/HALControlTable.h"
 #include "hal/service/scanner/HALLimits.h"
 #include "hal/service/scanner/ScannerLog.h"
@@ -91,7 +93,7 @@ HRESULT CKRNHALScannerBase::DriverCode(const HALControlCodeRow& row, BSTR strXML
     LONGLONG llInput = 0;
     void* pIn = nullptr;
     SIZE_T stSizeIn = 0;
-    CByteArrayArgument bytes(pvBufIn);
+    std::optional<CByteArrayArgument> bytes;
     switch (row.eInput) {
     case HALInput::None:
         break;
@@ -112,14 +114,15 @@ HRESULT CKRNHALScannerBase::DriverCode(const HALControlCodeRow& row, BSTR strXML
         stSizeIn = sizeof(llInput);
         break;
     case HALInput::ByteArray:
-        if (!bytes.IsValid()) {
+        bytes.emplace(pvBufIn);
+        if (!bytes->IsValid()) {
             return E_FAIL;
         }
-        if (bytes.Count() > kMaxPassThroughData) {
+        if (bytes->Count() > kMaxPassThroughData) {
             return E_INVALIDARG;
         }
-        pIn = bytes.Data();
-        stSizeIn = bytes.Count();
+        pIn = bytes->Data();
+        stSizeIn = bytes->Count();
         break;
     }
     if (row.bAnswersValue && !HoldsFourByteValue(pvBufOut)) {

@@ -14,10 +14,8 @@ CByteArrayArgument::CByteArrayArgument(VARIANT* pv) {
     }
     SAFEARRAY* pArray = pv->parray;
     LONG lLower = 0;
-    LONG lUpper = -1;
     if (SafeArrayGetDim(pArray) != 1 || SafeArrayGetElemsize(pArray) != 1 ||
-        FAILED(SafeArrayGetLBound(pArray, 1, &lLower)) || lLower != 0 ||
-        FAILED(SafeArrayGetUBound(pArray, 1, &lUpper))) {
+        FAILED(SafeArrayGetLBound(pArray, 1, &lLower)) || lLower != 0) {
         return;
     }
     void* pvData = nullptr;
@@ -26,7 +24,7 @@ CByteArrayArgument::CByteArrayArgument(VARIANT* pv) {
     }
     m_pArray = pArray;
     m_pbyData = static_cast<BYTE*>(pvData);
-    m_ulCount = static_cast<ULONG>(lUpper + 1);
+    m_ulCount = pArray->rgsabound[0].cElements;
 }
 
 CByteArrayArgument::~CByteArrayArgument() {

@@ -1,0 +1,217 @@
+// Exclusive use with two objects on one device: the driver's wait, the calls served during it,
+// the second open, and the scan-in-progress flag's owner.
+#include "ScannerFixture.h"
+
+#include <functional>
+
+#include <unistd.h>
+
+#include "interfaces/KRNHAL.h"
+#include "platform/ole32/remote/call_context.h"
+
+namespace halsvc_scanner_tests {
+namespace {
+
+constexpr DWORD kBusyWait = 5000;
+// A wait far longer than any call of the test takes on the fast clock: a call that returns well
+// before it did not wait for the device.
+constexpr DWORD kLongWait = 600000;
+
+// Runs an action from this thread's message queue, as a call of another client that arrives
+// while the thread waits in the driver.
+class PostedCall {
+public:
+    explicit PostedCall(std::function<void()> action) : m_action(std::move(action)) {
+        s_pCurrent = this;
+        m_hWnd = platform::CreateMessageWindow(&PostedCall::WindowProcedure);
+        EXPECT_NE(m_hWnd, nullptr);
+        EXPECT_TRUE(PostMessageW(m_hWnd, WM_APP, 0, 0));
+    }
+    ~PostedCall() {
+        DestroyWindow(m_hWnd);
+        s_pCurrent = nullptr;
+    }
+    PostedCall(const PostedCall&) = delete;
+    PostedCall& operator=(const PostedCall&) = delete;
+
+    bool Ran() const { return m_bRan; }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND, UINT uMsg, WPARAM, LPARAM) {
+        if (uMsg == WM_APP && s_pCurrent != nullptr && !s_pCurrent->m_bRan) {
+            s_pCurrent->m_bRan = true;
+            s_pCurrent->m_action();
+        }
+        return 0;
+    }
+
+    static inline PostedCall* s_pCurrent = nullptr;
+    std::function<void()> m_action;
+    HWND m_hWnd = nullptr;
+    bool m_bRan = false;
+};
+
+class LockTest : public ScannerTest {
+protected:
+    // Two objects with open connections to the device, the first holding its lock.
+    std::pair<IKRNHAL*, IKRNHAL*> OpenTwoFirstLocked() {
+        IKRNHAL* pFirst = MakeObject();
+        IKRNHAL* pSecond = MakeObject();
+        EXPECT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(Lock(pFirst), S_OK);
+        return {pFirst, pSecond};
+    }
+};
+
+TEST_F(LockTest, BusyLockAnswers170AfterItsWaitAndTheHolderKeepsTheDevice) {
+    auto [pFirst, pSecond] = OpenTwoFirstLocked();
+    EXPECT_EQ(Lock(pFirst, 0, 5151), S_OK);
+    EXPECT_EQ(module.scanners.front()->GetOwnerProcessId(), 5151u);
+
+    const ULONGLONG ullStart = GetTickCount64();
+    EXPECT_EQ(Lock(pSecond, kBusyWait), KRNHAL_E_BUSY);
+    EXPECT_GE(GetTickCount64() - ullStart, kBusyWait);
+    // Before each open and each lock.
+    EXPECT_EQ(module.iSweeps, 5);
+    // An open with a flag is an open, without the sweep before it.
+    EXPECT_EQ(Control(pSecond, 0x0100000E).hr, S_OK);
+    EXPECT_EQ(module.iSweeps, 5);
+    EXPECT_TRUE(Logged("LockScanner Exit. lpStatus = [0x00000000]"));
+
+    EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
+    EXPECT_EQ(Unlock(pFirst), S_OK);
+    EXPECT_EQ(Unlock(pFirst), S_OK);
+    EXPECT_EQ(Lock(pSecond), S_OK);
+
+    LONG lStatus = 0;
+    EXPECT_EQ(pSecond->LockScanner(0, &lStatus, 0), E_INVALIDARG);
+    EXPECT_EQ(pSecond->LockScanner(1, nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(pSecond->UnlockScanner(nullptr), E_INVALIDARG);
+}
+
+TEST_F(LockTest, CallsOfOtherClientsAreServedWhileALockWaits) {
+    auto [pFirst, pSecond] = OpenTwoFirstLocked();
+
+    HRESULT hrNestedLock = E_UNEXPECTED;
+    HRESULT hrNestedClose = E_UNEXPECTED;
+    HRESULT hrNestedOpen = E_UNEXPECTED;
+    ULONGLONG ullNestedTicks = 0;
+    HRESULT hrHolderUnlock = E_UNEXPECTED;
+    PostedCall posted([&] {
+        // The waiting object's own lock, close and open do not wait or touch its connection.
+        const ULONGLONG ullStart = GetTickCount64();
+        hrNestedLock = Lock(pSecond, kLongWait);
+        ullNestedTicks = GetTickCount64() - ullStart;
+        hrNestedClose = Control(pSecond, KRNHAL_CC_CLOSE).hr;
+        hrNestedOpen = Control(pSecond, KRNHAL_CC_OPEN).hr;
+        hrHolderUnlock = Unlock(pFirst);
+    });
+    const ULONGLONG ullStart = GetTickCount64();
+    EXPECT_EQ(Lock(pSecond, kLongWait), S_OK);
+    EXPECT_LT(GetTickCount64() - ullStart, kLongWait);
+    EXPECT_TRUE(posted.Ran());
+    EXPECT_EQ(hrNestedLock, KRNHAL_E_BUSY);
+    EXPECT_LT(ullNestedTicks, kLongWait);
+    EXPECT_EQ(hrNestedClose, KRNHAL_E_BUSY);
+    EXPECT_EQ(hrNestedOpen, KRNHAL_E_BUSY);
+    EXPECT_EQ(hrHolderUnlock, S_OK);
+
+    EXPECT_EQ(Lock(pFirst), KRNHAL_E_BUSY);
+    EXPECT_EQ(Control(pSecond, KRNHAL_CC_CLOSE).hr, S_OK);
+    EXPECT_EQ(Lock(pFirst), S_OK);
+}
+
+TEST_F(LockTest, ASweepDuringALockWaitEndsTheObjectOnlyAfterTheCall) {
+    auto [pFirst, pSecond] = OpenTwoFirstLocked();
+    auto* pSecondObject = static_cast<CKRNHALScannerObject*>(pSecond);
+    PostedCall posted([&] { pSecondObject->ReleaseScanner(); });
+    EXPECT_EQ(Lock(pSecond, 1000), KRNHAL_E_BUSY);
+    EXPECT_TRUE(posted.Ran());
+    EXPECT_EQ(module.scanners.size(), 1u);
+    // The released object closed its connection when the call let go of it.
+    EXPECT_TRUE(Logged("Attempting to close the scanner: "));
+    EXPECT_EQ(Lock(pSecond), E_UNEXPECTED);
+    EXPECT_EQ(Control(pSecond, KRNHAL_CC_INFO).hr, E_UNEXPECTED);
+    EXPECT_EQ(pSecond->Read(nullptr, nullptr, 6), E_UNEXPECTED);
+    EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
+}
+
+TEST_F(LockTest, ASecondOpenLetsGoOfTheEarlierConnection) {
+    IKRNHAL* pFirst = MakeObject();
+    IKRNHAL* pSecond = MakeObject();
+    ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
+    ASSERT_EQ(Lock(pFirst), S_OK);
+    ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
+    EXPECT_FALSE(module.scanners.front()->IsLocked());
+    ASSERT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
+    EXPECT_EQ(Lock(pSecond), S_OK);
+    EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
+}
+
+TEST_F(LockTest, TheScanFlagGoesDownWithTheObjectThatRaisedIt) {
+    ScannerPtr reader = MakeScanner();
+    ScannerPtr other = MakeScanner();
+    ASSERT_EQ(Control(*reader, KRNHAL_CC_OPEN).hr, S_OK);
+    LONG lStatus = 0;
+    ASSERT_EQ(reader->raw_LockScanner(4242, &lStatus, 0), S_OK);
+    // What a Read of the reader does.
+    module.scan.Set(reader.get(), reader->GetOwnerProcessId());
+
+    EXPECT_EQ(Control(*other, KRNHAL_CC_OPEN).hr, KRNHAL_E_BUSY);
+    Variant samePid(VT_UI4, 4242);
+    EXPECT_EQ(Control(*other, KRNHAL_CC_SET_PROCESS_ID, nullptr, &samePid.v).hr, S_OK);
+    EXPECT_EQ(other->raw_UnlockScanner(&lStatus), S_OK);
+    EXPECT_EQ(Control(*other, KRNHAL_CC_CLOSE).hr, S_OK);
+    EXPECT_TRUE(module.scan.IsSet());
+
+    // The reader's owner changes after the scan began; its unlock still ends the scan.
+    Variant newPid(VT_UI4, 777);
+    EXPECT_EQ(Control(*reader, KRNHAL_CC_SET_PROCESS_ID, nullptr, &newPid.v).hr, S_OK);
+    EXPECT_EQ(reader->raw_UnlockScanner(&lStatus), S_OK);
+    EXPECT_FALSE(module.scan.IsSet());
+    EXPECT_EQ(module.scan.OwnerProcessId(), 4242u);
+    EXPECT_EQ(Control(*other, KRNHAL_CC_OPEN).hr, S_OK);
+
+    // An object that ends while its scan is in progress ends the scan too.
+    ASSERT_EQ(other->raw_LockScanner(1, &lStatus, 0), S_OK);
+    module.scan.Set(other.get(), 1);
+    other.reset();
+    EXPECT_FALSE(module.scan.IsSet());
+    EXPECT_EQ(Control(*reader, KRNHAL_CC_OPEN).hr, S_OK);
+    EXPECT_EQ(reader->raw_LockScanner(1, &lStatus, 0), S_OK);
+}
+
+TEST_F(LockTest, TheCallersProcessIsTheOneItsConnectionReports) {
+    IKRNHAL* pHal = MakeObject();
+    ASSERT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, S_OK);
+    CKRNHALScanner* pScanner = module.scanners.front();
+    platform::ComCaller caller;
+    caller.processId = 4321;
+    caller.userId = static_cast<std::uint32_t>(::getuid());
+    platform::ComCallScope scope(caller, 1);
+    Variant claimed(VT_UI4, 1234);
+    EXPECT_EQ(Control(pHal, KRNHAL_CC_SET_PROCESS_ID, nullptr, &claimed.v).hr, S_OK);
+    EXPECT_EQ(pScanner->GetOwnerProcessId(), 4321u);
+    EXPECT_EQ(Control(pHal, KRNHAL_CC_DISABLE_BUTTON_THREAD, nullptr, &claimed.v).hr, S_OK);
+    ASSERT_EQ(module.clients.size(), 1u);
+    EXPECT_EQ(module.clients.front().second, 4321u);
+    EXPECT_EQ(Lock(pHal, 0, 1234), S_OK);
+    EXPECT_EQ(pScanner->GetOwnerProcessId(), 4321u);
+}
+
+TEST_F(LockTest, WithoutTheDriverTheObjectExistsAndRefuses) {
+    module.identity.strLLDName = u"missing.dll";
+    IKRNHAL* pHal = MakeObject();
+    ASSERT_NE(pHal, nullptr);
+    EXPECT_TRUE(Logged("Failed to Load LLD Name: missing.dll, GetLastError=0x"));
+    EXPECT_EQ(Lock(pHal), E_FAIL);
+    EXPECT_EQ(Unlock(pHal), E_FAIL);
+    EXPECT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, E_FAIL);
+    EXPECT_EQ(Control(pHal, KRNHAL_CC_INFO).hr, E_FAIL);
+    EXPECT_EQ(Control(pHal, KRNHAL_CC_CLOSE).hr, S_OK);
+    EXPECT_EQ(Control(pHal, 36).hr, S_OK);
+}
+
+} // namespace
+} // namespace halsvc_scanner_tests

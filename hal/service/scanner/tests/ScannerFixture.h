@@ -1,0 +1,107 @@
+// The scanner object in this process: scanlld.dll laid in the prefix's common-files folder and
+// loaded by its bare name, a simulated scanner attached at a device path of its own with its
+// power event set, and a service module of the test's that records what the objects ask of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hal/service/scanner/CKRNHALScanner.h"
+#include "hal/service/scanner/CKRNHALScannerObject.h"
+#include "hal/service/scanner/IHALServiceModule.h"
+#include "hal/service/scanner/ScanInProgress.h"
+#include "platform/atl/ccombstr.h"
+#include "platform/win32.h"
+#include "sim/SimulatedScanner.h"
+#include "sim/program/ScannerPowerEvent.h"
+#include "testing/FreshPrefix.h"
+#include "testing/support/FakeLogObject.h"
+
+namespace halsvc_scanner_tests {
+
+class TestServiceModule final : public IHALServiceModule {
+public:
+    void ReleaseScanner() override {}
+    void CleanupDeadClients() override { ++iSweeps; }
+    void RegisterClient(CKRNHALScanner* pScanner, DWORD dwProcessId) override {
+        clients.emplace_back(pScanner, dwProcessId);
+    }
+    void UnregisterClient(CKRNHALScanner* pScanner) override;
+    HALScannerIdentity GetScannerIdentity() override { return identity; }
+    void AddScanner(CKRNHALScanner* pScanner) override { scanners.push_back(pScanner); }
+    void RemoveScanner(CKRNHALScanner* pScanner) override;
+    CScanInProgress& GetScanInProgress() override { return scan; }
+
+    HALScannerIdentity identity;
+    CScanInProgress scan;
+    std::vector<CKRNHALScanner*> scanners;
+    std::vector<std::pair<CKRNHALScanner*, DWORD>> clients;
+    int iSweeps = 0;
+};
+
+// A VARIANT cleared at the end of its scope.
+struct Variant {
+    Variant() { VariantInit(&v); }
+    explicit Variant(VARTYPE vt, ULONG ulValue = 0) : Variant() {
+        v.vt = vt;
+        v.ulVal = ulValue;
+    }
+    ~Variant() { VariantClear(&v); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    VARIANT v;
+};
+
+// A byte array VARIANT of the bytes.
+void SetBytes(Variant& variant, const std::vector<BYTE>& bytes);
+
+struct ControlAnswer {
+    HRESULT hr = E_UNEXPECTED;
+    std::u16string strOut;
+    bool bHasOut = false;
+};
+
+// A scanner object made directly, with the test's module as parent; released at its end.
+struct ScannerDeleter {
+    void operator()(CKRNHALScanner* pScanner) const { pScanner->Release(); }
+};
+using ScannerPtr = std::unique_ptr<CKRNHALScanner, ScannerDeleter>;
+
+class ScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new HAL COM object for the test's module.
+    IKRNHAL* MakeObject();
+    ScannerPtr MakeScanner(const std::u16string& strLLDName = u"scanlld.dll");
+
+    ControlAnswer Control(IKRNHAL* pHal, LONG lCC, const std::u16string* pstrIn = nullptr, VARIANT* pvIn = nullptr,
+                          VARIANT* pvOut = nullptr);
+    ControlAnswer Control(IKRNHALScannerBase& scanner, LONG lCC, const std::u16string* pstrIn = nullptr,
+                          VARIANT* pvIn = nullptr, VARIANT* pvOut = nullptr);
+    HRESULT Lock(IKRNHAL* pHal, DWORD dwTimeout = 0, LONG lPID = 4242);
+    HRESULT Unlock(IKRNHAL* pHal);
+    // The log lines written since the test began, as UTF-8.
+    std::vector<std::string> Lines();
+    bool Logged(const std::string& text);
+
+    // Installs and registers the raster memory manager, and joins this thread to the
+    // multithreaded apartment.
+    void InstallRasterMemory();
+
+    platform_tests::FreshPrefix prefix;
+    testing_support::ScopedFakeLog log;
+    TestServiceModule module;
+    std::u16string path;
+    std::shared_ptr<sim::SimulatedScanner> scanner;
+    std::unique_ptr<scannersim::ScannerPowerEvent> power;
+    std::vector<IKRNHAL*> objects;
+    bool bComInitialised = false;
+};
+
+} // namespace halsvc_scanner_tests
