@@ -26,6 +26,10 @@ platform::DeviceRecord ScannerRecord(const SimulatorOptions& options) {
     record.setupClass = kImagingClass;
     record.hardwareIds = {device + u"&REV_0100", device};
     record.interfaces = {platform::DeviceInterface{kImagingClass, u""}};
+    // An installation ties the device to the driver key it writes, as the device's driver.
+    if (!options.installer.empty()) {
+        record.driver = u"{6bdd1fc6-810f-11d0-bec7-08002be2092f}\\" + options.driverKey;
+    }
     return record;
 }
 

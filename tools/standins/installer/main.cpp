@@ -1,14 +1,19 @@
 // installer --device-path <path> [--driver-key <NNNN>] [--model <key name>] [--twain64 <path>]
-//           [--twain32 <path>]
+//           [--twain32 <path>] [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>]
+//           [--instance-id <text>] [--local-server]]
 //
 // Writes the driver key of a plugged scanner into the prefix's registry (KRN_PREFIX), as the
-// driver installation does when the device first arrives. Exits 0 when the key is written, 2 for
-// bad arguments, 1 when the registry refused (HKLM takes writes from administrators only).
+// driver installation does when the device first arrives; with --hal it also lays the HAL
+// service's copy for the scanner into the maker's program folder and registers it (as a Windows
+// service, or with --local-server as a plain COM local server). Exits 0 when all is done, 2 for
+// bad arguments, 1 when the registry refused (HKLM takes writes from administrators only), 3 when
+// the service's copy could not be laid or registered.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/standins/installer/DriverKeyWriter.h"
+#include "tools/standins/installer/HalServiceInstaller.h"
 #include "platform/text/unicode.h"
 
 namespace {
@@ -30,8 +35,15 @@ int Usage(const std::string& reason) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     DriverKeyValues values;
+    HalServiceInstallation hal;
+    bool bHal = false;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& name = arguments[i];
+        if (name == "--local-server") {
+            hal.bAsService = false;
+            --i;
+            continue;
+        }
         if (i + 1 >= arguments.size()) {
             return Usage(name + " needs a value");
         }
@@ -50,6 +62,18 @@ int main(int argc, char** argv) {
             values.strTwain64Path = wide;
         } else if (name == "--twain32") {
             values.strTwain32Path = wide;
+        } else if (name == "--hal") {
+            hal.strBuiltService = wide;
+            bHal = true;
+        } else if (name == "--instance") {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
+                return Usage("--instance takes one digit, not \"" + value + "\"");
+            }
+            hal.iInstance = value[0] - '0';
+        } else if (name == "--friendly-name") {
+            hal.strFriendlyName = wide;
+        } else if (name == "--instance-id") {
+            hal.strDeviceInstanceID = wide;
         } else {
             return Usage("unknown argument \"" + name + "\"");
         }
@@ -61,6 +85,15 @@ int main(int argc, char** argv) {
     if (lStatus != 0) {
         std::fprintf(stderr, "installer: the driver key could not be written (error %ld)\n", static_cast<long>(lStatus));
         return 1;
+    }
+    if (bHal) {
+        hal.strDriverKey = values.strDriverKey;
+        const DWORD dwStatus = InstallHalService(hal);
+        if (dwStatus != 0) {
+            std::fprintf(stderr, "installer: the HAL service could not be installed (%lu)\n",
+                         static_cast<unsigned long>(dwStatus));
+            return 3;
+        }
     }
     return 0;
 }

@@ -1,0 +1,200 @@
+// The module's construction, its instance identity and the device presence test.
+#include "hal/service/CKRNHALQL8872ServiceModule.h"
+
+#include <cstring>
+#include <cwctype>
+
+#include "interfaces/KRNIdentifiers.h"
+#include "lld/device/LogLevelChecks.h"
+#include "platform/ole32/guid_strings.h"
+#include "support/log/FuncTrace.h"
+#include "support/utilities/ProcessSetup.h"
+
+namespace {
+
+constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
+// The driver-key value buffer, in bytes.
+constexpr DWORD kDeviceKeyValueBytes = 520;
+
+std::u16string GuidText(const GUID& guid) {
+    WCHAR text[40] = {};
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (towupper(a[i]) != towupper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CKRNHALServiceModuleT::CKRNHALServiceModuleT()
+    : CAtlServiceModuleT<CKRNHALQL8872ServiceModule, 100>(u"halsvc"), CLogClient(u"HAL Service Module") {
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::CTOR"));
+    InitializeCriticalSection(&m_csScanners);
+    InitializeCriticalSection(&m_csClients);
+}
+
+CKRNHALServiceModuleT::~CKRNHALServiceModuleT() {
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::~CTOR"));
+    if (m_hStopEvent != nullptr) {
+        CloseHandle(m_hStopEvent);
+    }
+    if (m_hPowerEvent != nullptr) {
+        CloseHandle(m_hPowerEvent);
+    }
+    DeleteCriticalSection(&m_csClients);
+    DeleteCriticalSection(&m_csScanners);
+}
+
+int CKRNHALServiceModuleT::InitInstanceIdentity() {
+    SetModuleInstance(GetModuleHandleW(nullptr));
+    AddCommonFilesToPath(u"Morvaleen2010");
+    WCHAR szPath[MAX_PATH] = {};
+    const DWORD dwLength = GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    if (dwLength == 0 || dwLength >= MAX_PATH) {
+        return -1;
+    }
+    return InitInstanceIdentityFrom(std::u16string(szPath, dwLength));
+}
+
+int CKRNHALServiceModuleT::InitInstanceIdentityFrom(const std::u16string& strPath) {
+    const CInstanceName name = ParseInstanceName(strPath);
+    if (!name.strHALName.empty()) {
+        m_Identity.strHALName = name.strHALName;
+        CopyServiceName(name.strHALName.c_str());
+    }
+    if (!name.bFits) {
+        return -1;
+    }
+    if (!name.strDriverKeyNumber.empty()) {
+        m_Identity.strDriverKeyNumber = name.strDriverKeyNumber;
+        m_Identity.strDriverKeyPath = std::u16string(kImagingClassKeyPath) + name.strDriverKeyNumber;
+        m_Identity.strModulePath = strPath;
+    }
+    m_Identity.iInstance = name.iInstance;
+    const auto index = static_cast<std::size_t>(name.iInstance);
+    m_Identity.clsid = kKRNHALServiceClasses[index];
+    m_Identity.strCLSID = GuidText(m_Identity.clsid);
+    m_Identity.strAppId = GuidText(kKRNHALServiceAppIds[index]);
+    m_Identity.strInstanceNumber = std::u16string(1, static_cast<char16_t>(u'0' + name.iInstance));
+    m_Identity.strShortName = u"QL8872";
+    m_Identity.strLLDName = u"scanlld.dll";
+    m_Identity.strTypeLibId = GuidText(LIBID_KRNHALQL8872ServiceLib);
+    m_Identity.strCategoryId = GuidText(CATID_KRNHAL);
+    ReadDeviceKeyString(u"FIRMWARE_UPDATER", m_Identity.strFirmwareUpdater);
+    ReadDeviceKeyString(u"FriendlyName", m_Identity.strFriendlyName);
+    static_cast<CKRNHALQL8872ServiceModule*>(this)->KeepOnlyInstanceClass(m_Identity.clsid);
+    ReadDeviceKeyString(u"SymbolicName", m_Identity.strDevicePath);
+    ReadDeviceKeyString(u"DeviceInstanceID", m_Identity.strDeviceInstanceID);
+    m_dwMainLoopThreadId = 0;
+    if (m_hStopEvent == nullptr) {
+        m_hStopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
+    return 0;
+}
+
+HRESULT CKRNHALServiceModuleT::ReadDeviceKeyString(const WCHAR* pszValueName, std::u16string& strOut) {
+    HKEY hKey = nullptr;
+    if (m_Identity.strDriverKeyPath.empty() ||
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_Identity.strDriverKeyPath.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
+        return E_FAIL;
+    }
+    BYTE buffer[kDeviceKeyValueBytes] = {};
+    DWORD dwType = 0;
+    DWORD cbData = sizeof buffer;
+    const LONG lResult = RegQueryValueExW(hKey, pszValueName, nullptr, &dwType, buffer, &cbData);
+    RegCloseKey(hKey);
+    if (lResult != ERROR_SUCCESS || (dwType != REG_SZ && dwType != REG_EXPAND_SZ)) {
+        return E_FAIL;
+    }
+    if (cbData == 0) {
+        strOut.clear();
+        return S_OK;
+    }
+    if (cbData % sizeof(WCHAR) != 0) {
+        return E_FAIL;
+    }
+    const std::size_t nChars = cbData / sizeof(WCHAR);
+    std::u16string strValue(nChars, u'\0');
+    std::memcpy(strValue.data(), buffer, cbData);
+    if (strValue.back() != u'\0') {
+        return E_FAIL;
+    }
+    strValue.pop_back();
+    strOut = strValue;
+    return S_OK;
+}
+
+std::u16string CKRNHALServiceModuleT::GetFriendlyName() {
+    std::lock_guard<std::mutex> lock(m_FriendlyNameLock);
+    return m_Identity.strFriendlyName;
+}
+
+HALScannerIdentity CKRNHALServiceModuleT::GetScannerIdentity() {
+    return {m_Identity.strDevicePath, m_Identity.strLLDName, m_Identity.strFirmwareUpdater};
+}
+
+bool CKRNHALServiceModuleT::IsOnLine() {
+    bool bResult = false;
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerServiceModuleT::IsOnLine"));
+    if (trace) {
+        trace->SetReturnBool(&bResult);
+    }
+    HDEVINFO hDevInfo = SetupDiGetClassDevsW(&kImagingClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (hDevInfo == INVALID_HANDLE_VALUE) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"SetupDiGetClassDevs FAILED with error %08X", GetLastError());
+        }
+        return bResult;
+    }
+    SP_DEVINFO_DATA devInfo{};
+    devInfo.cbSize = sizeof devInfo;
+    for (DWORD dwIndex = 0; SetupDiEnumDeviceInfo(hDevInfo, dwIndex, &devInfo); ++dwIndex) {
+        HKEY hKey = SetupDiOpenDevRegKey(hDevInfo, &devInfo, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
+        if (hKey == INVALID_HANDLE_VALUE || hKey == nullptr) {
+            if (FeatureLogs(*this, LogEntryError)) {
+                _LogFmtError(u"SetupDiOpenDevRegKey FAILED with error %08X dwIndex = %i", GetLastError(),
+                             static_cast<int>(dwIndex + 1));
+            }
+            continue;
+        }
+        WCHAR szPath[MAX_PATH] = {};
+        DWORD dwType = 0;
+        DWORD cbData = sizeof szPath - sizeof(WCHAR);
+        const LONG lRead =
+            RegQueryValueExW(hKey, u"SymbolicName", nullptr, &dwType, reinterpret_cast<BYTE*>(szPath), &cbData);
+        if (lRead != ERROR_SUCCESS || dwType != REG_SZ) {
+            if (FeatureLogs(*this, LogEntryError)) {
+                _LogFmtError(u"RegQueryValueEx FAILED with error %08X dwIndex = %i", static_cast<unsigned>(lRead),
+                             static_cast<int>(dwIndex + 1));
+            }
+            RegCloseKey(hKey);
+            continue;
+        }
+        const std::u16string strFound(szPath);
+        if (FeatureLogs(*this, LogEntryInfo)) {
+            _LogFmtInfo(u"IsOnLine compare '%s' vs '%s' dwIndex = %i", strFound.c_str(),
+                        m_Identity.strDevicePath.c_str(), static_cast<int>(dwIndex + 1));
+        }
+        RegCloseKey(hKey);
+        if (!strFound.empty() && EqualsNoCase(strFound, m_Identity.strDevicePath)) {
+            if (FeatureLogs(*this, LogEntryInfo)) {
+                _LogFmtInfo(u"IsOnLine found our device '%s' dwIndex = %i", strFound.c_str(),
+                            static_cast<int>(dwIndex + 1));
+            }
+            bResult = true;
+            break;
+        }
+    }
+    SetupDiDestroyDeviceInfoList(hDevInfo);
+    return bResult;
+}

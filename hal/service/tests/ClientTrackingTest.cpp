@@ -1,0 +1,123 @@
+// The list of client scanner objects, client registration and the sweep of ended clients, with
+// HAL COM objects made in this process (scanlld is not installed: the objects stay unbound).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "hal/service/CKRNHALQL8872ServiceModule.h"
+#include "hal/service/scanner/CKRNHALScannerObject.h"
+#include "interfaces/KRNHAL.h"
+#include "testing/FreshPrefix.h"
+
+namespace {
+
+// The id of a process that has ended.
+DWORD EndedProcessId() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return static_cast<DWORD>(pid);
+}
+
+class ClientTrackingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(m_module.InitInstanceIdentityFrom(u"C:\\ZH_0003_0.exe"), 0); }
+
+    IKRNHAL* MakeObject() {
+        IKRNHAL* pHAL = nullptr;
+        EXPECT_EQ(kQZ_CLS_CKRNHALSCANNER_0::Create(m_module.ObjectLocks(), nullptr, IID_IKRNHAL,
+                                                  reinterpret_cast<void**>(&pHAL)),
+                  S_OK);
+        return pHAL;
+    }
+    static HRESULT Control(IKRNHAL* pHAL, LONG lCC, DWORD dwValue) {
+        BSTR strOut = nullptr;
+        VARIANT in{};
+        in.vt = VT_UI4;
+        in.ulVal = dwValue;
+        VARIANT out{};
+        const HRESULT hr = pHAL->Control(lCC, nullptr, &strOut, &in, &out);
+        SysFreeString(strOut);
+        return hr;
+    }
+
+    platform_tests::FreshPrefix m_prefix;
+    CKRNHALQL8872ServiceModule m_module;
+};
+
+TEST_F(ClientTrackingTest, ObjectsEnterAndLeaveTheListWithTheirComObjects) {
+    IKRNHAL* pFirst = MakeObject();
+    IKRNHAL* pSecond = MakeObject();
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(m_module.ScannerCount(), 2u);
+    EXPECT_EQ(m_module.GetLockCount(), 2);
+    pFirst->Release();
+    EXPECT_EQ(m_module.ScannerCount(), 1u);
+    pSecond->Release();
+    EXPECT_EQ(m_module.ScannerCount(), 0u);
+    EXPECT_EQ(m_module.GetLockCount(), 0);
+}
+
+TEST_F(ClientTrackingTest, RegistrationTwiceCountsOnceAndTheComObjectsEndRemovesIt) {
+    IKRNHAL* pHAL = MakeObject();
+    ASSERT_NE(pHAL, nullptr);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_DISABLE_BUTTON_THREAD, GetCurrentProcessId()), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_DISABLE_BUTTON_THREAD, GetCurrentProcessId()), S_OK);
+    EXPECT_EQ(m_module.ClientCount(), 1u);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_ENABLE_BUTTON_THREAD, 0), S_OK);
+    EXPECT_EQ(m_module.ClientCount(), 0u);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_DISABLE_BUTTON_THREAD, GetCurrentProcessId()), S_OK);
+    pHAL->Release();
+    EXPECT_EQ(m_module.ClientCount(), 0u);
+}
+
+TEST_F(ClientTrackingTest, TheSweepReleasesEveryObjectOfAnEndedOwnerAndItsRegistrations) {
+    const DWORD dwEnded = EndedProcessId();
+    IKRNHAL* pDeadA = MakeObject();
+    IKRNHAL* pDeadB = MakeObject();
+    IKRNHAL* pOwnerless = MakeObject();
+    IKRNHAL* pLiving = MakeObject();
+    // A registration made for the ended process by an object that itself stays.
+    ASSERT_EQ(Control(pLiving, KRNHAL_CC_DISABLE_BUTTON_THREAD, dwEnded), S_OK);
+    ASSERT_EQ(Control(pDeadA, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
+    ASSERT_EQ(Control(pDeadB, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
+    ASSERT_EQ(Control(pLiving, KRNHAL_CC_SET_PROCESS_ID, GetCurrentProcessId()), S_OK);
+    ASSERT_EQ(m_module.ClientCount(), 1u);
+    m_module.CleanupDeadClients();
+    EXPECT_EQ(m_module.ScannerCount(), 2u);
+    EXPECT_EQ(m_module.ClientCount(), 0u);
+    // A released object answers a failure and reaches nothing.
+    LONG lStatus = 1;
+    EXPECT_TRUE(FAILED(pDeadA->UnlockScanner(&lStatus)));
+    for (IKRNHAL* pHAL : {pDeadA, pDeadB, pOwnerless, pLiving}) {
+        pHAL->Release();
+    }
+    EXPECT_EQ(m_module.ScannerCount(), 0u);
+}
+
+TEST_F(ClientTrackingTest, AnotherThreadsSweepRunsOnTheMainLoopsThread) {
+    IKRNHAL* pDead = MakeObject();
+    ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, EndedProcessId()), S_OK);
+    const DWORD dwLoopThread = GetCurrentThreadId();
+    std::thread button([&] {
+        while (m_module.MainLoopThreadId() != dwLoopThread) {
+            ::usleep(1000);
+        }
+        // The button thread asks; the loop releases the object on its own thread.
+        m_module.CleanupDeadClients();
+        // The stop ends the loop as the service control handler's thread ends it.
+        m_module.HandlerEx(SERVICE_CONTROL_STOP, 0, nullptr, nullptr);
+    });
+    m_module.RunMessageLoop();
+    button.join();
+    EXPECT_EQ(m_module.ScannerCount(), 0u);
+    pDead->Release();
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "platform/atl/shutdown_monitor.h"
+
+#include "platform/win32.h"
+
+namespace platform {
+
+bool ShutdownMonitor::Start(const ServerLocks* locks, DWORD mainThreadId, DWORD timeoutMs, DWORD pauseMs) {
+    if (Running()) {
+        return true;
+    }
+    m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (m_stop == nullptr) {
+        return false;
+    }
+    try {
+        m_thread = std::thread([=, this] { Watch(locks, mainThreadId, timeoutMs, pauseMs); });
+    } catch (...) {
+        CloseHandle(m_stop);
+        m_stop = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void ShutdownMonitor::Stop() {
+    if (m_thread.joinable()) {
+        SetEvent(m_stop);
+        m_thread.join();
+    }
+    if (m_stop != nullptr) {
+        CloseHandle(m_stop);
+        m_stop = nullptr;
+    }
+}
+
+void ShutdownMonitor::Watch(const ServerLocks* locks, DWORD mainThreadId, DWORD timeoutMs, DWORD pauseMs) {
+    ULONGLONG idleSince = GetTickCount64();
+    bool idle = true;
+    while (WaitForSingleObject(m_stop, pauseMs) == WAIT_TIMEOUT) {
+        if (locks->Count() > 0) {
+            idle = false;
+            continue;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (!idle) {
+            idle = true;
+            idleSince = now;
+        }
+        if (now - idleSince >= timeoutMs) {
+            PostThreadMessageW(mainThreadId, WM_QUIT, 0, 0);
+            return;
+        }
+    }
+}
+
+} // namespace platform
