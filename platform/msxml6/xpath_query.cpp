@@ -22,23 +22,43 @@ struct ObjectDeleter {
 // Errors of a bad path become the E_FAIL result; nothing is printed.
 void IgnoreError(void*, xmlError*) {}
 
+// Making an evaluation context registers every XPath function in fresh hash tables, which costs more
+// than evaluating a short path; each thread keeps one and points it at the query's document and
+// node. Nothing registers namespaces, variables or functions in it, so no query leaves anything
+// behind for the next but its error, which is reset.
+xmlXPathContext* ThreadContext(xmlNode* context) {
+    thread_local std::unique_ptr<xmlXPathContext, ContextDeleter> t_xpath;
+    if (t_xpath == nullptr) {
+        t_xpath.reset(xmlXPathNewContext(context->doc));
+        if (t_xpath == nullptr) {
+            return nullptr;
+        }
+        t_xpath->error = IgnoreError;
+        t_xpath->userData = nullptr;
+    }
+    xmlXPathContext* xpath = t_xpath.get();
+    xmlResetError(&xpath->lastError);
+    xpath->doc = context->doc;
+    xpath->node = context;
+    xpath->contextSize = -1;
+    xpath->proximityPosition = -1;
+    return xpath;
+}
+
 } // namespace
 
 HRESULT EvaluateXPath(xmlNode* context, std::u16string_view path, std::vector<xmlNode*>& nodes) {
-    std::unique_ptr<xmlXPathContext, ContextDeleter> xpath(xmlXPathNewContext(context->doc));
+    xmlXPathContext* xpath = ThreadContext(context);
     if (xpath == nullptr) {
         return E_OUTOFMEMORY;
     }
-    xpath->node = context;
-    xpath->error = IgnoreError;
-    xpath->userData = nullptr;
     std::string expression;
     const HRESULT converted = ToXmlChars(path, expression);
     if (FAILED(converted)) {
         return converted;
     }
     std::unique_ptr<xmlXPathObject, ObjectDeleter> result(
-        xmlXPathEvalExpression(AsXmlChars(expression), xpath.get()));
+        xmlXPathEvalExpression(AsXmlChars(expression), xpath));
     if (result == nullptr || result->type != XPATH_NODESET) {
         return E_FAIL;
     }
