@@ -42,13 +42,14 @@ inline double ProcessCpuSeconds() {
 }
 
 // Adds the real and the processor time the call takes to *seconds and *cpuSeconds; the call's
-// result.
+// result. The processor clock is a system call on some machines: it is read outside the real-time
+// span so that the real time holds the call alone.
 template <class F> auto Timed(double* seconds, double* cpuSeconds, F&& call) {
-    const Clock::time_point start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
     auto result = call();
-    *cpuSeconds += ProcessCpuSeconds() - cpuStart;
     *seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    *cpuSeconds += ProcessCpuSeconds() - cpuStart;
     return result;
 }
 

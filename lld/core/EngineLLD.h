@@ -191,7 +191,8 @@ protected:
     bool MetadataFailed(const WCHAR* pszStep);
     bool HasMetadataAppends(int iSide);
     MetadataNumbers ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg);
-    bool BuildMetadataText(const MetadataRequest& request, std::u16string* pstrText, bool* pbJpeg);
+    bool BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings, std::u16string* pstrText,
+                           bool* pbJpeg);
     bool FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format, const MetadataNumbers* pNumbers,
                               int iSide, const WindowDescriptor& descriptor, const std::u16string& strStreamPath,
                               bool bJpeg);

@@ -167,23 +167,31 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
     std::u16string strText;
     bool bJpeg = false;
     if (m_bUseMetadataCache && !request.bAppends) {
-        const CMetadataTemplate* pPrepared =
-            m_MetadataCache.Find(iSide, bSecondWindow, strDocumentSourceID, m_Settings.m_bstrCurrent);
+        m_MetadataCache.Validate(m_Settings.m_ulCurrentChanges, strDocumentSourceID);
+        const CMetadataTemplate* pPrepared = m_MetadataCache.Find(iSide, bSecondWindow);
         if (pPrepared == nullptr) {
+            MSXML6StoreBSTR* pSettings = m_MetadataCache.Settings(m_Settings.m_bstrCurrent);
+            if (pSettings == nullptr) {
+                return MetadataFailed(u"the current settings could not be parsed");
+            }
             CMetadataTemplate prepared;
-            if (!BuildMetadataText(request, &strText, &bJpeg) || !prepared.Prepare(strText, bJpeg)) {
+            if (!BuildMetadataText(request, *pSettings, &strText, &bJpeg) || !prepared.Prepare(strText, bJpeg)) {
                 return bResult;
             }
             pPrepared = m_MetadataCache.Store(iSide, bSecondWindow, std::move(prepared));
         }
-        strText = pPrepared->Fill(ChunkNumbers(dwBytes, bEndOfImage, iSide, pPrepared->IsJpeg()));
+        *pstrMetaData = pPrepared->Fill(ChunkNumbers(dwBytes, bEndOfImage, iSide, pPrepared->IsJpeg()));
     } else {
         request.bNumbers = true;
-        if (!BuildMetadataText(request, &strText, &bJpeg)) {
+        MSXML6StoreBSTR settings;
+        if (!m_Settings.m_bstrCurrent || !settings.LoadXML(m_Settings.m_bstrCurrent)) {
+            return MetadataFailed(u"the current settings could not be parsed");
+        }
+        if (!BuildMetadataText(request, settings, &strText, &bJpeg)) {
             return bResult;
         }
+        *pstrMetaData = SysAllocStringLen(strText.data(), static_cast<UINT>(strText.size()));
     }
-    *pstrMetaData = SysAllocStringLen(strText.data(), static_cast<UINT>(strText.size()));
     if (*pstrMetaData == nullptr) {
         return MetadataFailed(u"SysAllocString() failed");
     }
@@ -194,18 +202,15 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
     return bResult;
 }
 
-bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, std::u16string* pstrText, bool* pbJpeg) {
+bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                                      std::u16string* pstrText, bool* pbJpeg) {
     CComBSTR bstrTemplate;
     if (!CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrTemplate, module_resources::GetMetadataId())) {
         return MetadataFailed(u"GetXMLfromResources() failed");
     }
     MSXML6StoreBSTR meta;
-    MSXML6StoreBSTR settings;
     if (!meta.LoadXML(bstrTemplate)) {
         return MetadataFailed(u"the template could not be parsed");
-    }
-    if (!m_Settings.m_bstrCurrent || !settings.LoadXML(m_Settings.m_bstrCurrent)) {
-        return MetadataFailed(u"the current settings could not be parsed");
     }
     const WindowDescriptor& descriptor = DescriptorInUse(request.iSide);
     const bool bBack = request.iSide == kBackSide;

@@ -1,7 +1,7 @@
 #include "lld/core/MetadataCache.h"
 
 #include <charconv>
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -10,13 +10,14 @@ constexpr char16_t kMarkerStart[] = u"#KRN-SLOT-";
 constexpr std::size_t kMarkerStartLength = sizeof(kMarkerStart) / sizeof(char16_t) - 1;
 constexpr std::size_t kMarkerLength = kMarkerStartLength + 3; // two digits and '#'
 
-void AppendNumber(std::u16string& strOut, std::int64_t llValue) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof(digits), llValue);
-    for (const char* p = digits; p != result.ptr; ++p) {
-        strOut.push_back(static_cast<char16_t>(*p));
+// A 64-bit number in decimal: at most 20 characters.
+struct DecimalText {
+    explicit DecimalText(std::int64_t llValue) {
+        length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), llValue).ptr - digits);
     }
-}
+    char digits[24];
+    std::size_t length = 0;
+};
 
 } // namespace
 
@@ -62,30 +63,51 @@ bool CMetadataTemplate::Prepare(const std::u16string& strText, bool bJpeg) {
     return true;
 }
 
-std::u16string CMetadataTemplate::Fill(const MetadataNumbers& numbers) const {
-    std::u16string strText;
-    strText.reserve(m_FixedLength + m_Slots.size() * 20);
-    for (std::size_t i = 0; i < m_Slots.size(); ++i) {
-        strText += m_Pieces[i];
-        AppendNumber(strText, numbers.allValues[m_Slots[i]]);
+BSTR CMetadataTemplate::Fill(const MetadataNumbers& numbers) const {
+    std::vector<DecimalText> values;
+    values.reserve(m_Slots.size());
+    std::size_t length = m_FixedLength;
+    for (int iSlot : m_Slots) {
+        values.emplace_back(numbers.allValues[iSlot]);
+        length += values.back().length;
     }
-    strText += m_Pieces.back();
-    return strText;
-}
-
-const CMetadataTemplate* CMetadataCache::Find(int iSide, bool bSecondWindow, const std::u16string& strDocumentSourceID,
-                                              BSTR bstrCurrentSettings) {
-    const std::size_t length = bstrCurrentSettings != nullptr ? SysStringLen(bstrCurrentSettings) : 0;
-    const bool bSameSettings =
-        length == m_strSettings.size() &&
-        (length == 0 || std::memcmp(bstrCurrentSettings, m_strSettings.data(), length * sizeof(char16_t)) == 0);
-    if (!bSameSettings || strDocumentSourceID != m_strDocumentSourceID) {
-        Clear();
-        m_strSettings.assign(bstrCurrentSettings != nullptr ? bstrCurrentSettings : u"", length);
-        m_strDocumentSourceID = strDocumentSourceID;
+    BSTR bstrText = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (bstrText == nullptr) {
         return nullptr;
     }
+    char16_t* pOut = bstrText;
+    for (std::size_t i = 0; i < m_Slots.size(); ++i) {
+        pOut = std::copy(m_Pieces[i].begin(), m_Pieces[i].end(), pOut);
+        pOut = std::copy(values[i].digits, values[i].digits + values[i].length, pOut);
+    }
+    std::copy(m_Pieces.back().begin(), m_Pieces.back().end(), pOut);
+    return bstrText;
+}
+
+void CMetadataCache::Validate(ULONG ulSettingsChanges, const std::u16string& strDocumentSourceID) {
+    if (m_bValid && ulSettingsChanges == m_ulSettingsChanges && strDocumentSourceID == m_strDocumentSourceID) {
+        return;
+    }
+    Clear();
+    m_bValid = true;
+    m_ulSettingsChanges = ulSettingsChanges;
+    m_strDocumentSourceID = strDocumentSourceID;
+}
+
+const CMetadataTemplate* CMetadataCache::Find(int iSide, bool bSecondWindow) const {
     return m_apPrepared[iSide][bSecondWindow ? 1 : 0].get();
+}
+
+MSXML6StoreBSTR* CMetadataCache::Settings(BSTR bstrCurrentSettings) {
+    if (m_pSettings == nullptr) {
+        auto pSettings = std::make_unique<MSXML6StoreBSTR>();
+        if (bstrCurrentSettings == nullptr || !pSettings->LoadXML(bstrCurrentSettings)) {
+            return nullptr;
+        }
+        m_pSettings = std::move(pSettings);
+    }
+    m_pSettings->GoRoot();
+    return m_pSettings.get();
 }
 
 const CMetadataTemplate* CMetadataCache::Store(int iSide, bool bSecondWindow, CMetadataTemplate prepared) {
@@ -100,6 +122,7 @@ void CMetadataCache::Clear() {
             pPrepared.reset();
         }
     }
-    m_strSettings.clear();
+    m_pSettings.reset();
+    m_bValid = false;
     m_strDocumentSourceID.clear();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/oleaut32/bstr.h"
 #include "platform/winapi/types.h"
+#include "support/xmlstore/MSXML6StoreBSTR.h"
 
 // The numbers that change from chunk to chunk, in no particular order of the text.
 enum MetadataSlot : int {
@@ -41,7 +42,8 @@ public:
     // Splits a document text written with the markers; false when a marker is malformed.
     // bJpeg: the stream is transferred as JPEG, which counts the line offset in bytes.
     bool Prepare(const std::u16string& strText, bool bJpeg);
-    std::u16string Fill(const MetadataNumbers& numbers) const;
+    // The text with the chunk's numbers, as a new BSTR (null when it cannot be allocated).
+    BSTR Fill(const MetadataNumbers& numbers) const;
     bool IsJpeg() const { return m_bJpeg; }
 
 private:
@@ -53,15 +55,21 @@ private:
 
 class CMetadataCache {
 public:
-    // The prepared text for the side and window of the document source, when the current settings
-    // are still those it was prepared from; null otherwise.
-    const CMetadataTemplate* Find(int iSide, bool bSecondWindow, const std::u16string& strDocumentSourceID,
-                                  BSTR bstrCurrentSettings);
+    // Drops everything prepared when the current settings changed (their change count) or the
+    // document source is another one.
+    void Validate(ULONG ulSettingsChanges, const std::u16string& strDocumentSourceID);
+    // The prepared text for the side and window; null when it is still to be prepared.
+    const CMetadataTemplate* Find(int iSide, bool bSecondWindow) const;
     const CMetadataTemplate* Store(int iSide, bool bSecondWindow, CMetadataTemplate prepared);
+    // The current settings as a document, parsed once for every side and window prepared from
+    // them; null when the text does not parse.
+    MSXML6StoreBSTR* Settings(BSTR bstrCurrentSettings);
     void Clear();
 
 private:
-    std::u16string m_strSettings;
+    bool m_bValid = false;
+    ULONG m_ulSettingsChanges = 0;
     std::u16string m_strDocumentSourceID;
+    std::unique_ptr<MSXML6StoreBSTR> m_pSettings;
     std::unique_ptr<CMetadataTemplate> m_apPrepared[2][2];
 };

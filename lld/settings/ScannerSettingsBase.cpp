@@ -80,6 +80,7 @@ bool CKRNScannerSettingsBase::UpdateCurrent() {
         return false;
     }
     m_bstrCurrent = bstrCurrent;
+    ++m_ulCurrentChanges;
     return true;
 }
 

@@ -106,6 +106,9 @@ public:
     // The supported-settings document: the single source of truth for the settings in force.
     MSXML6StoreBSTR m_Store;
     CComBSTR m_bstrCurrent;
+    // Counts the changes of m_bstrCurrent, so that what is derived from it can tell it is stale
+    // without comparing the text.
+    ULONG m_ulCurrentChanges = 0;
     BYTE m_byAlternateSet = 0;
 
 private:

@@ -91,6 +91,32 @@ TEST_F(ScanJobTest, PreparedTemplateGivesTheDocumentsText) {
     }
 }
 
+// What was prepared for one job's settings is not used once the settings change.
+TEST_F(ScanJobTest, NewSettingsGiveNewlyPreparedMetadata) {
+    ScanSettingsChoice choice;
+    choice.strStream = u"Gray";
+    auto lld = OpenForScan(choice);
+    LoadSheets(*lld, 1);
+    const std::vector<Chunk> grey = ReadJob(*lld, 1 << 20);
+    ASSERT_FALSE(grey.empty());
+    EXPECT_EQ(ElementText(grey.front().strMeta, u"BitsPerPixel"), u"8");
+
+    CComBSTR bstrSupported;
+    ASSERT_EQ(lld->GetScannerSupportedString(&bstrSupported), LLD_SUCCESS);
+    choice.strStream = u"Color";
+    CComBSTR bstrColour(testing_support::ChooseScanSettings(
+                            std::u16string(bstrSupported.m_str, SysStringLen(bstrSupported)), choice)
+                            .c_str());
+    const LLDError lSet = lld->SetScannerCurrentString(bstrColour);
+    ASSERT_TRUE(lSet == LLD_SUCCESS || lSet == LLD_VALUE_ADJUSTED) << lSet;
+    LoadSheets(*lld, 1);
+    const std::vector<Chunk> colour = ReadJob(*lld, 1 << 20);
+    ASSERT_FALSE(colour.empty());
+    EXPECT_EQ(ElementText(colour.front().strMeta, u"BitsPerPixel"), u"24");
+    EXPECT_EQ(ElementText(colour.front().strMeta, u"Stream"), ElementText(colour.back().strMeta, u"Stream"));
+    EXPECT_NE(ElementText(colour.front().strMeta, u"Stream"), ElementText(grey.front().strMeta, u"Stream"));
+}
+
 TEST_F(ScanJobTest, JpegTransferCountsBytesAndDropsTheLineFields) {
     ScanSettingsChoice choice;
     choice.strStream = u"Gray";
