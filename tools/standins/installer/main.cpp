@@ -25,7 +25,9 @@ bool IsDriverKeyName(const std::string& text) {
 int Usage(const std::string& reason) {
     std::fprintf(stderr,
                  "installer: %s\nusage: installer --device-path <path> [--driver-key <NNNN>] [--model <name>] "
-                 "[--twain64 <path>] [--twain32 <path>]\n",
+                 "[--twain64 <path>] [--twain32 <path>]\n"
+                 "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
+                 "[--instance-id <text>] [--local-server]]\n",
                  reason.c_str());
     return 2;
 }
