@@ -55,6 +55,7 @@ allowed_for() {
     sim/*)              allowed="platform/ sim/" ;;
     testing/support/*)  allowed="platform/ interfaces/ support/ testing/" ;;
     testing/hal/*)      allowed="platform/ interfaces/ support/ lld/ testing/" ;;
+    testing/sim/*)      allowed="platform/ sim/ testing/" ;;
     testing/*)          allowed="platform/ testing/" ;;
     *)                  allowed="" ;;
   esac

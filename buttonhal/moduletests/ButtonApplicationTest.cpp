@@ -12,7 +12,7 @@
 #include "testing/RegistrySeed.h"
 #include "platform/text/unicode.h"
 #include "testing/ScannerDevices.h"
-#include "testing/SimulatorProcess.h"
+#include "testing/sim/SimulatorProcess.h"
 
 namespace buttonhal_module_tests {
 namespace {

@@ -1,18 +1,11 @@
 #include "tools/krnscan/SimulatedScanner.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/advapi32/administrator_kind.h"
@@ -20,13 +13,11 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 
-extern char** environ;
-
 namespace krnscan {
 namespace {
 
 // Real time the simulator may take to come up or to end.
-constexpr auto kProcessLimit = std::chrono::seconds(20);
+constexpr std::chrono::milliseconds kProcessLimit = std::chrono::seconds(20);
 
 } // namespace
 
@@ -100,100 +91,22 @@ std::unique_ptr<SimulatorProcess> SimulatorProcess::Start(const std::string& pro
     std::unique_ptr<SimulatorProcess> simulator(new SimulatorProcess());
     std::vector<std::string> arguments = {"--pid", "01B3", "--instance", instance, "--power-event"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    if (!simulator->Spawn(program, arguments, error)) {
+    if (!simulator->m_child.Start(program, arguments, error)) {
         return nullptr;
     }
-    std::string line;
-    if (!simulator->ReadLine(&line) || line.rfind("\\\\?\\", 0) != 0) {
+    const std::optional<std::string> line = simulator->m_child.ReadLine(kProcessLimit);
+    if (!line || line->rfind("\\\\?\\", 0) != 0) {
         *error = "the simulated scanner did not come up (" + program + ")";
         return nullptr;
     }
-    simulator->m_devicePath = platform::Utf8ToUtf16(line);
+    simulator->m_devicePath = platform::Utf8ToUtf16(*line);
     return simulator;
-}
-
-bool SimulatorProcess::Spawn(const std::string& program, const std::vector<std::string>& arguments,
-                             std::string* error) {
-    int input[2];
-    int output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0) {
-        *error = "pipe: " + std::system_category().message(errno);
-        return false;
-    }
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        *error = "pipe: " + std::system_category().message(errno);
-        ::close(input[0]);
-        ::close(input[1]);
-        return false;
-    }
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        ::dup2(input[0], 0);
-        ::dup2(output[1], 1);
-        ::execve(argv[0], argv.data(), environ);
-        ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(output[1]);
-    m_to = input[1];
-    m_from = output[0];
-    if (m_pid < 0) {
-        *error = "cannot start " + program;
-        return false;
-    }
-    return true;
-}
-
-bool SimulatorProcess::ReadLine(std::string* line) {
-    line->clear();
-    const auto deadline = std::chrono::steady_clock::now() + kProcessLimit;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd entry{m_from, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
-            return false;
-        }
-        char c = 0;
-        if (::read(m_from, &c, 1) != 1) {
-            return false;
-        }
-        if (c == '\n') {
-            return true;
-        }
-        *line += c;
-    }
 }
 
 SimulatorProcess::~SimulatorProcess() {
     // The end of its input unplugs the device and ends the simulator.
-    if (m_to >= 0) {
-        ::close(m_to);
-        m_to = -1;
-    }
-    if (m_pid > 0) {
-        const auto deadline = std::chrono::steady_clock::now() + kProcessLimit;
-        while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        m_pid = -1;
-    }
-    if (m_from >= 0) {
-        ::close(m_from);
-        m_from = -1;
-    }
+    m_child.CloseInput();
+    m_child.Wait(kProcessLimit);
 }
 
 } // namespace krnscan

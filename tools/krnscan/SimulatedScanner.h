@@ -5,12 +5,11 @@
 // Going away ends the simulator and removes the prefix.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/SimulatorChild.h"
 #include "tools/krnscan/ScanOptions.h"
 
 namespace krnscan {
@@ -47,12 +46,8 @@ public:
 
 private:
     SimulatorProcess() = default;
-    bool Spawn(const std::string& program, const std::vector<std::string>& arguments, std::string* error);
-    bool ReadLine(std::string* line);
 
-    pid_t m_pid = -1;
-    int m_to = -1;
-    int m_from = -1;
+    sim::SimulatorChild m_child;
     std::u16string m_devicePath;
 };
 

@@ -28,7 +28,7 @@
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
 #include "testing/ScanLLDModule.h"
-#include "testing/SimulatorProcess.h"
+#include "testing/sim/SimulatorProcess.h"
 
 namespace {
 

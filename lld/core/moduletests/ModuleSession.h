@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testing/ScanLLDModule.h"
-#include "testing/SimulatorProcess.h"
+#include "testing/sim/SimulatorProcess.h"
 #include "testing/XmlTextPeek.h"
 
 namespace scanlld_module_tests {

@@ -18,7 +18,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "sim/program/ScannerPowerEvent.h"
-#include "testing/SimulatorProcess.h"
+#include "testing/sim/SimulatorProcess.h"
 
 namespace {
 
