@@ -340,6 +340,9 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
     constexpr int kCalls = 10;
     std::atomic<int> failures{0};
     constexpr int kOpenAttempts = 500;
+    // A call left queued behind another would wait for the loop's 2000 ms wait to end; an open
+    // nested in another's would wait for its semaphore time-out.
+    constexpr ULONGLONG kStall = 2000;
     std::atomic<ULONGLONG> longest{0};
     auto noteTime = [&longest](ULONGLONG took) {
         ULONGLONG seen = longest.load();
@@ -357,8 +360,9 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
             for (int attempt = 0; pHAL != nullptr && attempt < kOpenAttempts; ++attempt) {
                 const ULONGLONG start = GetTickCount64();
                 hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
-                noteTime(GetTickCount64() - start);
-                if (hrOpen != KRNHAL_E_BUSY) {
+                const ULONGLONG took = GetTickCount64() - start;
+                noteTime(took);
+                if (hrOpen != KRNHAL_E_BUSY || took >= kStall) {
                     break;
                 }
                 ::usleep(2000);
@@ -366,6 +370,9 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
             if (hrOpen != S_OK) {
                 ADD_FAILURE() << "open 0x" << std::hex << hrOpen;
                 ++failures;
+                if (pHAL != nullptr) {
+                    pHAL->Release();
+                }
                 return;
             }
             for (int call = 0; call < kCalls; ++call) {
@@ -385,9 +392,7 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
         client.join();
     }
     EXPECT_EQ(failures.load(), 0);
-    // A call left queued behind another would wait for the loop's 2000 ms wait to end; an open
-    // nested in another's would wait for its semaphore time-out.
-    EXPECT_LT(longest.load(), 2000u);
+    EXPECT_LT(longest.load(), kStall);
 }
 
 } // namespace
