@@ -9,7 +9,8 @@
 // The object lock guards the object's state only; no lock is held across a call into the driver
 // or a message-pumping wait. The driver's lock wait pumps window messages, so calls of other
 // clients run meanwhile; while this object's own lock wait runs, a further lock, open or close of
-// this object answers 170 at once.
+// this object answers 170 at once. The driver's open dispatches them too, holding the device: an
+// open or lock of any object that comes during it answers 170 at once.
 #pragma once
 
 #include <atomic>

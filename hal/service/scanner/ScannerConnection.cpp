@@ -4,6 +4,7 @@
 
 #include "hal/service/scanner/CallerIdentity.h"
 #include "hal/service/scanner/IHALScannerParent.h"
+#include "hal/service/scanner/OpenInProgress.h"
 #include "hal/service/scanner/ScanInProgress.h"
 #include "hal/service/scanner/ScannerLog.h"
 #include "interfaces/KRNHAL.h"
@@ -15,6 +16,11 @@ HRESULT CKRNHALScannerBase::OpenCode() {
         return E_FAIL;
     }
     if (m_pScanInProgress != nullptr && m_pScanInProgress->IsSet()) {
+        return KRNHAL_E_BUSY;
+    }
+    // Another open holds the device further up this thread's stack: nothing that waits here for
+    // the device could get it.
+    if (COpenInProgress::OnThisThread()) {
         return KRNHAL_E_BUSY;
     }
     {
@@ -34,8 +40,12 @@ HRESULT CKRNHALScannerBase::OpenCode() {
     void* pvDevHandle = nullptr;
     SIZE_T stSize = sizeof(pvDevHandle);
     CComBSTR bstrResult;
-    const bool bOpened = m_LLD.Control(nullptr, LLD_CC_OPEN_SCANNER, bstrPath, nullptr, nullptr, 0, &pvDevHandle,
-                                       &stSize, bstrResult);
+    bool bOpened = false;
+    {
+        COpenInProgress open;
+        bOpened = m_LLD.Control(nullptr, LLD_CC_OPEN_SCANNER, bstrPath, nullptr, nullptr, 0, &pvDevHandle, &stSize,
+                                bstrResult);
+    }
     {
         CScopedLock lock(&m_ObjectLock);
         m_bOpen = bOpened;

@@ -2,6 +2,7 @@
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
 #include "hal/service/scanner/CallerIdentity.h"
+#include "hal/service/scanner/OpenInProgress.h"
 #include "hal/service/scanner/ScannerLog.h"
 #include "interfaces/KRNHAL.h"
 #include "lld/core/ControlCodes.h"
@@ -33,6 +34,9 @@ HRESULT CKRNHALScannerBase::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwT
             hr = S_OK;
         } else if (m_bLockWaiting) {
             // A lock of this object is already waiting further up this thread's stack.
+            hr = KRNHAL_E_BUSY;
+        } else if (COpenInProgress::OnThisThread()) {
+            // An open further up this thread's stack holds the device until this call returns.
             hr = KRNHAL_E_BUSY;
         } else {
             m_bLockWaiting = true;

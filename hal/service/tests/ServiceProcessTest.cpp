@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,23 +339,40 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
     constexpr int kClients = 4;
     constexpr int kCalls = 10;
     std::atomic<int> failures{0};
+    constexpr int kOpenAttempts = 500;
+    // A call left queued behind another would wait for the loop's 2000 ms wait to end; an open
+    // nested in another's would wait for its semaphore time-out.
+    constexpr ULONGLONG kStall = 2000;
     std::atomic<ULONGLONG> longest{0};
-    std::mutex openLock;
+    auto noteTime = [&longest](ULONGLONG took) {
+        ULONGLONG seen = longest.load();
+        while (took > seen && !longest.compare_exchange_weak(seen, took)) {
+        }
+    };
     std::vector<std::thread> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back([&] {
             Apartment apartment;
             IKRNHAL* pHAL = apartment.Ok() ? CreateHAL() : nullptr;
             HRESULT hrOpen = E_FAIL;
-            if (pHAL != nullptr) {
-                // One first open at a time: the driver's first open waits for the device while
-                // it dispatches the calls that come meanwhile.
-                std::lock_guard<std::mutex> lock(openLock);
+            // The first opens come at once: an open that meets another still opening the device
+            // is told busy at once, and the client asks again.
+            for (int attempt = 0; pHAL != nullptr && attempt < kOpenAttempts; ++attempt) {
+                const ULONGLONG start = GetTickCount64();
                 hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
+                const ULONGLONG took = GetTickCount64() - start;
+                noteTime(took);
+                if (hrOpen != KRNHAL_E_BUSY || took >= kStall) {
+                    break;
+                }
+                ::usleep(2000);
             }
             if (hrOpen != S_OK) {
                 ADD_FAILURE() << "open 0x" << std::hex << hrOpen;
                 ++failures;
+                if (pHAL != nullptr) {
+                    pHAL->Release();
+                }
                 return;
             }
             for (int call = 0; call < kCalls; ++call) {
@@ -366,10 +382,7 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
                 if (Control(pHAL, KRNHAL_CC_STATUS, u"", nullptr, &status).hr != S_OK) {
                     ++failures;
                 }
-                const ULONGLONG took = GetTickCount64() - start;
-                ULONGLONG seen = longest.load();
-                while (took > seen && !longest.compare_exchange_weak(seen, took)) {
-                }
+                noteTime(GetTickCount64() - start);
             }
             Control(pHAL, KRNHAL_CC_CLOSE);
             pHAL->Release();
@@ -379,8 +392,7 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
         client.join();
     }
     EXPECT_EQ(failures.load(), 0);
-    // A call left queued behind another would wait for the loop's 2000 ms wait to end.
-    EXPECT_LT(longest.load(), 2000u);
+    EXPECT_LT(longest.load(), kStall);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "hal/service/scanner/OpenInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "platform/ole32/remote/call_context.h"
 
@@ -120,6 +121,33 @@ TEST_F(LockTest, CallsOfOtherClientsAreServedWhileALockWaits) {
     EXPECT_EQ(Lock(pFirst), KRNHAL_E_BUSY);
     EXPECT_EQ(Control(pSecond, KRNHAL_CC_CLOSE).hr, S_OK);
     EXPECT_EQ(Lock(pFirst), S_OK);
+}
+
+TEST_F(LockTest, OpensAndLocksThatComeDuringAnotherOpenAnswer170AtOnce) {
+    IKRNHAL* pFirst = MakeObject();
+    IKRNHAL* pSecond = MakeObject();
+    EXPECT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
+    {
+        // As when the calls run inside the device waits of a driver open on this thread.
+        COpenInProgress open;
+        const ULONGLONG ullStart = GetTickCount64();
+        EXPECT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, KRNHAL_E_BUSY);
+        EXPECT_EQ(Lock(pFirst, kLongWait), KRNHAL_E_BUSY);
+        EXPECT_LT(GetTickCount64() - ullStart, kLongWait);
+        // Nothing of the first object's connection was let go, and calls that do not wait for
+        // the device are served.
+        EXPECT_TRUE(module.scanners.front()->IsOpen());
+        EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
+    }
+    EXPECT_FALSE(COpenInProgress::OnThisThread());
+    EXPECT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
+    EXPECT_EQ(Lock(pFirst), S_OK);
+    // A lock held already is confirmed without a wait, open or not.
+    {
+        COpenInProgress open;
+        EXPECT_EQ(Lock(pFirst), S_OK);
+    }
+    EXPECT_EQ(Lock(pSecond, kBusyWait), KRNHAL_E_BUSY);
 }
 
 TEST_F(LockTest, ASweepDuringALockWaitEndsTheObjectOnlyAfterTheCall) {
