@@ -5,6 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/check-layers.sh"
 "$root/scripts/setup.sh" build-test -DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# GCC 12's sanitizer runtime misreads some dynamic TLS blocks as an old glibc layout in its
+# __tls_get_addr interceptor, and the leak checker's tracer then crashes at exit now and then
+# ("Tracer caught signal 11") in a process that passed. Not intercepting it avoids that.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$root/build-test" --output-on-failure -j "$(nproc)" --timeout 600
