@@ -5,16 +5,15 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "hal/service/tests/ServiceProcessFixture.h"
 #include "platform/advapi32/event_log.h"
 #include "platform/advapi32/service_events.h"
+#include "sim/program/ScannerPowerEvent.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -23,6 +22,7 @@ using service_process::Apartment;
 using service_process::Control;
 using service_process::CreateHAL;
 using service_process::Lock;
+using service_process::LockWaitingClient;
 using service_process::Unlock;
 using ServiceEventsProcessTest = service_process::ServiceProcessFixture;
 
@@ -39,25 +39,6 @@ bool WaitUntil(Condition condition) {
         ::usleep(10000);
     }
     return true;
-}
-
-// The scanner-power event's name, as the driver knows it for the device path.
-std::u16string PowerEventName(const std::u16string& devicePath) {
-    std::u16string upper = devicePath;
-    for (char16_t& c : upper) {
-        if (c >= u'a' && c <= u'z') {
-            c = static_cast<char16_t>(c - u'a' + u'A');
-        }
-    }
-    const std::size_t vid = upper.find(u"VID_");
-    const std::size_t suffix = upper.find(u"#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}");
-    std::u16string name = u"Global\\KRN_" + upper.substr(vid, suffix - vid) + u"_ON";
-    for (char16_t& c : name) {
-        if (c == u'&') {
-            c = u'_';
-        }
-    }
-    return name;
 }
 
 bool IsSet(HANDLE hEvent) {
@@ -77,7 +58,7 @@ TEST_F(ServiceEventsProcessTest, UnpluggingAndRepluggingResetsAndSetsThePowerEve
     ASSERT_TRUE(apartment.Ok());
     IKRNHAL* pHAL = CreateHAL();
     ASSERT_NE(pHAL, nullptr);
-    HANDLE hPower = OpenEventW(SYNCHRONIZE, FALSE, PowerEventName(m_devicePath).c_str());
+    HANDLE hPower = OpenEventW(SYNCHRONIZE, FALSE, scannersim::ScannerPowerEventName(m_devicePath).c_str());
     ASSERT_NE(hPower, nullptr) << GetLastError();
     EXPECT_TRUE(IsSet(hPower));
     const std::u16string stale = u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_0009_4.exe";
@@ -110,26 +91,9 @@ TEST_F(ServiceEventsProcessTest, EventsDuringALockWaitWhileAnotherClientComesAre
     ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
     ASSERT_EQ(Lock(pFirst, 0), S_OK);
 
-    // The second client waits for the lock in the service, dispatching further calls meanwhile.
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> done{false};
-    HRESULT hrSecond = E_FAIL;
-    std::thread second([&] {
-        Apartment own;
-        IKRNHAL* pSecond = own.Ok() ? CreateHAL() : nullptr;
-        if (pSecond == nullptr || Control(pSecond, KRNHAL_CC_OPEN).hr != S_OK) {
-            done = true;
-            return;
-        }
-        waiting = true;
-        hrSecond = Lock(pSecond, 120000);
-        done = true;
-        Unlock(pSecond);
-        Control(pSecond, KRNHAL_CC_CLOSE);
-        pSecond->Release();
-    });
-    ASSERT_TRUE(WaitUntil([&] { return waiting || done; }));
-    ::usleep(200000);
+    // The second client waits for the lock in the service, which dispatches further calls meanwhile.
+    LockWaitingClient second(120000);
+    ASSERT_TRUE(second.WaitUntilWaiting());
 
     // A third client creates its object while the events go to every scanner object.
     DWORD dwServices = 0;
@@ -144,12 +108,12 @@ TEST_F(ServiceEventsProcessTest, EventsDuringALockWaitWhileAnotherClientComesAre
     const std::optional<std::string> answer = third.ReadyLine();
     EXPECT_EQ(answer, std::optional<std::string>("failed lock 0x000000AA"));
     EXPECT_TRUE(WaitUntil([] { return ServiceLogged("WTS_SESSION_LOCK") && ServiceLogged("WTS_SESSION_UNLOCK"); }));
-    EXPECT_FALSE(done.load());
+    EXPECT_FALSE(second.Done());
     third.Wait();
 
     EXPECT_EQ(Unlock(pFirst), S_OK);
-    second.join();
-    EXPECT_EQ(hrSecond, S_OK);
+    second.Join();
+    EXPECT_EQ(second.Result(), S_OK);
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_CLOSE).hr, S_OK);
     pFirst->Release();
 }

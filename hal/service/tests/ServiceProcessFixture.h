@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interfaces/KRNHAL.h"
@@ -106,6 +108,64 @@ inline std::vector<pid_t> CopyProcesses(const std::string& hostPath) {
     }
     return pids;
 }
+
+// A client on a thread of its own that opens the scanner and then waits in the service for its
+// lock; it unlocks what it got, closes and lets its object go.
+class LockWaitingClient {
+public:
+    explicit LockWaitingClient(DWORD dwTimeout) : m_thread([this, dwTimeout] { Run(dwTimeout); }) {}
+    ~LockWaitingClient() { Join(); }
+    LockWaitingClient(const LockWaitingClient&) = delete;
+    LockWaitingClient& operator=(const LockWaitingClient&) = delete;
+
+    // Returns once its lock wait has begun (plus a moment for the call to reach the service's
+    // wait), or once it gave up before; false then.
+    bool WaitUntilWaiting() {
+        while (!m_waiting && !m_done) {
+            ::usleep(1000);
+        }
+        ::usleep(200000);
+        return m_waiting;
+    }
+    bool Done() const { return m_done; }
+    void Join() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    // After Join: the lock's answer and how long it took.
+    HRESULT Result() const { return m_hr; }
+    ULONGLONG Waited() const { return m_ullWaited; }
+
+private:
+    void Run(DWORD dwTimeout) {
+        Apartment own;
+        IKRNHAL* pHAL = own.Ok() ? CreateHAL() : nullptr;
+        if (pHAL == nullptr || Control(pHAL, KRNHAL_CC_OPEN).hr != S_OK) {
+            if (pHAL != nullptr) {
+                pHAL->Release();
+            }
+            m_done = true;
+            return;
+        }
+        m_waiting = true;
+        const ULONGLONG ullStart = GetTickCount64();
+        m_hr = Lock(pHAL, dwTimeout);
+        m_ullWaited = GetTickCount64() - ullStart;
+        m_done = true;
+        if (m_hr == S_OK) {
+            Unlock(pHAL);
+        }
+        Control(pHAL, KRNHAL_CC_CLOSE);
+        pHAL->Release();
+    }
+
+    std::atomic<bool> m_waiting{false};
+    std::atomic<bool> m_done{false};
+    HRESULT m_hr = E_FAIL;
+    ULONGLONG m_ullWaited = 0;
+    std::thread m_thread;
+};
 
 class ServiceProcessFixture : public ::testing::Test {
 protected:

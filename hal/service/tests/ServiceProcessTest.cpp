@@ -25,6 +25,7 @@ using service_process::Control;
 using service_process::CopyProcesses;
 using service_process::CreateHAL;
 using service_process::Lock;
+using service_process::LockWaitingClient;
 using service_process::kEndLimit;
 using service_process::Unlock;
 using ServiceProcessTest = service_process::ServiceProcessFixture;
@@ -75,35 +76,14 @@ TEST_F(ServiceProcessTest, ALockWaitAnswersBusyAfterItsWaitWhileOtherCallsAreSer
     ASSERT_EQ(Lock(pFirst, 0), S_OK);
 
     constexpr DWORD kWaitMs = 3000;
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> done{false};
-    HRESULT hrSecond = E_FAIL;
-    ULONGLONG waited = 0;
-    std::thread second([&] {
-        Apartment own;
-        IKRNHAL* pSecond = own.Ok() ? CreateHAL() : nullptr;
-        if (pSecond == nullptr || Control(pSecond, KRNHAL_CC_OPEN).hr != S_OK) {
-            done = true;
-            return;
-        }
-        waiting = true;
-        const ULONGLONG start = GetTickCount64();
-        hrSecond = Lock(pSecond, kWaitMs);
-        waited = GetTickCount64() - start;
-        done = true;
-        Control(pSecond, KRNHAL_CC_CLOSE);
-        pSecond->Release();
-    });
-    while (!waiting && !done) {
-        ::usleep(1000);
-    }
-    ::usleep(200000);
+    LockWaitingClient second(kWaitMs);
+    ASSERT_TRUE(second.WaitUntilWaiting());
     // The first client is served while the second one's lock waits in the service.
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
-    EXPECT_FALSE(done.load());
-    second.join();
-    EXPECT_EQ(hrSecond, KRNHAL_E_BUSY);
-    EXPECT_GE(waited, kWaitMs);
+    EXPECT_FALSE(second.Done());
+    second.Join();
+    EXPECT_EQ(second.Result(), KRNHAL_E_BUSY);
+    EXPECT_GE(second.Waited(), kWaitMs);
     EXPECT_EQ(Unlock(pFirst), S_OK);
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_CLOSE).hr, S_OK);
     pFirst->Release();
