@@ -39,8 +39,7 @@ protected:
 // Real time the service may take to react to an event.
 constexpr auto kReactionLimit = std::chrono::seconds(20);
 
-template <typename Condition>
-bool WaitUntil(Condition condition) {
+template <typename Condition> bool WaitUntil(Condition condition) {
     const auto giveUp = std::chrono::steady_clock::now() + kReactionLimit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= giveUp) {
@@ -117,7 +116,8 @@ TEST_F(ServiceEventsProcessTest, EventsDuringALockWaitWhileAnotherClientComesAre
     EXPECT_EQ(dwServices, 1u);
     const std::optional<std::string> answer = third.ReadyLine();
     EXPECT_EQ(answer, std::optional<std::string>("failed lock 0x000000AA"));
-    EXPECT_TRUE(WaitUntil([] { return ServiceLogged("WTS_SESSION_LOCK") && ServiceLogged("WTS_SESSION_UNLOCK"); }));
+    EXPECT_TRUE(
+        WaitUntil([] { return ServiceLogged("WTS_SESSION_LOCK") && ServiceLogged("WTS_SESSION_UNLOCK"); }));
     EXPECT_FALSE(second.Done());
     third.Wait();
 

@@ -32,7 +32,6 @@
 
 namespace service_process {
 
-
 inline constexpr char16_t kServiceName[] = u"ZH_0000_0";
 // Real time the service may take to stop, or a local server to end.
 inline constexpr auto kEndLimit = std::chrono::seconds(20);
@@ -44,7 +43,7 @@ struct Answer {
 
 // One IKRNHAL Control call with typed VARIANTs.
 inline Answer Control(IKRNHAL* pHAL, LONG lCC, const std::u16string& in = u"", VARIANT* pvIn = nullptr,
-               VARIANT* pvOut = nullptr) {
+                      VARIANT* pvOut = nullptr) {
     VARIANT emptyIn{};
     VARIANT emptyOut{};
     BSTR strIn = SysAllocStringLen(in.data(), static_cast<UINT>(in.size()));
@@ -72,7 +71,8 @@ inline HRESULT Unlock(IKRNHAL* pHAL) {
 class Apartment {
 public:
     Apartment() {
-        m_ok = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) && krn_interfaces::RegisterKRNHALRemoting();
+        m_ok = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) &&
+               krn_interfaces::RegisterKRNHALRemoting();
     }
     ~Apartment() { CoUninitialize(); }
     Apartment(const Apartment&) = delete;
@@ -169,7 +169,9 @@ private:
 
 class ServiceProcessFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built"; }
+    void SetUp() override {
+        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+    }
 
     void TearDown() override {
         StopService();
@@ -178,8 +180,9 @@ protected:
 
     // Plugs a simulated scanner whose installation writes driver key 0000. powerEvent: the
     // simulator keeps the scanner-power event too, so that it outlives the service.
-    static std::unique_ptr<test_simulator::Simulator> PlugScanner(const std::string& instance, bool powerEvent) {
-        std::vector<std::string> arguments = {"--pid",       "01B3",         "--instance",  instance,
+    static std::unique_ptr<test_simulator::Simulator> PlugScanner(const std::string& instance,
+                                                                  bool powerEvent) {
+        std::vector<std::string> arguments = {"--pid",       "01B3",        "--instance",   instance,
                                               "--installer", KRN_INSTALLER, "--driver-key", "0000"};
         if (powerEvent) {
             arguments.push_back("--power-event");
@@ -202,7 +205,8 @@ protected:
 
     DWORD ServiceState() {
         SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE hService = hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_QUERY_STATUS);
+        SC_HANDLE hService =
+            hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_QUERY_STATUS);
         SERVICE_STATUS status{};
         const bool bQueried = hService != nullptr && QueryServiceStatus(hService, &status);
         if (hService != nullptr) {
