@@ -32,5 +32,3 @@ bool CKRNHALScannerBase::IsFirmwareUpdateNeeded() {
 bool CKRNHALScannerBase::IsCalibrationNeeded() {
     return false;
 }
-
-void CKRNHALScannerBase::DeviceEvent(DWORD, const WCHAR*, const GUID&) {}
