@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <initializer_list>
@@ -23,8 +24,9 @@ const std::u16string kLongLengthOn = u"/.//LongLengthEnabled/.//Value[@IsCurrent
 const std::u16string kLongLengthOff = u"/.//LongLengthEnabled/.//Value[@IsCurrent='true'][.='Off']";
 const std::u16string kSplitLengthRange = u"/.//LongDocumentModeLen/Range/Value";
 const std::u16string kWIAMode = u"/.//WIA/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kAdfSetStream = u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource']"
-                                     u"[@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
+const std::u16string kAdfSetStream =
+    u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource']"
+    u"[@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
 const std::u16string kPageLength = kAdfSetStream + u"/.//Frame/Length";
 const std::u16string kResolution = kAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]";
 const std::u16string kAutoCrop = u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource']"
@@ -97,7 +99,8 @@ void SetHidden(std::initializer_list<QWidget*> widgets) {
     }
 }
 
-int SensorActionIndex(const std::optional<std::u16string>& action, std::initializer_list<const char16_t*> names) {
+int SensorActionIndex(const std::optional<std::u16string>& action,
+                      std::initializer_list<const char16_t*> names) {
     if (!action) {
         return 0;
     }
@@ -197,30 +200,21 @@ void NHScannerQTModule::UpdateDocSettings() {
         SetToolTip(widgets, strFixed);
     };
     auto always = [&](QCheckBox* pCheck) {
-        return pCheck->isChecked() ? tr("This option is always turned on") : tr("This option is always turned off");
+        return pCheck->isChecked() ? tr("This option is always turned on")
+                                   : tr("This option is always turned off");
     };
 
-    QWidget* const blocked[] = {ui.m_chkScnrDocDfd,
-                                ui.m_chkScnrDocDetectDogEar,
-                                ui.m_spnScnrDocDetectDogEarLen,
-                                ui.m_lblScnrDocDetectDogEarLen,
-                                ui.m_lblScnrDocDetectDogEarLenDim,
-                                ui.m_spnScnrDocSplitDocLen,
-                                ui.m_lblScnrDocSplitDocLen,
-                                ui.m_lblScnrDocSplitDocLenDim,
-                                ui.m_cbxScnrDocSpeed,
-                                ui.m_chkScnrDocFeedSpeedControl,
-                                ui.m_chkScnrDocSplitLongImage,
-                                ui.m_sldrScnrDocDfdSens,
-                                ui.m_cbxScnrDocSeparationSheetAction,
-                                ui.m_cbxScnrDocPatchCodesAction,
-                                ui.m_cbxScnrDocSearchDirectionVertHoriz,
-                                ui.m_cbxScnrDocSearchDirectionFwdBack,
-                                ui.m_sldrScnrDocPatchCodesThreshold,
-                                ui.m_cbxScnrDocControlSheetAction};
-    std::vector<bool> wasBlocked;
-    for (QWidget* pWidget : blocked) {
-        wasBlocked.push_back(pWidget->blockSignals(true));
+    // The programmatic changes below must not run the page's writers.
+    std::vector<QSignalBlocker> blockers;
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{
+             ui.m_chkScnrDocDfd, ui.m_chkScnrDocDetectDogEar, ui.m_spnScnrDocDetectDogEarLen,
+             ui.m_lblScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLenDim, ui.m_spnScnrDocSplitDocLen,
+             ui.m_lblScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim, ui.m_cbxScnrDocSpeed,
+             ui.m_chkScnrDocFeedSpeedControl, ui.m_chkScnrDocSplitLongImage, ui.m_sldrScnrDocDfdSens,
+             ui.m_cbxScnrDocSeparationSheetAction, ui.m_cbxScnrDocPatchCodesAction,
+             ui.m_cbxScnrDocSearchDirectionVertHoriz, ui.m_cbxScnrDocSearchDirectionFwdBack,
+             ui.m_sldrScnrDocPatchCodesThreshold, ui.m_cbxScnrDocControlSheetAction}) {
+        blockers.emplace_back(pWidget);
     }
 
     const bool bLongDocument = reader.Exists(kLongDocumentOn);
@@ -232,11 +226,13 @@ void NHScannerQTModule::UpdateDocSettings() {
         ui.m_chkScnrDocDfd->setChecked(*state == u"On");
         if (bLongLength || reader.Choices(SensorStateChoices(u"DFD")) == 1) {
             ui.m_chkScnrDocDfd->setEnabled(false);
-            ui.m_chkScnrDocDfd->setToolTip(bLongLength ? tr("Deselect \"Long document\" to enable this option")
-                                                       : always(ui.m_chkScnrDocDfd));
+            ui.m_chkScnrDocDfd->setToolTip(bLongLength
+                                               ? tr("Deselect \"Long document\" to enable this option")
+                                               : always(ui.m_chkScnrDocDfd));
         } else {
             ui.m_chkScnrDocDfd->setEnabled(true);
-            ui.m_chkScnrDocDfd->setToolTip(tr("Detect when more than one item is being fed through at a single time"));
+            ui.m_chkScnrDocDfd->setToolTip(
+                tr("Detect when more than one item is being fed through at a single time"));
         }
     } else {
         unavailable({ui.m_chkScnrDocDfd});
@@ -248,12 +244,14 @@ void NHScannerQTModule::UpdateDocSettings() {
     // Sensitivity.
     const std::u16string strSensitivity = Sensor(u"DFD") + u"/Sensitivities/Range/Value";
     if (reader.Exists(strSensitivity)) {
-        if (const std::optional<bool> adjustable = SetUpSlider(reader, strSensitivity, ui.m_sldrScnrDocDfdSens)) {
+        if (const std::optional<bool> adjustable =
+                SetUpSlider(reader, strSensitivity, ui.m_sldrScnrDocDfdSens)) {
             const bool bChecked = ui.m_chkScnrDocDfd->isChecked();
             const bool bEnabled = bChecked && *adjustable;
             const QString strTip = !*adjustable ? strNotAdjustable
-                                   : bChecked   ? tr("Fine-tune the sensitivity level for the double-feed sensor(s)")
-                                                : strSelectDfd;
+                                   : bChecked
+                                       ? tr("Fine-tune the sensitivity level for the double-feed sensor(s)")
+                                       : strSelectDfd;
             const QString strLabelTip = bEnabled ? QString() : strTip;
             ui.m_sldrScnrDocDfdSens->setEnabled(bEnabled);
             ui.m_sldrScnrDocDfdSens->setToolTip(strTip);
@@ -276,7 +274,8 @@ void NHScannerQTModule::UpdateDocSettings() {
     // Folded corner.
     QCheckBox* const pDogEar = ui.m_chkScnrDocDetectDogEar;
     auto enableDogEarRow = [&](bool bEnabled) {
-        SetEnabled({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLenDim},
+        SetEnabled({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
+                    ui.m_lblScnrDocDetectDogEarLenDim},
                    bEnabled);
     };
     const std::u16string strDogEarRange = Sensor(u"DogEar") + u"/DogEarLength/Range/Value";
@@ -321,32 +320,35 @@ void NHScannerQTModule::UpdateDocSettings() {
 
     // Folded-corner length row.
     if (reader.Exists(strDogEarRange)) {
-        SetToolTip({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLenDim},
+        SetToolTip({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
+                    ui.m_lblScnrDocDetectDogEarLenDim},
                    ui.m_spnScnrDocDetectDogEarLen->isEnabled()
                        ? tr("Input the length of the folded corner area")
                        : tr("Select \"Detect folded corners\" to enable this option"));
         ui.m_lblScnrDocDetectDogEarLenDim->setText(UnitsLabel(m_RulerUnits));
     } else {
-        SetHidden({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLenDim});
+        SetHidden({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
+                   ui.m_lblScnrDocDetectDogEarLenDim});
     }
 
     // Split long document.
     const bool bSplitRange = reader.Exists(kSplitLengthRange);
-    for (QWidget* pWidget : {static_cast<QWidget*>(ui.m_lblScnrDocSplitDocLen),
-                             static_cast<QWidget*>(ui.m_spnScnrDocSplitDocLen),
-                             static_cast<QWidget*>(ui.m_lblScnrDocSplitDocLenDim)}) {
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{
+             ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim}) {
         pWidget->setVisible(bSplitRange);
     }
     if (const auto mode = reader.Text(kLongDocumentMode)) {
         QCheckBox* const pSplit = ui.m_chkScnrDocSplitLongImage;
         pSplit->setEnabled(bLongLength);
-        pSplit->setToolTip(bLongLength ? tr("If the value in the \"Document size\" custom field is less than the "
-                                            "actual document length,<br/> the scanned page will be split across "
-                                            "multiple images.")
-                                       : tr("Select \"Long document\" to enable this option"));
+        pSplit->setToolTip(bLongLength
+                               ? tr("If the value in the \"Document size\" custom field is less than the "
+                                    "actual document length,<br/> the scanned page will be split across "
+                                    "multiple images.")
+                               : tr("Select \"Long document\" to enable this option"));
         pSplit->setChecked(*mode == u"On");
         const bool bChecked = pSplit->isChecked();
-        SetEnabled({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim}, bChecked);
+        SetEnabled({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim},
+                   bChecked);
         SetToolTip({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim},
                    bChecked ? tr("Input the physical document length")
                             : tr("Select \"Split long document\" to enable this option"));
@@ -354,7 +356,8 @@ void NHScannerQTModule::UpdateDocSettings() {
             bSplitRange && SetUpLengthSpinBox(*this, reader, kSplitLengthRange, ui.m_spnScnrDocSplitDocLen);
         ui.m_lblScnrDocSplitDocLenDim->setText(UnitsLabel(m_RulerUnits));
         if (!bSetUp) {
-            unavailable({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim});
+            unavailable(
+                {ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim});
         }
     } else {
         unavailable({ui.m_chkScnrDocSplitLongImage, ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen,
@@ -384,8 +387,9 @@ void NHScannerQTModule::UpdateDocSettings() {
             fixed({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed});
         } else {
             SetEnabled({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed}, true);
-            ui.m_cbxScnrDocSpeed->setToolTip(tr("Select the document type.<br/>\"Delicate\" will reduce the document "
-                                                "feeder speed to protect fragile documents."));
+            ui.m_cbxScnrDocSpeed->setToolTip(
+                tr("Select the document type.<br/>\"Delicate\" will reduce the document "
+                   "feeder speed to protect fragile documents."));
             ui.m_lblScnrDocSpeed->setToolTip(QString());
         }
     } else {
@@ -396,7 +400,8 @@ void NHScannerQTModule::UpdateDocSettings() {
     // Control sheet, file separation and patch code: a state, an action, and the combo box's
     // index; *bOn tells whether the sensor is on.
     auto fillSensorAction = [&](const std::u16string& strType, QComboBox* pCombo, QLabel* pLabel,
-                                const QString& strTip, std::initializer_list<const char16_t*> actions, bool* pbOn) {
+                                const QString& strTip, std::initializer_list<const char16_t*> actions,
+                                bool* pbOn) {
         int iIndex = 0;
         if (const auto state = reader.Text(SensorState(strType))) {
             SetEnabled({pCombo, pLabel}, true);
@@ -419,7 +424,8 @@ void NHScannerQTModule::UpdateDocSettings() {
     fillSensorAction(u"ControlSheet", ui.m_cbxScnrDocControlSheetAction, ui.m_lblScnrDocControlSheetAction,
                      tr("Select the action to perform when a control sheet is detected"),
                      {u"IncludeContinue", u"ExcludeContinue"}, nullptr);
-    fillSensorAction(u"SeparationSheet", ui.m_cbxScnrDocSeparationSheetAction, ui.m_lblScnrDocSeparationSheetAction,
+    fillSensorAction(u"SeparationSheet", ui.m_cbxScnrDocSeparationSheetAction,
+                     ui.m_lblScnrDocSeparationSheetAction,
                      tr("Select the action to perform when a file separation sheet is detected"),
                      {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"}, nullptr);
 
@@ -447,7 +453,8 @@ void NHScannerQTModule::UpdateDocSettings() {
 
     // Search direction.
     const QString strSelectAction = tr("Select a patch code action to enable this option");
-    const auto direction = reader.Text(Sensor(u"PatchCode") + u"/PatchDirection/Enum/Value[@IsCurrent=\"true\"]");
+    const auto direction =
+        reader.Text(Sensor(u"PatchCode") + u"/PatchDirection/Enum/Value[@IsCurrent=\"true\"]");
     const auto search = reader.Text(Sensor(u"PatchCode") + u"/PatchSearch/Enum/Value[@IsCurrent=\"true\"]");
     QComboBox* const pDirection = ui.m_cbxScnrDocSearchDirectionVertHoriz;
     QComboBox* const pSearch = ui.m_cbxScnrDocSearchDirectionFwdBack;
@@ -459,17 +466,19 @@ void NHScannerQTModule::UpdateDocSettings() {
         if (reader.Choices(Sensor(u"PatchCode") + u"/PatchDirection/Enum") == 1) {
             fixed({pDirection});
         } else {
-            pDirection->setToolTip(bPatchOn ? tr("Select the expected orientation of the patch code relative to the "
-                                                 "feed direction of the scanned item")
-                                            : strSelectAction);
+            pDirection->setToolTip(
+                bPatchOn ? tr("Select the expected orientation of the patch code relative to the "
+                              "feed direction of the scanned item")
+                         : strSelectAction);
         }
         if (reader.Choices(Sensor(u"PatchCode") + u"/PatchSearch/Enum") == 1) {
             fixed({pSearch});
         } else {
-            pSearch->setToolTip(bPatchOn ? tr("Select the direction to read the detected patch code, relative to "
-                                              "left or top edge of the scanned item.<br/>Which edge depends on the "
-                                              "selected patch code orientation.")
-                                         : strSelectAction);
+            pSearch->setToolTip(
+                bPatchOn ? tr("Select the direction to read the detected patch code, relative to "
+                              "left or top edge of the scanned item.<br/>Which edge depends on the "
+                              "selected patch code orientation.")
+                         : strSelectAction);
         }
         if (!pDirection->isEnabled() && !pSearch->isEnabled()) {
             ui.m_lblScnrDocSearchDirection->setEnabled(false);
@@ -488,10 +497,11 @@ void NHScannerQTModule::UpdateDocSettings() {
             const bool bEnabled = bPatchOn && *adjustable;
             const QString strTip =
                 !*adjustable ? strNotAdjustable
-                : bPatchOn   ? tr("Adjust the midpoint gray level for deciding what is black and what is white on "
-                                  "the patch code sheet.<br/>Lower this value if your patch code appears on a darker "
-                                  "background. Raise this value if your patch code appears on a lighter background.")
-                             : strSelectAction;
+                : bPatchOn
+                    ? tr("Adjust the midpoint gray level for deciding what is black and what is white on "
+                         "the patch code sheet.<br/>Lower this value if your patch code appears on a darker "
+                         "background. Raise this value if your patch code appears on a lighter background.")
+                    : strSelectAction;
             ui.m_sldrScnrDocPatchCodesThreshold->setEnabled(bEnabled);
             ui.m_sldrScnrDocPatchCodesThreshold->setToolTip(strTip);
             SetEnabled({ui.m_lblScnrDocPatchCodesThresholdHdr, ui.m_lblScnrDocPatchCodesThresholdVal,
@@ -509,21 +519,16 @@ void NHScannerQTModule::UpdateDocSettings() {
 
     // The WIA driver offers no folded-corner, file-separation or patch-code settings.
     if (bWIA) {
-        SetHidden({ui.m_chkScnrDocDetectDogEar, ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
-                   ui.m_lblScnrDocDetectDogEarLenDim, ui.m_lblScnrDocSeparationSheetAction,
-                   ui.m_cbxScnrDocSeparationSheetAction, ui.m_lblScnrDocPatchCodesAction,
-                   ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocSearchDirection, pDirection, pSearch,
-                   ui.m_lblScnrDocPatchCodesThresholdHdr, ui.m_lblScnrDocPatchCodesThresholdVal,
-                   ui.m_pxmScnrDocPatchCodesThresholdMin, ui.m_pxmScnrDocPatchCodesThresholdMax,
-                   ui.m_sldrScnrDocPatchCodesThreshold});
+        SetHidden({ui.m_chkScnrDocDetectDogEar, ui.m_spnScnrDocDetectDogEarLen,
+                   ui.m_lblScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLenDim,
+                   ui.m_lblScnrDocSeparationSheetAction, ui.m_cbxScnrDocSeparationSheetAction,
+                   ui.m_lblScnrDocPatchCodesAction, ui.m_cbxScnrDocPatchCodesAction,
+                   ui.m_lblScnrDocSearchDirection, pDirection, pSearch, ui.m_lblScnrDocPatchCodesThresholdHdr,
+                   ui.m_lblScnrDocPatchCodesThresholdVal, ui.m_pxmScnrDocPatchCodesThresholdMin,
+                   ui.m_pxmScnrDocPatchCodesThresholdMax, ui.m_sldrScnrDocPatchCodesThreshold});
         ui.m_spcrScnrDocRightBottom->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
         ui.m_glytScnrDocColumnRight->invalidate();
         ui.m_glytScnrDocColumnRight->activate();
         ui.m_glytScnrDocColumnRight->update();
-    }
-
-    std::size_t i = 0;
-    for (QWidget* pWidget : blocked) {
-        pWidget->blockSignals(wasBlocked[i++]);
     }
 }

@@ -16,8 +16,8 @@ namespace {
 
 std::u16string SensorValue(const std::u16string& strType, const std::u16string& strChild,
                            const std::u16string& strValue) {
-    return u"/.//Item[@Name=\"Sensor\"][@Type=\"" + strType + u"\"]/" + strChild + u"/Enum/Value[.=\"" + strValue +
-           u"\"]";
+    return u"/.//Item[@Name=\"Sensor\"][@Type=\"" + strType + u"\"]/" + strChild + u"/Enum/Value[.=\"" +
+           strValue + u"\"]";
 }
 
 std::u16string Decimal(long long llValue) {
@@ -27,7 +27,8 @@ std::u16string Decimal(long long llValue) {
 
 } // namespace
 
-HRESULT NHScannerQTModule::MarkAndSend(MSXML6StoreSTL& store, const std::vector<CurrentMark>& marks, bool bNotify) {
+HRESULT NHScannerQTModule::MarkAndSend(MSXML6StoreSTL& store, const std::vector<CurrentMark>& marks,
+                                       bool bNotify) {
     const HRESULT hr = FetchSupported(store);
     if (hr != S_OK) {
         return hr;
@@ -39,6 +40,11 @@ HRESULT NHScannerQTModule::MarkAndSend(MSXML6StoreSTL& store, const std::vector<
         }
     }
     return SendDocument(store, bNotify);
+}
+
+void NHScannerQTModule::SendMarks(const std::vector<CurrentMark>& marks) {
+    MSXML6StoreSTL store;
+    MarkAndSend(store, marks, true);
 }
 
 void NHScannerQTModule::MarkSendAndRefresh(const std::vector<CurrentMark>& marks) {
@@ -61,8 +67,7 @@ void NHScannerQTModule::WriteSensorAction(const std::u16string& strType, int iIn
         MarkSendAndRefresh(marks);
         return;
     }
-    MSXML6StoreSTL store;
-    MarkAndSend(store, marks, true);
+    SendMarks(marks);
 }
 
 void NHScannerQTModule::on_m_chkScnrDocDfd_toggled(bool bChecked) {
@@ -97,13 +102,11 @@ void NHScannerQTModule::on_m_chkScnrDocSplitLongImage_toggled(bool bChecked) {
 }
 
 void NHScannerQTModule::on_m_chkWhiteFromPaper_toggled(bool bChecked) {
-    MSXML6StoreSTL store;
-    MarkAndSend(store,
-                {{u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"On\"]",
-                  bChecked},
-                 {u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"Off\"]",
-                  !bChecked}},
-                true);
+    SendMarks(
+        {{u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"On\"]",
+          bChecked},
+         {u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"Off\"]",
+          !bChecked}});
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocControlSheetAction_currentIndexChanged(int iIndex) {
@@ -111,8 +114,8 @@ void NHScannerQTModule::on_m_cbxScnrDocControlSheetAction_currentIndexChanged(in
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSeparationSheetAction_currentIndexChanged(int iIndex) {
-    WriteSensorAction(u"SeparationSheet", iIndex, {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"},
-                      false);
+    WriteSensorAction(u"SeparationSheet", iIndex,
+                      {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"}, false);
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocPatchCodesAction_currentIndexChanged(int iIndex) {
@@ -120,27 +123,18 @@ void NHScannerQTModule::on_m_cbxScnrDocPatchCodesAction_currentIndexChanged(int 
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSpeed_currentIndexChanged(int iIndex) {
-    MSXML6StoreSTL store;
-    MarkAndSend(store,
-                {{u"/.//PaperHandling/Enum/Value[.=\"Normal\"]", iIndex == 0},
-                 {u"/.//PaperHandling/Enum/Value[.=\"Fragile\"]", iIndex == 1}},
-                true);
+    SendMarks({{u"/.//PaperHandling/Enum/Value[.=\"Normal\"]", iIndex == 0},
+               {u"/.//PaperHandling/Enum/Value[.=\"Fragile\"]", iIndex == 1}});
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSearchDirectionVertHoriz_currentIndexChanged(int iIndex) {
-    MSXML6StoreSTL store;
-    MarkAndSend(store,
-                {{SensorValue(u"PatchCode", u"PatchDirection", u"Horizontal"), iIndex == 0},
-                 {SensorValue(u"PatchCode", u"PatchDirection", u"Vertical"), iIndex == 1}},
-                true);
+    SendMarks({{SensorValue(u"PatchCode", u"PatchDirection", u"Horizontal"), iIndex == 0},
+               {SensorValue(u"PatchCode", u"PatchDirection", u"Vertical"), iIndex == 1}});
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSearchDirectionFwdBack_currentIndexChanged(int iIndex) {
-    MSXML6StoreSTL store;
-    MarkAndSend(store,
-                {{SensorValue(u"PatchCode", u"PatchSearch", u"Forward"), iIndex == 0},
-                 {SensorValue(u"PatchCode", u"PatchSearch", u"Reverse"), iIndex == 1}},
-                true);
+    SendMarks({{SensorValue(u"PatchCode", u"PatchSearch", u"Forward"), iIndex == 0},
+               {SensorValue(u"PatchCode", u"PatchSearch", u"Reverse"), iIndex == 1}});
 }
 
 void NHScannerQTModule::WriteLength(const std::u16string& strXPath, double dValue) {
@@ -189,7 +183,8 @@ void NHScannerQTModule::QueueSliderWrite(const std::u16string& strXPath, int iPo
     if (bSkipUnchanged && llValue == *stored) {
         return;
     }
-    m_PendingChanges.append(SettingChange{QString::fromStdU16String(strXPath), QString(), QString::number(llValue)});
+    m_PendingChanges.append(
+        SettingChange{QString::fromStdU16String(strXPath), QString(), QString::number(llValue)});
     RestartSettingsTimer(kSettingsDelayMs);
 }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <initializer_list>
@@ -21,9 +22,9 @@ const std::u16string kAdf = u"/.//DocumentSources/List/Item[@Type='ADF']";
 const std::u16string kAdfSetStream =
     kAdf + u"/.//Item[@Name='ImageSource'][@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
 const std::u16string kAdfStreamQuality = kAdf + u"/.//Item[@Name=\"Stream\"]/ImageQuality";
-const std::u16string kSelectedStreamQuality =
-    u"/.//DocumentSources/List/Item[@IsSelected='true']/.//Item[@Name=\"ImageSource\"][@IsSelected='true']/.//"
-    u"Item[@Name=\"Stream\"][@IsSelected='true']/ImageQuality";
+const std::u16string kSelectedStreamQuality = u"/.//DocumentSources/List/Item[@IsSelected='true']/.//"
+                                              u"Item[@Name=\"ImageSource\"][@IsSelected='true']/.//"
+                                              u"Item[@Name=\"Stream\"][@IsSelected='true']/ImageQuality";
 const std::u16string kSetStreamQuality =
     u"/.//DocumentSources/List/Item[@IsSet='true']/.//Item[@Name=\"ImageSource\"][@IsSet='true']/.//"
     u"Item[@Name=\"Stream\"][@IsSet='true']/ImageQuality";
@@ -48,7 +49,8 @@ QString NHScannerQTModule::KeenixDependenceToTooltip(std::u16string name, std::u
         {u"Filters", QT_TR_NOOP("Deselect \"Custom color dropout\" to enable this option")},
         {u"HoleRemoval", QT_TR_NOOP("Deselect \"Fill margin holes\" to enable this option")},
         {u"MultiFrames", QT_TR_NOOP("Remove all but one region in the Preview window to enable this option")},
-        {u"WhiteFromPaper", QT_TR_NOOP("Deselect \"Initialize white level from document\" to enable this option")},
+        {u"WhiteFromPaper",
+         QT_TR_NOOP("Deselect \"Initialize white level from document\" to enable this option")},
         {u"Resolutions", QT_TR_NOOP("Use resolutions between 100 and 600 to enable this option")},
         {u"EdgeCleanup", QT_TR_NOOP("Deselect \"Clean up edges\" to enable this option")},
         {u"AutoColor", QT_TR_NOOP("Deselect \"Automatic\" to enable this option")},
@@ -89,13 +91,14 @@ void NHScannerQTModule::UpdateImgSettings() {
     Ui::NHScannerQTModuleImagePanel& ui = m_ImageUi;
     const QString strUnavailable = tr("This option is not available with the current settings");
 
-    QWidget* const blocked[] = {ui.m_chkAutoBrightness,       ui.m_chkSmoothLines,     ui.m_lblSmoothLinesPixelType,
-                                ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern, ui.m_cbxSmoothLinesPattern,
-                                ui.m_lblASBrightnessHdr,      ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin,
-                                ui.m_sldrASBrightness,        ui.m_pxmASBrightnessMax};
-    std::vector<bool> wasBlocked;
-    for (QWidget* pWidget : blocked) {
-        wasBlocked.push_back(pWidget->blockSignals(true));
+    // The programmatic changes below must not run the page's writers.
+    std::vector<QSignalBlocker> blockers;
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{
+             ui.m_chkAutoBrightness, ui.m_chkSmoothLines, ui.m_lblSmoothLinesPixelType,
+             ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern, ui.m_cbxSmoothLinesPattern,
+             ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin, ui.m_sldrASBrightness,
+             ui.m_pxmASBrightnessMax}) {
+        blockers.emplace_back(pWidget);
     }
 
     // The blocking item's tool tip, when the stream names one.
@@ -112,7 +115,8 @@ void NHScannerQTModule::UpdateImgSettings() {
     const QString strSplitTip = tr("Deselect \"Split long document\" to enable this option");
     const std::u16string strAutoBrightness = kAdfStreamQuality + u"/AutoBrightness";
     const long long llPageLength = reader.Int(kAdfSetStream + u"/.//Frame/Length", 0);
-    const long long llResolution = reader.Int(kAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
+    const long long llResolution =
+        reader.Int(kAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
     if (!reader.Exists(kAdf + u"/.//LongDocumentMode/.//Value[@IsCurrent='true'][.='Off']")) {
         pAuto->setChecked(false);
         Disable({pAuto}, strSplitTip);
@@ -120,10 +124,12 @@ void NHScannerQTModule::UpdateImgSettings() {
         Disable({pAuto}, strSplitTip);
     } else if (const PageLengthLimit limit = ReadPageLengthLimit(reader, llResolution);
                limit.Exceeded(llPageLength)) {
-        Disable({pAuto}, limit.bFromLines ? tr("Decrease the resolution and/or the page length to enable this option")
-                                          : tr("This option is not available when the page length exceeds 14 inches"));
+        Disable({pAuto}, limit.bFromLines
+                             ? tr("Decrease the resolution and/or the page length to enable this option")
+                             : tr("This option is not available when the page length exceeds 14 inches"));
         pAuto->setChecked(false);
-    } else if (const auto state = reader.Text(strAutoBrightness + u"/Enum/Value[@IsCurrent=\"true\"]"); !state) {
+    } else if (const auto state = reader.Text(strAutoBrightness + u"/Enum/Value[@IsCurrent=\"true\"]");
+               !state) {
         Disable({pAuto}, strSplitTip);
     } else {
         pAuto->setChecked(*state == u"On");
@@ -131,16 +137,18 @@ void NHScannerQTModule::UpdateImgSettings() {
             Disable({pAuto}, tr("This option cannot be changed"));
         } else {
             pAuto->setEnabled(true);
-            pAuto->setToolTip(tr("Automatically adjust the overall lightness or darkness of the image.<br/>Turning "
-                                 "this feature on will disable custom brightness, contrast, gamma correction, white "
-                                 "level, and black level."));
+            pAuto->setToolTip(
+                tr("Automatically adjust the overall lightness or darkness of the image.<br/>Turning "
+                   "this feature on will disable custom brightness, contrast, gamma correction, white "
+                   "level, and black level."));
         }
     }
 
     // Smooth lines.
     QCheckBox* const pSmooth = ui.m_chkSmoothLines;
-    const std::initializer_list<QWidget*> smoothParts = {ui.m_lblSmoothLinesPixelType, ui.m_cbxSmoothLinesPixelType,
-                                                         ui.m_lblSmoothLinesPattern, ui.m_cbxSmoothLinesPattern};
+    const std::initializer_list<QWidget*> smoothParts = {
+        ui.m_lblSmoothLinesPixelType, ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern,
+        ui.m_cbxSmoothLinesPattern};
     auto enableSmoothParts = [&](bool bEnabled) {
         for (QWidget* pWidget : smoothParts) {
             pWidget->setEnabled(bEnabled);
@@ -167,10 +175,11 @@ void NHScannerQTModule::UpdateImgSettings() {
                         ui.m_cbxSmoothLinesPattern->setCurrentIndex(llPattern == 2 ? 1 : 0);
                     }
                     const std::u16string strPixels =
-                        reader.Text(strPath + u"/SmoothLinePixelType/Enum/Value[@IsCurrent='true']").value_or(u"");
-                    ui.m_cbxSmoothLinesPixelType->setCurrentIndex(strPixels == u"White" ? 1
+                        reader.Text(strPath + u"/SmoothLinePixelType/Enum/Value[@IsCurrent='true']")
+                            .value_or(u"");
+                    ui.m_cbxSmoothLinesPixelType->setCurrentIndex(strPixels == u"White"  ? 1
                                                                   : strPixels == u"Both" ? 2
-                                                                                          : 0);
+                                                                                         : 0);
                 }
                 enableSmoothParts(pSmooth->isChecked());
                 pSmooth->setToolTip(tr("Clean up the edges of straight lines"));
@@ -198,8 +207,8 @@ void NHScannerQTModule::UpdateImgSettings() {
 
     // Text brightness.
     QSlider* const pBrightness = ui.m_sldrASBrightness;
-    const std::initializer_list<QWidget*> brightnessLabels = {ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal,
-                                                              ui.m_pxmASBrightnessMin, ui.m_pxmASBrightnessMax};
+    const std::initializer_list<QWidget*> brightnessLabels = {
+        ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin, ui.m_pxmASBrightnessMax};
     auto setGroup = [&](const QString& strTip, bool bEnabled) {
         for (QWidget* pWidget : brightnessLabels) {
             pWidget->setToolTip(strTip);
@@ -208,12 +217,14 @@ void NHScannerQTModule::UpdateImgSettings() {
         pBrightness->setToolTip(strTip);
         pBrightness->setEnabled(bEnabled);
     };
-    const QString strBitDepthTip = tr("Select \"Black & White\" and a threshold with dithering option in the Bit "
-                                      "depth reduction list to enable this option");
+    const QString strBitDepthTip =
+        tr("Select \"Black & White\" and a threshold with dithering option in the Bit "
+           "depth reduction list to enable this option");
     const std::u16string strSelectedTextAndGraphics =
         kSelectedStreamQuality +
         u"/BitDepthReductions/Enum/Value[@IsCurrent=\"true\"][contains(.,'TextAndGraphics')]";
-    const std::u16string strSelectedBrightness = kSelectedStreamQuality + u"/AutoSeparationCharBrightness/Range/Value";
+    const std::u16string strSelectedBrightness =
+        kSelectedStreamQuality + u"/AutoSeparationCharBrightness/Range/Value";
     if (!reader.Exists(kAdfStreamQuality + u"/AutoSeparationCharBrightness")) {
         pBrightness->hide();
         for (QWidget* pWidget : brightnessLabels) {
@@ -233,11 +244,13 @@ void NHScannerQTModule::UpdateImgSettings() {
             pBrightness->setPageStep(1);
             pBrightness->setValue(static_cast<int>(*value / llStep));
             // A range of one value has no percentage; it sits at the bottom.
-            const long long llPercent = *maximum != *minimum ? (*value - *minimum) * 100 / (*maximum - *minimum) : 0;
+            const long long llPercent =
+                *maximum != *minimum ? (*value - *minimum) * 100 / (*maximum - *minimum) : 0;
             ui.m_lblASBrightnessVal->setText(QStringLiteral("%1%").arg(llPercent));
-            setGroup(*maximum == *minimum ? tr("This option cannot be adjusted")
-                                          : tr("Adjust the overall lightness or darkness of the document's text "
-                                               "region"),
+            setGroup(*maximum == *minimum
+                         ? tr("This option cannot be adjusted")
+                         : tr("Adjust the overall lightness or darkness of the document's text "
+                              "region"),
                      true);
         } else {
             setGroup(strBitDepthTip, false);
@@ -250,10 +263,5 @@ void NHScannerQTModule::UpdateImgSettings() {
                       : strUnavailable;
         }
         setGroup(*tip, false);
-    }
-
-    std::size_t i = 0;
-    for (QWidget* pWidget : blocked) {
-        pWidget->blockSignals(wasBlocked[i++]);
     }
 }

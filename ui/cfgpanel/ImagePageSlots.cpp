@@ -31,21 +31,23 @@ HRESULT NHScannerQTModule::SelectImageQualityValue(const std::u16string& strGrou
 }
 
 void NHScannerQTModule::on_m_chkAutoBrightness_toggled(bool bChecked) {
-    if (SelectImageQualityValue(kStreamQuality + u"/AutoBrightness/Enum/Value", bChecked ? u"On" : u"Off") == S_OK) {
+    if (SelectImageQualityValue(kStreamQuality + u"/AutoBrightness/Enum/Value", bChecked ? u"On" : u"Off") ==
+        S_OK) {
         emit moduleSettingsHaveChangedCapability(this, 0x8076);
     }
 }
 
 void NHScannerQTModule::on_m_chkSmoothLines_toggled(bool bChecked) {
-    if (SelectImageQualityValue(kStreamQuality + u"/SmoothLine/IsEnabled/Enum/Value", bChecked ? u"On" : u"Off") ==
-        S_OK) {
+    if (SelectImageQualityValue(kStreamQuality + u"/SmoothLine/IsEnabled/Enum/Value",
+                                bChecked ? u"On" : u"Off") == S_OK) {
         emit moduleSettingsHaveChanged(this);
     }
 }
 
 void NHScannerQTModule::on_m_cbxSmoothLinesPixelType_currentIndexChanged(int iIndex) {
     const char16_t* const pszType = iIndex == 0 ? u"Black" : iIndex == 1 ? u"White" : u"Both";
-    if (SelectImageQualityValue(kStreamQuality + u"/SmoothLine/SmoothLinePixelType/Enum/Value", pszType) == S_OK) {
+    if (SelectImageQualityValue(kStreamQuality + u"/SmoothLine/SmoothLinePixelType/Enum/Value", pszType) ==
+        S_OK) {
         emit moduleSettingsHaveChanged(this);
     }
 }

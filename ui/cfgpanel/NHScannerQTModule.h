@@ -126,6 +126,8 @@ private:
     // Fetches the supported document into the store, sets each mark on its path's first match
     // and sends the document; the HAL's result, E_FAIL when a mark found nothing.
     HRESULT MarkAndSend(MSXML6StoreSTL& store, const std::vector<CurrentMark>& marks, bool bNotify);
+    // The same for a row with no more to do than its signal.
+    void SendMarks(const std::vector<CurrentMark>& marks);
     // The same, for a row whose refresh of the document page follows its signal.
     void MarkSendAndRefresh(const std::vector<CurrentMark>& marks);
     // A sensor's state marks, and its action marks when the index names an action.

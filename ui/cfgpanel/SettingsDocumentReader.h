@@ -38,7 +38,9 @@ struct PageLengthLimit {
     long long llLimitMils = 0;
     bool bFromLines = false;
 
-    bool Exceeded(long long llPageLengthMils) const { return llLimitMils > 0 && llPageLengthMils > llLimitMils; }
+    bool Exceeded(long long llPageLengthMils) const {
+        return llLimitMils > 0 && llPageLengthMils > llLimitMils;
+    }
 };
 PageLengthLimit ReadPageLengthLimit(SettingsDocumentReader& reader, long long llResolution);
 

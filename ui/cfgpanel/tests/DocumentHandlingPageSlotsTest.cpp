@@ -32,17 +32,19 @@ protected:
 
     void SetUp() override {
         m_Module.setModule_Instance(m_HAL.Dispatch());
-        QObject::connect(&m_Module, &CNHScannerQTModuleBase::moduleSetCapability, &m_Module,
-                         [this](QObject*, int iCapability, unsigned long ulValue, QString strXPath, QString strText) {
-                             m_Capabilities.push_back({iCapability, ulValue, strXPath, strText});
-                         });
+        QObject::connect(
+            &m_Module, &CNHScannerQTModuleBase::moduleSetCapability, &m_Module,
+            [this](QObject*, int iCapability, unsigned long ulValue, QString strXPath, QString strText) {
+                m_Capabilities.push_back({iCapability, ulValue, strXPath, strText});
+            });
         m_HAL->ClearCalls();
     }
 
     void TearDown() override {
-        SaveScreenshot(m_Module.getDocPanelUI(0)->parentWidget(),
-                       QStringLiteral("DocumentHandlingSlots_") +
-                           QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        SaveScreenshot(
+            m_Module.getDocPanelUI(0)->parentWidget(),
+            QStringLiteral("DocumentHandlingSlots_") +
+                QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
 
     // The document of the last KRNHAL_CC_SET_CURRENT.
@@ -178,8 +180,10 @@ TEST_F(DocumentHandlingPageSlots, ChoiceCombosWriteTheirValues) {
         std::u16string strChosen;
         std::u16string strOther;
     } cases[] = {
-        {"m_cbxScnrDocSpeed", 1, u"/.//PaperHandling/Enum/Value[.='Fragile']", u"/.//PaperHandling/Enum/Value[.='Normal']"},
-        {"m_cbxScnrDocSearchDirectionVertHoriz", 0, SensorValue(u"PatchCode", u"PatchDirection", u"Horizontal"),
+        {"m_cbxScnrDocSpeed", 1, u"/.//PaperHandling/Enum/Value[.='Fragile']",
+         u"/.//PaperHandling/Enum/Value[.='Normal']"},
+        {"m_cbxScnrDocSearchDirectionVertHoriz", 0,
+         SensorValue(u"PatchCode", u"PatchDirection", u"Horizontal"),
          SensorValue(u"PatchCode", u"PatchDirection", u"Vertical")},
         {"m_cbxScnrDocSearchDirectionFwdBack", 1, SensorValue(u"PatchCode", u"PatchSearch", u"Reverse"),
          SensorValue(u"PatchCode", u"PatchSearch", u"Forward")},
@@ -229,8 +233,9 @@ TEST_F(DocumentHandlingPageSlots, SlidersQueueTheirValueForTheSettingsTimer) {
     pSensitivity->setRange(-5, 5);
     pSensitivity->setValue(5);
     ASSERT_EQ(m_Module.m_PendingChanges.size(), 2);
-    EXPECT_EQ(m_Module.m_PendingChanges[0].strXPath,
-              QStringLiteral("/.//Item[@Name=\"Sensor\"][@Type=\"PatchCode\"]/PatchCodeThreshold/Range/Value"));
+    EXPECT_EQ(
+        m_Module.m_PendingChanges[0].strXPath,
+        QStringLiteral("/.//Item[@Name=\"Sensor\"][@Type=\"PatchCode\"]/PatchCodeThreshold/Range/Value"));
     EXPECT_EQ(m_Module.m_PendingChanges[0].strValue, QStringLiteral("100"));
     EXPECT_EQ(m_Module.m_PendingChanges[1].strValue, QStringLiteral("1"));
 
@@ -244,7 +249,8 @@ TEST_F(DocumentHandlingPageSlots, SlidersQueueTheirValueForTheSettingsTimer) {
     // The timer's slot sends them together.
     m_Module.OnSettingsChangedTimer();
     ASSERT_EQ(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT).size(), 1u);
-    EXPECT_EQ(TextAt(m_HAL->Supported(), SensorPath(u"PatchCode") + u"/PatchCodeThreshold/Range/Value"), u"90");
+    EXPECT_EQ(TextAt(m_HAL->Supported(), SensorPath(u"PatchCode") + u"/PatchCodeThreshold/Range/Value"),
+              u"90");
     EXPECT_EQ(TextAt(m_HAL->Supported(), SensorPath(u"DFD") + u"/Sensitivities/Range/Value"), u"1");
 }
 

@@ -6,29 +6,15 @@
 #include <QLabel>
 #include <QSlider>
 
-#include <functional>
 #include <vector>
 
 #include "PageDocument.h"
+#include "PageFillCases.h"
 #include "PanelTestSupport.h"
 #include "WidgetStateText.h"
 
 namespace cfgpanel_tests {
 namespace {
-
-// A widget, the state words it must show and, when given, its exact tool tip.
-struct Shows {
-    const char* pszWidget;
-    const char* pszState;
-    const char* pszTip = nullptr;
-};
-
-struct FillCase {
-    const char* pszName;
-    UINT uDocument;
-    std::function<void(PageDocument&)> edit;
-    std::vector<Shows> shows;
-};
 
 const std::u16string kDfdState = SensorPath(u"DFD") + u"/IsEnabled/Enum/Value";
 const std::u16string kDogEarState = SensorPath(u"DogEar") + u"/IsEnabled/Enum/Value";
@@ -39,7 +25,8 @@ const std::u16string kThreshold = SensorPath(u"PatchCode") + u"/PatchCodeThresho
 const std::u16string kLongLength = u"/.//LongLengthEnabled/Enum/Value";
 const std::u16string kLongDocument = u"/.//LongDocumentMode/Enum/Value";
 const std::u16string kPageLength = std::u16string(kSetMonoStream) + u"/.//Frame/Length";
-const std::u16string kResolution = std::u16string(kSetMonoStream) + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]";
+const std::u16string kResolution =
+    std::u16string(kSetMonoStream) + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]";
 
 constexpr char kUnavailable[] = "This option is not available with the current settings";
 constexpr char kFixed[] = "This option cannot be changed";
@@ -52,13 +39,16 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
         {"Document110",
          110,
          nullptr,
-         {{"m_chkScnrDocDfd", "enabled unchecked", "Detect when more than one item is being fed through at a single time"},
-          {"m_sldrScnrDocDfdSens", "disabled value=0 range=-1..1", "Select \"Detect double feeds\" to enable this option"},
+         {{"m_chkScnrDocDfd", "enabled unchecked",
+           "Detect when more than one item is being fed through at a single time"},
+          {"m_sldrScnrDocDfdSens", "disabled value=0 range=-1..1",
+           "Select \"Detect double feeds\" to enable this option"},
           {"m_lblScnrDocDfdSensMid", "disabled", "Select \"Detect double feeds\" to enable this option"},
           {"m_chkScnrDocDetectDogEar", "enabled unchecked", kDogEarOn},
           {"m_spnScnrDocDetectDogEarLen", "hidden"},
           {"m_lblScnrDocDetectDogEarLenDim", "hidden"},
-          {"m_chkScnrDocSplitLongImage", "disabled unchecked", "Select \"Long document\" to enable this option"},
+          {"m_chkScnrDocSplitLongImage", "disabled unchecked",
+           "Select \"Long document\" to enable this option"},
           {"m_spnScnrDocSplitDocLen", "hidden"},
           {"m_chkScnrDocFeedSpeedControl", "enabled unchecked",
            "Slow the exit rollers to help keep short items in the output tray"},
@@ -67,7 +57,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
           {"m_cbxScnrDocControlSheetAction", "enabled index=0",
            "Select the action to perform when a control sheet is detected"},
           {"m_cbxScnrDocSeparationSheetAction", "enabled index=0"},
-          {"m_cbxScnrDocPatchCodesAction", "enabled index=0", "Select the action to perform when a patch code is detected"},
+          {"m_cbxScnrDocPatchCodesAction", "enabled index=0",
+           "Select the action to perform when a patch code is detected"},
           {"m_lblScnrDocSearchDirection", "disabled", kSelectAction},
           {"m_cbxScnrDocSearchDirectionVertHoriz", "disabled index=1", kSelectAction},
           {"m_cbxScnrDocSearchDirectionFwdBack", "disabled index=0", kSelectAction},
@@ -77,7 +68,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          nullptr,
          {{"m_chkScnrDocDetectDogEar", "enabled unchecked", kDogEarOn},
-          {"m_spnScnrDocDetectDogEarLen", "disabled shown", "Select \"Detect folded corners\" to enable this option"},
+          {"m_spnScnrDocDetectDogEarLen", "disabled shown",
+           "Select \"Detect folded corners\" to enable this option"},
           {"m_lblScnrDocDetectDogEarLenDim", "disabled shown text=inches"},
           {"m_spnScnrDocSplitDocLen", "disabled shown value=195.00 range=100.00..3937.01",
            "Select \"Split long document\" to enable this option"},
@@ -86,7 +78,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          110,
          [](PageDocument& d) { d.Current(kDfdState, u"On"); },
          {{"m_chkScnrDocDfd", "enabled checked"},
-          {"m_sldrScnrDocDfdSens", "enabled value=0", "Fine-tune the sensitivity level for the double-feed sensor(s)"},
+          {"m_sldrScnrDocDfdSens", "enabled value=0",
+           "Fine-tune the sensitivity level for the double-feed sensor(s)"},
           {"m_lblScnrDocDfdSensHdr", "enabled", ""},
           {"m_lblScnrDocDfdSensMax", "enabled", ""}}},
         {"DoubleFeedAlwaysOn",
@@ -95,21 +88,28 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          {{"m_chkScnrDocDfd", "disabled checked", "This option is always turned on"}}},
         {"SensitivityWithoutStep",
          110,
-         [](PageDocument& d) { d.RemoveAttribute(SensorPath(u"DFD") + u"/Sensitivities/Range/Value", u"Step"); },
+         [](PageDocument& d) {
+             d.RemoveAttribute(SensorPath(u"DFD") + u"/Sensitivities/Range/Value", u"Step");
+         },
          {{"m_sldrScnrDocDfdSens", "disabled value=1 range=0..2"}}},
         {"LongLengthOn",
          111,
          [](PageDocument& d) { d.Current(kLongLength, u"On"); },
          {{"m_chkScnrDocDfd", "disabled", "Deselect \"Long document\" to enable this option"},
           {"m_chkScnrDocSplitLongImage", "enabled unchecked",
-           "If the value in the \"Document size\" custom field is less than the actual document length,<br/> the "
+           "If the value in the \"Document size\" custom field is less than the actual document length,<br/> "
+           "the "
            "scanned page will be split across multiple images."},
           {"m_spnScnrDocSplitDocLen", "disabled"},
-          {"m_cbxScnrDocPatchCodesAction", "disabled index=0", "Deselect \"Long document\" to enable this option"}}},
+          {"m_cbxScnrDocPatchCodesAction", "disabled index=0",
+           "Deselect \"Long document\" to enable this option"}}},
         {"SplitLongDocumentOn",
          111,
-         [](PageDocument& d) { d.Current(kLongLength, u"On").Current(kLongDocument, u"On").Current(kDogEarState, u"On"); },
-         {{"m_chkScnrDocDetectDogEar", "disabled unchecked", "Deselect \"Split long document\" to enable this option"},
+         [](PageDocument& d) {
+             d.Current(kLongLength, u"On").Current(kLongDocument, u"On").Current(kDogEarState, u"On");
+         },
+         {{"m_chkScnrDocDetectDogEar", "disabled unchecked",
+           "Deselect \"Split long document\" to enable this option"},
           {"m_spnScnrDocDetectDogEarLen", "disabled"},
           {"m_chkScnrDocSplitLongImage", "enabled checked"},
           {"m_spnScnrDocSplitDocLen", "enabled", "Input the physical document length"},
@@ -125,25 +125,32 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          {{"m_chkScnrDocDetectDogEar", "enabled checked", kDogEarOn}}},
         {"PageLongerThanTheLineLimit",
          111,
-         [](PageDocument& d) { d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024").Text(kPageLength, u"16747"); },
+         [](PageDocument& d) {
+             d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024").Text(kPageLength, u"16747");
+         },
          {{"m_chkScnrDocDetectDogEar", "disabled unchecked",
            "Decrease the resolution and/or the page length to enable this option"}}},
         {"PageAtTheLineLimit",
          111,
-         [](PageDocument& d) { d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024").Text(kPageLength, u"16746"); },
+         [](PageDocument& d) {
+             d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024").Text(kPageLength, u"16746");
+         },
          {{"m_chkScnrDocDetectDogEar", "enabled", kDogEarOn}}},
         // A resolution of 0 gives scan lines no length: there is no limit, and no division by it.
         {"LineLimitAtResolutionZero",
          111,
          [](PageDocument& d) {
-             d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024").Text(kPageLength, u"90000").Text(kResolution, u"0");
+             d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024")
+                 .Text(kPageLength, u"90000")
+                 .Text(kResolution, u"0");
          },
          {{"m_chkScnrDocDetectDogEar", "enabled", kDogEarOn}}},
         {"FoldedCornerOnWithItsLength",
          111,
          [](PageDocument& d) { d.Current(kDogEarState, u"On"); },
          {{"m_chkScnrDocDetectDogEar", "enabled checked"},
-          {"m_spnScnrDocDetectDogEarLen", "enabled value=0.40 range=0.10..2.50", "Input the length of the folded corner area"},
+          {"m_spnScnrDocDetectDogEarLen", "enabled value=0.40 range=0.10..2.50",
+           "Input the length of the folded corner area"},
           {"m_lblScnrDocDetectDogEarLen", "enabled", "Input the length of the folded corner area"}}},
         {"AutomaticCropOff",
          111,
@@ -151,7 +158,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
              d.Current(kDogEarState, u"On")
                  .Current(u"/.//Item[@Name='ImageSource'][@IsSet='true']/AutoCrop/Enum/Value", u"Off");
          },
-         {{"m_chkScnrDocDetectDogEar", "disabled unchecked", "Select \"Straighten image\" to enable this option"},
+         {{"m_chkScnrDocDetectDogEar", "disabled unchecked",
+           "Select \"Straighten image\" to enable this option"},
           {"m_spnScnrDocDetectDogEarLen", "disabled"}}},
         {"NoFoldedCornerSensor",
          110,
@@ -164,7 +172,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
         {"NoPaperHandling",
          110,
          [](PageDocument& d) { d.Remove(u"/.//PaperHandling"); },
-         {{"m_cbxScnrDocSpeed", "disabled index=0", kUnavailable}, {"m_lblScnrDocSpeed", "disabled", kUnavailable}}},
+         {{"m_cbxScnrDocSpeed", "disabled index=0", kUnavailable},
+          {"m_lblScnrDocSpeed", "disabled", kUnavailable}}},
         {"ControlSheetOn",
          110,
          [](PageDocument& d) {
@@ -172,7 +181,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
                  .Current(SensorPath(u"ControlSheet") + u"/Action/Enum/Value", u"ExcludeContinue");
          },
          {{"m_cbxScnrDocControlSheetAction", "enabled index=2"},
-          {"m_cbxScnrDocPatchCodesAction", "disabled index=0", "Deselect \"Control sheet\" to enable this option"},
+          {"m_cbxScnrDocPatchCodesAction", "disabled index=0",
+           "Deselect \"Control sheet\" to enable this option"},
           {"m_lblScnrDocPatchCodesAction", "disabled", "Deselect \"Control sheet\" to enable this option"}}},
         {"ControlSheetAndFileSeparationOn",
          110,
@@ -182,7 +192,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
                  .Current(SensorPath(u"SeparationSheet") + u"/Action/Enum/Value", u"ExcludeStop");
          },
          {{"m_cbxScnrDocSeparationSheetAction", "enabled index=4"},
-          {"m_cbxScnrDocPatchCodesAction", "disabled index=0", "Deselect \"File separation\" to enable this option"}}},
+          {"m_cbxScnrDocPatchCodesAction", "disabled index=0",
+           "Deselect \"File separation\" to enable this option"}}},
         {"ControlSheetThatCannotChange",
          110,
          [](PageDocument& d) { d.Remove(kControlSheetState + u"[.='On']"); },
@@ -193,24 +204,30 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          {{"m_cbxScnrDocPatchCodesAction", "enabled index=1"},
           {"m_lblScnrDocSearchDirection", "enabled", ""},
           {"m_cbxScnrDocSearchDirectionVertHoriz", "enabled index=1",
-           "Select the expected orientation of the patch code relative to the feed direction of the scanned item"},
+           "Select the expected orientation of the patch code relative to the feed direction of the scanned "
+           "item"},
           {"m_cbxScnrDocSearchDirectionFwdBack", "enabled index=0"},
           {"m_sldrScnrDocPatchCodesThreshold", "enabled value=128"},
           {"m_lblScnrDocPatchCodesThresholdHdr", "enabled", ""}}},
         {"PatchCodeOffWithOneSearchDirection",
          110,
-         [](PageDocument& d) { d.Remove(SensorPath(u"PatchCode") + u"/PatchSearch/Enum/Value[.='Reverse']"); },
+         [](PageDocument& d) {
+             d.Remove(SensorPath(u"PatchCode") + u"/PatchSearch/Enum/Value[.='Reverse']");
+         },
          {{"m_cbxScnrDocSearchDirectionVertHoriz", "disabled", kSelectAction},
           {"m_cbxScnrDocSearchDirectionFwdBack", "disabled", kFixed}}},
         {"ThresholdValue",
          110,
          [](PageDocument& d) { d.Text(kThreshold, u"100"); },
-         {{"m_sldrScnrDocPatchCodesThreshold", "value=100"}, {"m_lblScnrDocPatchCodesThresholdVal", "text=100"}}},
+         {{"m_sldrScnrDocPatchCodesThreshold", "value=100"},
+          {"m_lblScnrDocPatchCodesThresholdVal", "text=100"}}},
         // The position counts in the range's steps, as the range does and as the write multiplies.
         {"ThresholdInStepsOfTwo",
          110,
          [](PageDocument& d) {
-             d.Attribute(kThreshold, u"Step", u"2").Attribute(kThreshold, u"Maximum", u"254").Text(kThreshold, u"100");
+             d.Attribute(kThreshold, u"Step", u"2")
+                 .Attribute(kThreshold, u"Maximum", u"254")
+                 .Text(kThreshold, u"100");
          },
          {{"m_sldrScnrDocPatchCodesThreshold", "value=50 range=0..127"},
           {"m_lblScnrDocPatchCodesThresholdVal", "text=50"}}},
@@ -228,30 +245,9 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
           {"m_chkScnrDocDfd", "shown"},
           {"m_cbxScnrDocSpeed", "shown"}}},
     };
-    PanelApplication();
-    for (const FillCase& c : cases) {
-        MessageBoxAnswerer answerer;
-        FakeHAL hal(c.uDocument);
-        PageDocument document(hal->Supported());
-        if (c.edit) {
-            c.edit(document);
-        }
-        hal->OutputFor(KRNHAL_CC_GET_SUPPORTED, document.Xml());
-        ModuleProbe module;
-        module.setModule_Instance(hal.Dispatch());
-        for (const Shows& shown : c.shows) {
-            QWidget* pWidget = module.Find(shown.pszWidget);
-            ASSERT_NE(pWidget, nullptr) << shown.pszWidget;
-            EXPECT_EQ(MissingStateWords(pWidget, shown.pszState), "")
-                << c.pszName << ": " << shown.pszWidget << " should be " << shown.pszState;
-            if (shown.pszTip != nullptr) {
-                EXPECT_EQ(pWidget->toolTip(), QString::fromUtf8(shown.pszTip)) << c.pszName << ": " << shown.pszWidget;
-            }
-        }
-        EXPECT_TRUE(answerer.Boxes().empty()) << c.pszName;
-        SaveScreenshot(module.getDocPanelUI(0)->parentWidget(),
-                       QStringLiteral("DocumentHandling_") + QString::fromLatin1(c.pszName));
-    }
+    RunFillCases(
+        cases, [](const ModuleProbe& module) { return module.getDocPanelUI(0)->parentWidget(); },
+        QStringLiteral("DocumentHandling_"));
 }
 
 // The lengths follow the ruler's units, which the module reads before a refresh.

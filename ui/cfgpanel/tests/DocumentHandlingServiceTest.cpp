@@ -8,7 +8,6 @@
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/KRNIdentifiers.h"
-#include "platform/advapi32/service_manager.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
@@ -60,8 +59,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
         m_pSimulator = std::make_unique<test_simulator::Simulator>(
-            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PANEL&0&1", "--installer",
-                                                     KRN_INSTALLER, "--driver-key", "0000"});
+            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PANEL&0&1",
+                                                     "--installer", KRN_INSTALLER, "--driver-key", "0000"});
         const std::optional<std::string> ready = m_pSimulator->ReadyLine();
         ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
         test_halsvc::Installation installation;
@@ -86,28 +85,8 @@ protected:
         if (m_bApartment) {
             CoUninitialize();
         }
-        StopService();
+        test_halsvc::StopService(kServiceName, kStopLimit);
         m_pSimulator.reset();
-    }
-
-    void StopService() {
-        SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE hService =
-            hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-        if (hService != nullptr) {
-            SERVICE_STATUS status{};
-            ControlService(hService, SERVICE_CONTROL_STOP, &status);
-            const auto giveUp = std::chrono::steady_clock::now() + kStopLimit;
-            while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-                   std::chrono::steady_clock::now() < giveUp) {
-                ::usleep(10000);
-            }
-            EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
-            CloseServiceHandle(hService);
-        }
-        if (hSCM != nullptr) {
-            CloseServiceHandle(hSCM);
-        }
     }
 
     platform_tests::FreshPrefix m_Prefix;
@@ -147,8 +126,9 @@ TEST_F(DocumentHandlingService, ThePagesWritesReachTheDriverAndShowOnTheNextPage
         EXPECT_TRUE(IsCurrent(strCurrent, strSeparation + u"/Action/Enum/Value[.='ExcludeStop']"));
         EXPECT_EQ(TextAt(strCurrent, SensorPath(u"DFD") + u"/Sensitivities/Range/Value"), u"1");
         if (!pSplit->isHidden()) {
-            EXPECT_EQ(TextAt(ControlText(m_pHAL, KRNHAL_CC_GET_SUPPORTED), u"/.//LongDocumentModeLen/Range/Value"),
-                      u"120500");
+            EXPECT_EQ(
+                TextAt(ControlText(m_pHAL, KRNHAL_CC_GET_SUPPORTED), u"/.//LongDocumentModeLen/Range/Value"),
+                u"120500");
         }
     }
 
@@ -162,7 +142,8 @@ TEST_F(DocumentHandlingService, ThePagesWritesReachTheDriverAndShowOnTheNextPage
     EXPECT_EQ(next.Find("m_cbxScnrDocPatchCodesAction")->toolTip(),
               QStringLiteral("Deselect \"File separation\" to enable this option"));
     EXPECT_TRUE(answerer.Boxes().empty());
-    SaveScreenshot(next.getDocPanelUI(0)->parentWidget(), QStringLiteral("DocumentHandling_AgainstTheService"));
+    SaveScreenshot(next.getDocPanelUI(0)->parentWidget(),
+                   QStringLiteral("DocumentHandling_AgainstTheService"));
     SaveScreenshot(next.getImgPanelUI(0)->parentWidget(), QStringLiteral("Image_AgainstTheService"));
 }
 

@@ -5,28 +5,15 @@
 #include <QLabel>
 #include <QSlider>
 
-#include <functional>
 #include <vector>
 
 #include "PageDocument.h"
+#include "PageFillCases.h"
 #include "PanelTestSupport.h"
 #include "WidgetStateText.h"
 
 namespace cfgpanel_tests {
 namespace {
-
-struct Shows {
-    const char* pszWidget;
-    const char* pszState;
-    const char* pszTip = nullptr;
-};
-
-struct FillCase {
-    const char* pszName;
-    UINT uDocument;
-    std::function<void(PageDocument&)> edit;
-    std::vector<Shows> shows;
-};
 
 const std::u16string kSetStream = kSetMonoStream;
 const std::u16string kFront = u"/.//Item[@Name='ImageSource'][@ID='Front1']";
@@ -36,12 +23,14 @@ const std::u16string kSmoothLine = kSetStream + u"/ImageQuality/SmoothLine";
 const std::u16string kTextBrightness = kSetStream + u"/ImageQuality/AutoSeparationCharBrightness/Range/Value";
 
 constexpr char kSplitTip[] = "Deselect \"Split long document\" to enable this option";
-constexpr char kAutoTip[] = "Automatically adjust the overall lightness or darkness of the image.<br/>Turning this "
-                            "feature on will disable custom brightness, contrast, gamma correction, white level, "
-                            "and black level.";
+constexpr char kAutoTip[] =
+    "Automatically adjust the overall lightness or darkness of the image.<br/>Turning this "
+    "feature on will disable custom brightness, contrast, gamma correction, white level, "
+    "and black level.";
 constexpr char kSelectSmooth[] = "Select \"Smooth lines\" to enable this option";
-constexpr char kBitDepthTip[] = "Select \"Black & White\" and a threshold with dithering option in the Bit depth "
-                                "reduction list to enable this option";
+constexpr char kBitDepthTip[] =
+    "Select \"Black & White\" and a threshold with dithering option in the Bit depth "
+    "reduction list to enable this option";
 constexpr char kAdjustText[] = "Adjust the overall lightness or darkness of the document's text region";
 
 // The feeder, its front side and its black-and-white stream chosen by a client, in text mode.
@@ -136,8 +125,9 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          [](PageDocument& d) {
              SelectTextStream(d);
-             d.Attribute(kTextBrightness, u"Maximum", u"1").Attribute(kTextBrightness, u"Minimum", u"1").Text(
-                 kTextBrightness, u"1");
+             d.Attribute(kTextBrightness, u"Maximum", u"1")
+                 .Attribute(kTextBrightness, u"Minimum", u"1")
+                 .Text(kTextBrightness, u"1");
          },
          {{"m_sldrASBrightness", "enabled range=1..1", "This option cannot be adjusted"},
           {"m_lblASBrightnessVal", "text=0%"}}},
@@ -150,21 +140,28 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          {{"m_sldrASBrightness", "disabled", "This option is not available with the current settings"}}},
         {"SplitLongDocumentOn",
          111,
-         [](PageDocument& d) { d.Current(u"/.//LongDocumentMode/Enum/Value", u"On").Current(kAutoBrightnessValue, u"On"); },
+         [](PageDocument& d) {
+             d.Current(u"/.//LongDocumentMode/Enum/Value", u"On").Current(kAutoBrightnessValue, u"On");
+         },
          {{"m_chkAutoBrightness", "disabled unchecked", kSplitTip}}},
         {"PageLongerThanTheLengthLimit",
          110,
-         [](PageDocument& d) { d.Current(kAutoBrightnessValue, u"On").Text(kSetStream + u"/.//Frame/Length", u"17000"); },
+         [](PageDocument& d) {
+             d.Current(kAutoBrightnessValue, u"On").Text(kSetStream + u"/.//Frame/Length", u"17000");
+         },
          {{"m_chkAutoBrightness", "disabled unchecked",
            "This option is not available when the page length exceeds 14 inches"}}},
         {"PageAtTheLengthLimit",
          110,
-         [](PageDocument& d) { d.Current(kAutoBrightnessValue, u"On").Text(kSetStream + u"/.//Frame/Length", u"14000"); },
+         [](PageDocument& d) {
+             d.Current(kAutoBrightnessValue, u"On").Text(kSetStream + u"/.//Frame/Length", u"14000");
+         },
          {{"m_chkAutoBrightness", "enabled checked", kAutoTip}}},
         {"PageLongerThanTheLineLimit",
          111,
          [](PageDocument& d) {
-             d.Attribute(kAutoBrightness, u"MaxLen", u"5024").Text(kSetStream + u"/.//Frame/Length", u"17000");
+             d.Attribute(kAutoBrightness, u"MaxLen", u"5024")
+                 .Text(kSetStream + u"/.//Frame/Length", u"17000");
          },
          {{"m_chkAutoBrightness", "disabled unchecked",
            "Decrease the resolution and/or the page length to enable this option"}}},
@@ -179,7 +176,9 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          {{"m_chkAutoBrightness", "enabled", kAutoTip}}},
         {"AutomaticBrightnessOfOneValue",
          110,
-         [](PageDocument& d) { d.Current(kAutoBrightnessValue, u"On").Remove(kAutoBrightnessValue + u"[.='Off']"); },
+         [](PageDocument& d) {
+             d.Current(kAutoBrightnessValue, u"On").Remove(kAutoBrightnessValue + u"[.='Off']");
+         },
          {{"m_chkAutoBrightness", "disabled checked", "This option cannot be changed"}}},
         {"NoAutomaticBrightness",
          110,
@@ -197,36 +196,18 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
                       {{u"Name", u"AutoCrop"}, {u"Reason", u"SplitLongDocLimit"}});
          },
          {{"m_chkSmoothLines", "disabled",
-           "Deselect \"Crop to original\" to enable this option. Or deselect \"Split long document\" to enable this "
+           "Deselect \"Crop to original\" to enable this option. Or deselect \"Split long document\" to "
+           "enable this "
            "option.<BR>Or launch the TWAIN help file for additional information."},
           {"m_cbxSmoothLinesPixelType", "disabled", kSelectSmooth},
           {"m_sldrASBrightness", "disabled",
-           "Deselect \"Crop to original\" to enable this option. Or deselect \"Split long document\" to enable this "
+           "Deselect \"Crop to original\" to enable this option. Or deselect \"Split long document\" to "
+           "enable this "
            "option.<BR>Or launch the TWAIN help file for additional information."}}},
     };
-    PanelApplication();
-    for (const FillCase& c : cases) {
-        MessageBoxAnswerer answerer;
-        FakeHAL hal(c.uDocument);
-        PageDocument document(hal->Supported());
-        if (c.edit) {
-            c.edit(document);
-        }
-        hal->OutputFor(KRNHAL_CC_GET_SUPPORTED, document.Xml());
-        ModuleProbe module;
-        module.setModule_Instance(hal.Dispatch());
-        for (const Shows& shown : c.shows) {
-            QWidget* pWidget = module.Find(shown.pszWidget);
-            ASSERT_NE(pWidget, nullptr) << shown.pszWidget;
-            EXPECT_EQ(MissingStateWords(pWidget, shown.pszState), "")
-                << c.pszName << ": " << shown.pszWidget << " should be " << shown.pszState;
-            if (shown.pszTip != nullptr) {
-                EXPECT_EQ(pWidget->toolTip(), QString::fromUtf8(shown.pszTip)) << c.pszName << ": " << shown.pszWidget;
-            }
-        }
-        EXPECT_TRUE(answerer.Boxes().empty()) << c.pszName;
-        SaveScreenshot(module.getImgPanelUI(0)->parentWidget(), QStringLiteral("Image_") + QString::fromLatin1(c.pszName));
-    }
+    RunFillCases(
+        cases, [](const ModuleProbe& module) { return module.getImgPanelUI(0)->parentWidget(); },
+        QStringLiteral("Image_"));
 }
 
 TEST(ImagePageFill, AFailedFetchChangesNothing) {
@@ -250,19 +231,23 @@ TEST(ImagePage, BlockingToolTipNamesTheSettingAndTheReason) {
         const char* pszTip;
     } cases[] = {
         {u"AutoCrop", u"SplitLongDocLimit",
-         "Deselect \"Crop to original\" to enable this option. Or deselect \"Split long document\" to enable this "
+         "Deselect \"Crop to original\" to enable this option. Or deselect \"Split long document\" to enable "
+         "this "
          "option."},
         {u"Rotations", u"OutOfLineLimit",
-         "Deselect \"Rotate image\" to enable this option. Or decrease the resolution and/or the page length to "
+         "Deselect \"Rotate image\" to enable this option. Or decrease the resolution and/or the page length "
+         "to "
          "enable this option."},
-        {u"StreamModes", u"Resolution", "Deselect \"Fill margin holes\" or increase the resolution to enable this option"},
+        {u"StreamModes", u"Resolution",
+         "Deselect \"Fill margin holes\" or increase the resolution to enable this option"},
         {u"ImageSourceSettingsMode", u"", "Select \"Sides identical\" to enable this option"},
         {u"AlternateSides", u"Other", "Deselect \"Flip back side\" to enable this option"},
         {u"autocrop", u"", "This option is not available with the current settings"},
         {u"", u"", "This option is not available with the current settings"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(module.KeenixDependenceToTooltip(c.pszName, c.pszReason), QString::fromUtf8(c.pszTip) + strMore)
+        EXPECT_EQ(module.KeenixDependenceToTooltip(c.pszName, c.pszReason),
+                  QString::fromUtf8(c.pszTip) + strMore)
             << QString::fromStdU16String(c.pszName).toStdString();
     }
 }
@@ -277,9 +262,10 @@ protected:
     }
 
     void TearDown() override {
-        SaveScreenshot(m_Module.getImgPanelUI(0)->parentWidget(),
-                       QStringLiteral("ImageSlots_") +
-                           QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        SaveScreenshot(
+            m_Module.getImgPanelUI(0)->parentWidget(),
+            QStringLiteral("ImageSlots_") +
+                QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
 
     std::u16string Sent() {
@@ -317,11 +303,13 @@ TEST_F(ImagePageSlots, SmoothLineControlsWriteTheirSettings) {
     for (const auto& [iIndex, strType] : {std::pair{1, u"White"}, {2, u"Both"}, {0, u"Black"}}) {
         pPixels->setCurrentIndex(iIndex);
         EXPECT_EQ(TextAt(Sent(), strPixels + u"[@IsCurrent='true']"), strType) << iIndex;
-        EXPECT_EQ(CountAt(Sent(), strPixels + u"[@IsCurrent='true']"), CountAt(Sent(), u"/.//SmoothLine")) << iIndex;
+        EXPECT_EQ(CountAt(Sent(), strPixels + u"[@IsCurrent='true']"), CountAt(Sent(), u"/.//SmoothLine"))
+            << iIndex;
     }
     m_Module.FindAs<QComboBox>("m_cbxSmoothLinesPattern")->setCurrentIndex(1);
     m_Module.FindAs<QComboBox>("m_cbxSmoothLinesPattern")->setCurrentIndex(0);
-    EXPECT_EQ(CountAt(Sent(), u"/.//SmoothLine/SmoothLinePattern/Range/Value[.='1']"), CountAt(Sent(), u"/.//SmoothLine"));
+    EXPECT_EQ(CountAt(Sent(), u"/.//SmoothLine/SmoothLinePattern/Range/Value[.='1']"),
+              CountAt(Sent(), u"/.//SmoothLine"));
     EXPECT_EQ(m_Module.m_iChangedSignals, 6);
     EXPECT_TRUE(m_Capabilities.empty());
     EXPECT_EQ(TextAt(m_HAL->Supported(), u"/.//SmoothLine/SmoothLinePattern/Range/Value"), u"1");
@@ -341,7 +329,8 @@ TEST_F(ImagePageSlots, TextBrightnessQueuesItsValueAndShowsThePercentage) {
     pSlider->setValue(4);
     EXPECT_EQ(pLabel->text(), QStringLiteral("75%"));
     ASSERT_EQ(m_Module.m_PendingChanges.size(), 1);
-    EXPECT_EQ(m_Module.m_PendingChanges[0].strXPath, QStringLiteral("/.//AutoSeparationCharBrightness/Range/Value"));
+    EXPECT_EQ(m_Module.m_PendingChanges[0].strXPath,
+              QStringLiteral("/.//AutoSeparationCharBrightness/Range/Value"));
     EXPECT_EQ(m_Module.m_PendingChanges[0].strValue, QStringLiteral("4"));
     m_Module.OnSettingsChangedTimer();
     EXPECT_EQ(CountAt(m_HAL->Supported(), u"/.//AutoSeparationCharBrightness/Range/Value[.='4']"),

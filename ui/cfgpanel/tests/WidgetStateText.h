@@ -39,7 +39,8 @@ inline QStringList StateWords(const QWidget* pWidget) {
 // Empty when every word of pszExpected is among the widget's; else what it has.
 inline std::string MissingStateWords(const QWidget* pWidget, const char* pszExpected) {
     const QStringList have = StateWords(pWidget);
-    for (const QString& strWord : QString::fromUtf8(pszExpected).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& strWord :
+         QString::fromUtf8(pszExpected).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (!have.contains(strWord)) {
             return have.join(QLatin1Char(' ')).toStdString();
         }
