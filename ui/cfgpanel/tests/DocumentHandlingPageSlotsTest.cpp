@@ -9,6 +9,7 @@
 
 #include "PageDocument.h"
 #include "PanelTestSupport.h"
+#include "Screenshot.h"
 #include "WidgetStateText.h"
 
 namespace cfgpanel_tests {

@@ -28,6 +28,7 @@
 
 #include "PageDocument.h"
 #include "PanelTestSupport.h"
+#include "Screenshot.h"
 #include "WidgetStateText.h"
 
 namespace cfgpanel_tests {

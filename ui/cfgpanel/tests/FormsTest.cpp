@@ -5,8 +5,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "PageDocument.h"
 #include "PanelTestSupport.h"
+#include "Screenshot.h"
 
 namespace cfgpanel_tests {
 namespace {

@@ -10,6 +10,7 @@
 #include "PageDocument.h"
 #include "PageFillCases.h"
 #include "PanelTestSupport.h"
+#include "Screenshot.h"
 #include "WidgetStateText.h"
 
 namespace cfgpanel_tests {

@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPixmap>
-#include <QWidget>
-
 #include "ui/cfgpanel/SettingsStoreRoutines.h"
 
 namespace cfgpanel_tests {
@@ -84,19 +78,6 @@ std::u16string PageDocument::Xml() {
 
 std::u16string SensorPath(const std::u16string& strType) {
     return u"/.//Item[@Name=\"Sensor\"][@Type=\"" + strType + u"\"]";
-}
-
-void SaveScreenshot(QWidget* pWidget, const QString& strName) {
-    pWidget->show();
-    QApplication::processEvents();
-    const QPixmap shot = pWidget->grab();
-    EXPECT_FALSE(shot.isNull());
-    const QString strFolder = QStringLiteral(KRN_SCREENSHOT_DIR);
-    QDir().mkpath(strFolder);
-    if (!QFileInfo(strFolder).isWritable()) {
-        return;
-    }
-    EXPECT_TRUE(shot.save(strFolder + QLatin1Char('/') + strName + QStringLiteral(".png")));
 }
 
 } // namespace cfgpanel_tests

@@ -6,11 +6,7 @@
 #include <string>
 #include <utility>
 
-#include <QString>
-
 #include "support/xmlstore/MSXML6StoreSTL.h"
-
-class QWidget;
 
 namespace cfgpanel_tests {
 
@@ -42,9 +38,5 @@ inline constexpr char16_t kSetMonoStream[] =
     u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource'][@IsSet='true']"
     u"/.//Item[@Name='Stream'][@IsSet='true']";
 std::u16string SensorPath(const std::u16string& strType);
-
-// Into the build tree beside the forms' pictures, for a person to look at; a build tree the
-// running account may not write (another user's) gets none.
-void SaveScreenshot(QWidget* pWidget, const QString& strName);
 
 } // namespace cfgpanel_tests

@@ -1,5 +1,6 @@
 #include "PageFillCases.h"
 
+#include "Screenshot.h"
 #include "WidgetStateText.h"
 
 namespace cfgpanel_tests {
@@ -28,6 +29,9 @@ void RunFillCases(const std::vector<FillCase>& cases, QWidget* (*pfnPage)(const 
             }
         }
         EXPECT_TRUE(answerer.Boxes().empty()) << c.pszName;
+        // A fill only reads: setting the controls runs none of their writers.
+        EXPECT_TRUE(hal->CallsOf(KRNHAL_CC_SET_CURRENT).empty()) << c.pszName;
+        EXPECT_TRUE(module.m_PendingChanges.isEmpty()) << c.pszName;
         SaveScreenshot(pfnPage(module), strShotPrefix + QString::fromLatin1(c.pszName));
     }
 }
