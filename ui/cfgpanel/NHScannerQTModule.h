@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <string>
+#include <vector>
 
 #include "ui/cfgpanel/NHScannerQTModuleBase.h"
 #include "ui_NHScannerQTModuleConfigPanel.h"
@@ -15,6 +16,7 @@
 #include "ui_NHScannerQTModuleDocPanel.h"
 #include "ui_NHScannerQTModuleImagePanel.h"
 
+class MSXML6StoreSTL;
 class NHPanel;
 
 enum RulerUnits : int {
@@ -82,8 +84,61 @@ public slots:
     void slotOnLinkActivated(const QString& strLink);
     void slotTimerElapsed();
 
+    // The document-handling and image pages: what blocks an option, and the slots that write
+    // the pages' settings.
+public:
+    QString KeenixDependenceToTooltip(std::u16string name, std::u16string reason);
+
+protected slots:
+    void on_m_chkScnrDocDfd_toggled(bool bChecked);
+    void on_m_chkScnrDocDetectDogEar_toggled(bool bChecked);
+    void on_m_chkScnrDocFeedSpeedControl_toggled(bool bChecked);
+    void on_m_chkScnrDocSplitLongImage_toggled(bool bChecked = false);
+    void on_m_chkWhiteFromPaper_toggled(bool bChecked = false);
+    void on_m_cbxScnrDocControlSheetAction_currentIndexChanged(int iIndex);
+    void on_m_cbxScnrDocSeparationSheetAction_currentIndexChanged(int iIndex);
+    void on_m_cbxScnrDocPatchCodesAction_currentIndexChanged(int iIndex);
+    void on_m_cbxScnrDocSpeed_currentIndexChanged(int iIndex);
+    void on_m_cbxScnrDocSearchDirectionVertHoriz_currentIndexChanged(int iIndex);
+    void on_m_cbxScnrDocSearchDirectionFwdBack_currentIndexChanged(int iIndex);
+    void on_m_spnScnrDocDetectDogEarLen_editingFinished();
+    void on_m_spnScnrDocSplitDocLen_editingFinished();
+    void on_m_sldrScnrDocDfdSens_sliderReleased();
+    void on_m_sldrScnrDocDfdSens_valueChanged(int iValue);
+    void on_m_sldrScnrDocPatchCodesThreshold_sliderReleased();
+    void on_m_sldrScnrDocPatchCodesThreshold_valueChanged(int iValue);
+    void on_m_sldrASBrightness_sliderReleased();
+    void on_m_sldrASBrightness_valueChanged(int iValue);
+    void on_m_chkAutoBrightness_toggled(bool bChecked = false);
+    void on_m_chkSmoothLines_toggled(bool bChecked);
+    void on_m_cbxSmoothLinesPixelType_currentIndexChanged(int iIndex);
+    void on_m_cbxSmoothLinesPattern_currentIndexChanged(int iIndex);
+    void on_m_cbxScnrImgImageEmphasis_currentIndexChanged(int iIndex);
+
 private:
     void AddResourceFonts(bool bShowFailures);
+
+    // The document-handling and image pages' writers. One IsCurrent mark of a write.
+    struct CurrentMark {
+        std::u16string strXPath;
+        bool bCurrent;
+    };
+    // Fetches the supported document into the store, sets each mark on its path's first match
+    // and sends the document; the HAL's result, E_FAIL when a mark found nothing.
+    HRESULT MarkAndSend(MSXML6StoreSTL& store, const std::vector<CurrentMark>& marks, bool bNotify);
+    // The same for a row with no more to do than its signal.
+    void SendMarks(const std::vector<CurrentMark>& marks);
+    // The same, for a row whose refresh of the document page follows its signal.
+    void MarkSendAndRefresh(const std::vector<CurrentMark>& marks);
+    // A sensor's state marks, and its action marks when the index names an action.
+    void WriteSensorAction(const std::u16string& strType, int iIndex, const std::vector<std::u16string>& actions,
+                           bool bRefresh);
+    void WriteLength(const std::u16string& strXPath, double dValue);
+    // Queues the slider position times the range's Step, inside its limits; bSkipUnchanged
+    // queues nothing when that is already the stored value.
+    void QueueSliderWrite(const std::u16string& strXPath, int iPosition, bool bSkipUnchanged);
+    // Marks one value of an image-quality enumeration on every stream and sends the document.
+    HRESULT SelectImageQualityValue(const std::u16string& strGroupXPath, const std::u16string& strValue);
 
     Ui::NHScannerQTModuleDocPanel m_DocUi{};
     Ui::NHScannerQTModuleConfigPanel m_ConfigUi{};

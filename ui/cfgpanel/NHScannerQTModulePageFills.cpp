@@ -7,10 +7,6 @@ bool NHScannerQTModule::GetScannerInfo() {
     return false;
 }
 
-void NHScannerQTModule::UpdateDocSettings() {}
-
-void NHScannerQTModule::UpdateImgSettings() {}
-
 void NHScannerQTModule::UpdateHWIPSettings() {}
 
 void NHScannerQTModule::slotTimerElapsed() {}

@@ -1,0 +1,42 @@
+// A settings document edited for one test of a page: the fake HAL hands it out in place of its
+// own, so that a fill sees the variant (units, sensors on, long documents, WIA mode, odd ranges).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "support/xmlstore/MSXML6StoreSTL.h"
+
+namespace cfgpanel_tests {
+
+class PageDocument {
+public:
+    explicit PageDocument(const std::u16string& strDocument);
+
+    // The group's value with this text becomes the only current one.
+    PageDocument& Current(const std::u16string& strGroupXPath, const std::u16string& strValue);
+    // Every match gets the attribute, or its text.
+    PageDocument& Attribute(const std::u16string& strXPath, const std::u16string& strName,
+                            const std::u16string& strValue);
+    PageDocument& Text(const std::u16string& strXPath, const std::u16string& strText);
+    // Every match goes.
+    PageDocument& Remove(const std::u16string& strXPath);
+    PageDocument& RemoveAttribute(const std::u16string& strXPath, const std::u16string& strName);
+    // A new element under the first match, with attributes.
+    PageDocument& Add(const std::u16string& strParentXPath, const std::u16string& strName,
+                      std::initializer_list<std::pair<std::u16string, std::u16string>> attributes);
+
+    std::u16string Xml();
+
+private:
+    MSXML6StoreSTL m_Store;
+};
+
+// Where the feeder's settings stand in the built-in documents.
+inline constexpr char16_t kSetMonoStream[] =
+    u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource'][@IsSet='true']"
+    u"/.//Item[@Name='Stream'][@IsSet='true']";
+std::u16string SensorPath(const std::u16string& strType);
+
+} // namespace cfgpanel_tests
