@@ -134,6 +134,22 @@ std::optional<Sheet> ScanEngine::TakeNext(bool* counted) {
     return m_hopper.Take();
 }
 
+bool ScanEngine::StopsMidPage(ScannedSheet& sheet, BYTE window) {
+    const DWORD readable = ReadableBeforeStop(sheet, window);
+    if (sheet.windows[WindowIndex(window)].offset < readable || readable == ImageOf(sheet, window).size) {
+        return false;
+    }
+    // The host has what came before the stop: a jam, or the cover opened.
+    sheet.stopped = true;
+    if (sheet.sheet.midPageStop == MidPageStop::CoverOpen) {
+        m_sense.SetCoverOpen(true);
+        Stop(senses::CoverOpen, status_words::Ready);
+    } else {
+        Stop(senses::JamAtLead, status_words::JamAtFeed);
+    }
+    return true;
+}
+
 DWORD ScanEngine::ReadableBeforeStop(const ScannedSheet& sheet, BYTE window) const {
     const DWORD size = ImageOf(sheet, window).size;
     if (sheet.sheet.midPageStop == MidPageStop::None || (window & kBackBit) != 0) {
@@ -424,6 +440,9 @@ ScanAnswer ScanEngine::BufferStatus() {
         const BYTE window = DeliveredWindow(sheet, back);
         const WindowState& state = sheet.windows[WindowIndex(window)];
         const DWORD arrived = Arrived(sheet, window);
+        if (StopsMidPage(sheet, window)) {
+            return Refuse(*m_stopped);
+        }
         answer.data[4] = window;
         const DWORD readable = std::min(arrived, ReadableBeforeStop(sheet, window));
         Put24(&answer.data[9], std::min<DWORD>(readable - std::min(readable, state.offset), kMostBuffered));
@@ -502,15 +521,7 @@ ScanAnswer ScanEngine::ReadImage(BYTE page, BYTE window, DWORD count) {
     const SideImage& image = ImageOf(*sheet, window);
     WindowState& state = sheet->windows[WindowIndex(window)];
     const DWORD readable = ReadableBeforeStop(*sheet, window);
-    if (state.offset >= readable && readable < image.size) {
-        // The sheet stops in the middle of its front: a jam, or the cover opened.
-        sheet->stopped = true;
-        if (sheet->sheet.midPageStop == MidPageStop::CoverOpen) {
-            m_sense.SetCoverOpen(true);
-            Stop(senses::CoverOpen, status_words::Ready);
-        } else {
-            Stop(senses::JamAtLead, status_words::JamAtFeed);
-        }
+    if (StopsMidPage(*sheet, window)) {
         return Refuse(*m_stopped);
     }
     const DWORD arrived = std::min(Arrived(*sheet, window), readable);
@@ -560,7 +571,11 @@ ScanAnswer ScanEngine::PatchCode(BYTE page, BYTE side) {
     }
     ScanAnswer answer;
     answer.data.assign(kPatchCodeLength, 0);
-    Put32(&answer.data[2], side ? sheet->sheet.back.patchCode : sheet->sheet.front.patchCode);
+    // The firmware writes this record in the host's (little-endian) order, unlike the others.
+    const DWORD code = side ? sheet->sheet.back.patchCode : sheet->sheet.front.patchCode;
+    for (int i = 0; i < 4; ++i) {
+        answer.data[2 + i] = static_cast<BYTE>(code >> (8 * i));
+    }
     return answer;
 }
 
@@ -577,7 +592,10 @@ ScanAnswer ScanEngine::ControlSheet(BYTE page, BYTE side) {
     }
     ScanAnswer answer;
     answer.data.assign(kControlSheetLength, 0);
-    Put16(&answer.data[0], side ? sheet->sheet.back.controlSheet : sheet->sheet.front.controlSheet);
+    // Little-endian, as the patch-code record: the low byte is the request type.
+    const WORD word = side ? sheet->sheet.back.controlSheet : sheet->sheet.front.controlSheet;
+    answer.data[0] = static_cast<BYTE>(word);
+    answer.data[1] = static_cast<BYTE>(word >> 8);
     return answer;
 }
 

@@ -149,6 +149,8 @@ private:
     bool PaperWaiting() const;
     // How much of a window the host may read before a mid-page stop.
     DWORD ReadableBeforeStop(const ScannedSheet& sheet, BYTE window) const;
+    // The host has read a window up to its sheet's mid-page stop: the scan stops now.
+    bool StopsMidPage(ScannedSheet& sheet, BYTE window);
 
     SharedDeviceMutex m_mutex;
     HostRecords& m_received;

@@ -123,24 +123,34 @@ bool ControlChannel::ScanConditions(const std::string& command, std::istream& wo
         arguments.push_back(word);
     }
     if (command == "sheet") {
-        const std::optional<unsigned> index =
-            arguments.empty() ? std::nullopt : ParseDecimal(arguments[0], kMaxLoadedSheets);
-        if (!index || *index == 0 || arguments.size() < 2) {
-            *answer = "error sheet takes <k> <condition>...";
+        const std::string range = arguments.empty() ? std::string() : arguments[0];
+        const std::size_t dash = range.find('-');
+        const std::optional<unsigned> first = ParseDecimal(range.substr(0, dash), kMaxLoadedSheets);
+        const std::optional<unsigned> last =
+            dash == std::string::npos ? first : ParseDecimal(range.substr(dash + 1), kMaxLoadedSheets);
+        if (!first || !last || *first == 0 || *last < *first || arguments.size() < 2) {
+            *answer = "error sheet takes <k>[-<m>] <condition>...";
             return true;
         }
-        sim::Sheet changed;
-        bool known = true;
-        const bool held = m_scanner.GetHopper().Change(*index - 1, [&](sim::Sheet& sheet) {
-            changed = sheet;
-            for (std::size_t i = 1; i < arguments.size() && known; ++i) {
-                known = ApplySheetCondition(arguments[i], changed);
+        sim::Sheet probe;
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (!ApplySheetCondition(arguments[i], probe)) {
+                *answer = "error unknown sheet condition " + arguments[i];
+                return true;
             }
-            if (known) {
-                sheet = changed;
-            }
-        });
-        *answer = !held ? "error the hopper holds fewer sheets" : known ? "ok" : "error unknown sheet condition";
+        }
+        if (*last > m_scanner.GetHopper().Count()) {
+            *answer = "error the hopper holds fewer sheets";
+            return true;
+        }
+        for (unsigned k = *first; k <= *last; ++k) {
+            m_scanner.GetHopper().Change(k - 1, [&](sim::Sheet& sheet) {
+                for (std::size_t i = 1; i < arguments.size(); ++i) {
+                    ApplySheetCondition(arguments[i], sheet);
+                }
+            });
+        }
+        *answer = "ok";
         return true;
     }
     if (command == "violations") {
