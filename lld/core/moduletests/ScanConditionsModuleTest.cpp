@@ -36,6 +36,7 @@ const char16_t* const kDoubleFeedAction = u"//Item[@Type=\"DFD\"]/Action";
 const char16_t* const kFoldedCorner = u"//Item[@Type=\"DogEar\"]/IsEnabled";
 const char16_t* const kControlSheet = u"//Item[@Type=\"ControlSheet\"]/IsEnabled";
 const char16_t* const kPatchCode = u"//Item[@Type=\"PatchCode\"]/IsEnabled";
+const char16_t* const kPatchCodeAction = u"//Item[@Type=\"PatchCode\"]/Action";
 const char16_t* const kAutoFeed = u"//AutoFeed/IsEnabled";
 // Automatic colour puts the next set stream into the second window.
 const char16_t* const kMonoStreams = u"//Item[@Name=\"ImageSource\"]//Item[@Name=\"Stream\"][@Type=\"Mono\"]";
@@ -230,6 +231,9 @@ const ConditionCase kConditions[] = {
      "1F2:8 1B6:8"},
     {"PatchCodeT", Sides::Front, u"Mono", {{kPatchCode, u"On"}}, {"load 2 simplex", "sheet 1 patch-front=54"}, {},
      "1F3:1[T] 2F6:1", "!7/6"},
+    // A patch-code sheet left out of the document says so.
+    {"PatchCodeExcluded", Sides::Front, u"Mono", {{kPatchCode, u"On"}, {kPatchCodeAction, u"ExcludeContinue"}},
+     {"load 2 simplex", "sheet 2 patch-front=32"}, {}, "1F3:1 2F6:1[2,blank]", "!7/6"},
     // One side pair a job: the sheet fed ahead is the next job's.
     {"PageLimit", Sides::Duplex, u"Mono", {}, {"load 2 duplex"}, {}, "1F2:1 1B6:1", "1F2:1 1B6:1", true},
     // A jam or an open cover in the middle of the front: what was read is delivered, the job
