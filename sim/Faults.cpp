@@ -37,8 +37,23 @@ void Faults::ForceStatusWord(std::optional<DWORD> word) {
     m_statusWord = word;
 }
 
+void Faults::EmptyReads(unsigned count) {
+    DeviceGuard lock(*m_mutex);
+    m_emptyReads = count;
+}
+
+bool Faults::TakeEmptyRead() {
+    DeviceGuard lock(*m_mutex);
+    if (m_emptyReads == 0) {
+        return false;
+    }
+    --m_emptyReads;
+    return true;
+}
+
 void Faults::Clear() {
     DeviceGuard lock(*m_mutex);
+    m_emptyReads = 0;
     m_sheetFaults.clear();
     m_senses.clear();
     m_disconnects.clear();

@@ -41,6 +41,9 @@ public:
     // transfer, where it fits the host's buffer behind the data; false: the status comes on its own.
     void StatusInDataTransfer(bool together);
     void ForceStatusWord(std::optional<DWORD> word);
+    // The next count image reads find nothing (ILI, no data) while the buffer status still
+    // reports data: a device that never hands over what it says it holds.
+    void EmptyReads(unsigned count);
     void Clear();
 
     // Device side.
@@ -51,6 +54,7 @@ public:
     DWORD PieceDelay() const;
     bool StatusWithData() const;
     std::optional<DWORD> StatusWord() const;
+    bool TakeEmptyRead();
 
 private:
     struct Armed {
@@ -66,6 +70,7 @@ private:
     DWORD m_pieceDelay = 0;
     bool m_bStatusWithData = false;
     std::optional<DWORD> m_statusWord;
+    unsigned m_emptyReads = 0;
 };
 
 } // namespace sim

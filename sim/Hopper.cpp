@@ -38,6 +38,15 @@ void Hopper::Clear() {
     m_sheets.clear();
 }
 
+bool Hopper::Change(std::size_t index, const std::function<void(Sheet&)>& change) {
+    DeviceGuard lock(*m_mutex);
+    if (index >= m_sheets.size()) {
+        return false;
+    }
+    change(m_sheets[index]);
+    return true;
+}
+
 std::size_t Hopper::Count() const {
     DeviceGuard lock(*m_mutex);
     return m_sheets.size();

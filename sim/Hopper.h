@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "sim/DeviceMutex.h"
@@ -21,6 +22,9 @@ public:
     // Adds the last generated load again; false when there was none.
     bool Refill();
     void Clear();
+    // Runs change on the sheet that is index-th in line to be fed (0: the next); false when the
+    // hopper holds fewer sheets.
+    bool Change(std::size_t index, const std::function<void(Sheet&)>& change);
     std::size_t Count() const;
     bool Empty() const;
     // Sheets fed since the scanner was made.

@@ -22,6 +22,12 @@ constexpr DWORD kPageImageInfoLength = 16;
 constexpr DWORD kDocumentStatusLength = 6;
 constexpr DWORD kPatchCodeLength = 6;
 constexpr DWORD kControlSheetLength = 2;
+// The largest count the buffer status reports: 0xFFFFFF says the device waits for a sheet.
+constexpr DWORD kMostBuffered = 0xFFFFFE;
+constexpr BYTE kDoubleFeedDetection = 0x10; // byte 56
+constexpr BYTE kDoubleFeedWaits = 0x08;     // byte 42
+constexpr BYTE kFoldedCornerDetection = 0x10; // byte 42
+constexpr BYTE kManualFeedBit = 0x40;         // byte 62
 
 std::string PageViolation(const char* what, BYTE value, std::size_t held) {
     char text[128];
@@ -87,7 +93,69 @@ BYTE ScanEngine::FeedConditions() const {
         return 0;
     }
     const Sheet& sheet = m_job[m_current].sheet;
-    return static_cast<BYTE>((sheet.doubleFeed ? 0x02 : 0) | (sheet.foldedCorner ? 0x04 : 0));
+    return static_cast<BYTE>((DoubleFeedSeen(sheet) ? 0x02 : 0) | (FoldedCornerSeen(sheet) ? 0x04 : 0));
+}
+
+BYTE ScanEngine::FrontByte(BYTE ReceivedWindow::*field) const {
+    const std::optional<ReceivedWindow> front = m_received.Window(kFrontMain);
+    return front ? (*front).*field : 0;
+}
+
+bool ScanEngine::DoubleFeedSeen(const Sheet& sheet) const {
+    return sheet.doubleFeed && (FrontByte(&ReceivedWindow::byte56) & kDoubleFeedDetection) != 0;
+}
+
+bool ScanEngine::FoldedCornerSeen(const Sheet& sheet) const {
+    return sheet.foldedCorner && (FrontByte(&ReceivedWindow::byte42) & kFoldedCornerDetection) != 0;
+}
+
+bool ScanEngine::ManualFeed() const {
+    return (FrontByte(&ReceivedWindow::byte62) & kManualFeedBit) != 0;
+}
+
+bool ScanEngine::PaperWaiting() const {
+    return !m_carried.empty() || !m_hopper.Empty();
+}
+
+void ScanEngine::Stop(const Sense& sense, DWORD statusWord) {
+    m_stopped = sense;
+    m_statusWord = statusWord;
+    m_bScanning = false;
+}
+
+std::optional<Sheet> ScanEngine::TakeNext(bool* counted) {
+    *counted = false;
+    if (!m_carried.empty()) {
+        Sheet sheet = std::move(m_carried.front());
+        m_carried.pop_front();
+        return sheet;
+    }
+    *counted = true;
+    return m_hopper.Take();
+}
+
+bool ScanEngine::StopsMidPage(ScannedSheet& sheet, BYTE window) {
+    const DWORD readable = ReadableBeforeStop(sheet, window);
+    if (sheet.windows[WindowIndex(window)].offset < readable || readable == ImageOf(sheet, window).size) {
+        return false;
+    }
+    // The host has what came before the stop: a jam, or the cover opened.
+    sheet.stopped = true;
+    if (sheet.sheet.midPageStop == MidPageStop::CoverOpen) {
+        m_sense.SetCoverOpen(true);
+        Stop(senses::CoverOpen, status_words::Ready);
+    } else {
+        Stop(senses::JamAtLead, status_words::JamAtFeed);
+    }
+    return true;
+}
+
+DWORD ScanEngine::ReadableBeforeStop(const ScannedSheet& sheet, BYTE window) const {
+    const DWORD size = ImageOf(sheet, window).size;
+    if (sheet.sheet.midPageStop == MidPageStop::None || (window & kBackBit) != 0) {
+        return size;
+    }
+    return size / 2;
 }
 
 unsigned ScanEngine::ScanCommands() const {
@@ -249,12 +317,23 @@ void ScanEngine::FeedIfDue(std::size_t serving) {
                 ReleaseImages(sheet);
             }
         }
-        std::optional<Sheet> next = m_hopper.Take();
+        if (!m_job.empty() && !m_job.back().stopped && DoubleFeedSeen(m_job.back().sheet) &&
+            (FrontByte(&ReceivedWindow::byte42) & kDoubleFeedWaits) == 0) {
+            // A double feed of the stopping kind: the sheet has been read, the feeder stops.
+            m_job.back().stopped = true;
+            Stop(senses::DoubleFeed, status_words::DoubleFeedStop);
+            return;
+        }
+        bool counted = false;
+        std::optional<Sheet> next = TakeNext(&counted);
         if (!next) {
             return;
         }
-        m_counters.CountSheet();
-        if (const std::optional<SheetFault> fault = m_faults.TakeSheetFault(m_hopper.Fed())) {
+        if (counted) {
+            m_counters.CountSheet();
+        }
+        if (const std::optional<SheetFault> fault =
+                counted ? m_faults.TakeSheetFault(m_hopper.Fed()) : std::nullopt) {
             // The sheet never makes it through: the scan stops until the host starts it again.
             switch (*fault) {
             case SheetFault::Jam:
@@ -282,10 +361,9 @@ void ScanEngine::FeedIfDue(std::size_t serving) {
         scanned.fedAt = GetTickCount64();
         scanned.sheet = std::move(*next);
         // A double feed or folded corner of the waiting kind holds the feeder until the next SCAN.
-        const std::optional<ReceivedWindow> front = m_received.Window(kFrontMain);
-        const BYTE byte42 = front ? front->byte42 : 0;
-        if ((scanned.sheet.doubleFeed && (byte42 & 0x08) != 0) ||
-            (scanned.sheet.foldedCorner && (byte42 & 0x10) != 0)) {
+        const BYTE byte42 = FrontByte(&ReceivedWindow::byte42);
+        if ((DoubleFeedSeen(scanned.sheet) && (byte42 & kDoubleFeedWaits) != 0) ||
+            FoldedCornerSeen(scanned.sheet)) {
             m_bPaused = true;
         }
         m_job.push_back(std::move(scanned));
@@ -305,7 +383,7 @@ std::optional<Sense> ScanEngine::Scan() {
         UpdateConsumed(sheet);
         held = held || !sheet.consumed;
     }
-    if (m_hopper.Empty() && !held) {
+    if (!PaperWaiting() && !held && !ManualFeed()) {
         return senses::MediumNotPresent;
     }
     m_stopped.reset();
@@ -328,6 +406,17 @@ void ScanEngine::WindowsChanged() {
     m_bScanning = false;
     m_bPaused = false;
     m_stopped.reset();
+    // A sheet fed ahead and not yet read stays in the paper path for the next job, its images
+    // made again for the windows that job sets.
+    for (std::size_t i = m_job.size(); i-- > 0;) {
+        const ScannedSheet& sheet = m_job[i];
+        const bool untouched = std::all_of(std::begin(sheet.windows), std::end(sheet.windows),
+                                           [](const WindowState& state) { return state.offset == 0 && !state.ended; });
+        if (!untouched || sheet.stopped) {
+            break;
+        }
+        m_carried.push_front(sheet.sheet);
+    }
     m_job.clear();
     m_current = 0;
 }
@@ -351,12 +440,17 @@ ScanAnswer ScanEngine::BufferStatus() {
         const BYTE window = DeliveredWindow(sheet, back);
         const WindowState& state = sheet.windows[WindowIndex(window)];
         const DWORD arrived = Arrived(sheet, window);
+        if (StopsMidPage(sheet, window)) {
+            return Refuse(*m_stopped);
+        }
         answer.data[4] = window;
-        Put24(&answer.data[9], std::min<DWORD>(arrived - std::min(arrived, state.offset), 0xFFFFFF));
+        const DWORD readable = std::min(arrived, ReadableBeforeStop(sheet, window));
+        Put24(&answer.data[9], std::min<DWORD>(readable - std::min(readable, state.offset), kMostBuffered));
         m_current = i;
         return answer;
     }
-    if (m_hopper.Empty()) {
+    // In manual feed the device waits for the next sheet without limit: nothing buffered yet.
+    if (!PaperWaiting() && !(m_bScanning && ManualFeed())) {
         return Refuse(senses::MediumNotPresent);
     }
     return answer;
@@ -426,15 +520,19 @@ ScanAnswer ScanEngine::ReadImage(BYTE page, BYTE window, DWORD count) {
     }
     const SideImage& image = ImageOf(*sheet, window);
     WindowState& state = sheet->windows[WindowIndex(window)];
-    const DWORD arrived = Arrived(*sheet, window);
+    const DWORD readable = ReadableBeforeStop(*sheet, window);
+    if (StopsMidPage(*sheet, window)) {
+        return Refuse(*m_stopped);
+    }
+    const DWORD arrived = std::min(Arrived(*sheet, window), readable);
     const DWORD available = arrived - std::min(arrived, state.offset);
-    const DWORD taken = std::min(count, available);
+    const DWORD taken = m_faults.TakeEmptyRead() ? 0 : std::min(count, available);
     ScanAnswer answer;
     if (taken != 0) {
         answer.view = ByteView{image.data + state.offset, taken};
     }
     state.offset += taken;
-    if (state.offset == image.size && arrived == image.size) {
+    if (state.offset == image.size && arrived == image.size && taken == available) {
         state.ended = true;
         Sense sense;
         sense.eom = true;
@@ -456,7 +554,7 @@ ScanAnswer ScanEngine::DocumentStatus() const {
     DeviceGuard lock(*m_mutex);
     ScanAnswer answer;
     answer.data.assign(kDocumentStatusLength, 0);
-    answer.data[0] = static_cast<BYTE>((m_hopper.Empty() ? 0 : 0x20) | m_hopper.SizeCode());
+    answer.data[0] = static_cast<BYTE>((PaperWaiting() ? 0x20 : 0) | m_hopper.SizeCode());
     return answer;
 }
 
@@ -473,7 +571,11 @@ ScanAnswer ScanEngine::PatchCode(BYTE page, BYTE side) {
     }
     ScanAnswer answer;
     answer.data.assign(kPatchCodeLength, 0);
-    Put32(&answer.data[2], side ? sheet->sheet.back.patchCode : sheet->sheet.front.patchCode);
+    // The firmware writes this record in the host's (little-endian) order, unlike the others.
+    const DWORD code = side ? sheet->sheet.back.patchCode : sheet->sheet.front.patchCode;
+    for (int i = 0; i < 4; ++i) {
+        answer.data[2 + i] = static_cast<BYTE>(code >> (8 * i));
+    }
     return answer;
 }
 
@@ -490,7 +592,10 @@ ScanAnswer ScanEngine::ControlSheet(BYTE page, BYTE side) {
     }
     ScanAnswer answer;
     answer.data.assign(kControlSheetLength, 0);
-    Put16(&answer.data[0], side ? sheet->sheet.back.controlSheet : sheet->sheet.front.controlSheet);
+    // Little-endian, as the patch-code record: the low byte is the request type.
+    const WORD word = side ? sheet->sheet.back.controlSheet : sheet->sheet.front.controlSheet;
+    answer.data[0] = static_cast<BYTE>(word);
+    answer.data[1] = static_cast<BYTE>(word >> 8);
     return answer;
 }
 

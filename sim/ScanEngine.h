@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +112,8 @@ private:
         WindowState windows[4]; // 00h, 80h, 40h, C0h
         SideImage images[4];
         bool consumed = false;
+        // A stop the sheet caused (double feed after it, or mid-page) has happened.
+        bool stopped = false;
     };
 
     static int WindowIndex(BYTE window);
@@ -133,6 +136,21 @@ private:
     // faults of the fed sheet. Frees the images of the sheets taken, but for the one (an index of
     // the job) an answer is being served from.
     void FeedIfDue(std::size_t serving = SIZE_MAX);
+    // The next sheet to feed: one kept from the last job first, then the hopper's.
+    std::optional<Sheet> TakeNext(bool* counted);
+    // The scan stops with this sense and status word until the host starts it again.
+    void Stop(const Sense& sense, DWORD statusWord);
+    // Byte of the front main window the host set (0 when none).
+    BYTE FrontByte(BYTE ReceivedWindow::*field) const;
+    bool DoubleFeedSeen(const Sheet& sheet) const;
+    bool FoldedCornerSeen(const Sheet& sheet) const;
+    // The host asked for manual feed: an empty feeder is waited for, not reported.
+    bool ManualFeed() const;
+    bool PaperWaiting() const;
+    // How much of a window the host may read before a mid-page stop.
+    DWORD ReadableBeforeStop(const ScannedSheet& sheet, BYTE window) const;
+    // The host has read a window up to its sheet's mid-page stop: the scan stops now.
+    bool StopsMidPage(ScannedSheet& sheet, BYTE window);
 
     SharedDeviceMutex m_mutex;
     HostRecords& m_received;
@@ -147,6 +165,9 @@ private:
     std::optional<Sense> m_stopped; // a jam, skew or double feed that ended the scan
     DWORD m_statusWord = status_words::Ready;
     std::vector<ScannedSheet> m_job;
+    // Sheets fed ahead that the last job ended before touching: still in the paper path, they
+    // come first in the next job.
+    std::deque<Sheet> m_carried;
     std::size_t m_current = 0; // the sheet the page image information refers to
     unsigned m_scanCommands = 0;
     unsigned m_releaseCommands = 0;

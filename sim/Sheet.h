@@ -31,11 +31,16 @@ struct SheetSide {
     WORD controlSheet = 0;
 };
 
+// What stops the scan while a sheet's front is being read, once half its data has been taken.
+enum class MidPageStop { None, Jam, CoverOpen };
+
 struct Sheet {
     SheetSide front;
     SheetSide back;
+    // Seen by the device only when the host asked for their detection (window bytes 56 and 42).
     bool doubleFeed = false;
     bool foldedCorner = false;
+    MidPageStop midPageStop = MidPageStop::None;
     // Generated sheets only (number 1 and up; 0: the sides carry the images above).
     unsigned number = 0;
     bool duplex = true;

@@ -133,6 +133,9 @@ protected:
     bool ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pdwLines);
     // The job ends: boundary 6, key events drained, state 2, an empty SET WINDOW; lCode back.
     LLDError EndJob(DWORD* pdwBoundary, LLDError lCode);
+    // The job ends with lCode on the next Read, so that this Read still delivers the chunk that
+    // ended a side: boundary 3, the code pending; 0 back.
+    LLDError EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode);
     // The front descriptor that the side's image comes from: 00h, or 40h for the second window.
     const WindowDescriptor& DescriptorInUse(int iSide);
     BYTE SourceMode();

@@ -60,6 +60,9 @@ bool CKRNEngineLLD::RestartScan(DWORD* pdwBoundary, LLDError* plResult) {
         }
         if (!bPaper && WaitForDataBuffer(0, &dwFilled, nullptr, nullptr) != LLD_SUCCESS &&
             (dwFilled == 0 || dwFilled == kFilledUnknown)) {
+            // The caller learns that the feeder waits for a sheet; the scan stays started, so
+            // the next Read goes on with the sheet put in.
+            *pdwBoundary = 3;
             *plResult = LLD_FEEDER_EMPTY;
             return true;
         }

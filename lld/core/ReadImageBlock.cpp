@@ -78,6 +78,10 @@ LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
         if (m_Settings.m_byManualFeed != 0) {
             const LLDError lCheck = ManualFeedPaperCheck(pdwBoundary, pStep);
             if (*pStep == BlockStep::Return) {
+                if (*pdwBoundary == 3 && m_Job.dwPageNumber > 1) {
+                    // The sheet did not start: the Read that finds it counts the page again.
+                    --m_Job.dwPageNumber;
+                }
                 return lCheck;
             }
         }
@@ -289,7 +293,7 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
         DWORD dwPixels = 0;
         DWORD dwLines = 0;
         if (!ReadPageImageInfo(byWindow, &dwPixels, &dwLines)) {
-            return FailedCommandError();
+            return EndJobAfterChunk(pdwBoundary, FailedCommandError());
         }
         if (dwLines != 0 && DescriptorInUse(iSide).byCompressionType == 0) {
             m_Job.aullExpectedBytes[iSide] = static_cast<std::uint64_t>(dwLines) * m_Job.adwBytesPerLine[iSide];
@@ -358,7 +362,7 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
         m_Job.lRestartCode = lPageEnd;
         lPageEnd = LLD_SUCCESS;
     } else if (lPageEnd != LLD_SUCCESS) {
-        return EndJob(pdwBoundary, lPageEnd);
+        return EndJobAfterChunk(pdwBoundary, lPageEnd);
     }
 
     bool bLimitReached = false;
@@ -374,7 +378,7 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
         const LLDError lRead = bRead ? LLD_SUCCESS : FailedCommandError();
         SetDeviceTimeout(m_dwDeviceTimeout);
         if (!bRead) {
-            return EndJob(pdwBoundary, lRead);
+            return EndJobAfterChunk(pdwBoundary, lRead);
         }
     }
     if (bSideOpen) {
@@ -401,17 +405,21 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
         m_EngineScanner.SetWindow(nullptr);
         return LLD_SUCCESS;
     }
-    if (lNext == LLD_NO_PAPER) {
-        m_Job.bNeedStatus = true;
-        return EndJob(pdwBoundary, LLD_NO_PAPER);
-    }
     if (lNext != LLD_SUCCESS) {
-        if (byExtra != 0) {
-            return EndJob(pdwBoundary, lNext);
-        }
-        m_Job.bDeferredPending = true;
-        m_lPendingPageCondition = lNext;
+        // No paper (7) and a stop after a feed condition end the job; any other code waits for
+        // the next Read as well. Either way the sheet's last chunk goes out first.
+        m_Job.bNeedStatus = m_Job.bNeedStatus || lNext == LLD_NO_PAPER;
+        return EndJobAfterChunk(pdwBoundary, lNext);
     }
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode) {
+    // A failed Read hands out no data: the chunk that ended a side would be lost with it. The
+    // chunk goes out as the sheet's end and the error ends the job at the next Read.
+    m_Job.bDeferredPending = true;
+    m_lPendingPageCondition = lCode;
+    *pdwBoundary = 3;
     return LLD_SUCCESS;
 }
 

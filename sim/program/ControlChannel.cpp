@@ -67,6 +67,117 @@ std::string ControlChannel::Load(std::istream& words) {
     return "ok";
 }
 
+// --- Scan conditions: per-sheet conditions, data pace, stalled reads, violations. ---
+
+namespace {
+
+// One sheet condition word applied to a sheet; false when the word is not one.
+bool ApplySheetCondition(const std::string& word, sim::Sheet& sheet) {
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    if (equals != std::string::npos) {
+        unsigned value = 0;
+        if (!ParseHex(word.substr(equals + 1), 0xFFFF, &value)) {
+            return false;
+        }
+        if (name == "control-front" || name == "control-back") {
+            (name == "control-front" ? sheet.front : sheet.back).controlSheet = static_cast<WORD>(value);
+            return true;
+        }
+        if (name == "patch-front" || name == "patch-back") {
+            (name == "patch-front" ? sheet.front : sheet.back).patchCode = value;
+            return true;
+        }
+        return false;
+    }
+    if (name == "blank-front" || name == "blank-back") {
+        (name == "blank-front" ? sheet.front : sheet.back).blank = true;
+    } else if (name == "second-front" || name == "second-back") {
+        (name == "second-front" ? sheet.front : sheet.back).deliverSecond = true;
+    } else if (name == "double-feed") {
+        sheet.doubleFeed = true;
+    } else if (name == "folded-corner") {
+        sheet.foldedCorner = true;
+    } else if (name == "jam") {
+        sheet.midPageStop = sim::MidPageStop::Jam;
+    } else if (name == "cover-open") {
+        sheet.midPageStop = sim::MidPageStop::CoverOpen;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+constexpr unsigned kMaxStalledReads = 10000;
+constexpr unsigned kMaxFeedDelay = 10000000;
+
+} // namespace
+
+bool ControlChannel::ScanConditions(const std::string& command, std::istream& words, std::string* answer) {
+    if (command != "sheet" && command != "stall" && command != "feed-delay" && command != "rate" &&
+        command != "violations") {
+        return false;
+    }
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;) {
+        arguments.push_back(word);
+    }
+    if (command == "sheet") {
+        const std::string range = arguments.empty() ? std::string() : arguments[0];
+        const std::size_t dash = range.find('-');
+        const std::optional<unsigned> first = ParseDecimal(range.substr(0, dash), kMaxLoadedSheets);
+        const std::optional<unsigned> last =
+            dash == std::string::npos ? first : ParseDecimal(range.substr(dash + 1), kMaxLoadedSheets);
+        if (!first || !last || *first == 0 || *last < *first || arguments.size() < 2) {
+            *answer = "error sheet takes <k>[-<m>] <condition>...";
+            return true;
+        }
+        sim::Sheet probe;
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (!ApplySheetCondition(arguments[i], probe)) {
+                *answer = "error unknown sheet condition " + arguments[i];
+                return true;
+            }
+        }
+        if (*last > m_scanner.GetHopper().Count()) {
+            *answer = "error the hopper holds fewer sheets";
+            return true;
+        }
+        for (unsigned k = *first; k <= *last; ++k) {
+            m_scanner.GetHopper().Change(k - 1, [&](sim::Sheet& sheet) {
+                for (std::size_t i = 1; i < arguments.size(); ++i) {
+                    ApplySheetCondition(arguments[i], sheet);
+                }
+            });
+        }
+        *answer = "ok";
+        return true;
+    }
+    if (command == "violations") {
+        const std::vector<sim::Violation> violations = m_scanner.GetTranscript().Violations();
+        *answer = "violations " + std::to_string(violations.size()) +
+                  (violations.empty() ? "" : " " + violations.front().text);
+        return true;
+    }
+    const unsigned limit = command == "stall" ? kMaxStalledReads : kMaxFeedDelay;
+    const std::optional<unsigned> value = arguments.size() == 1 ? ParseDecimal(arguments[0], limit) : std::nullopt;
+    if (!value) {
+        *answer = "error " + command + " takes one number up to " + std::to_string(limit);
+        return true;
+    }
+    if (command == "stall") {
+        m_scanner.GetFaults().EmptyReads(*value);
+    } else if (command == "feed-delay") {
+        m_scanner.Scan().SetFeedDelay(*value);
+    } else {
+        m_scanner.Scan().SetArrivalRate(*value);
+    }
+    *answer = "ok";
+    return true;
+}
+
+// --- end of the scan conditions ---
+
 std::string ControlChannel::Handle(const std::string& line) {
     std::istringstream words(line);
     std::string command;
@@ -87,6 +198,10 @@ std::string ControlChannel::Handle(const std::string& line) {
     }
     if (command == "load") {
         return Load(words);
+    }
+    std::string conditionAnswer;
+    if (ScanConditions(command, words, &conditionAnswer)) {
+        return conditionAnswer;
     }
     if (command == "refill") {
         if (words >> word) {

@@ -17,6 +17,17 @@
 //   asleep                   "asleep <0|1>"
 //   counters                 "counters <cleaning resets> <replacement resets> <cleaning> <replacement>"
 //   count <command name>     "count <n>": how many commands of that name the device has answered
+// Conditions of a scan (numbers in decimal unless named hex):
+//   sheet <k>[-<m>] <condition>...  the k-th (to m-th) sheet waiting in the hopper (1: the next
+//                            to feed) gets the conditions: blank-front, blank-back (blank sides), second-front,
+//                            second-back (automatic colour delivers the second window),
+//                            double-feed, folded-corner, jam, cover-open (the scan stops halfway
+//                            through the front), control-front=<hex>, control-back=<hex> (the
+//                            control-sheet word), patch-front=<hex>, patch-back=<hex>
+//   stall <n>                the next n image reads find nothing although data is reported
+//   feed-delay <ms>          platform time from a feed to the sheet's first data
+//   rate <bytes per ms>      data arrives at this rate (0: all at once)
+//   violations               "violations <n> [<first>]": the protocol violations recorded
 // Setters answer "ok"; anything else "error <what>".
 #pragma once
 
@@ -38,6 +49,8 @@ public:
 
 private:
     std::string Load(std::istream& words);
+    // The commands of the scan conditions; false when command is none of them.
+    bool ScanConditions(const std::string& command, std::istream& words, std::string* answer);
 
     sim::SimulatedScanner& m_scanner;
 };

@@ -51,7 +51,11 @@ constexpr const char* kHelp =
     "  count <command name>       'count <n>': the commands of that name answered\n"
     "  sheets <n>                 load n (hex) sheets with a 16-byte white image each\n"
     "  key <data>...  panel <state>  feed-buttons <i> <s>  cover <0|1>   (numbers in hex)\n"
-    "  indicator  colors  image  asleep  counters\n";
+    "  indicator  colors  image  asleep  counters\n"
+    "  sheet <k>[-<m>] <condition>...  conditions of waiting sheets: blank-front blank-back\n"
+    "                             second-front second-back double-feed folded-corner jam cover-open\n"
+    "                             control-front=<hex> control-back=<hex> patch-front=<hex> patch-back=<hex>\n"
+    "  stall <n>  feed-delay <ms>  rate <bytes/ms>  violations   (numbers in decimal)\n";
 
 } // namespace
 

@@ -76,6 +76,15 @@ TEST_F(ScanTest, DataArrivesOverTimeSoReadsComeShortWithIli) {
     EXPECT_EQ(side, SideImage(0, false));
 }
 
+TEST_F(ScanTest, ABufferOfMoreThanTheCountHoldsReportsOneLessThanTheFeederMark) {
+    // 0xFFFFFF tells the host the device waits for a sheet; a side that large (300 dpi colour A4
+    // holds 26 MB) is reported as the largest count short of it.
+    SetWindows({0x00});
+    Scanner().GetHopper().Load(sim::MakeSheet(Bytes(0x1000000, 0x55)));
+    ASSERT_EQ(Scan(), 0x00);
+    EXPECT_EQ(BufferStatus(), std::make_pair(DWORD{0xFFFFFE}, BYTE{0x00}));
+}
+
 TEST_F(ScanTest, PageFieldsNameTheSheetsOfTheJob) {
     SetWindows({0x00});
     sim::Sheet first = sim::MakeSheet(SideImage(0, false));
@@ -87,11 +96,12 @@ TEST_F(ScanTest, PageFieldsNameTheSheetsOfTheJob) {
     ASSERT_EQ(Scan(), 0x00);
     EXPECT_EQ(ReadSide(0, 0x00, kSideBytes), SideImage(0, false));
 
-    // The page-end reads: control sheet by page number, patch code by page number less two.
+    // The page-end reads: control sheet by page number, patch code by page number less two; both
+    // words in the host's order (low byte first), which the host takes without conversion.
     const Answer control = Host().Command(Cdb10(0x28, 0x92, 2, 1, 0x00), {}, 2);
-    EXPECT_EQ(control.data, (Bytes{0x01, 0x02}));
+    EXPECT_EQ(control.data, (Bytes{0x02, 0x01}));
     const Answer patch = Host().Command(Cdb10(0x28, 0x90, 6, 0xFF, 0x00), {}, 6);
-    EXPECT_EQ(patch.data, (Bytes{0, 0, 0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(patch.data, (Bytes{0, 0, 0x44, 0x33, 0x22, 0x11}));
 
     // The second sheet is page byte 1; a page the job does not hold is refused and recorded.
     EXPECT_EQ(BufferStatus(), std::make_pair(kSideBytes, BYTE{0x00}));
@@ -99,7 +109,7 @@ TEST_F(ScanTest, PageFieldsNameTheSheetsOfTheJob) {
     EXPECT_EQ(Scanner().GetTranscript().Violations().size(), 1u);
     EXPECT_EQ(ReadSide(1, 0x00, kSideBytes), SideImage(1, false));
     EXPECT_EQ(Host().Command(Cdb10(0x28, 0x90, 6, 0x00, 0x00), {}, 6).data,
-              (Bytes{0, 0, 0x55, 0x66, 0x77, 0x88}));
+              (Bytes{0, 0, 0x88, 0x77, 0x66, 0x55}));
     // A side byte other than front or back.
     EXPECT_EQ(Host().Command(Cdb10(0x28, 0x92, 2, 2, 0x40), {}, 2).status, 0x02);
 }

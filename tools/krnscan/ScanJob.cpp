@@ -1,15 +1,10 @@
 #include "tools/krnscan/ScanJob.h"
 
 #include "platform/text/unicode.h"
+#include "tools/krnscan/ScanConditionMessage.h"
 #include "tools/krnscan/SideFile.h"
 
 namespace krnscan {
-namespace {
-
-constexpr LONG kNoPaper = 7;
-
-} // namespace
-
 std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     DriverAnswer failedRead;
     const bool bEnded = ReadSides(
@@ -20,12 +15,9 @@ std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     if (bEnded) {
         return m_summary;
     }
-    if (failedRead.lCode == kNoPaper && m_summary.sides == 0) {
-        *error = "the feeder is empty: load the sheets and scan again";
-    } else if (!failedRead.Ok()) {
-        *error = "the scan stopped after sheet " + std::to_string(m_lastSheet) + ": " +
-                 platform::Utf16ToUtf8(failedRead.strDescription) + " (error " + std::to_string(failedRead.lCode) +
-                 ")";
+    if (!failedRead.Ok()) {
+        *error = ScanConditionMessage(failedRead.lCode, platform::Utf16ToUtf8(failedRead.strDescription),
+                                      static_cast<unsigned>(m_lastSheet), m_summary.sides);
     }
     return std::nullopt;
 }

@@ -176,11 +176,11 @@ TEST_F(SimDuplexStackTest, PageEndReadsOfTheSheetsOfTheJob) {
     // The page engine names the first sheet page 1: control sheet by page, patch code by page - 2.
     ControlSheetInfo control{};
     ASSERT_TRUE(engine.ReadSupportInfo(1, true, &control));
-    EXPECT_EQ(+control.wControlSheet, 0x0201); // kept as received
+    EXPECT_EQ(+control.wControlSheet, 0x0102); // kept as received: the device sends host order
     EXPECT_EQ(LastCdb(), (Bytes{0x28, 0, 0x92, 0, 0x01, 0x80, 0, 0, 0x02, 0}));
     PatchCodeInfo patch{};
     ASSERT_TRUE(engine.ReadSupportInfo(0xFF, false, &patch));
-    const BYTE wire[] = {0x11, 0x22, 0x33, 0x44};
+    const BYTE wire[] = {0x44, 0x33, 0x22, 0x11};
     EXPECT_EQ(std::memcmp(&patch.dwPatchCode, wire, 4), 0);
 
     // A short patch-code transfer: the missing bytes read as zero and the read counts as success.
