@@ -1,16 +1,10 @@
-// The fills of the configuration, document, image and hardware image-processing pages and the
-// maintenance reminder's tick, which the module runs when a HAL is attached, when the host
-// reports changes and once a second. Each page brings its own body.
+// The fills of the document, image and hardware image-processing pages, which the module runs
+// when a HAL is attached and when the host reports changes. Each page brings its own body; the
+// configuration page's fill and its reminder tick live in ConfigurationPage*.cpp.
 #include "ui/cfgpanel/NHScannerQTModule.h"
-
-bool NHScannerQTModule::GetScannerInfo() {
-    return false;
-}
 
 void NHScannerQTModule::UpdateDocSettings() {}
 
 void NHScannerQTModule::UpdateImgSettings() {}
 
 void NHScannerQTModule::UpdateHWIPSettings() {}
-
-void NHScannerQTModule::slotTimerElapsed() {}
