@@ -1,7 +1,5 @@
 // The five forms as the module sets them up, with a screenshot of each in the build tree.
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -11,21 +9,6 @@
 
 namespace cfgpanel_tests {
 namespace {
-
-// Into the build tree, for a person to look at; a build tree the running account may not write
-// (another user's) gets none.
-void SaveScreenshot(QWidget* pWidget, const QString& strName) {
-    pWidget->show();
-    QApplication::processEvents();
-    const QPixmap shot = pWidget->grab();
-    EXPECT_FALSE(shot.isNull());
-    const QString strFolder = QStringLiteral(KRN_SCREENSHOT_DIR);
-    QDir().mkpath(strFolder);
-    if (!QFileInfo(strFolder).isWritable()) {
-        return;
-    }
-    EXPECT_TRUE(shot.save(strFolder + QLatin1Char('/') + strName + QStringLiteral(".png")));
-}
 
 TEST(Forms, PlugInModeBuildsTheThreePagesWithTheirStartingState) {
     PanelApplication();

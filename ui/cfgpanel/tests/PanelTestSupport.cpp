@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include "platform/core/prefix.h"
@@ -80,6 +82,19 @@ void SeedScannerKey(std::u16string_view friendlyName, std::u16string_view driver
     testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"HAL_CLSID", clsid);
     testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"FriendlyName", friendlyName);
     testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"FIRMWARE_UPDATER", u"fwloader.exe");
+}
+
+void SaveScreenshot(QWidget* pWidget, const QString& strName) {
+    pWidget->show();
+    QApplication::processEvents();
+    const QPixmap shot = pWidget->grab();
+    EXPECT_FALSE(shot.isNull());
+    const QString strFolder = QStringLiteral(KRN_SCREENSHOT_DIR);
+    QDir().mkpath(strFolder);
+    if (!QFileInfo(strFolder).isWritable()) {
+        return;
+    }
+    EXPECT_TRUE(shot.save(strFolder + QLatin1Char('/') + strName + QStringLiteral(".png")));
 }
 
 namespace {

@@ -101,6 +101,10 @@ private:
 void SeedScannerKey(std::u16string_view friendlyName = u"Tavro Quillmar 8872 #1",
                     std::u16string_view driverKey = kDriverKey, std::u16string_view clsid = kHALClsid);
 
+// A picture of the widget in the build tree (KRN_SCREENSHOT_DIR), for a person to look at; a
+// build tree the running account may not write (another user's) gets none.
+void SaveScreenshot(QWidget* pWidget, const QString& strName);
+
 // The settings document the fake holds, read by XPath.
 std::u16string TextAt(const std::u16string& strDocument, const std::u16string& strXPath);
 int CountAt(const std::u16string& strDocument, const std::u16string& strXPath);
