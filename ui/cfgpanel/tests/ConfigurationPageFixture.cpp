@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "support/utilities/Folders.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
+#include "testing/TestFiles.h"
 
 namespace cfgpanel_tests {
 
@@ -54,6 +56,16 @@ std::u16string WithAttributes(const std::u16string& strDocument, const std::u16s
     return strEdited;
 }
 
+std::u16string WithoutAttribute(const std::u16string& strDocument, const std::u16string& strXPath,
+                                const char16_t* pszName) {
+    MSXML6StoreSTL store;
+    std::u16string strEdited;
+    EXPECT_TRUE(store.LoadXML(strDocument.c_str()) && store.GoRoot() && store.SelectNode(strXPath.c_str()) &&
+                store.RemoveAttribute(pszName));
+    EXPECT_TRUE(store.GetDocumentXML(strEdited));
+    return strEdited;
+}
+
 std::u16string WithUnitsAndWIA(const std::u16string& strDocument, const char16_t* pszUnits) {
     MSXML6StoreSTL store;
     EXPECT_TRUE(store.LoadXML(strDocument.c_str()) && store.GoRoot());
@@ -79,6 +91,10 @@ void ConfigPageTest::SetUp() {
     PanelApplication();
     PinAdministratorKind(platform::AdministratorKind::Elevated);
     SeedScannerKey();
+    // The model's folder, where HWProps.ini lives, as the installation leaves it.
+    std::u16string strModelFolder;
+    ASSERT_TRUE(GetProgramFilesFolder(u"QL8872", strModelFolder));
+    test_files::MakeFolder(strModelFolder);
     s_iChangedCallbacks = 0;
     ConfigPageProbe::s_bReminderPending = true;
     ConfigPageProbe::s_bFirmwareUpdateRunning = false;

@@ -32,6 +32,10 @@ std::u16string InfoWith(std::initializer_list<std::pair<const char16_t*, const c
 std::u16string WithAttributes(const std::u16string& strDocument, const std::u16string& strXPath,
                               std::initializer_list<std::pair<const char16_t*, const char16_t*>> attributes);
 
+// The document with an attribute taken off the first node the path selects.
+std::u16string WithoutAttribute(const std::u16string& strDocument, const std::u16string& strXPath,
+                                const char16_t* pszName);
+
 // The document with its WIA mode on and a unit item whose current choice is the one given.
 std::u16string WithUnitsAndWIA(const std::u16string& strDocument, const char16_t* pszUnits);
 
