@@ -51,11 +51,12 @@ void NHScannerQTModule::slotTimerElapsed() {
     }
 }
 
-// The box has no parent, so that it stays up beside the host; the module deletes it when it goes
-// first, and it deletes itself when closed.
+// The box has no parent, so that it stays up beside the host, and blocks nothing (a message box is
+// modal unless told); the module deletes it when it goes first, and it deletes itself when closed.
 void NHScannerQTModule::ShowReminder(const QString& strTitle, const QString& strText) {
     auto* pBox = new QMessageBox();
     pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->setWindowModality(Qt::NonModal);
     pBox->setIcon(QMessageBox::Information);
     pBox->setWindowFlags(Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     pBox->setWindowTitle(strTitle);
