@@ -1,7 +1,9 @@
 #include "ConfigurationPageFixture.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "platform/kernel32/profile.h"
 #include "support/utilities/Folders.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "testing/TestFiles.h"
@@ -95,6 +97,8 @@ void ConfigPageTest::SetUp() {
     std::u16string strModelFolder;
     ASSERT_TRUE(GetProgramFilesFolder(u"QL8872", strModelFolder));
     test_files::MakeFolder(strModelFolder);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"TWAIN", u"MaintenanceWarning", u"1",
+                                           (strModelFolder + u"HWProps.ini").c_str()));
     s_iChangedCallbacks = 0;
     ConfigPageProbe::s_bReminderPending = true;
     ConfigPageProbe::s_bFirmwareUpdateRunning = false;
@@ -110,6 +114,14 @@ void ConfigPageTest::TearDown() {
     }
     m_pModule.reset();
     PinAdministratorKind(platform::AdministratorKind::Elevated);
+    // The Scan Minder some tests install and the switches they store are no other test's.
+    std::u16string strFolder;
+    if (GetProgramFilesX86Folder(u"ScanMinder", strFolder)) {
+        std::remove(test_files::Host(strFolder + u"ScanMinder.exe").c_str());
+    }
+    if (GetProgramFilesFolder(u"QL8872", strFolder)) {
+        std::remove(test_files::Host(strFolder + u"HWProps.ini").c_str());
+    }
 }
 
 ConfigPageProbe& ConfigPageTest::Attach(FakeHAL& hal, int iPageIndex) {
