@@ -82,11 +82,7 @@ bool NHScannerQTModule::GetScannerInfo() {
     std::u16string strRunning;
     std::u16string strDriver;
     BSTR strInfo = nullptr;
-    VARIANT vIn;
-    VARIANT vOut;
-    VariantInit(&vIn);
-    VariantInit(&vOut);
-    const HRESULT hr = m_pHAL->Control(KRNHAL_CC_INFO, nullptr, &strInfo, &vIn, &vOut);
+    const HRESULT hr = CallHAL(KRNHAL_CC_INFO, nullptr, &strInfo);
     MSXML6StoreSTL info;
     if (SUCCEEDED(hr) && strInfo != nullptr && info.LoadXML(strInfo) && info.GoRoot()) {
         SetTextFrom(info, u"/KRNScanner/SerialNumber", m_ConfigUi.m_lblScnrCfgSerNumVal);
@@ -112,11 +108,20 @@ bool NHScannerQTModule::GetScannerInfo() {
         bRead = true;
     }
     SysFreeString(strInfo);
-    VariantClear(&vOut);
     FillFirmwareButton(strRunning, strDriver);
     FillRights();
     FillScanMinderButton();
     return bRead;
+}
+
+HRESULT NHScannerQTModule::CallHAL(LONG lControlCode, BSTR strXMLIn, BSTR* pstrXMLOut) {
+    VARIANT vIn;
+    VARIANT vOut;
+    VariantInit(&vIn);
+    VariantInit(&vOut);
+    const HRESULT hr = m_pHAL->Control(lControlCode, strXMLIn, pstrXMLOut, &vIn, &vOut);
+    VariantClear(&vOut);
+    return hr;
 }
 
 // A time-out the scanner does not report cannot be changed: its row is disabled and says so.

@@ -7,28 +7,19 @@
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/NHScannerQTModule.h"
 
-namespace {
-
-// The current settings at the time-out's Range/Value. The HAL's result: its HRESULT on a raised
+// The current settings at the time-out's Range/Value. The HAL's result: its HRESULT on an
 // error, else 1 when fetched (nothing sent yet), else the status it answered.
-HRESULT FetchCurrentAt(IKRNHAL* pHAL, MSXML6StoreSTL& store, const char16_t* pszPath, bool* pbFound) {
+HRESULT NHScannerQTModule::FetchCurrentAt(MSXML6StoreSTL& store, const char16_t* pszPath, bool* pbFound) {
     *pbFound = false;
     BSTR strCurrent = nullptr;
-    VARIANT vIn;
-    VARIANT vOut;
-    VariantInit(&vIn);
-    VariantInit(&vOut);
-    HRESULT hr = pHAL->Control(KRNHAL_CC_GET_CURRENT, nullptr, &strCurrent, &vIn, &vOut);
+    HRESULT hr = CallHAL(KRNHAL_CC_GET_CURRENT, nullptr, &strCurrent);
     if (hr == S_OK) {
         hr = 1;
         *pbFound = strCurrent != nullptr && store.LoadXML(strCurrent) && store.GoRoot() && store.SelectNode(pszPath);
     }
     SysFreeString(strCurrent);
-    VariantClear(&vOut);
     return hr;
 }
-
-} // namespace
 
 NHScannerQTModule::TimeoutRow NHScannerQTModule::SleepRow() const {
     return {m_ConfigUi.m_spnScnrCfgPwrSave, m_ConfigUi.m_btnScnrCfgTimeoutSet, m_ConfigUi.m_btnScnrCfgTimeoutReset,
@@ -68,20 +59,15 @@ void NHScannerQTModule::SetTimeout(const TimeoutRow& row) {
     row.pSet->setEnabled(false);
     MSXML6StoreSTL current;
     bool bFound = false;
-    HRESULT hr = FetchCurrentAt(m_pHAL, current, row.pszSetPath, &bFound);
+    HRESULT hr = FetchCurrentAt(current, row.pszSetPath, &bFound);
     if (bFound && current.SetInt(static_cast<int>(row.pSpin->cleanText().toUInt()))) {
         std::u16string strDocument;
         if (current.GetDocumentXML(strDocument)) {
             BSTR strIn = SysAllocStringLen(strDocument.data(), static_cast<UINT>(strDocument.size()));
             BSTR strOut = nullptr;
-            VARIANT vIn;
-            VARIANT vOut;
-            VariantInit(&vIn);
-            VariantInit(&vOut);
-            hr = m_pHAL->Control(KRNHAL_CC_SET_CURRENT, strIn, &strOut, &vIn, &vOut);
+            hr = CallHAL(KRNHAL_CC_SET_CURRENT, strIn, &strOut);
             SysFreeString(strIn);
             SysFreeString(strOut);
-            VariantClear(&vOut);
         }
     }
     if (hr == KRNHAL_E_BUSY) {
@@ -122,7 +108,7 @@ void NHScannerQTModule::ResetTimeout(const TimeoutRow& row, void (NHScannerQTMod
     row.pReset->setEnabled(false);
     MSXML6StoreSTL current;
     bool bFound = false;
-    FetchCurrentAt(m_pHAL, current, row.pszResetPath, &bFound);
+    FetchCurrentAt(current, row.pszResetPath, &bFound);
     const int iDefault = bFound ? current.GetAttributeInt(u"Default", -1) : -1;
     if (iDefault >= 0) {
         row.pSpin->setValue(iDefault);

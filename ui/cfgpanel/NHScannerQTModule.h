@@ -132,6 +132,7 @@ private:
     };
     TimeoutRow SleepRow() const;
     TimeoutRow OffRow() const;
+    HRESULT FetchCurrentAt(MSXML6StoreSTL& store, const char16_t* pszPath, bool* pbFound);
     void SetTimeout(const TimeoutRow& row);
     void ResetTimeout(const TimeoutRow& row, void (NHScannerQTModule::*pfnSet)(bool));
     void ShowTimeoutBusyBox(bool bAsInformativeText);
@@ -141,6 +142,9 @@ private:
     void FillScanMinderButton();
     void ShowReminder(const QString& strTitle, const QString& strText);
     void ReportSettingsChanged();
+    // IKRNHAL Control called directly, as the page's information and time-out calls are, with
+    // two empty VARIANTs; the HAL's HRESULT, a failure unchanged.
+    HRESULT CallHAL(LONG lControlCode, BSTR strXMLIn, BSTR* pstrXMLOut);
     // Holds back the module's deletion while a slot waits for a program it started, up to the
     // slot's last step.
     class PumpedWaitScope {

@@ -150,25 +150,7 @@ protected:
     }
 
     // Stops the service when it runs and waits for its report of SERVICE_STOPPED.
-    void StopService() {
-        SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE hService =
-            hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-        if (hService != nullptr) {
-            SERVICE_STATUS status{};
-            ControlService(hService, SERVICE_CONTROL_STOP, &status);
-            const auto giveUp = std::chrono::steady_clock::now() + kEndLimit;
-            while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-                   std::chrono::steady_clock::now() < giveUp) {
-                ::usleep(10000);
-            }
-            EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
-            CloseServiceHandle(hService);
-        }
-        if (hSCM != nullptr) {
-            CloseServiceHandle(hSCM);
-        }
-    }
+    void StopService() { test_halsvc::StopService(kServiceName, kEndLimit); }
 
     platform_tests::FreshPrefix m_prefix;
     std::unique_ptr<test_simulator::Simulator> m_simulator;

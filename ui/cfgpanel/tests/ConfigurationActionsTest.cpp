@@ -154,9 +154,10 @@ TEST_F(ConfigActions, ATimeOutIsSetInTheCurrentSettings) {
     };
     const Row rows[] = {{"sleep", "m_spnScnrCfgPwrSave", "m_btnScnrCfgTimeoutSet", kSleepValue},
                         {"power off", "m_spnScnrCfgPwrOff", "m_btnScnrCfgOffTimeoutSet", kOffValue}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.pszName);
-        FakeHAL hal;
+    for (const auto& [uDocument, row] : {std::pair{110u, rows[0]}, std::pair{110u, rows[1]},
+                                          std::pair{111u, rows[0]}, std::pair{111u, rows[1]}}) {
+        SCOPED_TRACE(std::string(row.pszName) + " " + std::to_string(uDocument));
+        FakeHAL hal(uDocument);
         ConfigPageProbe& module = Attach(hal);
         hal->ClearCalls();
         module.W<QSpinBox>(row.pszSpin)->setValue(30);

@@ -6,7 +6,6 @@
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/advapi32/registry/registry.h"
-#include "platform/advapi32/service_manager.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
@@ -79,7 +78,7 @@ protected:
         if (m_bComInitialised) {
             CoUninitialize();
         }
-        StopService();
+        test_halsvc::StopService(kServiceName);
         m_pSimulator.reset();
         m_pPrefix.reset();
     }
@@ -139,26 +138,6 @@ protected:
     }
 
     std::string Asleep() { return m_pSimulator->Ask("asleep").value_or("no answer"); }
-
-    void StopService() {
-        SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE hService =
-            hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-        if (hService != nullptr) {
-            SERVICE_STATUS status{};
-            ControlService(hService, SERVICE_CONTROL_STOP, &status);
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-                   std::chrono::steady_clock::now() < giveUp) {
-                ::usleep(10000);
-            }
-            EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
-            CloseServiceHandle(hService);
-        }
-        if (hSCM != nullptr) {
-            CloseServiceHandle(hSCM);
-        }
-    }
 
     std::unique_ptr<platform_tests::FreshPrefix> m_pPrefix;
     std::unique_ptr<test_simulator::Simulator> m_pSimulator;
