@@ -59,9 +59,9 @@ inline int Install(const Installation& installation) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Stops the installed service when it runs and waits, up to the limit in real time, for its report
-// of SERVICE_STOPPED.
-inline void StopService(const char16_t* pszServiceName, std::chrono::seconds limit) {
+// Stops the installed service when it runs and waits, in real time and at most limit, for its
+// report of SERVICE_STOPPED.
+inline void StopService(const WCHAR* pszServiceName, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     SC_HANDLE hService =
         hSCM == nullptr ? nullptr : OpenServiceW(hSCM, pszServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);

@@ -77,6 +77,7 @@ NHScannerQTModule::NHScannerQTModule(QTPropSheetConnector* pConnector, QWidget* 
 }
 
 NHScannerQTModule::~NHScannerQTModule() {
+    delete m_pReminderBox;
     CQtMessagePump::Release();
 }
 

@@ -4,6 +4,7 @@
 // (0 device settings, 1 driver settings, 2 hardware image processing).
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -18,6 +19,9 @@
 
 class MSXML6StoreSTL;
 class NHPanel;
+class QMessageBox;
+class QPushButton;
+class QSpinBox;
 
 enum RulerUnits : int {
     RulerInches = 0,
@@ -114,6 +118,82 @@ protected slots:
     void on_m_cbxSmoothLinesPixelType_currentIndexChanged(int iIndex);
     void on_m_cbxSmoothLinesPattern_currentIndexChanged(int iIndex);
     void on_m_cbxScnrImgImageEmphasis_currentIndexChanged(int iIndex);
+
+    // The configuration page: counters, power time-outs, sleep and wake, the maintenance
+    // reminder, the firmware updater and the Scan Minder.
+public:
+    // Counter reset and the power-state change, both between LockScanner and UnlockScanner.
+    void ResetButton(const std::u16string& strCounterName, ULONG ulValue);
+    void Lamp(bool bOn);
+    // Deletes the module now or, while one of its slots waits for a program it started, as soon
+    // as that wait is over; meanwhile the module leaves its parent, so deleting the parent does
+    // not take it along. A deleteLater() that comes during such a wait is held back the same way.
+    void DeleteWhenIdle();
+    bool IsInPumpedWait() const { return m_iPumpedWaits > 0; }
+
+public slots:
+    void on_m_btnScnrCfgAdfCtReset_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgRollerCleanCtReset_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgRollerReplaceCtReset_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgTimeoutSet_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgOffTimeoutSet_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgTimeoutReset_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgOffTimeoutReset_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgSleep_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgWake_clicked(bool bChecked = false);
+    void on_m_chkScnrCfgWarning_toggled(bool bChecked);
+    void on_m_chkFW_stateChanged(int iState);
+    void on_m_btnUpdateFirmware_clicked(bool bChecked = false);
+    void on_m_btnScnrCfgLaunchScanMinder_clicked();
+
+protected:
+    bool event(QEvent* pEvent) override;
+
+    // One per process: at most one reminder is shown in a process; one firmware updater runs.
+    static bool s_bReminderPending;
+    static bool s_bFirmwareUpdateRunning;
+
+private:
+    // A power time-out row of the page: its spin box, its buttons and the item it edits.
+    struct TimeoutRow {
+        QSpinBox* pSpin;
+        QPushButton* pSet;
+        QPushButton* pReset;
+        const char16_t* pszSetPath;
+        const char16_t* pszResetPath;
+        bool bBusyAsInformativeText;
+    };
+    TimeoutRow SleepRow() const;
+    TimeoutRow OffRow() const;
+    HRESULT FetchCurrentAt(MSXML6StoreSTL& store, const char16_t* pszPath, bool* pbFound);
+    void SetTimeout(const TimeoutRow& row);
+    void ResetTimeout(const TimeoutRow& row, void (NHScannerQTModule::*pfnSet)(bool));
+    void ShowTimeoutBusyBox(bool bAsInformativeText);
+    void FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& supported);
+    void FillFirmwareButton(const std::u16string& strRunning, const std::u16string& strDriver);
+    void FillRights();
+    void FillScanMinderButton();
+    void ShowReminder(const QString& strTitle, const QString& strText);
+    void ReportSettingsChanged();
+    // IKRNHAL Control called directly, as the page's information and time-out calls are, with
+    // two empty VARIANTs; the HAL's HRESULT, a failure unchanged.
+    HRESULT CallHAL(LONG lControlCode, BSTR strXMLIn, BSTR* pstrXMLOut);
+    // Holds back the module's deletion while a slot waits for a program it started, up to the
+    // slot's last step.
+    class PumpedWaitScope {
+    public:
+        explicit PumpedWaitScope(NHScannerQTModule& module);
+        ~PumpedWaitScope();
+        PumpedWaitScope(const PumpedWaitScope&) = delete;
+        PumpedWaitScope& operator=(const PumpedWaitScope&) = delete;
+
+    private:
+        NHScannerQTModule& m_Module;
+    };
+
+    int m_iPumpedWaits = 0;
+    bool m_bDeletePending = false;
+    QPointer<QMessageBox> m_pReminderBox;
 
 private:
     void AddResourceFonts(bool bShowFailures);

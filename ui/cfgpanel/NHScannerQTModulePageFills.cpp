@@ -1,12 +1,6 @@
-// The fills of the configuration, document, image and hardware image-processing pages and the
-// maintenance reminder's tick, which the module runs when a HAL is attached, when the host
-// reports changes and once a second. Each page brings its own body.
+// The fill of the hardware image-processing page, which the module runs when a HAL is attached
+// and when the host reports changes. The other pages' fills live in ConfigurationPage*.cpp,
+// DocumentHandlingPageFill.cpp and ImagePageFill.cpp.
 #include "ui/cfgpanel/NHScannerQTModule.h"
 
-bool NHScannerQTModule::GetScannerInfo() {
-    return false;
-}
-
 void NHScannerQTModule::UpdateHWIPSettings() {}
-
-void NHScannerQTModule::slotTimerElapsed() {}

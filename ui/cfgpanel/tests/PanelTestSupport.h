@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Screenshot.h"
 #include "testing/DriverKeySeed.h"
 #include "testing/hal/FakeKRNHAL.h"
 #include "ui/cfgpanel/NHScannerQTModule.h"

@@ -1,0 +1,223 @@
+// The configuration page against the installed HAL service and a simulated scanner in processes
+// of their own: the page is filled from the scanner, and its counter reset, time-outs, sleep and
+// wake reach the device.
+// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
+#include "platform/win32.h"
+#include "interfaces/KRNHALRemote.h"
+#include "interfaces/KRNIdentifiers.h"
+#include "platform/advapi32/registry/registry.h"
+#include "platform/ole32/activation.h"
+#include "platform/ole32/apartment.h"
+#include "platform/text/unicode.h"
+#include "testing/FastClock.h"
+#include "testing/FreshPrefix.h"
+#include "testing/HalServiceInstall.h"
+#include "testing/RegistrySeed.h"
+#include "testing/ScanLLDModule.h"
+#include "testing/sim/SimulatorProcess.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "ConfigurationPageFixture.h"
+
+namespace cfgpanel_tests {
+namespace {
+
+constexpr char16_t kServiceName[] = u"ZH_0000_0";
+
+// What the scanner holds, as its control channel tells.
+struct DeviceCounters {
+    int iCleaningResets = -1;
+    int iReplacementResets = -1;
+};
+
+class ConfigService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PanelApplication();
+        m_pPrefix = std::make_unique<platform_tests::FreshPrefix>();
+        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+        // A firmware and a region whose power-off timer the driver keeps as the scanner holds it.
+        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
+        m_pSimulator = std::make_unique<test_simulator::Simulator>(
+            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PANEL&0&1", "--installer",
+                                                     KRN_INSTALLER, "--driver-key", "0000", "--serial", "PANEL0001", "--revision", "2.00",
+                                                     "--sleep", "15", "--off", "30"});
+        const std::optional<std::string> ready = m_pSimulator->ReadyLine();
+        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+        test_halsvc::Installation installation;
+        installation.devicePath = *ready;
+        ASSERT_EQ(test_halsvc::Install(installation), 0);
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        m_bComInitialised = true;
+        ASSERT_TRUE(krn_interfaces::RegisterKRNHALRemoting());
+        m_pHAL = CreateHAL();
+        ASSERT_NE(m_pHAL, nullptr);
+        // The host opens the HAL before it hands it to the panel.
+        ASSERT_EQ(Control(m_pHAL, KRNHAL_CC_OPEN), S_OK);
+    }
+
+    void TearDown() override {
+        if (m_pModule != nullptr) {
+            const ::testing::TestInfo* pTest = ::testing::UnitTest::GetInstance()->current_test_info();
+            SaveScreenshot(m_pModule.get(), QStringLiteral("ConfigPage_%1_%2")
+                                                .arg(QString::fromLatin1(pTest->test_suite_name()),
+                                                     QString::fromLatin1(pTest->name())));
+            m_pModule.reset();
+        }
+        if (m_pHAL != nullptr) {
+            Control(m_pHAL, KRNHAL_CC_CLOSE);
+            m_pHAL->Release();
+        }
+        if (m_bComInitialised) {
+            CoUninitialize();
+        }
+        test_halsvc::StopService(kServiceName);
+        m_pSimulator.reset();
+        m_pPrefix.reset();
+    }
+
+    static IKRNHAL* CreateHAL() {
+        IKRNHAL* pHAL = nullptr;
+        const HRESULT hr = CoCreateInstance(kKRNHALServiceClasses[0], nullptr, CLSCTX_LOCAL_SERVER, IID_IKRNHAL,
+                                            reinterpret_cast<void**>(&pHAL));
+        EXPECT_EQ(hr, S_OK);
+        return SUCCEEDED(hr) ? pHAL : nullptr;
+    }
+
+    static HRESULT Control(IKRNHAL* pHAL, LONG lCode) {
+        BSTR strOut = nullptr;
+        VARIANT vIn;
+        VARIANT vOut;
+        VariantInit(&vIn);
+        VariantInit(&vOut);
+        const HRESULT hr = pHAL->Control(lCode, nullptr, &strOut, &vIn, &vOut);
+        SysFreeString(strOut);
+        VariantClear(&vOut);
+        return hr;
+    }
+
+    // The device settings page as a property sheet shows it, given the identity and the HAL.
+    ConfigPageProbe& Page() {
+        m_pModule = std::make_unique<ConfigPageProbe>(0);
+        QString strGuid = QString::fromStdU16String(RegisteredClsid());
+        m_pModule->setGuid(strGuid);
+        m_pModule->setModule_Instance(m_pHAL);
+        return *m_pModule;
+    }
+
+    // The class identifier the service registered in its driver key, as a host knows it.
+    static std::u16string RegisteredClsid() {
+        HKEY hKey = nullptr;
+        WCHAR buffer[64] = {};
+        DWORD dwSize = sizeof(buffer) - sizeof(WCHAR);
+        DWORD dwType = 0;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000").c_str(), 0, KEY_READ,
+                          &hKey) != ERROR_SUCCESS) {
+            ADD_FAILURE() << "no driver key";
+            return {};
+        }
+        RegQueryValueExW(hKey, u"HAL_CLSID", nullptr, &dwType, reinterpret_cast<BYTE*>(buffer), &dwSize);
+        RegCloseKey(hKey);
+        return std::u16string(buffer);
+    }
+
+    DeviceCounters Counters() {
+        DeviceCounters counters;
+        const std::optional<std::string> answer = m_pSimulator->Ask("counters");
+        if (answer.has_value()) {
+            std::sscanf(answer->c_str(), "counters %d %d", &counters.iCleaningResets, &counters.iReplacementResets);
+        }
+        return counters;
+    }
+
+    std::string Asleep() { return m_pSimulator->Ask("asleep").value_or("no answer"); }
+
+    std::unique_ptr<platform_tests::FreshPrefix> m_pPrefix;
+    std::unique_ptr<test_simulator::Simulator> m_pSimulator;
+    bool m_bComInitialised = false;
+    IKRNHAL* m_pHAL = nullptr;
+    std::unique_ptr<ConfigPageProbe> m_pModule;
+};
+
+TEST_F(ConfigService, ThePageShowsTheScannerAndResetsItsCounters) {
+    ConfigPageProbe& page = Page();
+    EXPECT_EQ(page.W<QLabel>("m_lblScnrCfgSerNumVal")->text(), QStringLiteral("PANEL0001"));
+    EXPECT_NE(page.W<QLabel>("m_lblScnrCfgFwVersionVal")->text(), QStringLiteral("X.X"));
+    EXPECT_NE(page.W<QLabel>("m_lblScnrCfgRollerCleanCtVal")->text(), QStringLiteral("X"));
+    EXPECT_EQ(page.W<QSpinBox>("m_spnScnrCfgPwrSave")->value(), 15);
+
+    const DeviceCounters before = Counters();
+    MessageBoxAnswerer boxes;
+    page.W<QPushButton>("m_btnScnrCfgRollerCleanCtReset")->click();
+    page.W<QPushButton>("m_btnScnrCfgRollerReplaceCtReset")->click();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    const DeviceCounters after = Counters();
+    EXPECT_EQ(after.iCleaningResets, before.iCleaningResets + 1);
+    EXPECT_EQ(after.iReplacementResets, before.iReplacementResets + 1);
+    EXPECT_EQ(page.W<QLabel>("m_lblScnrCfgRollerCleanCtVal")->text(), QStringLiteral("0"));
+    EXPECT_EQ(page.W<QLabel>("m_lblScnrCfgRollerReplaceCtVal")->text(), QStringLiteral("0"));
+}
+
+TEST_F(ConfigService, TimeOutsAreSetAndResetInTheScanner) {
+    ConfigPageProbe& page = Page();
+    MessageBoxAnswerer boxes;
+    // The driver keeps the power-off time-out from coming before the sleep time-out.
+    page.W<QSpinBox>("m_spnScnrCfgPwrSave")->setValue(25);
+    page.W<QPushButton>("m_btnScnrCfgTimeoutSet")->click();
+    page.W<QSpinBox>("m_spnScnrCfgPwrOff")->setValue(50);
+    page.W<QPushButton>("m_btnScnrCfgOffTimeoutSet")->click();
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    // A page made afresh reads the scanner's values.
+    ConfigPageProbe& again = Page();
+    EXPECT_EQ(again.W<QSpinBox>("m_spnScnrCfgPwrSave")->value(), 25);
+    EXPECT_EQ(again.W<QSpinBox>("m_spnScnrCfgPwrOff")->value(), 50);
+
+    again.W<QPushButton>("m_btnScnrCfgTimeoutReset")->click();
+    EXPECT_TRUE(boxes.Texts().empty());
+    ConfigPageProbe& reset = Page();
+    EXPECT_EQ(reset.W<QSpinBox>("m_spnScnrCfgPwrSave")->value(), 15) << "the settings' default";
+}
+
+TEST_F(ConfigService, SleepAndWakeReachTheScanner) {
+    ConfigPageProbe& page = Page();
+    ASSERT_EQ(Asleep(), "asleep 0");
+    MessageBoxAnswerer boxes;
+    page.W<QPushButton>("m_btnScnrCfgSleep")->click();
+    EXPECT_EQ(Asleep(), "asleep 1");
+    page.W<QPushButton>("m_btnScnrCfgWake")->click();
+    EXPECT_EQ(Asleep(), "asleep 0");
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Another client holds the scanner: the page says so and the scanner's counters stay.
+TEST_F(ConfigService, AResetWhileAnotherClientHoldsTheScannerSaysItIsInUse) {
+    ConfigPageProbe& page = Page();
+    IKRNHAL* pOther = CreateHAL();
+    ASSERT_NE(pOther, nullptr);
+    ASSERT_EQ(Control(pOther, KRNHAL_CC_OPEN), S_OK);
+    LONG lStatus = 0;
+    ASSERT_EQ(pOther->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0), S_OK);
+    const DeviceCounters before = Counters();
+    {
+        // The page's lock waits its 5000 ms on the prefix's clock.
+        platform_tests::FastClock fast(50);
+        MessageBoxAnswerer boxes;
+        page.W<QPushButton>("m_btnScnrCfgRollerCleanCtReset")->click();
+        EXPECT_EQ(boxes.Texts(), std::vector<QString>{QStringLiteral("The scanner is in use by another application")});
+    }
+    EXPECT_EQ(Counters().iCleaningResets, before.iCleaningResets);
+    pOther->UnlockScanner(&lStatus);
+    Control(pOther, KRNHAL_CC_CLOSE);
+    pOther->Release();
+}
+
+} // namespace
+} // namespace cfgpanel_tests
