@@ -9,6 +9,7 @@
 #include "lld/core/ControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/kernel32/os_version.h"
+#include "platform/ole32/apartment.h"
 #include "platform/ole32/moniker.h"
 #include "platform/text/unicode.h"
 #include "support/utilities/CommandLineQuoting.h"
@@ -51,6 +52,24 @@ std::u16string FileNamePart(const std::u16string& strPath) {
     const std::size_t uSlash = strPath.find_last_of(u"\\/");
     return uSlash == std::u16string::npos ? strPath : strPath.substr(uSlash + 1);
 }
+
+// The codes arrive on the service main's thread (in its apartment) and on the control handler's
+// thread, which has none: there the launcher's creation and use run in the multithreaded
+// apartment, joined for as long as the launcher is used.
+class CallApartment {
+public:
+    CallApartment() : m_hr(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~CallApartment() {
+        if (SUCCEEDED(m_hr)) {
+            CoUninitialize();
+        }
+    }
+    CallApartment(const CallApartment&) = delete;
+    CallApartment& operator=(const CallApartment&) = delete;
+
+private:
+    HRESULT m_hr;
+};
 
 } // namespace
 
@@ -174,6 +193,7 @@ void CKRNHALScannerBase::StartFirmwareUpdaterIfNeeded() {
         return;
     }
     IConsoleSessionLauncher* pLauncher = nullptr;
+    const CallApartment apartment;
     if (SUCCEEDED(CreateInConsoleSession(CLSID_ConsoleSessionLauncher, IID_IConsoleSessionLauncher,
                                          reinterpret_cast<void**>(&pLauncher))) &&
         pLauncher != nullptr) {
@@ -193,6 +213,7 @@ void CKRNHALScannerBase::EndFirmwareUpdater() {
         return;
     }
     IConsoleSessionLauncher* pLauncher = nullptr;
+    const CallApartment apartment;
     if (SUCCEEDED(CreateInConsoleSession(CLSID_ConsoleSessionLauncher, IID_IConsoleSessionLauncher,
                                          reinterpret_cast<void**>(&pLauncher))) &&
         pLauncher != nullptr) {
