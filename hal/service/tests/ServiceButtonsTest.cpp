@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "interfaces/KRNIdentifiers.h"
-#include "platform/advapi32/service_manager.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "platform/wtsapi32/wtsapi.h"
@@ -21,6 +20,7 @@
 #include "testing/FastClock.h"
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
+#include "testing/HalServiceRun.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/StandinRecorder.h"
 #include "testing/sim/SimulatorProcess.h"
@@ -91,42 +91,8 @@ protected:
         ASSERT_EQ(test_halsvc::Install(m_installation), 0);
     }
 
-    // Starts the service and waits for its report of SERVICE_RUNNING.
-    void StartService() {
-        SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        ASSERT_NE(scm, nullptr);
-        SC_HANDLE service = OpenServiceW(scm, kServiceName, SERVICE_START | SERVICE_QUERY_STATUS);
-        ASSERT_NE(service, nullptr);
-        EXPECT_TRUE(StartServiceW(service, 0, nullptr));
-        SERVICE_STATUS status{};
-        const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-        while (QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_RUNNING &&
-               std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_EQ(status.dwCurrentState, SERVICE_RUNNING);
-        CloseServiceHandle(service);
-        CloseServiceHandle(scm);
-    }
-
-    void StopService() {
-        SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE service = scm == nullptr ? nullptr : OpenServiceW(scm, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-        if (service != nullptr) {
-            SERVICE_STATUS status{};
-            ControlService(service, SERVICE_CONTROL_STOP, &status);
-            const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-            while (QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-                   std::chrono::steady_clock::now() < giveUp) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            EXPECT_EQ(status.dwCurrentState, SERVICE_STOPPED);
-            CloseServiceHandle(service);
-        }
-        if (scm != nullptr) {
-            CloseServiceHandle(scm);
-        }
-    }
+    void StartService() { ASSERT_TRUE(test_halsvc::StartService(kServiceName)); }
+    void StopService() { EXPECT_TRUE(test_halsvc::StopService(kServiceName)); }
 
     // Asks the simulator to press until the event is set: the service's thread polls only once
     // it has started, which the test cannot see from here.
