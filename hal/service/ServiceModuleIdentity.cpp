@@ -1,9 +1,9 @@
 // The module's construction, its instance identity and the device presence test.
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 
-#include <cstring>
 #include <cwctype>
 
+#include "hal/service/scanner/DeviceKeyValue.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "lld/device/LogLevelChecks.h"
 #include "platform/ole32/guid_strings.h"
@@ -13,8 +13,6 @@
 namespace {
 
 constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
-// The driver-key value buffer, in bytes.
-constexpr DWORD kDeviceKeyValueBytes = 520;
 
 std::u16string GuidText(const GUID& guid) {
     WCHAR text[40] = {};
@@ -108,30 +106,9 @@ HRESULT CKRNHALServiceModuleT::ReadDeviceKeyString(const WCHAR* pszValueName, st
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_Identity.strDriverKeyPath.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
         return E_FAIL;
     }
-    BYTE buffer[kDeviceKeyValueBytes] = {};
-    DWORD dwType = 0;
-    DWORD cbData = sizeof buffer;
-    const LONG lResult = RegQueryValueExW(hKey, pszValueName, nullptr, &dwType, buffer, &cbData);
+    const HRESULT hr = ReadDeviceKeyText(hKey, pszValueName, strOut);
     RegCloseKey(hKey);
-    if (lResult != ERROR_SUCCESS || (dwType != REG_SZ && dwType != REG_EXPAND_SZ)) {
-        return E_FAIL;
-    }
-    if (cbData == 0) {
-        strOut.clear();
-        return S_OK;
-    }
-    if (cbData % sizeof(WCHAR) != 0) {
-        return E_FAIL;
-    }
-    const std::size_t nChars = cbData / sizeof(WCHAR);
-    std::u16string strValue(nChars, u'\0');
-    std::memcpy(strValue.data(), buffer, cbData);
-    if (strValue.back() != u'\0') {
-        return E_FAIL;
-    }
-    strValue.pop_back();
-    strOut = strValue;
-    return S_OK;
+    return hr;
 }
 
 std::u16string CKRNHALServiceModuleT::GetFriendlyName() {

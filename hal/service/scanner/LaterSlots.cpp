@@ -1,9 +1,7 @@
-// The slots whose work comes with the raster transfer and the installation housekeeping. Until
-// then they answer plainly and change nothing.
+// The slot whose work comes with the raster transfer. Until then it answers plainly and changes
+// nothing.
 #include "hal/service/scanner/CKRNHALScanner.h"
 
 HRESULT CKRNHALScannerBase::raw_Read(BSTR, BSTR, LONG) {
     return E_NOTIMPL;
 }
-
-void CKRNHALScannerBase::DeviceEvent(DWORD, const WCHAR*, const GUID&) {}

@@ -2,12 +2,11 @@
 // event and the presence test, on a module in this process.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
 #include <cwctype>
 #include <vector>
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
+#include "hal/service/tests/DeviceInterfaceRecord.h"
 #include "platform/devices/devices.h"
 #include "platform/kernel32/console_control.h"
 #include "testing/DriverKeySeed.h"
@@ -15,24 +14,13 @@
 
 namespace {
 
-constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
+using service_events::InterfaceRecord;
+using service_events::kImagingClass;
+
 constexpr GUID kOtherClass = {0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}};
 constexpr char16_t kInstanceId[] = u"USB\\VID_F2C4&PID_01B3\\5&1";
 constexpr char16_t kDevicePath[] = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 constexpr char16_t kPowerEventName[] = u"Global\\KRN_VID_F2C4_PID_01B3#5_1_ON";
-
-// A device-interface record of an event, its name behind the fixed fields.
-std::vector<std::byte> InterfaceRecord(const GUID& classGuid, const std::u16string& name) {
-    const std::size_t cbHead = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
-    std::vector<std::byte> record(cbHead + (name.size() + 1) * sizeof(char16_t));
-    DEV_BROADCAST_DEVICEINTERFACE_W head{};
-    head.dbcc_size = static_cast<DWORD>(record.size());
-    head.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    head.dbcc_classguid = classGuid;
-    std::memcpy(record.data(), &head, cbHead);
-    std::memcpy(record.data() + cbHead, name.c_str(), (name.size() + 1) * sizeof(char16_t));
-    return record;
-}
 
 bool IsSet(HANDLE hEvent) {
     return WaitForSingleObject(hEvent, 0) == WAIT_OBJECT_0;
