@@ -16,20 +16,16 @@
 #include "platform/win32.h"
 #include "platform/wtsapi32/wtsapi.h"
 #include "support/utilities/Folders.h"
+#include "hal/service/tests/ServiceProcessFixture.h"
 #include "testing/ConsoleLauncherInstall.h"
 #include "testing/FastClock.h"
-#include "testing/FreshPrefix.h"
-#include "testing/HalServiceInstall.h"
-#include "testing/HalServiceRun.h"
-#include "testing/ScanLLDModule.h"
 #include "testing/StandinRecorder.h"
-#include "testing/sim/SimulatorProcess.h"
 
 namespace {
 
 using standin_recorder::kFirmwareUpdater;
 
-constexpr char16_t kServiceName[] = u"ZH_0000_0";
+using service_process::kServiceName;
 constexpr char16_t kFriendlyName[] = u"QL8872 Test Scanner";
 constexpr char16_t kDriverKey[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
@@ -69,30 +65,9 @@ private:
     HANDLE m_event;
 };
 
-class ServiceButtonsTest : public ::testing::Test {
+class ServiceButtonsTest : public service_process::ServiceProcessFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built"; }
-    void TearDown() override {
-        StopService();
-        m_simulator.reset();
-    }
-
-    // Plugs a simulated scanner (driver key 0000) and installs the service for it.
-    void Serve(const std::vector<std::string>& extra = {}) {
-        static int instance = 0;
-        std::vector<std::string> arguments = {"--pid", "01B3", "--instance", "8&BTN&0&" + std::to_string(++instance),
-                                              "--installer", KRN_INSTALLER, "--driver-key", "0000"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        m_simulator = std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM, arguments);
-        const std::optional<std::string> ready = m_simulator->ReadyLine();
-        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
-        m_devicePath = *ready;
-        m_installation.devicePath = *ready;
-        ASSERT_EQ(test_halsvc::Install(m_installation), 0);
-    }
-
     void StartService() { ASSERT_TRUE(test_halsvc::StartService(kServiceName)); }
-    void StopService() { EXPECT_TRUE(test_halsvc::StopService(kServiceName)); }
 
     // Asks the simulator to press until the event is set: the service's thread polls only once
     // it has started, which the test cannot see from here.
@@ -109,10 +84,6 @@ protected:
         return false;
     }
 
-    platform_tests::FreshPrefix m_prefix;
-    std::unique_ptr<test_simulator::Simulator> m_simulator;
-    std::string m_devicePath;
-    test_halsvc::Installation m_installation;
 };
 
 TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationCreated) {
@@ -122,7 +93,7 @@ TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationC
     const CreatedEvent duplexF1(EventName(u"DUPLEX:F1!9"));
     const CreatedEvent configure(EventName(u"Configure"));
     ASSERT_TRUE(simplexF3.Made() && duplexF1.Made() && configure.Made());
-    ASSERT_NO_FATAL_FAILURE(Serve());
+    ASSERT_NO_FATAL_FAILURE(Serve(false));
     ASSERT_NO_FATAL_FAILURE(StartService());
 
     EXPECT_TRUE(PressUntilSet("press simplex F3", simplexF3));
@@ -131,6 +102,22 @@ TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationC
     EXPECT_TRUE(PressUntilSet("press duplex long F1", duplexF1));
     EXPECT_TRUE(configure.IsSet());
     EXPECT_FALSE(simplexF3.IsSet());
+}
+
+TEST_F(ServiceButtonsTest, UnpluggingStopsTheButtonThreadAndRepluggingStartsItAgain) {
+    platform_tests::FastClock clock(10);
+    const CreatedEvent simplexF5(EventName(u"SIMPLEX:F5!4"));
+    ASSERT_NO_FATAL_FAILURE(Serve(false));
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    EXPECT_TRUE(PressUntilSet("press simplex F5", simplexF5));
+
+    m_simulator->CloseInput();
+    EXPECT_EQ(m_simulator->Wait(), 0);
+    // A thread that had not stopped with the removal would still be there at the arrival, which
+    // then starts none: the presses on the replugged scanner would go unheard.
+    m_simulator = PlugScanner(m_instance, false);
+    ASSERT_TRUE(m_simulator->ReadyLine().has_value());
+    EXPECT_TRUE(PressUntilSet("press simplex F5", simplexF5));
 }
 
 TEST_F(ServiceButtonsTest, DisableButtonsSilencesTheSimplexButtonOfTheService) {
@@ -146,7 +133,7 @@ TEST_F(ServiceButtonsTest, DisableButtonsSilencesTheSimplexButtonOfTheService) {
     RegCloseKey(key);
     const CreatedEvent simplexF2(EventName(u"SIMPLEX:F2!1"));
     const CreatedEvent duplexF2(EventName(u"DUPLEX:F2!10"));
-    ASSERT_NO_FATAL_FAILURE(Serve());
+    ASSERT_NO_FATAL_FAILURE(Serve(false));
     ASSERT_NO_FATAL_FAILURE(StartService());
     // The DUPLEX press comes through, so the thread polls; the SIMPLEX presses before it did not.
     for (int i = 0; i < 3; ++i) {
@@ -165,7 +152,7 @@ TEST_F(ServiceButtonsTest, AnOlderFirmwareStartsTheUpdaterAsTheConsoleUserAndRem
     ASSERT_TRUE(standin_recorder::Install(kFirmwareUpdater, commonFiles));
     standin_recorder::Reset(kFirmwareUpdater);
     standin_recorder::TellStay(kFirmwareUpdater);
-    ASSERT_NO_FATAL_FAILURE(Serve({"--revision", "1.01"}));
+    ASSERT_NO_FATAL_FAILURE(Serve(false, true, {"--revision", "1.01"}));
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDriverKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
     const std::u16string updater = u"fwloader.exe";
@@ -179,8 +166,8 @@ TEST_F(ServiceButtonsTest, AnOlderFirmwareStartsTheUpdaterAsTheConsoleUserAndRem
     const auto starts = standin_recorder::WaitForStarts(kFirmwareUpdater, 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].user, platform::Utf16ToUtf8(platform::ConsoleUserName()));
-    const std::vector<std::string> expected = {platform::Utf16ToUtf8(commonFiles) + "fwloader.exe", m_devicePath,
-                                               "1"};
+    const std::vector<std::string> expected = {platform::Utf16ToUtf8(commonFiles) + "fwloader.exe",
+                                               platform::Utf16ToUtf8(m_devicePath), "1"};
     EXPECT_EQ(starts[0].args, expected);
     EXPECT_TRUE(standin_recorder::Running(starts[0].pid));
 
