@@ -47,5 +47,9 @@ void CKRNHALServiceModuleT::RunMessageLoop() {
             SweepDeadClients();
         }
     }
+    // A sweep asked for just before the stop event ended the wait is not left undone.
+    if (m_bSweepRequested) {
+        SweepDeadClients();
+    }
     m_dwMainLoopThreadId = 0;
 }

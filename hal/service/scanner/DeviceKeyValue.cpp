@@ -56,7 +56,8 @@ bool FindImageDeviceValue(const WCHAR* pszValueName, const std::u16string& strPa
             continue;
         }
         std::u16string strValue;
-        bFound = ReadDeviceKeyText(hKey, pszValueName, strValue) == S_OK && platform::FoldCase(strValue) == strWanted;
+        bFound = ReadDeviceKeyText(hKey, pszValueName, strValue) == S_OK &&
+                 platform::FoldCase(strValue) == strWanted;
         RegCloseKey(hKey);
     }
     RegCloseKey(hClassKey);

@@ -93,7 +93,8 @@ CInstallationHousekeeping::CInstallationHousekeeping(std::u16string strModulePat
     : m_strModulePath(std::move(strModulePath)), m_Log(log) {
     // The running copy's service name: its file name before the last "." (its start-up rule).
     const std::size_t nSlash = m_strModulePath.rfind(u'\\');
-    const std::u16string strFile = nSlash == std::u16string::npos ? m_strModulePath : m_strModulePath.substr(nSlash + 1);
+    const std::u16string strFile =
+        nSlash == std::u16string::npos ? m_strModulePath : m_strModulePath.substr(nSlash + 1);
     m_strOwnServiceName = strFile.substr(0, strFile.rfind(u'.'));
 }
 
@@ -108,9 +109,10 @@ bool CInstallationHousekeeping::Run() {
     }
     const std::size_t nFolderStart =
         nSlash == 0 ? std::u16string::npos : m_strModulePath.rfind(u'\\', nSlash - 1);
-    const std::u16string strFolderName = nFolderStart == std::u16string::npos
-                                             ? m_strModulePath.substr(0, nSlash)
-                                             : m_strModulePath.substr(nFolderStart + 1, nSlash - nFolderStart - 1);
+    const std::u16string strFolderName =
+        nFolderStart == std::u16string::npos
+            ? m_strModulePath.substr(0, nSlash)
+            : m_strModulePath.substr(nFolderStart + 1, nSlash - nFolderStart - 1);
     std::u16string strCopiesFolder;
     if (GetProgramFilesFolder(strFolderName.c_str(), strCopiesFolder)) {
         RemoveStaleCopies(strCopiesFolder);
@@ -163,8 +165,8 @@ bool CInstallationHousekeeping::IsSameDigitInUse(const std::u16string& strCopies
         return false;
     }
     // Only the file-name part of the pattern is searched in the copies folder.
-    const std::u16string strPattern =
-        strCopyPath.substr(nFolder, nCut - nFolder) + u"*" + strCopyPath.substr(strCopyPath.size() - kDigitTail);
+    const std::u16string strPattern = strCopyPath.substr(nFolder, nCut - nFolder) + u"*" +
+                                      strCopyPath.substr(strCopyPath.size() - kDigitTail);
     for (const std::u16string& strName : FilesMatching(strCopiesFolder, strPattern.c_str())) {
         const std::u16string strPath = strCopiesFolder + strName;
         if (platform::EqualsNoCase(strPath, m_strModulePath) || FindImageDeviceValue(u"HAL_PATH", strPath)) {
@@ -206,8 +208,8 @@ void CInstallationHousekeeping::UnregisterCopy(const std::u16string& strCopiesFo
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(strCopyPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        strCopiesFolder.c_str(), &startup, &process)) {
+    if (!CreateProcessW(strCopyPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, strCopiesFolder.c_str(), &startup, &process)) {
         return;
     }
     if (WaitForSingleObject(process.hProcess, kUnregisterCopyTimeoutMs) != WAIT_OBJECT_0) {
@@ -220,14 +222,16 @@ void CInstallationHousekeeping::UnregisterCopy(const std::u16string& strCopiesFo
     CloseHandle(process.hProcess);
 }
 
-void CInstallationHousekeeping::RemoveStaleDataSources(const std::u16string& strFolder, const WCHAR* pszValueName) {
+void CInstallationHousekeeping::RemoveStaleDataSources(const std::u16string& strFolder,
+                                                       const WCHAR* pszValueName) {
     for (const std::u16string& strFileName : FilesMatching(strFolder, u"*.ds")) {
         const std::u16string strPath = strFolder + strFileName;
         if (FindImageDeviceValue(pszValueName, strPath)) {
             continue;
         }
         DeleteFileW(strPath.c_str());
-        const std::u16string strCompanion = strFolder + strFileName.substr(0, strFileName.rfind(u'.')) + u".dll";
+        const std::u16string strCompanion =
+            strFolder + strFileName.substr(0, strFileName.rfind(u'.')) + u".dll";
         DeleteFileW(strCompanion.c_str());
     }
 }

@@ -13,8 +13,8 @@ constexpr char16_t kServicesKey[] = u"SYSTEM\\CurrentControlSet\\services\\";
 // The process status of the service; false when the query fails.
 bool QueryProcessStatus(SC_HANDLE hService, SERVICE_STATUS_PROCESS& status) {
     DWORD cbNeeded = 0;
-    return QueryServiceStatusEx(hService, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status,
-                                &cbNeeded) != FALSE;
+    return QueryServiceStatusEx(hService, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
+                                sizeof status, &cbNeeded) != FALSE;
 }
 
 } // namespace
@@ -90,7 +90,8 @@ bool StopService(const std::u16string& strServiceName) {
     }
     SC_HANDLE hService = OpenServiceW(hSCM, strServiceName.c_str(), SERVICE_ALL_ACCESS);
     if (hService == nullptr) {
-        WriteCoInstallerLog(u"Failed to open Service %s with error %08X", strServiceName.c_str(), GetLastError());
+        WriteCoInstallerLog(u"Failed to open Service %s with error %08X", strServiceName.c_str(),
+                            GetLastError());
         CloseServiceHandle(hSCM);
         return false;
     }
@@ -104,9 +105,10 @@ bool StopService(const std::u16string& strServiceName) {
     while (QueryProcessStatus(hService, status)) {
         dwLastState = status.dwCurrentState;
         const ULONGLONG ullElapsed = GetTickCount64() - ullStart;
-        WriteCoInstallerLog(u"StopService-QueryServiceStatusEx: %s state: %s (dwCurrent-dwStart):%i dwTimeOut:%i",
-                            strServiceName.c_str(), ServiceStateName(dwLastState).c_str(),
-                            static_cast<int>(ullElapsed), static_cast<int>(kStopServiceTimeoutMs));
+        WriteCoInstallerLog(
+            u"StopService-QueryServiceStatusEx: %s state: %s (dwCurrent-dwStart):%i dwTimeOut:%i",
+            strServiceName.c_str(), ServiceStateName(dwLastState).c_str(), static_cast<int>(ullElapsed),
+            static_cast<int>(kStopServiceTimeoutMs));
         if (ullElapsed >= kStopServiceTimeoutMs) {
             WriteCoInstallerLog(u"StopService %s  TimeOut", strServiceName.c_str());
             KillTheProcess(status.dwProcessId);

@@ -10,7 +10,8 @@
 
 namespace service_events {
 
-inline constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
+inline constexpr GUID kImagingClass = {
+    0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
 
 // A device-interface record, its name behind the fixed fields.
 inline std::vector<std::byte> InterfaceRecord(const GUID& classGuid, const std::u16string& name) {

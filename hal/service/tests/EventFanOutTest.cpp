@@ -19,20 +19,25 @@ using service_events::kImagingClass;
 
 constexpr GUID kOtherClass = {0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}};
 constexpr char16_t kDevicePath[] = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
-constexpr char16_t kOtherScanner[] = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+constexpr char16_t kOtherScanner[] =
+    u"\\\\?\\usb#vid_f2c4&pid_01b3#5&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 constexpr char16_t kInstanceId[] = u"USB\\VID_F2C4&PID_01B3\\5&1";
 constexpr int kServiceOwned = 0;
 
 struct Delivery {
     int iObject;
     DWORD dwCode;
-    bool operator==(const Delivery& other) const { return iObject == other.iObject && dwCode == other.dwCode; }
+    bool operator==(const Delivery& other) const {
+        return iObject == other.iObject && dwCode == other.dwCode;
+    }
 };
 
 struct Forwarded {
     DWORD dwType;
     std::u16string strName;
-    bool operator==(const Forwarded& other) const { return dwType == other.dwType && strName == other.strName; }
+    bool operator==(const Forwarded& other) const {
+        return dwType == other.dwType && strName == other.strName;
+    }
 };
 
 struct Recording {
@@ -43,8 +48,10 @@ struct Recording {
 // A scanner object that notes what reaches it, tagged with its number.
 class RecordingScanner : public CKRNHALScanner {
 public:
-    RecordingScanner(IHALScannerParent* pParent, int iObject, Recording& recording, CScanInProgress* pScanInProgress)
-        : CKRNHALScanner(pParent, kDevicePath, u"scanlld.dll", u"", iObject == kServiceOwned, pScanInProgress),
+    RecordingScanner(IHALScannerParent* pParent, int iObject, Recording& recording,
+                     CScanInProgress* pScanInProgress)
+        : CKRNHALScanner(pParent, kDevicePath, u"scanlld.dll", u"", iObject == kServiceOwned,
+                         pScanInProgress),
           m_iObject(iObject), m_Recording(recording) {}
 
     HRESULT SessionStateChanged(DWORD dwCode) override {
@@ -82,7 +89,6 @@ public:
     }
 };
 
-
 std::u16string Upper(std::u16string text) {
     for (char16_t& c : text) {
         c = static_cast<char16_t>(std::towupper(c));
@@ -94,9 +100,10 @@ class EventFanOutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::SeedDriverKey(u"0000", kDevicePath);
-        testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"DeviceInstanceID",
-                                    kInstanceId);
-        ASSERT_EQ(m_module.InitInstanceIdentityFrom(u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_0000_0.exe"), 0);
+        testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"),
+                                    u"DeviceInstanceID", kInstanceId);
+        ASSERT_EQ(m_module.InitInstanceIdentityFrom(u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_0000_0.exe"),
+                  0);
     }
 
     void TearDown() override {
@@ -114,7 +121,8 @@ protected:
                 new RecordingScanner(&m_module, kServiceOwned, m_recording, &m_module.GetScanInProgress()));
         }
         for (int i = 1; i <= 2; ++i) {
-            m_clients.push_back(new RecordingScanner(&m_module, i, m_recording, &m_module.GetScanInProgress()));
+            m_clients.push_back(
+                new RecordingScanner(&m_module, i, m_recording, &m_module.GetScanInProgress()));
             m_module.AddScanner(m_clients.back());
         }
     }
@@ -146,34 +154,39 @@ std::vector<HandlerCase> HandlerCases() {
         {"stop", SERVICE_CONTROL_STOP, 0, false, nullptr, u"", true, 0, u""},
         {"shutdown", SERVICE_CONTROL_SHUTDOWN, 0, false, nullptr, u"", false, 0, u""},
         {"suspend", SERVICE_CONTROL_POWEREVENT, PBT_APMSUSPEND, false, nullptr, u"", true, 0x4004, u""},
-        {"resume critical", SERVICE_CONTROL_POWEREVENT, PBT_APMRESUMECRITICAL, false, nullptr, u"", true, 0x4006, u""},
-        {"resume automatic", SERVICE_CONTROL_POWEREVENT, PBT_APMRESUMEAUTOMATIC, false, nullptr, u"", true, 0x4012,
-         u""},
+        {"resume critical", SERVICE_CONTROL_POWEREVENT, PBT_APMRESUMECRITICAL, false, nullptr, u"", true,
+         0x4006, u""},
+        {"resume automatic", SERVICE_CONTROL_POWEREVENT, PBT_APMRESUMEAUTOMATIC, false, nullptr, u"", true,
+         0x4012, u""},
         {"resume suspend", SERVICE_CONTROL_POWEREVENT, 7, false, nullptr, u"", false, 0, u""},
         {"power status change", SERVICE_CONTROL_POWEREVENT, 10, false, nullptr, u"", false, 0, u""},
-        {"console connect", SERVICE_CONTROL_SESSIONCHANGE, WTS_CONSOLE_CONNECT, false, nullptr, u"", true, 1, u""},
-        {"console disconnect", SERVICE_CONTROL_SESSIONCHANGE, WTS_CONSOLE_DISCONNECT, false, nullptr, u"", true, 2,
+        {"console connect", SERVICE_CONTROL_SESSIONCHANGE, WTS_CONSOLE_CONNECT, false, nullptr, u"", true, 1,
          u""},
-        {"remote connect", SERVICE_CONTROL_SESSIONCHANGE, WTS_REMOTE_CONNECT, false, nullptr, u"", false, 0, u""},
-        {"remote disconnect", SERVICE_CONTROL_SESSIONCHANGE, WTS_REMOTE_DISCONNECT, false, nullptr, u"", false, 0, u""},
+        {"console disconnect", SERVICE_CONTROL_SESSIONCHANGE, WTS_CONSOLE_DISCONNECT, false, nullptr, u"",
+         true, 2, u""},
+        {"remote connect", SERVICE_CONTROL_SESSIONCHANGE, WTS_REMOTE_CONNECT, false, nullptr, u"", false, 0,
+         u""},
+        {"remote disconnect", SERVICE_CONTROL_SESSIONCHANGE, WTS_REMOTE_DISCONNECT, false, nullptr, u"",
+         false, 0, u""},
         {"logon", SERVICE_CONTROL_SESSIONCHANGE, WTS_SESSION_LOGON, false, nullptr, u"", true, 5, u""},
         {"logoff", SERVICE_CONTROL_SESSIONCHANGE, WTS_SESSION_LOGOFF, false, nullptr, u"", true, 6, u""},
         {"lock", SERVICE_CONTROL_SESSIONCHANGE, WTS_SESSION_LOCK, false, nullptr, u"", true, 7, u""},
         {"unlock", SERVICE_CONTROL_SESSIONCHANGE, WTS_SESSION_UNLOCK, false, nullptr, u"", true, 8, u""},
         {"remote control", SERVICE_CONTROL_SESSIONCHANGE, 9, false, nullptr, u"", false, 0, u""},
-        {"own arrival, path in upper case", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, true, &kImagingClass,
-         Upper(own), true, 0x8000, Upper(own)},
+        {"own arrival, path in upper case", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, true,
+         &kImagingClass, Upper(own), true, 0x8000, Upper(own)},
         {"own arrival by instance id", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, true, &kImagingClass,
          kInstanceId, true, 0x8000, kInstanceId},
-        {"own query-remove failed", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEQUERYREMOVEFAILED, true, &kImagingClass,
-         own, true, 0x8002, own},
-        {"own remove complete", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEREMOVECOMPLETE, true, &kImagingClass, own,
-         true, 0x8004, own},
-        {"own remove pending", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEREMOVEPENDING, true, &kImagingClass, own, false,
-         0, own},
+        {"own query-remove failed", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEQUERYREMOVEFAILED, true,
+         &kImagingClass, own, true, 0x8002, own},
+        {"own remove complete", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEREMOVECOMPLETE, true, &kImagingClass,
+         own, true, 0x8004, own},
+        {"own remove pending", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEREMOVEPENDING, true, &kImagingClass,
+         own, false, 0, own},
         {"another scanner's arrival", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, true, &kImagingClass,
          kOtherScanner, false, 0, kOtherScanner},
-        {"another class", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, true, &kOtherClass, own, false, 0, u""},
+        {"another class", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, true, &kOtherClass, own, false, 0,
+         u""},
         {"no event data", SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, false, nullptr, u"", false, 0, u""},
     };
 }

@@ -101,7 +101,8 @@ bool ProcessEnded(DWORD dwProcessId) {
 class HousekeepingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::SeedDriverKey(u"0000", u"\\\\?\\usb#vid_f2c4&pid_01b3#own#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+        testing_support::SeedDriverKey(
+            u"0000", u"\\\\?\\usb#vid_f2c4&pid_01b3#own#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
         testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"HAL_PATH",
                                     kOwnCopy);
         test_files::Write(kOwnCopy, "running copy");
@@ -111,8 +112,8 @@ protected:
     // uninstalled, so that no driver key names the copy any more.
     static void InstallStaleCopy(const std::string& driverKey, int instance) {
         InstallCopy(driverKey, instance);
-        ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(platform::Utf8ToUtf16(driverKey))
-                                                         .c_str()),
+        ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE,
+                                 testing_support::DriverKeyPath(platform::Utf8ToUtf16(driverKey)).c_str()),
                   ERROR_SUCCESS);
     }
 
@@ -120,7 +121,8 @@ protected:
         test_halsvc::Installation installation;
         installation.driverKey = driverKey;
         installation.instance = instance;
-        installation.devicePath = "\\\\?\\usb#vid_f2c4&pid_01b3#" + driverKey + "#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+        installation.devicePath =
+            "\\\\?\\usb#vid_f2c4&pid_01b3#" + driverKey + "#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
         ASSERT_EQ(test_halsvc::Install(installation), 0);
     }
 
@@ -135,9 +137,9 @@ protected:
 TEST_F(HousekeepingTest, WhatADriverKeyNamesStays) {
     // Named in another letter case, and named behind a driver key that refuses opening.
     testing_support::SeedProtectedKey(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0001"));
-    testing_support::SeedDriverKey(u"0002", u"\\\\?\\usb#vid_f2c4&pid_01b3#two#{6bdd1fc6-810f-11d0-bec7-08002be2092f}",
-                                   u"QL8872", u"c:\\windows\\TWAIN_64\\ql8872\\KRN64.DS",
-                                   u"C:\\WINDOWS\\twain_32\\QL8872\\krn.ds");
+    testing_support::SeedDriverKey(
+        u"0002", u"\\\\?\\usb#vid_f2c4&pid_01b3#two#{6bdd1fc6-810f-11d0-bec7-08002be2092f}", u"QL8872",
+        u"c:\\windows\\TWAIN_64\\ql8872\\KRN64.DS", u"C:\\WINDOWS\\twain_32\\QL8872\\krn.ds");
     testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0002"), u"HAL_PATH",
                                 u"c:\\program files\\morvaleen\\ql8872\\zh_0002_1.EXE");
     const std::u16string files[] = {
@@ -157,10 +159,11 @@ TEST_F(HousekeepingTest, WhatADriverKeyNamesStays) {
 
 TEST_F(HousekeepingTest, DataSourcesThatNoDriverKeyNamesGoWithTheirCompanions) {
     // A 32-bit data source named only as the 64-bit one counts as not named.
-    testing_support::SeedDriverKey(u"0002", u"\\\\?\\usb#vid_f2c4&pid_01b3#two#{6bdd1fc6-810f-11d0-bec7-08002be2092f}",
-                                   u"QL8872", std::u16string(kTwain32) + u"wrongbits.ds",
-                                   std::u16string(kTwain32) + u"kept.ds");
-    const std::u16string kept[] = {std::u16string(kTwain32) + u"kept.ds", std::u16string(kTwain32) + u"kept.dll",
+    testing_support::SeedDriverKey(
+        u"0002", u"\\\\?\\usb#vid_f2c4&pid_01b3#two#{6bdd1fc6-810f-11d0-bec7-08002be2092f}", u"QL8872",
+        std::u16string(kTwain32) + u"wrongbits.ds", std::u16string(kTwain32) + u"kept.ds");
+    const std::u16string kept[] = {std::u16string(kTwain32) + u"kept.ds",
+                                   std::u16string(kTwain32) + u"kept.dll",
                                    std::u16string(kTwain32) + u"other.txt"};
     const std::u16string gone[] = {
         std::u16string(kTwain32) + u"wrongbits.ds", std::u16string(kTwain32) + u"old.v2.ds",
@@ -216,7 +219,8 @@ TEST_F(HousekeepingTest, AStaleCopyOfAnUnusedDigitUnregistersItselfAndGoes) {
 TEST_F(HousekeepingTest, TheRunningCopyAndItsDigitsRegistrationAreNeverTouched) {
     // No driver key names the running copy any more, a stale file carries its service name, and
     // a stale copy of its digit would unregister the digit's class if the running one did not count.
-    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000").c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000").c_str()),
+              ERROR_SUCCESS);
     const std::u16string namesake = std::u16string(kCopies) + u"ZH_0000_0.old.exe";
     test_files::Write(namesake, "namesake");
     ASSERT_NO_FATAL_FAILURE(InstallStaleCopy("0003", 0));
@@ -239,9 +243,9 @@ TEST_F(HousekeepingTest, AServiceThatWillNotStopHasItsProcessEnded) {
     SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     ASSERT_NE(hSCM, nullptr);
     const std::u16string image = u"\"" + std::u16string(kProgram) + u"\" --accept 0";
-    SC_HANDLE hService = CreateServiceW(hSCM, u"ZH_0006_1", nullptr, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                        SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    SC_HANDLE hService = CreateServiceW(hSCM, u"ZH_0006_1", nullptr, SERVICE_ALL_ACCESS,
+                                        SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                        image.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hService, nullptr) << GetLastError();
     CloseServiceHandle(hService);
     CloseServiceHandle(hSCM);
@@ -263,14 +267,17 @@ TEST_F(HousekeepingTest, OnlyAnArrivalOfTheSameVendorAndProductStartsIt) {
     WCHAR szModule[MAX_PATH] = {};
     const std::u16string module(szModule, GetModuleFileNameW(nullptr, szModule, MAX_PATH));
     const std::size_t nSlash = module.rfind(u'\\');
-    const std::u16string folder = module.substr(module.rfind(u'\\', nSlash - 1) + 1, nSlash - module.rfind(u'\\', nSlash - 1) - 1);
+    const std::u16string folder =
+        module.substr(module.rfind(u'\\', nSlash - 1) + 1, nSlash - module.rfind(u'\\', nSlash - 1) - 1);
     const std::u16string stale = u"C:\\Program Files\\Morvaleen\\" + folder + u"\\ZH_0007_3.exe";
 
     CKRNHALQL8872ServiceModule parent;
-    auto* pScanner = new CKRNHALScanner(&parent, u"\\\\?\\usb#vid_f2c4&pid_01b3#own#{6bdd1fc6-810f-11d0-bec7-08002be2092f}",
-                                        u"scanlld.dll", u"", true, &parent.GetScanInProgress());
-    auto* pNoIds = new CKRNHALScanner(&parent, u"\\\\?\\root#image#0000#{6bdd1fc6-810f-11d0-bec7-08002be2092f}",
-                                      u"scanlld.dll", u"", true, &parent.GetScanInProgress());
+    auto* pScanner = new CKRNHALScanner(
+        &parent, u"\\\\?\\usb#vid_f2c4&pid_01b3#own#{6bdd1fc6-810f-11d0-bec7-08002be2092f}", u"scanlld.dll",
+        u"", true, &parent.GetScanInProgress());
+    auto* pNoIds =
+        new CKRNHALScanner(&parent, u"\\\\?\\root#image#0000#{6bdd1fc6-810f-11d0-bec7-08002be2092f}",
+                           u"scanlld.dll", u"", true, &parent.GetScanInProgress());
     const GUID classId{};
     struct Event {
         CKRNHALScanner* pScanner;
@@ -278,9 +285,12 @@ TEST_F(HousekeepingTest, OnlyAnArrivalOfTheSameVendorAndProductStartsIt) {
         const char16_t* pszName;
     };
     const Event ignored[] = {
-        {pScanner, DBT_DEVICEREMOVECOMPLETE, u"\\\\?\\usb#vid_f2c4&pid_01b3#8&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"},
-        {pScanner, DBT_DEVICEARRIVAL, u"\\\\?\\usb#vid_f2c4&pid_01b4#8&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"},
-        {pScanner, DBT_DEVICEARRIVAL, u"\\\\?\\usb#vid_f2c5&pid_01b3#8&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"},
+        {pScanner, DBT_DEVICEREMOVECOMPLETE,
+         u"\\\\?\\usb#vid_f2c4&pid_01b3#8&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"},
+        {pScanner, DBT_DEVICEARRIVAL,
+         u"\\\\?\\usb#vid_f2c4&pid_01b4#8&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"},
+        {pScanner, DBT_DEVICEARRIVAL,
+         u"\\\\?\\usb#vid_f2c5&pid_01b3#8&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"},
         {pScanner, DBT_DEVICEARRIVAL, u""},
         {pNoIds, DBT_DEVICEARRIVAL, u"\\\\?\\root#image#0000#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"},
     };
@@ -289,7 +299,8 @@ TEST_F(HousekeepingTest, OnlyAnArrivalOfTheSameVendorAndProductStartsIt) {
         event.pScanner->DeviceEvent(event.dwType, event.pszName, classId);
         EXPECT_TRUE(test_files::Exists(stale)) << platform::Utf16ToUtf8(event.pszName);
     }
-    pScanner->DeviceEvent(DBT_DEVICEARRIVAL, u"\\\\?\\USB#VID_F2C4&PID_01B3#8&2#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}",
+    pScanner->DeviceEvent(DBT_DEVICEARRIVAL,
+                          u"\\\\?\\USB#VID_F2C4&PID_01B3#8&2#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}",
                           classId);
     EXPECT_FALSE(test_files::Exists(stale));
     pNoIds->Release();

@@ -30,7 +30,8 @@ class ServiceControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::SeedDriverKey(u"0000", kDevicePath);
-        ASSERT_EQ(m_module.InitInstanceIdentityFrom(u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_0000_0.exe"), 0);
+        ASSERT_EQ(m_module.InitInstanceIdentityFrom(u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_0000_0.exe"),
+                  0);
     }
 
     DWORD DeviceEvent(DWORD dwType, const GUID& classGuid, const std::u16string& name) {
@@ -109,9 +110,11 @@ TEST_F(ServiceControlTest, PresenceMatchesThePathInAnyCaseAndNeverAnEmptyOne) {
     for (char16_t& c : upper) {
         c = static_cast<char16_t>(std::towupper(c));
     }
-    testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"SymbolicName", upper);
+    testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"SymbolicName",
+                                upper);
     EXPECT_TRUE(m_module.IsOnLine());
-    testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"SymbolicName", u"");
+    testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"SymbolicName",
+                                u"");
     EXPECT_FALSE(m_module.IsOnLine());
     platform::UnplugDevice(kInstanceId);
 }

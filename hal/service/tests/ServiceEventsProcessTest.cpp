@@ -13,6 +13,7 @@
 #include "hal/service/tests/ServiceProcessFixture.h"
 #include "platform/advapi32/event_log.h"
 #include "platform/advapi32/service_events.h"
+#include "platform/core/host_environment.h"
 #include "sim/program/ScannerPowerEvent.h"
 #include "testing/TestFiles.h"
 
@@ -24,13 +25,21 @@ using service_process::CreateHAL;
 using service_process::Lock;
 using service_process::LockWaitingClient;
 using service_process::Unlock;
-using ServiceEventsProcessTest = service_process::ServiceProcessFixture;
+
+class ServiceEventsProcessTest : public service_process::ServiceProcessFixture {
+protected:
+    void SetUp() override {
+        // Only administrators raise power and session events: the test's own group counts as one
+        // for the server it starts.
+        platform::SetHostVariable("KRN_ADMIN_GROUP", std::to_string(::getegid()).c_str());
+        ServiceProcessFixture::SetUp();
+    }
+};
 
 // Real time the service may take to react to an event.
 constexpr auto kReactionLimit = std::chrono::seconds(20);
 
-template <typename Condition>
-bool WaitUntil(Condition condition) {
+template <typename Condition> bool WaitUntil(Condition condition) {
     const auto giveUp = std::chrono::steady_clock::now() + kReactionLimit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= giveUp) {
@@ -107,7 +116,8 @@ TEST_F(ServiceEventsProcessTest, EventsDuringALockWaitWhileAnotherClientComesAre
     EXPECT_EQ(dwServices, 1u);
     const std::optional<std::string> answer = third.ReadyLine();
     EXPECT_EQ(answer, std::optional<std::string>("failed lock 0x000000AA"));
-    EXPECT_TRUE(WaitUntil([] { return ServiceLogged("WTS_SESSION_LOCK") && ServiceLogged("WTS_SESSION_UNLOCK"); }));
+    EXPECT_TRUE(
+        WaitUntil([] { return ServiceLogged("WTS_SESSION_LOCK") && ServiceLogged("WTS_SESSION_UNLOCK"); }));
     EXPECT_FALSE(second.Done());
     third.Wait();
 

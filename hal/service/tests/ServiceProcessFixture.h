@@ -33,7 +33,6 @@
 
 namespace service_process {
 
-
 inline constexpr char16_t kServiceName[] = u"ZH_0000_0";
 // A client's lock wait where it must get the scanner: the service's button thread holds the
 // device for moments every poll period.
@@ -48,7 +47,7 @@ struct Answer {
 
 // One IKRNHAL Control call with typed VARIANTs.
 inline Answer Control(IKRNHAL* pHAL, LONG lCC, const std::u16string& in = u"", VARIANT* pvIn = nullptr,
-               VARIANT* pvOut = nullptr) {
+                      VARIANT* pvOut = nullptr) {
     VARIANT emptyIn{};
     VARIANT emptyOut{};
     BSTR strIn = SysAllocStringLen(in.data(), static_cast<UINT>(in.size()));
@@ -76,7 +75,8 @@ inline HRESULT Unlock(IKRNHAL* pHAL) {
 class Apartment {
 public:
     Apartment() {
-        m_ok = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) && krn_interfaces::RegisterKRNHALRemoting();
+        m_ok = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) &&
+               krn_interfaces::RegisterKRNHALRemoting();
     }
     ~Apartment() { CoUninitialize(); }
     Apartment(const Apartment&) = delete;
@@ -173,7 +173,9 @@ private:
 
 class ServiceProcessFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built"; }
+    void SetUp() override {
+        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+    }
 
     void TearDown() override {
         StopService();
@@ -209,7 +211,8 @@ protected:
 
     DWORD ServiceState() {
         SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE hService = hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_QUERY_STATUS);
+        SC_HANDLE hService =
+            hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_QUERY_STATUS);
         SERVICE_STATUS status{};
         const bool bQueried = hService != nullptr && QueryServiceStatus(hService, &status);
         if (hService != nullptr) {

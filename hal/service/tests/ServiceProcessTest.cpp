@@ -24,9 +24,9 @@ using service_process::Apartment;
 using service_process::Control;
 using service_process::CopyProcesses;
 using service_process::CreateHAL;
+using service_process::kEndLimit;
 using service_process::Lock;
 using service_process::LockWaitingClient;
-using service_process::kEndLimit;
 using service_process::Unlock;
 using ServiceProcessTest = service_process::ServiceProcessFixture;
 
@@ -52,7 +52,8 @@ TEST_F(ServiceProcessTest, AClientStartsTheServiceAndDrivesTheScanner) {
     VARIANT counter{};
     counter.vt = VT_UI4;
     counter.ulVal = 0;
-    EXPECT_EQ(Control(pHAL, KRNHAL_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/RollerScanCount", &counter).hr, S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/RollerScanCount", &counter).hr,
+              S_OK);
     VARIANT command{};
     command.vt = VT_ARRAY | VT_UI1;
     command.parray = SafeArrayCreateVector(VT_UI1, 0, 0);
@@ -131,12 +132,13 @@ TEST_F(ServiceProcessTest, StoppingWithClientsConnectedUnlocksAndClosesThem) {
     void* pvHandle = nullptr;
     SIZE_T stSize = sizeof pvHandle;
     BSTR strResult = nullptr;
-    ASSERT_NE(module.Control(nullptr, 0x48000004, strPath, nullptr, nullptr, 0, &pvHandle, &stSize, &strResult), 0);
+    ASSERT_NE(
+        module.Control(nullptr, 0x48000004, strPath, nullptr, nullptr, 0, &pvHandle, &stSize, &strResult), 0);
     SysFreeString(strResult);
     DWORD dwTimeout = 0;
     strResult = nullptr;
-    EXPECT_NE(module.Control(pvHandle, 0x90000001, nullptr, nullptr, &dwTimeout, sizeof dwTimeout, nullptr, nullptr,
-                             &strResult),
+    EXPECT_NE(module.Control(pvHandle, 0x90000001, nullptr, nullptr, &dwTimeout, sizeof dwTimeout, nullptr,
+                             nullptr, &strResult),
               0);
     SysFreeString(strResult);
     strResult = nullptr;
