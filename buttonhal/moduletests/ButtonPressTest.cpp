@@ -64,17 +64,23 @@ protected:
         return false;
     }
 
+    // The application waits for a press of one sheet's job, and the service's thread polls.
+    std::unique_ptr<test_simulator::Simulator> StartWaitingApplication() {
+        Sheets(1);
+        std::unique_ptr<test_simulator::Simulator> app = Start({"--wait", "60000"});
+        EXPECT_EQ(LinesUntil(*app, "waiting").back(), "waiting 19");
+        EXPECT_TRUE(test_halsvc::StartService(kServiceName));
+        EXPECT_TRUE(ThreadPolls());
+        return app;
+    }
+
     std::unique_ptr<test_simulator::Simulator> simulator;
 };
 
 TEST_F(ButtonPress, APressThroughTheServiceStartsTheApplicationsScanInItsFeedMode) {
-    // Poll period 25 ms.
-    platform_tests::FastClock clock(10);
-    Sheets(1);
-    std::unique_ptr<test_simulator::Simulator> app = Start({"--wait", "60000"});
-    ASSERT_EQ(LinesUntil(*app, "waiting").back(), "waiting 19");
-    ASSERT_TRUE(test_halsvc::StartService(kServiceName));
-    ASSERT_TRUE(ThreadPolls());
+    platform_tests::FastClock clock(10); // poll period 25 ms
+    std::unique_ptr<test_simulator::Simulator> app = StartWaitingApplication();
+    ASSERT_FALSE(HasFailure());
 
     // A long press of the DUPLEX button with function 4 shown.
     ASSERT_EQ(simulator->Ask("press duplex long F4"), std::optional<std::string>("ok"));
@@ -89,11 +95,8 @@ TEST_F(ButtonPress, APressThroughTheServiceStartsTheApplicationsScanInItsFeedMod
 
 TEST_F(ButtonPress, AShortPressOfTheSimplexButtonScansOneSide) {
     platform_tests::FastClock clock(10);
-    Sheets(1);
-    std::unique_ptr<test_simulator::Simulator> app = Start({"--wait", "60000"});
-    ASSERT_EQ(LinesUntil(*app, "waiting").back(), "waiting 19");
-    ASSERT_TRUE(test_halsvc::StartService(kServiceName));
-    ASSERT_TRUE(ThreadPolls());
+    std::unique_ptr<test_simulator::Simulator> app = StartWaitingApplication();
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(simulator->Ask("press simplex F9"), std::optional<std::string>("ok"));
     const std::vector<std::string> lines = LinesUntil(*app, "done");
     EXPECT_EQ(app->Wait(), 0);

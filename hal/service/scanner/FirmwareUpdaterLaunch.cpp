@@ -71,6 +71,30 @@ private:
     HRESULT m_hr;
 };
 
+// The console-session launcher for one start or end, released at the end of the scope; the
+// apartment is joined before it is made and left after it is released.
+class SessionLauncher {
+public:
+    explicit SessionLauncher(CKRNHALScannerBase& scanner) {
+        if (FAILED(scanner.CreateInConsoleSession(CLSID_ConsoleSessionLauncher, IID_IConsoleSessionLauncher,
+                                                  reinterpret_cast<void**>(&m_pLauncher)))) {
+            m_pLauncher = nullptr;
+        }
+    }
+    ~SessionLauncher() {
+        if (m_pLauncher != nullptr) {
+            m_pLauncher->Release();
+        }
+    }
+    SessionLauncher(const SessionLauncher&) = delete;
+    SessionLauncher& operator=(const SessionLauncher&) = delete;
+    IConsoleSessionLauncher* Get() const { return m_pLauncher; }
+
+private:
+    CallApartment m_apartment;
+    IConsoleSessionLauncher* m_pLauncher = nullptr;
+};
+
 } // namespace
 
 bool IsNewerFirmware(std::u16string strDefault, std::u16string strRunning) {
@@ -192,18 +216,14 @@ void CKRNHALScannerBase::StartFirmwareUpdaterIfNeeded() {
     if (!IsFirmwareUpdateNeeded()) {
         return;
     }
-    IConsoleSessionLauncher* pLauncher = nullptr;
-    const CallApartment apartment;
-    if (SUCCEEDED(CreateInConsoleSession(CLSID_ConsoleSessionLauncher, IID_IConsoleSessionLauncher,
-                                         reinterpret_cast<void**>(&pLauncher))) &&
-        pLauncher != nullptr) {
+    const SessionLauncher launcher(*this);
+    if (launcher.Get() != nullptr) {
         m_dwFirmwareUpdaterProcessId = 0;
         CComBSTR bstrCommandLine(FirmwareUpdaterCommandLine().c_str());
         DWORD dwReserved = 0;
         DWORD dwProcessId = 0;
-        pLauncher->Start(bstrCommandLine, 0, &dwReserved, &dwProcessId);
+        launcher.Get()->Start(bstrCommandLine, 0, &dwReserved, &dwProcessId);
         m_dwFirmwareUpdaterProcessId = dwProcessId;
-        pLauncher->Release();
     }
     IsCalibrationNeeded();
 }
@@ -212,14 +232,10 @@ void CKRNHALScannerBase::EndFirmwareUpdater() {
     if (m_dwFirmwareUpdaterProcessId == 0) {
         return;
     }
-    IConsoleSessionLauncher* pLauncher = nullptr;
-    const CallApartment apartment;
-    if (SUCCEEDED(CreateInConsoleSession(CLSID_ConsoleSessionLauncher, IID_IConsoleSessionLauncher,
-                                         reinterpret_cast<void**>(&pLauncher))) &&
-        pLauncher != nullptr) {
+    const SessionLauncher launcher(*this);
+    if (launcher.Get() != nullptr) {
         CComBSTR bstrProgram(m_strFirmwareUpdater.c_str());
-        pLauncher->End(bstrProgram, 0, m_dwFirmwareUpdaterProcessId);
-        pLauncher->Release();
+        launcher.Get()->End(bstrProgram, 0, m_dwFirmwareUpdaterProcessId);
     }
     m_dwFirmwareUpdaterProcessId = 0;
 }
