@@ -436,3 +436,46 @@ TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKill
 
 } // namespace
 } // namespace halsvc_scanner_tests
+
+namespace halsvc_scanner_tests {
+namespace {
+
+// The sleep-time switch, which nothing calls yet: an extended time only when Min equals Max.
+TEST_F(ScannerTest, TheSleepTimeSwitchNeedsAllThreeValuesAndMinEqualToMax) {
+    const ScannerPtr object = MakeScanner();
+    DWORD extended = 7;
+    DWORD maximum = 0;
+    EXPECT_FALSE(object->GetSleepTime(u"QL8872", extended, maximum));
+    EXPECT_EQ(extended, 0u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvaleen\\QL8872\\SleepTime", 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto set = [&](const char16_t* name, DWORD value) {
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    };
+    set(u"ExtendedSleepTime", 240);
+    set(u"Max", 60);
+    EXPECT_FALSE(object->GetSleepTime(u"QL8872", extended, maximum)); // no Min
+    set(u"Min", 30);
+    EXPECT_FALSE(object->GetSleepTime(u"QL8872", extended, maximum));
+    EXPECT_EQ(extended, 0u);
+    set(u"Min", 60);
+    EXPECT_TRUE(object->GetSleepTime(u"QL8872", extended, maximum));
+    EXPECT_EQ(extended, 240u);
+    EXPECT_EQ(maximum, 60u);
+    RegCloseKey(key);
+
+    // The due test answers false for times that make no period, and for an event nobody made.
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\NoSuchSleepEvent", 240, 60));
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"Global\\KrnSleepDueTest");
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 30, 60));
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 0, 60));
+    // The first call starts the period; at once after it nothing is due.
+    EXPECT_TRUE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 240, 60));
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 240, 60));
+    CloseHandle(event);
+}
+
+} // namespace
+} // namespace halsvc_scanner_tests
