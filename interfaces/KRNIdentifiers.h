@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "platform/ole32/com_types.h"
 #include "platform/winapi/guid.h"
 
 inline constexpr int kKRNHALInstanceCount = 10;

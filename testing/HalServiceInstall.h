@@ -59,26 +59,4 @@ inline int Install(const Installation& installation) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Stops the installed service when it runs and waits, in real time and at most limit, for its
-// report of SERVICE_STOPPED.
-inline void StopService(const WCHAR* pszServiceName, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    SC_HANDLE hService =
-        hSCM == nullptr ? nullptr : OpenServiceW(hSCM, pszServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-    if (hService != nullptr) {
-        SERVICE_STATUS status{};
-        ControlService(hService, SERVICE_CONTROL_STOP, &status);
-        const auto giveUp = std::chrono::steady_clock::now() + limit;
-        while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-               std::chrono::steady_clock::now() < giveUp) {
-            ::usleep(10000);
-        }
-        EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
-        CloseServiceHandle(hService);
-    }
-    if (hSCM != nullptr) {
-        CloseServiceHandle(hSCM);
-    }
-}
-
 } // namespace test_halsvc

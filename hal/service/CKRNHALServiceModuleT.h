@@ -50,7 +50,7 @@ public:
     HRESULT ReadDeviceKeyString(const WCHAR* pszValueName, std::u16string& strOut);
     bool IsOnLine();
     const CInstanceIdentity& Identity() const { return m_Identity; }
-    std::u16string GetFriendlyName();
+    std::u16string GetFriendlyName() override;
 
     // IHALScannerParent and IHALServiceModule.
     void ReleaseScanner() override {}

@@ -5,12 +5,19 @@
 #include <vector>
 
 #include "sim/SimulatedScanner.h"
+#include "sim/Faults.h"
 #include "sim/program/SimulatorOptions.h"
 
 namespace scannersim {
 namespace {
 
 constexpr unsigned kMaxSheets = 100;
+// The panel state's duplex-mode bit and the kinds of key event.
+constexpr BYTE kDuplexMode = 0x80;
+constexpr BYTE kPressKind = 1;
+constexpr BYTE kLongPressKind = 2;
+constexpr unsigned kMaxFaultSheet = 1000000;
+constexpr unsigned kMaxBusyMs = 600000;
 
 bool ParseHex(const std::string& word, unsigned limit, unsigned* pValue) {
     if (word.empty() || word.size() > 8) {
@@ -38,7 +45,130 @@ std::string Hex(unsigned value) {
     return text;
 }
 
+// The words left on the line, none of them empty.
+std::vector<std::string> Rest(std::istream& words) {
+    std::vector<std::string> rest;
+    std::string word;
+    while (words >> word) {
+        rest.push_back(word);
+    }
+    return rest;
+}
+
 } // namespace
+
+// --- Buttons, sensors and faults ---
+
+std::optional<std::string> ControlChannel::ButtonSensorOrFault(const std::string& command, std::istream& words) {
+    if (command == "press") {
+        return Press(words);
+    }
+    if (command == "fault") {
+        return Fault(words);
+    }
+    if (command != "sensor") {
+        return std::nullopt;
+    }
+    const std::vector<std::string> rest = Rest(words);
+    if (rest.size() != 2 || (rest[1] != "0" && rest[1] != "1")) {
+        return std::string("error sensor takes cover|imprinter-door <0|1>");
+    }
+    const bool open = rest[1] == "1";
+    if (rest[0] == "cover") {
+        m_scanner.Sense().SetCoverOpen(open);
+    } else if (rest[0] == "imprinter-door") {
+        m_scanner.Sense().SetImprinterDoorOpen(open);
+    } else {
+        return "error unknown sensor " + rest[0];
+    }
+    return std::string("ok");
+}
+
+std::string ControlChannel::Press(std::istream& words) {
+    const std::vector<std::string> rest = Rest(words);
+    if (rest.empty() || (rest[0] != "simplex" && rest[0] != "duplex")) {
+        return "error press takes simplex|duplex [long] [F<n>]";
+    }
+    bool longPress = false;
+    std::optional<unsigned> function;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+        if (rest[i] == "long" && !longPress) {
+            longPress = true;
+        } else if (rest[i].size() > 1 && rest[i][0] == 'F' && !function) {
+            function = ParseDecimal(rest[i].substr(1), 9);
+            if (!function || *function == 0) {
+                return "error bad function " + rest[i];
+            }
+        } else {
+            return "error press takes simplex|duplex [long] [F<n>], not " + rest[i];
+        }
+    }
+    // The feed mode and function are the panel's state when the key events are read: the one key
+    // counts as the SIMPLEX or the DUPLEX button by the mode shown.
+    if (!m_scanner.GetIdentity().HasIndicator()) {
+        return std::string("error press needs a panel with a function display");
+    }
+    sim::Panel& panel = m_scanner.GetPanel();
+    const BYTE shown = function ? static_cast<BYTE>(*function) : static_cast<BYTE>(panel.FunctionNumber());
+    panel.SetPanelState(static_cast<BYTE>((rest[0] == "duplex" ? kDuplexMode : 0) | shown));
+    if (longPress) {
+        panel.QueueKeyEvent(sim::KeyData(kLongPressKind, 0));
+    } else {
+        // Down and up: the driver's latch for the key ends as it began.
+        panel.QueueKeyEvent(sim::KeyData(kPressKind, 0));
+        panel.QueueKeyEvent(sim::KeyData(kPressKind, 0));
+    }
+    return "ok";
+}
+
+std::string ControlChannel::Fault(std::istream& words) {
+    const std::vector<std::string> rest = Rest(words);
+    sim::Faults& faults = m_scanner.GetFaults();
+    if (rest.size() == 1 && rest[0] == "clear") {
+        faults.Clear();
+        return "ok";
+    }
+    if (rest.size() != 2) {
+        return "error fault takes jam|skew|double-feed|cover-open <sheet>, busy <ms>, status <hex>|none or clear";
+    }
+    const std::pair<const char*, sim::SheetFault> sheetFaults[] = {{"jam", sim::SheetFault::Jam},
+                                                                   {"skew", sim::SheetFault::Skew},
+                                                                   {"double-feed", sim::SheetFault::DoubleFeed},
+                                                                   {"cover-open", sim::SheetFault::CoverOpen}};
+    for (const auto& [name, fault] : sheetFaults) {
+        if (rest[0] == name) {
+            const std::optional<unsigned> sheet = ParseDecimal(rest[1], kMaxFaultSheet);
+            if (!sheet || *sheet == 0) {
+                return "error bad sheet number " + rest[1];
+            }
+            faults.AtSheet(*sheet, fault);
+            return "ok";
+        }
+    }
+    if (rest[0] == "busy") {
+        const std::optional<unsigned> ms = ParseDecimal(rest[1], kMaxBusyMs);
+        if (!ms) {
+            return "error bad time " + rest[1];
+        }
+        m_scanner.Sense().SetBusyFor(*ms);
+        return "ok";
+    }
+    if (rest[0] == "status") {
+        if (rest[1] == "none") {
+            faults.ForceStatusWord(std::nullopt);
+            return "ok";
+        }
+        unsigned word = 0;
+        if (!ParseHex(rest[1], 0xFFFFFFFF, &word)) {
+            return "error bad status word " + rest[1];
+        }
+        faults.ForceStatusWord(word);
+        return "ok";
+    }
+    return "error unknown fault " + rest[0];
+}
+
+// --- Sheets and the raw panel ---
 
 std::string ControlChannel::Load(std::istream& words) {
     std::string count;
@@ -182,6 +312,9 @@ std::string ControlChannel::Handle(const std::string& line) {
     std::istringstream words(line);
     std::string command;
     words >> command;
+    if (std::optional<std::string> answer = ButtonSensorOrFault(command, words)) {
+        return *answer;
+    }
     std::vector<unsigned> values;
     std::string word;
     if (command == "count") {

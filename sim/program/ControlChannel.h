@@ -28,10 +28,21 @@
 //   feed-delay <ms>          platform time from a feed to the sheet's first data
 //   rate <bytes per ms>      data arrives at this rate (0: all at once)
 //   violations               "violations <n> [<first>]": the protocol violations recorded
+// Buttons, sensors and faults (numbers in decimal):
+//   press simplex|duplex [long] [F<n>]   one press of the panel's key with the feed mode (and
+//                            function n, 1 to 9) shown: short (pressed and let go) or long;
+//                            products with a function display only
+//   sensor cover|imprinter-door <0|1>    the cover or the imprinter door open (1) or closed
+//   fault jam|skew|double-feed|cover-open <sheet>   when the sheet with that number (counted since
+//                            the device was made, from 1) is fed
+//   fault busy <ms>          every command answers BUSY for that much platform time
+//   fault status <hex>|none  a forced scanner status word, or none
+//   fault clear              no fault armed any more
 // Setters answer "ok"; anything else "error <what>".
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -51,6 +62,10 @@ private:
     std::string Load(std::istream& words);
     // The commands of the scan conditions; false when command is none of them.
     bool ScanConditions(const std::string& command, std::istream& words, std::string* answer);
+    // The button, sensor and fault commands; nothing when the command is none of them.
+    std::optional<std::string> ButtonSensorOrFault(const std::string& command, std::istream& words);
+    std::string Press(std::istream& words);
+    std::string Fault(std::istream& words);
 
     sim::SimulatedScanner& m_scanner;
 };

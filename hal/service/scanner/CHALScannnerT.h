@@ -66,6 +66,10 @@ public:
         }
     }
 
+    std::u16string GetFriendlyName() override {
+        return m_pModule != nullptr ? m_pModule->GetFriendlyName() : std::u16string();
+    }
+
     // A reference to the scanner object for one call; empty once it was released.
     CKRNHALScannerRef AcquireScanner() {
         std::lock_guard<std::mutex> guard(m_ScannerMutex);

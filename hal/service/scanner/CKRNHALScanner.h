@@ -12,6 +12,10 @@ public:
 
 protected:
     ~CKRNHALScanner() override = default;
+
+private:
+    // The poll loop of ButtonThread, on the thread's open connection.
+    void PollButtons(ButtonThreadControl& control, void* pvDevHandle, DWORD dwDisable);
 };
 
 // A counted reference to a scanner object, released at the end of its scope.

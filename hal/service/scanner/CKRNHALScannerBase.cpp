@@ -45,6 +45,11 @@ CKRNHALScannerBase::~CKRNHALScannerBase() {
         m_pOperationStore.reset();
         UnlockConnection(u"Attempting to close the scanner: %s");
         CloseConnection();
+        // A button thread holds a reference to the object while it runs: by now it has ended.
+        if (m_hButtonThread != nullptr) {
+            CloseHandle(m_hButtonThread);
+            m_hButtonThread = nullptr;
+        }
         m_LLD.Unload();
     }
     DeleteCriticalSection(&m_ObjectLock);

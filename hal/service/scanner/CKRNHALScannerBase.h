@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "hal/service/scanner/IKRNHALScannerBase.h"
@@ -26,6 +27,7 @@
 
 class CScanInProgress;
 class IHALScannerParent;
+struct ButtonThreadControl;
 class MSXML6StoreSTL;
 struct HALControlCodeRow;
 
@@ -56,15 +58,44 @@ public:
     void EnableButtonPolling(int iEnable) override;
     void DeviceEvent(DWORD dwEventType, const WCHAR* pszDeviceName, const GUID& classId) override;
 
-    // Whether scanlld and both its exports were found.
-    bool IsBound() const { return m_LLD.IsBound(); }
+    // Whether scanlld and both its exports were found, and the object has not given the driver
+    // up since (after its button thread failed to start).
+    bool IsBound() const { return m_LLD.IsBound() && !m_bDriverReleased.load(); }
     bool IsOpen();
     bool IsLocked();
     bool IsButtonPollingEnabled() const { return m_byButtonPollEnable.load() != 0; }
     std::size_t KeptFileMappingCount();
+    // The process id of the firmware updater this object started; 0 when none.
+    DWORD FirmwareUpdaterProcessId();
+    // Whether a button thread was started and not yet stopped.
+    bool HasButtonThread();
+
+    // The button thread's slots. The start and stop wait plainly unless told to dispatch the
+    // calling thread's window messages meanwhile (as the session reactions do).
+    virtual bool OpenForEvents();
+    virtual void CloseAfterEvents();
+    virtual void StartButtonThread(bool bDispatchMessages = false);
+    virtual void StopButtonThread(bool bDispatchMessages = false);
+    virtual DWORD GetDisableButtons(const WCHAR* pszModelKey);
+    virtual bool GetSleepTime(const WCHAR* pszModelKey, DWORD& dwExtended, DWORD& dwMaximum);
+    virtual bool IsExtendedSleepDue(const WCHAR* pszEventName, DWORD dwExtendedMinutes, DWORD dwMaximumMinutes);
+    virtual bool WaitNamedEvent(const WCHAR* pszEventName);
+    virtual bool SetNamedEvent(const WCHAR* pszEventName);
 
 protected:
     virtual ~CKRNHALScannerBase();
+
+    // The button thread's own connection: OpenScanner into *ppvDevHandle, the open flag taking
+    // the outcome; and its end, which clears the flag (false when the driver refused the close).
+    bool OpenButtonConnection(void** ppvDevHandle);
+    bool CloseButtonConnection(void* pvDevHandle);
+    // The open flag as the button thread's loop reads it.
+    bool ButtonConnectionOpen();
+    // The control of the button thread running this code; empty on any other thread.
+    static std::shared_ptr<ButtonThreadControl> ThisButtonThreadControl();
+    // The device's friendly name as the parent knows it now.
+    std::u16string FriendlyName();
+    const CLLDBinding& Driver() const { return m_LLD; }
 
 private:
     // The connection state, read and written under the object lock.
@@ -96,6 +127,19 @@ private:
     // refused (the object counts as unlocked all the same). With a line, the attempt and a
     // failure are logged.
     bool UnlockConnection(const WCHAR* pszLine);
+    // The session reactions of the service-owned object.
+    void StartFirmwareUpdaterIfNeeded();
+    void EndFirmwareUpdater();
+    bool FirmwareUpdaterRuns(DWORD dwProcessId);
+    std::u16string FirmwareUpdaterCommandLine();
+    // The driver's SessionStateChanged on a client object's connection.
+    HRESULT ForwardSessionState(DWORD dwCode);
+    // Gives the driver up after a failed button-thread start: unloaded at once when the thread
+    // has ended, else kept loaded for the thread that was left until the object goes.
+    void ReleaseDriver(bool bThreadEnded);
+    // Leaves a button thread that did not end in time: it is asked to stop and finishes on its
+    // own state, holding its reference to this object; the object forgets it.
+    void LeaveButtonThread();
     // The close of the driver connection when one is open; false when the driver refused (the
     // flag and the handle are cleared all the same).
     bool CloseConnection();
@@ -121,4 +165,12 @@ private:
     std::unique_ptr<MSXML6StoreSTL> m_pResultStore;
     IRasterBlocks* m_pRasterBlocks = nullptr;
     CScanInProgress* m_pScanInProgress;
+    // The button thread (ButtonThreadControl.h): its handle and its events and running byte,
+    // which the thread shares so that a thread left running keeps them.
+    HANDLE m_hButtonThread = nullptr;
+    std::shared_ptr<ButtonThreadControl> m_pButtonThread;
+    std::atomic<bool> m_bDriverReleased{false};
+    // Serialises the service-owned object's reactions (thread start and stop, updater launch),
+    // which the service main and the control handler's thread may deliver at once.
+    std::recursive_mutex m_ReactionLock;
 };

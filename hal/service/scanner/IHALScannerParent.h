@@ -2,6 +2,8 @@
 // scanner object, the service module for the service-owned one.
 #pragma once
 
+#include <string>
+
 #include "platform/winapi/types.h"
 
 class CKRNHALScanner;
@@ -16,6 +18,9 @@ public:
     // process dwProcessId (the process at the other end of the caller's connection).
     virtual void RegisterClient(CKRNHALScanner* pScanner, DWORD dwProcessId) = 0;
     virtual void UnregisterClient(CKRNHALScanner* pScanner) = 0;
+    // The device's friendly name as the module knows it now (the main loop may fill it in later);
+    // the COM object's part answers its module's.
+    virtual std::u16string GetFriendlyName() = 0;
 
 protected:
     ~IHALScannerParent() = default;

@@ -1,34 +1,7 @@
-// The slots whose work comes with the raster transfer, the button thread and the session
-// reactions. Until then they answer plainly and change nothing.
+// The slot whose work comes with the raster transfer. Until then it answers plainly and changes
+// nothing.
 #include "hal/service/scanner/CKRNHALScanner.h"
 
 HRESULT CKRNHALScannerBase::raw_Read(BSTR, BSTR, LONG) {
     return E_NOTIMPL;
-}
-
-HRESULT CKRNHALScannerBase::SessionStateChanged(DWORD) {
-    return S_OK;
-}
-
-DWORD CKRNHALScannerBase::ButtonThread() {
-    return 0;
-}
-
-DWORD CKRNHALScanner::ButtonThread() {
-    return 0;
-}
-
-HRESULT CKRNHALScannerBase::CreateInConsoleSession(REFCLSID, REFIID, void** ppv) {
-    if (ppv != nullptr) {
-        *ppv = nullptr;
-    }
-    return E_NOTIMPL;
-}
-
-bool CKRNHALScannerBase::IsFirmwareUpdateNeeded() {
-    return false;
-}
-
-bool CKRNHALScannerBase::IsCalibrationNeeded() {
-    return false;
 }

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         return Fail("open", hr);
     }
     LONG lStatus = 0;
-    hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0);
+    // The service's button thread may hold the device for a moment.
+    hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 5000);
     if (hr != S_OK) {
         return Fail("lock", hr);
     }

@@ -98,7 +98,7 @@ TEST_F(ServiceEventsProcessTest, EventsDuringALockWaitWhileAnotherClientComesAre
     IKRNHAL* pFirst = CreateHAL();
     ASSERT_NE(pFirst, nullptr);
     ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Lock(pFirst, 0), S_OK);
+    ASSERT_EQ(Lock(pFirst, service_process::kSharedLockWaitMs), S_OK);
 
     // The second client waits for the lock in the service, which dispatches further calls meanwhile.
     LockWaitingClient second(120000);

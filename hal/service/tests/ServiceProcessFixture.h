@@ -27,13 +27,17 @@
 #include "platform/win32.h"
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
+#include "testing/HalServiceRun.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/sim/SimulatorProcess.h"
 
 namespace service_process {
 
 inline constexpr char16_t kServiceName[] = u"ZH_0000_0";
-// Real time the service may take to stop, or a local server to end.
+// A client's lock wait where it must get the scanner: the service's button thread holds the
+// device for moments every poll period.
+inline constexpr DWORD kSharedLockWaitMs = 5000;
+// Real time a local server may take to end.
 inline constexpr auto kEndLimit = std::chrono::seconds(20);
 
 struct Answer {
@@ -179,22 +183,24 @@ protected:
     }
 
     // Plugs a simulated scanner whose installation writes driver key 0000. powerEvent: the
-    // simulator keeps the scanner-power event too, so that it outlives the service.
-    static std::unique_ptr<test_simulator::Simulator> PlugScanner(const std::string& instance,
-                                                                  bool powerEvent) {
-        std::vector<std::string> arguments = {"--pid",       "01B3",        "--instance",   instance,
+    // simulator keeps the scanner-power event too, so that it outlives the service. extra: further
+    // simulator arguments (the device's identity).
+    static std::unique_ptr<test_simulator::Simulator> PlugScanner(const std::string& instance, bool powerEvent,
+                                                                  const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> arguments = {"--pid",       "01B3",         "--instance",  instance,
                                               "--installer", KRN_INSTALLER, "--driver-key", "0000"};
         if (powerEvent) {
             arguments.push_back("--power-event");
         }
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
         return std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM, arguments);
     }
 
     // Plugs a simulated scanner of an instance of its own and installs the service for it.
-    void Serve(bool powerEvent, bool asService = true) {
+    void Serve(bool powerEvent, bool asService = true, const std::vector<std::string>& extra = {}) {
         static int instance = 0;
         m_instance = "8&HAL&0&" + std::to_string(++instance);
-        m_simulator = PlugScanner(m_instance, powerEvent);
+        m_simulator = PlugScanner(m_instance, powerEvent, extra);
         const std::optional<std::string> ready = m_simulator->ReadyLine();
         ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
         m_devicePath = platform::Utf8ToUtf16(*ready);
@@ -219,7 +225,7 @@ protected:
     }
 
     // Stops the service when it runs and waits for its report of SERVICE_STOPPED.
-    void StopService() { test_halsvc::StopService(kServiceName, kEndLimit); }
+    void StopService() { EXPECT_TRUE(test_halsvc::StopService(kServiceName)); }
 
     platform_tests::FreshPrefix m_prefix;
     std::unique_ptr<test_simulator::Simulator> m_simulator;

@@ -48,7 +48,7 @@ TEST_F(ServiceProcessTest, AClientStartsTheServiceAndDrivesTheScanner) {
     EXPECT_NE(current.text.find(u"<Scanner"), std::u16string::npos);
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_SET_CURRENT, current.text).hr, S_OK);
 
-    ASSERT_EQ(Lock(pHAL, 0), S_OK);
+    ASSERT_EQ(Lock(pHAL, service_process::kSharedLockWaitMs), S_OK);
     VARIANT counter{};
     counter.vt = VT_UI4;
     counter.ulVal = 0;
@@ -74,7 +74,7 @@ TEST_F(ServiceProcessTest, ALockWaitAnswersBusyAfterItsWaitWhileOtherCallsAreSer
     IKRNHAL* pFirst = CreateHAL();
     ASSERT_NE(pFirst, nullptr);
     ASSERT_EQ(Control(pFirst, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Lock(pFirst, 0), S_OK);
+    ASSERT_EQ(Lock(pFirst, service_process::kSharedLockWaitMs), S_OK);
 
     constexpr DWORD kWaitMs = 3000;
     LockWaitingClient second(kWaitMs);
@@ -107,7 +107,7 @@ TEST_F(ServiceProcessTest, AKilledClientsLockIsReleasedForTheNextClient) {
         platform_tests::FastClock fast(10);
         ::usleep(1000000);
     }
-    EXPECT_EQ(Lock(pHAL, 0), S_OK);
+    EXPECT_EQ(Lock(pHAL, service_process::kSharedLockWaitMs), S_OK);
     EXPECT_EQ(Unlock(pHAL), S_OK);
     pHAL->Release();
 }
@@ -120,7 +120,7 @@ TEST_F(ServiceProcessTest, StoppingWithClientsConnectedUnlocksAndClosesThem) {
         IKRNHAL* pHAL = CreateHAL();
         ASSERT_NE(pHAL, nullptr);
         ASSERT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
-        ASSERT_EQ(Lock(pHAL, 0), S_OK);
+        ASSERT_EQ(Lock(pHAL, service_process::kSharedLockWaitMs), S_OK);
         StopService();
         EXPECT_TRUE(FAILED(Control(pHAL, KRNHAL_CC_INFO).hr));
         pHAL->Release();

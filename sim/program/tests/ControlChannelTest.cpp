@@ -86,3 +86,49 @@ TEST(ControlChannelTest, LoadsGeneratedSheetsRefillsAndCounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ControlChannelTest, PressesSensorsAndFaultsFromAnotherProcess) {
+    sim::SimulatedScanner scanner(0x01B3);
+    scannersim::ControlChannel channel(scanner);
+    sim::Panel& panel = scanner.GetPanel();
+    // A short press is the key down and up; the mode and function are the panel's when read.
+    EXPECT_EQ(channel.Handle("press duplex F3"), "ok");
+    EXPECT_EQ(panel.PanelState(), 0x83);
+    EXPECT_EQ(panel.TakeKeyRecord(), (sim::Bytes{0x83, 0x02, 0x40, 0x40, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(channel.Handle("press simplex long"), "ok"); // the function shown stays
+    EXPECT_EQ(panel.PanelState(), 0x03);
+    EXPECT_EQ(panel.QueuedKeyEvents(), 1u);
+
+    ExpectAnswers(channel, {
+        {"sensor cover 1", "ok"},
+        {"sensor imprinter-door 1", "ok"},
+        {"fault jam 3", "ok"},
+        {"fault double-feed 5", "ok"},
+        {"fault status 12345678", "ok"},
+        {"press", "error press takes simplex|duplex [long] [F<n>]"},
+        {"press duplex F10", "error bad function F10"},
+        {"press duplex F0", "error bad function F0"},
+        {"press simplex long long", "error press takes simplex|duplex [long] [F<n>], not long"},
+        {"sensor lid 1", "error unknown sensor lid"},
+        {"sensor cover 2", "error sensor takes cover|imprinter-door <0|1>"},
+        {"fault jam 0", "error bad sheet number 0"},
+        {"fault melt 1", "error unknown fault melt"},
+        {"fault status xyz", "error bad status word xyz"},
+    });
+    EXPECT_TRUE(scanner.Sense().CoverOpen());
+    EXPECT_TRUE(scanner.Sense().ImprinterDoorOpen());
+    EXPECT_EQ(scanner.GetFaults().StatusWord(), std::optional<DWORD>(0x12345678));
+    EXPECT_EQ(scanner.GetFaults().TakeSheetFault(3), std::optional<sim::SheetFault>(sim::SheetFault::Jam));
+    EXPECT_EQ(channel.Handle("fault clear"), "ok");
+    EXPECT_FALSE(scanner.GetFaults().TakeSheetFault(5).has_value());
+    EXPECT_FALSE(scanner.GetFaults().StatusWord().has_value());
+
+    // Without a function display the key cannot say which feed mode it means.
+    sim::SimulatedScanner fourButtons(0x01C7);
+    scannersim::ControlChannel other(fourButtons);
+    EXPECT_EQ(other.Handle("press simplex"), "error press needs a panel with a function display");
+}
+
+} // namespace

@@ -5,10 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/advapi32/process_as_user.h"
+#include "platform/advapi32/tokens.h"
 #include "platform/msvcrt/command_line.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/process/processes.h"
 #include "platform/text/unicode.h"
+#include "platform/wtsapi32/wtsapi.h"
 
 namespace {
 
@@ -103,13 +106,25 @@ HRESULT CConsoleSessionLauncher::StartProcess(BSTR commandLine, DWORD flags, DWO
     if (arguments.empty() || arguments.front().empty()) {
         return E_INVALIDARG;
     }
-    // The program runs directly with the line as its arguments: no shell ever reads it.
+    // The program runs directly with the line as its arguments: no shell ever reads it. It runs as
+    // the user logged on at the console; a launcher that may not start programs as another
+    // account (one not run as LocalSystem) starts it as its own.
     std::u16string line(text);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    HANDLE token = nullptr;
+    BOOL started = FALSE;
+    if (WTSQueryUserToken(WTSGetActiveConsoleSessionId(), &token)) {
+        started = CreateProcessAsUserW(token, nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                       &startup, &info);
+        const DWORD error = GetLastError();
+        CloseHandle(token);
+        SetLastError(error);
+    } else if (GetLastError() == ERROR_PRIVILEGE_NOT_HELD) {
+        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    }
+    if (!started) {
         return LastErrorResult();
     }
     CloseHandle(info.hThread);

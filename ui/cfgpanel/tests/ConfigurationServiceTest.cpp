@@ -12,6 +12,7 @@
 #include "testing/FastClock.h"
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
+#include "testing/HalServiceRun.h"
 #include "testing/RegistrySeed.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/sim/SimulatorProcess.h"
@@ -78,7 +79,7 @@ protected:
         if (m_bComInitialised) {
             CoUninitialize();
         }
-        test_halsvc::StopService(kServiceName);
+        EXPECT_TRUE(test_halsvc::StopService(kServiceName));
         m_pSimulator.reset();
         m_pPrefix.reset();
     }

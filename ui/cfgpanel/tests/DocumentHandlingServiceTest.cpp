@@ -13,6 +13,7 @@
 #include "platform/text/unicode.h"
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
+#include "testing/HalServiceRun.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/sim/SimulatorProcess.h"
 
@@ -36,7 +37,6 @@ namespace {
 
 constexpr char16_t kServiceName[] = u"ZH_0000_0";
 // Real time the service may take to stop.
-constexpr auto kStopLimit = std::chrono::seconds(20);
 
 std::u16string ControlText(IKRNHAL* pHAL, LONG lCode, HRESULT* phr = nullptr) {
     VARIANT vIn{};
@@ -86,7 +86,7 @@ protected:
         if (m_bApartment) {
             CoUninitialize();
         }
-        test_halsvc::StopService(kServiceName, kStopLimit);
+        EXPECT_TRUE(test_halsvc::StopService(kServiceName));
         m_pSimulator.reset();
     }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,12 +36,14 @@ public:
     void AddScanner(CKRNHALScanner* pScanner) override { scanners.push_back(pScanner); }
     void RemoveScanner(CKRNHALScanner* pScanner) override;
     CScanInProgress& GetScanInProgress() override { return scan; }
+    std::u16string GetFriendlyName() override { return friendlyName; }
 
     HALScannerIdentity identity;
     CScanInProgress scan;
     std::vector<CKRNHALScanner*> scanners;
     std::vector<std::pair<CKRNHALScanner*, DWORD>> clients;
-    int iSweeps = 0;
+    std::atomic<int> iSweeps{0};
+    std::u16string friendlyName;
 };
 
 // A VARIANT cleared at the end of its scope.

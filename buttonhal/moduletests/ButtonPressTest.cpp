@@ -1,0 +1,108 @@
+// A press on the simulated scanner's panel, through the HAL service's button thread, reaches the
+// button-launch application's event and starts its scan: the simulator program serves the scanner
+// the service polls (driver key 0000, named as the application's unit), and the application's
+// stand-in scans through buttonhal.dll and the test data source.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "buttonhal/moduletests/ButtonApplicationFixture.h"
+#include "testing/FastClock.h"
+#include "testing/HalServiceInstall.h"
+#include "testing/HalServiceRun.h"
+#include "testing/ScanLLDModule.h"
+
+namespace buttonhal_module_tests {
+namespace {
+
+constexpr char16_t kServiceName[] = u"ZH_0000_0";
+constexpr auto kRealLimit = std::chrono::seconds(30);
+
+class ButtonPress : public ButtonApplication {
+protected:
+    void SetUp() override {
+        ButtonApplication::SetUp();
+        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+        simulator = std::make_unique<test_simulator::Simulator>(
+            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PRESS&0&1", "--installer",
+                                                     KRN_INSTALLER, "--driver-key", "0000"});
+        const std::optional<std::string> ready = simulator->ReadyLine();
+        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+        test_halsvc::Installation installation;
+        installation.devicePath = *ready;
+        ASSERT_EQ(test_halsvc::Install(installation), 0);
+        // The service names its button events after its device's friendly name, the application
+        // after its unit: the same scanner.
+        testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"FriendlyName",
+                                    kFriendlyName);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(test_halsvc::StopService(kServiceName));
+        simulator.reset();
+        ButtonApplication::TearDown();
+    }
+
+    // Waits until the service's button thread reads the device's key events.
+    bool ThreadPolls() {
+        const std::optional<std::string> before = simulator->Ask("count E0 B2 key event");
+        const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::optional<std::string> now = simulator->Ask("count E0 B2 key event");
+            if (!before || !now) {
+                return false;
+            }
+            if (*now != *before && *now != "count 0") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The application waits for a press of one sheet's job, and the service's thread polls.
+    std::unique_ptr<test_simulator::Simulator> StartWaitingApplication() {
+        Sheets(1);
+        std::unique_ptr<test_simulator::Simulator> app = Start({"--wait", "60000"});
+        EXPECT_EQ(LinesUntil(*app, "waiting").back(), "waiting 19");
+        EXPECT_TRUE(test_halsvc::StartService(kServiceName));
+        EXPECT_TRUE(ThreadPolls());
+        return app;
+    }
+
+    std::unique_ptr<test_simulator::Simulator> simulator;
+};
+
+TEST_F(ButtonPress, APressThroughTheServiceStartsTheApplicationsScanInItsFeedMode) {
+    platform_tests::FastClock clock(10); // poll period 25 ms
+    std::unique_ptr<test_simulator::Simulator> app = StartWaitingApplication();
+    ASSERT_FALSE(HasFailure());
+
+    // A long press of the DUPLEX button with function 4 shown.
+    ASSERT_EQ(simulator->Ask("press duplex long F4"), std::optional<std::string>("ok"));
+    const std::vector<std::string> lines = LinesUntil(*app, "done");
+    EXPECT_EQ(app->Wait(), 0);
+    EXPECT_TRUE(Has(lines, "event DUPLEX F4 configure")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "page 2 sheet 1 side 1 240x160 " + output + "/page2.png"));
+    EXPECT_TRUE(Has(lines, "done 2"));
+    EXPECT_TRUE(IsPng(1));
+    EXPECT_TRUE(IsPng(2));
+}
+
+TEST_F(ButtonPress, AShortPressOfTheSimplexButtonScansOneSide) {
+    platform_tests::FastClock clock(10);
+    std::unique_ptr<test_simulator::Simulator> app = StartWaitingApplication();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(simulator->Ask("press simplex F9"), std::optional<std::string>("ok"));
+    const std::vector<std::string> lines = LinesUntil(*app, "done");
+    EXPECT_EQ(app->Wait(), 0);
+    EXPECT_TRUE(Has(lines, "event SIMPLEX F9")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "done 1"));
+}
+
+} // namespace
+} // namespace buttonhal_module_tests

@@ -1,0 +1,481 @@
+// The service-owned scanner object's button thread against the real driver and an in-process
+// simulated scanner (product 01B3, whose one key counts as Button3 while the panel is in duplex
+// mode): the events a press sets, the DisableButtons bits, polling switched off and on, and the
+// thread's start and stop through the session state codes. The test creates the button events as
+// the button-launch application would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScannerFixture.h"
+#include "interfaces/KRNIdentifiers.h"
+#include "platform/kernel32/clock.h"
+#include "platform/text/unicode.h"
+
+namespace halsvc_scanner_tests {
+namespace {
+
+constexpr char16_t kFriendlyName[] = u"QL8872 #1";
+constexpr auto kRealLimit = std::chrono::seconds(20);
+
+std::u16string AdapterClass() {
+    const std::u16string braced = platform::FormatGuid(CLSID_KRNButtonHardwareInterface);
+    return braced.substr(1, braced.size() - 2);
+}
+
+std::u16string EventName(const std::u16string& tail) {
+    return u"Global\\{" + AdapterClass() + u"}!" + kFriendlyName + u"!" + tail;
+}
+
+std::u16string ToText(int value) {
+    return platform::Utf8ToUtf16(std::to_string(value));
+}
+
+// Sets or deletes HKLM "Software\Morvaleen\QL8872" DisableButtons.
+void SetDisableButtons(const DWORD* value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvaleen\\QL8872", 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (value != nullptr) {
+        ASSERT_EQ(RegSetValueExW(key, u"DisableButtons", 0, REG_DWORD, reinterpret_cast<const BYTE*>(value),
+                                 sizeof(*value)),
+                  ERROR_SUCCESS);
+    } else {
+        RegDeleteValueW(key, u"DisableButtons");
+    }
+    RegCloseKey(key);
+}
+
+// The events the button-launch application creates, by event index (SIMPLEX F1 to F9, then DUPLEX
+// F1 to F9), and the Configure event.
+class ApplicationEvents {
+public:
+    ApplicationEvents() {
+        for (int duplex = 0; duplex < 2; ++duplex) {
+            for (int function = 1; function <= 9; ++function) {
+                const int index = duplex != 0 ? function + 8 : function - 1;
+                const std::u16string name = EventName((duplex != 0 ? u"DUPLEX:F" : u"SIMPLEX:F") + ToText(function) +
+                                                      u"!" + ToText(index));
+                m_buttons.push_back(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+            }
+        }
+        m_configure = CreateEventW(nullptr, FALSE, FALSE, EventName(u"Configure").c_str());
+    }
+    ~ApplicationEvents() {
+        for (HANDLE event : m_buttons) {
+            CloseHandle(event);
+        }
+        CloseHandle(m_configure);
+    }
+    ApplicationEvents(const ApplicationEvents&) = delete;
+    ApplicationEvents& operator=(const ApplicationEvents&) = delete;
+
+    bool AllMade() const {
+        return m_configure != nullptr && std::none_of(m_buttons.begin(), m_buttons.end(), [](HANDLE h) { return h == nullptr; });
+    }
+    // The index of the button event that is set (taking it), or -1.
+    int TakeSetButton() {
+        for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+            if (WaitForSingleObject(m_buttons[i], 0) == WAIT_OBJECT_0) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    // Waits in real time for a button event; its index, or -1.
+    int WaitForButton(std::chrono::milliseconds limit = kRealLimit) {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        do {
+            const int index = TakeSetButton();
+            if (index >= 0) {
+                return index;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (std::chrono::steady_clock::now() < giveUp);
+        return -1;
+    }
+    bool TakeConfigure() { return WaitForSingleObject(m_configure, 0) == WAIT_OBJECT_0; }
+
+private:
+    std::vector<HANDLE> m_buttons;
+    HANDLE m_configure = nullptr;
+};
+
+class ButtonThreadTest : public ScannerTest {
+protected:
+    void SetUp() override {
+        ScannerTest::SetUp();
+        // A poll period of 2.5 ms and the 60000 ms start and stop waits of 0.6 s, in real time.
+        ASSERT_TRUE(platform::SetClockSpeed(100));
+        module.friendlyName = kFriendlyName;
+        ASSERT_TRUE(events.AllMade());
+    }
+    void TearDown() override {
+        if (service != nullptr) {
+            service->SessionStateChanged(0);
+        }
+        service.reset();
+        ScannerTest::TearDown();
+    }
+
+    void MakeServiceScanner() {
+        service = ScannerPtr(new CKRNHALScanner(&module, path, u"scanlld.dll", u"fwloader.exe", true, &module.scan));
+    }
+    void StartThread() {
+        MakeServiceScanner();
+        EXPECT_EQ(service->SessionStateChanged(0x8000), S_OK);
+        ASSERT_TRUE(service->HasButtonThread());
+        ASSERT_NO_FATAL_FAILURE(WaitUntilPolling());
+    }
+    // The thread has opened its connection and reads the device's key events.
+    void WaitUntilPolling() {
+        const std::size_t reads = KeyReads();
+        const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
+        while (KeyReads() < reads + 2 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GE(KeyReads(), reads + 2) << "the thread does not poll";
+    }
+
+    // One press of the panel's key with the function shown: short (pressed and let go) or long.
+    void Press(bool duplex, bool longPress, int function) {
+        sim::Panel& panel = scanner->GetPanel();
+        panel.SetPanelState(static_cast<BYTE>((duplex ? 0x80 : 0x00) | function));
+        if (longPress) {
+            panel.QueueKeyEvent(sim::KeyData(2, 0));
+        } else {
+            panel.QueueKeyEvent(sim::KeyData(1, 0));
+            panel.QueueKeyEvent(sim::KeyData(1, 0));
+        }
+    }
+
+    std::size_t KeyReads() {
+        const std::vector<std::string> names = scanner->GetTranscript().CommandNames();
+        return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [](const std::string& name) {
+            return name.find("key event") != std::string::npos;
+        }));
+    }
+    // Waits until the device's key events were read and the thread polled a few times more, so
+    // that anything the press was going to set is set by then.
+    void WaitUntilPressTaken() {
+        const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
+        while (scanner->GetPanel().QueuedKeyEvents() != 0 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const std::size_t reads = KeyReads();
+        while (KeyReads() < reads + 3 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(scanner->GetPanel().QueuedKeyEvents(), 0u);
+        ASSERT_GE(KeyReads(), reads + 3) << "the thread stopped polling";
+    }
+
+    ApplicationEvents events;
+    ScannerPtr service;
+};
+
+TEST_F(ButtonThreadTest, APressSetsTheEventOfItsFeedModeAndFunctionAndALongPressTheConfigureEventToo) {
+    struct Case {
+        bool duplex;
+        bool longPress;
+        int function;
+        int index; // the event's index in its name: F-1 for SIMPLEX, F+8 for DUPLEX
+    };
+    const Case cases[] = {
+        {false, false, 3, 2}, // "!SIMPLEX:F3!2"
+        {true, false, 1, 9},  // "!DUPLEX:F1!9"
+        {false, true, 5, 4},  // Configure, then "!SIMPLEX:F5!4"
+        {true, true, 9, 17},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartThread());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "duplex " << c.duplex << " long " << c.longPress << " F" << c.function);
+        Press(c.duplex, c.longPress, c.function);
+        EXPECT_EQ(events.WaitForButton(), c.index);
+        EXPECT_EQ(events.TakeConfigure(), c.longPress);
+        // After an event the thread pauses 2000 ms (here 20 ms): the next press waits for it.
+        const ULONGLONG setAt = GetTickCount64();
+        Press(c.duplex, false, c.function);
+        EXPECT_EQ(events.WaitForButton(), c.index);
+        EXPECT_GE(GetTickCount64() - setAt, 1500u);
+    }
+}
+
+TEST_F(ButtonThreadTest, DisableButtonsBitsSilenceAButtonOrItsLongPress) {
+    struct Case {
+        DWORD disable;
+        bool duplex;
+        bool longPress;
+        bool sets;
+    };
+    const Case cases[] = {
+        {0x10000, false, true, false}, {0x10000, false, false, true}, {0x10000, true, true, true},
+        {0x20000, true, true, false},  {0x20000, true, false, true},  {0x1, false, false, false},
+        {0x1, false, true, false},     {0x1, true, false, true},      {0x2, true, true, false},
+        {0x2, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "DisableButtons 0x" << std::hex << c.disable << " duplex " << c.duplex
+                                        << " long " << c.longPress);
+        ASSERT_NO_FATAL_FAILURE(SetDisableButtons(&c.disable));
+        // The switch is read when the thread starts.
+        ASSERT_NO_FATAL_FAILURE(StartThread());
+        Press(c.duplex, c.longPress, 2);
+        if (c.sets) {
+            EXPECT_EQ(events.WaitForButton(), c.duplex ? 10 : 1);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(WaitUntilPressTaken());
+            EXPECT_EQ(events.TakeSetButton(), -1);
+        }
+        // A silenced long press sets no Configure event either.
+        EXPECT_EQ(events.TakeConfigure(), c.sets && c.longPress);
+        EXPECT_EQ(service->SessionStateChanged(0x8004), S_OK);
+        EXPECT_FALSE(service->HasButtonThread());
+    }
+}
+
+TEST_F(ButtonThreadTest, WhilePollingIsOffTheDeviceIsLeftAloneAndTheFirstCycleAfterSetsNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartThread());
+    service->EnableButtonPolling(0);
+    // A cycle under way ends: the device hears nothing more.
+    std::size_t seen = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
+    while (seen != scanner->GetTranscript().CommandNames().size() && std::chrono::steady_clock::now() < giveUp) {
+        seen = scanner->GetTranscript().CommandNames().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Press(false, false, 4);
+    const std::size_t commands = scanner->GetTranscript().CommandNames().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // some 40 poll periods
+    EXPECT_EQ(scanner->GetTranscript().CommandNames().size(), commands);
+    EXPECT_EQ(scanner->GetPanel().QueuedKeyEvents(), 2u);
+
+    // Back on: the first cycle takes the press from the device but sets nothing.
+    service->EnableButtonPolling(1);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilPressTaken());
+    EXPECT_EQ(events.TakeSetButton(), -1);
+    Press(false, false, 4);
+    EXPECT_EQ(events.WaitForButton(), 3);
+}
+
+TEST_F(ButtonThreadTest, ALockHeldByAClientSkipsTheCycleAndSweepsForDeadClients) {
+    ASSERT_NO_FATAL_FAILURE(StartThread());
+    IKRNHAL* client = MakeObject();
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(Control(client, KRNHAL_CC_OPEN).hr, S_OK);
+    ASSERT_EQ(Lock(client, 60000), S_OK); // the thread holds the lock only for moments
+    Press(false, false, 1);
+    const int sweeps = module.iSweeps.load();
+    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
+    while (module.iSweeps.load() < sweeps + 3 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(module.iSweeps.load(), sweeps + 3);
+    EXPECT_EQ(scanner->GetPanel().QueuedKeyEvents(), 2u);
+    EXPECT_EQ(events.TakeSetButton(), -1);
+    // Once the client lets go, the press is read.
+    ASSERT_EQ(Unlock(client), S_OK);
+    EXPECT_EQ(events.WaitForButton(), 0);
+}
+
+TEST_F(ButtonThreadTest, WithoutTheApplicationsEventsAPressSetsNothingAndTheServiceCreatesNone) {
+    // A device whose friendly name no application created events for.
+    module.friendlyName = u"Nobody listens";
+    ASSERT_NO_FATAL_FAILURE(StartThread());
+    Press(false, true, 6);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilPressTaken());
+    for (const std::u16string tail : {u"SIMPLEX:F6!5", u"Configure"}) {
+        const std::u16string name = u"Global\\{" + AdapterClass() + u"}!Nobody listens!" + tail;
+        EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    }
+    EXPECT_EQ(events.TakeSetButton(), -1);
+    EXPECT_FALSE(events.TakeConfigure());
+}
+
+TEST_F(ButtonThreadTest, SessionCodesStartAndStopTheThreadAsTheirReactionsSay) {
+    MakeServiceScanner();
+    struct Step {
+        DWORD code;
+        bool running; // afterwards
+    };
+    // Console connect starts nothing; suspend stops, a resume does not start again; only an
+    // arrival does; removal and service stop stop.
+    const Step steps[] = {{1, false},      {0x8000, true}, {0x8000, true}, {2, true},      {0x4006, true},
+                          {0x4004, false}, {0x4012, false}, {0x8000, true}, {0x8002, true}, {0x8004, false},
+                          {0x8000, true},  {0, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << step.code);
+        EXPECT_EQ(service->SessionStateChanged(step.code), S_OK);
+        EXPECT_EQ(service->HasButtonThread(), step.running);
+    }
+    // A restarted thread polls again.
+    ASSERT_EQ(service->SessionStateChanged(0x8000), S_OK);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilPolling());
+    Press(true, false, 2);
+    EXPECT_EQ(events.WaitForButton(), 10);
+    // A stop while the thread waits ends it within one wait period, not the 60000 ms the stop
+    // allows (600 ms here).
+    const ULONGLONG before = GetTickCount64();
+    EXPECT_EQ(service->SessionStateChanged(0x4004), S_OK);
+    EXPECT_LT(GetTickCount64() - before, 2000u + 2 * 250u);
+    EXPECT_TRUE(service->IsBound());
+}
+
+TEST_F(ButtonThreadTest, AFailedFirmwareCheckLeavesARunningThreadPolling) {
+    ASSERT_NO_FATAL_FAILURE(StartThread());
+    // The scanner looks absent to the check (no power event): its open fails.
+    ASSERT_TRUE(power->Reset());
+    EXPECT_EQ(service->SessionStateChanged(1), S_OK);
+    ASSERT_TRUE(power->Set());
+    EXPECT_TRUE(service->HasButtonThread());
+    Press(false, false, 7);
+    EXPECT_EQ(events.WaitForButton(), 6);
+}
+
+TEST_F(ButtonThreadTest, AThreadThatCannotOpenTheDeviceEndsAndANewStartPollsAgain) {
+    MakeServiceScanner();
+    ASSERT_TRUE(power->Reset());
+    EXPECT_EQ(service->SessionStateChanged(0x8000), S_OK);
+    // The thread has ended; it is only stopped and started again by the codes.
+    EXPECT_TRUE(service->HasButtonThread());
+    EXPECT_FALSE(service->IsOpen());
+    ASSERT_TRUE(power->Set());
+    ASSERT_EQ(service->SessionStateChanged(0x8004), S_OK);
+    ASSERT_EQ(service->SessionStateChanged(0x8000), S_OK);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilPolling());
+    Press(false, false, 1);
+    EXPECT_EQ(events.WaitForButton(), 0);
+}
+
+// The module's sweep, which the thread runs first thing, can be held up to keep the thread from
+// starting in time.
+class StallingSweep {
+public:
+    void Stall() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stalled = true;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stalled = false;
+        }
+        m_changed.notify_all();
+    }
+    void Sweep() {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait_for(guard, kRealLimit, [&] { return !m_stalled; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_stalled = false;
+};
+
+TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKilled) {
+    // A parent whose sweep stalls while asked to: the thread's first step, and its step after a
+    // refused lock.
+    struct Parent final : public IHALScannerParent {
+        void ReleaseScanner() override {}
+        void CleanupDeadClients() override { stall.Sweep(); }
+        void RegisterClient(CKRNHALScanner*, DWORD) override {}
+        void UnregisterClient(CKRNHALScanner*) override {}
+        std::u16string GetFriendlyName() override { return kFriendlyName; }
+        StallingSweep stall;
+    } parent;
+
+    // The start gives up after 60000 ms (0.6 s): the thread is asked to stop and left; the object
+    // gives its driver up and starts no further thread.
+    parent.stall.Stall();
+    auto* pLeft = new CKRNHALScanner(&parent, path, u"scanlld.dll", u"", true, &module.scan);
+    EXPECT_EQ(pLeft->SessionStateChanged(0x8000), S_OK);
+    EXPECT_FALSE(pLeft->HasButtonThread());
+    EXPECT_FALSE(pLeft->IsBound());
+    EXPECT_EQ(pLeft->SessionStateChanged(0x8000), S_OK);
+    EXPECT_FALSE(pLeft->HasButtonThread());
+    // The owner lets go; the thread still holds its reference and runs on when the sweep returns,
+    // then ends by itself on the stop event it was left with, closing its connection.
+    pLeft->Release();
+    parent.stall.Release();
+    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
+    while (scanner->OpenHandles() != 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // The stop: a client holds the lock, so the thread sweeps after each refused lock; the sweep
+    // stalls past the stop's 60000 ms.
+    IKRNHAL* client = MakeObject();
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(Control(client, KRNHAL_CC_OPEN).hr, S_OK);
+    ASSERT_EQ(Lock(client, 60000), S_OK); // the thread holds the lock only for moments
+    auto* pStopped = new CKRNHALScanner(&parent, path, u"scanlld.dll", u"", true, &module.scan);
+    ASSERT_EQ(pStopped->SessionStateChanged(0x8000), S_OK);
+    ASSERT_TRUE(pStopped->HasButtonThread());
+    parent.stall.Stall();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pStopped->SessionStateChanged(0x8004), S_OK);
+    EXPECT_FALSE(pStopped->HasButtonThread());
+    EXPECT_TRUE(Logged("it is left to finish"));
+    pStopped->Release();
+    parent.stall.Release();
+    ASSERT_EQ(Unlock(client), S_OK);
+    ASSERT_EQ(Control(client, KRNHAL_CC_CLOSE).hr, S_OK);
+    while (scanner->OpenHandles() != 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(scanner->OpenHandles(), 0u);
+}
+
+} // namespace
+} // namespace halsvc_scanner_tests
+
+namespace halsvc_scanner_tests {
+namespace {
+
+// The sleep-time switch, which nothing calls yet: an extended time only when Min equals Max.
+TEST_F(ScannerTest, TheSleepTimeSwitchNeedsAllThreeValuesAndMinEqualToMax) {
+    const ScannerPtr object = MakeScanner();
+    DWORD extended = 7;
+    DWORD maximum = 0;
+    EXPECT_FALSE(object->GetSleepTime(u"QL8872", extended, maximum));
+    EXPECT_EQ(extended, 0u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvaleen\\QL8872\\SleepTime", 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto set = [&](const char16_t* name, DWORD value) {
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    };
+    set(u"ExtendedSleepTime", 240);
+    set(u"Max", 60);
+    EXPECT_FALSE(object->GetSleepTime(u"QL8872", extended, maximum)); // no Min
+    set(u"Min", 30);
+    EXPECT_FALSE(object->GetSleepTime(u"QL8872", extended, maximum));
+    EXPECT_EQ(extended, 0u);
+    set(u"Min", 60);
+    EXPECT_TRUE(object->GetSleepTime(u"QL8872", extended, maximum));
+    EXPECT_EQ(extended, 240u);
+    EXPECT_EQ(maximum, 60u);
+    RegCloseKey(key);
+
+    // The due test answers false for times that make no period, and for an event nobody made.
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\NoSuchSleepEvent", 240, 60));
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, u"Global\\KrnSleepDueTest");
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 30, 60));
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 0, 60));
+    // The first call starts the period; at once after it nothing is due.
+    EXPECT_TRUE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 240, 60));
+    EXPECT_FALSE(object->IsExtendedSleepDue(u"Global\\KrnSleepDueTest", 240, 60));
+    CloseHandle(event);
+}
+
+} // namespace
+} // namespace halsvc_scanner_tests
