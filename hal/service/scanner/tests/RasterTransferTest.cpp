@@ -35,13 +35,8 @@ protected:
         pHal = MakeObject();
         ASSERT_NE(pHal, nullptr);
         ASSERT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, S_OK);
-        testing_support::ScanSettingsChoice choice;
-        choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
-        choice.strStream = u"Gray";
-        choice.iResolution = 100;
-        choice.iWidth = 8500;
-        choice.iLength = 11000;
-        const std::u16string settings = testing_support::ChooseScanSettings(Control(pHal, KRNHAL_CC_GET_SUPPORTED).strOut, choice);
+        const std::u16string settings = testing_support::ChooseScanSettings(Control(pHal, KRNHAL_CC_GET_SUPPORTED).strOut,
+                                                                            testing_raster::DuplexGreyLetter());
         ASSERT_FALSE(settings.empty());
         ASSERT_EQ(Control(pHal, KRNHAL_CC_SET_CURRENT, &settings).hr, S_OK);
     }
