@@ -12,7 +12,7 @@
 #include "platform/ole32/remote/call_context.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/TestFiles.h"
-#include "testing/hal/ClientRasterBlocks.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace halsvc_scanner_tests {

@@ -1,4 +1,4 @@
-#include "testing/hal/ClientRasterBlocks.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 
 #include <cstring>
 
