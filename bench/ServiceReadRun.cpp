@@ -38,6 +38,9 @@ public:
         if (!m_buffers.Make(kBlockSize, kBlockCount, kMetaSize, &error)) {
             return Fail(error);
         }
+        // Fresh shared memory is made page by page on first touch, which a client pays once for
+        // blocks it keeps; the limit's view is touched the same way.
+        m_buffers.Touch();
         m_figures->setUpSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         return true;
     }

@@ -95,6 +95,21 @@ void ClientRasterBuffers::Reset() {
     m_blocks->put_SessionBoundary(0);
 }
 
+void ClientRasterBuffers::Touch() {
+    ULONGLONG size = 0;
+    if (m_blocks->MoveFirst() != S_OK || FAILED(m_blocks->get_BlockSize(&size))) {
+        return;
+    }
+    do {
+        BYTE* data = nullptr;
+        if (SUCCEEDED(m_blocks->MapBlock(0, size, &data)) && data != nullptr) {
+            std::memset(data, 0, size);
+            m_blocks->UnmapBlock(data);
+        }
+    } while (m_blocks->MoveNext() == S_OK);
+    m_blocks->MoveFirst();
+}
+
 std::vector<DeliveredBlock> ClientRasterBuffers::Filled() {
     std::vector<DeliveredBlock> filled;
     if (m_blocks->MoveFirst() != S_OK) {

@@ -49,6 +49,9 @@ public:
 
     // Marks every block unfilled (no bytes, boundary 0), as a client does before each Read.
     void Reset();
+    // Writes every byte of every block once, so that their pages exist before the first Read, as
+    // a client's blocks do after their first use.
+    void Touch();
     // The blocks the last Read filled, in order: those whose boundary is no longer 0.
     std::vector<DeliveredBlock> Filled();
     // The session boundary and error code of the blocks' current descriptor, as a failed Read
