@@ -21,6 +21,7 @@
 
 #include "hal/service/scanner/IKRNHALScannerBase.h"
 #include "hal/service/scanner/LLDBinding.h"
+#include "hal/service/scanner/RasterBufferCache.h"
 #include "interfaces/RasterMemoryManager.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
@@ -143,6 +144,9 @@ private:
     // The close of the driver connection when one is open; false when the driver refused (the
     // flag and the handle are cleared all the same).
     bool CloseConnection();
+    // A Read whose client has gone or whose service is stopping: the driver's job is cancelled and
+    // the device unlocked, so that another client can have it at once.
+    void EndJobForGoneCaller(HRESULT hrWhy, void* pvDevHandle);
 
     std::atomic<ULONG> m_lReferences{1};
     IHALScannerParent* m_pParent;
@@ -173,4 +177,6 @@ private:
     // Serialises the service-owned object's reactions (thread start and stop, updater launch),
     // which the service main and the control handler's thread may deliver at once.
     std::recursive_mutex m_ReactionLock;
+    // The client buffers of the Reads under the current lock.
+    CRasterBufferCache m_RasterBuffers;
 };

@@ -37,6 +37,7 @@ public:
     void RemoveScanner(CKRNHALScanner* pScanner) override;
     CScanInProgress& GetScanInProgress() override { return scan; }
     std::u16string GetFriendlyName() override { return friendlyName; }
+    bool IsStopping() override { return bStopping; }
 
     HALScannerIdentity identity;
     CScanInProgress scan;
@@ -44,6 +45,7 @@ public:
     std::vector<std::pair<CKRNHALScanner*, DWORD>> clients;
     std::atomic<int> iSweeps{0};
     std::u16string friendlyName;
+    bool bStopping = false;
 };
 
 // A VARIANT cleared at the end of its scope.
