@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text/unicode.h"
@@ -23,6 +24,9 @@ struct Installation {
     int instance = 0;
     std::string devicePath;
     bool asService = true; // false: registered as a plain COM local server
+    // Built modules the installation lays and registers too (host paths; empty: none).
+    std::string inproc;
+    std::string rasterMemory;
 };
 
 // Where the installer lays the copy.
@@ -40,6 +44,12 @@ inline int Install(const Installation& installation) {
                                       "--friendly-name", "QL8872 Test Scanner"};
     if (!installation.asService) {
         words.push_back("--local-server");
+    }
+    for (const auto& [option, module] : {std::pair{"--inproc", &installation.inproc},
+                                         std::pair{"--raster-memory", &installation.rasterMemory}}) {
+        if (!module->empty()) {
+            words.insert(words.end(), {option, *module});
+        }
     }
     std::vector<char*> argv;
     for (std::string& word : words) {

@@ -12,6 +12,7 @@
 #include "platform/core/prefix.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
+#include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "testing/FreshPrefix.h"
 
