@@ -61,6 +61,7 @@ public:
     void AddScanner(CKRNHALScanner* pScanner) override;
     void RemoveScanner(CKRNHALScanner* pScanner) override;
     CScanInProgress& GetScanInProgress() override { return m_ScanInProgress; }
+    bool IsStopping() override { return m_bStopRequested.load(); }
 
     // Event fan-out.
     void ForwardDeviceEvent(DWORD dwEventType, const std::u16string& strDeviceName, const GUID& classId);
@@ -113,6 +114,8 @@ protected:
     CInstanceIdentity m_Identity;
     std::mutex m_FriendlyNameLock;
     HANDLE m_hStopEvent = nullptr;
+    // Set with the stop event (which the main loop's wait takes), for calls that ask meanwhile.
+    std::atomic<bool> m_bStopRequested{false};
     std::atomic<DWORD> m_dwMainLoopThreadId{0};
     std::atomic<bool> m_bSweepRequested{false};
 

@@ -232,6 +232,7 @@ DWORD CKRNHALServiceModuleT::HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID
         if (const DWORD dwThread = m_dwMainLoopThreadId.load(); dwThread != 0) {
             PostThreadMessageW(dwThread, WM_QUIT, 0, 0);
         }
+        m_bStopRequested = true;
         SetEvent(m_hStopEvent);
         break;
     case SERVICE_CONTROL_PAUSE:
@@ -241,6 +242,7 @@ DWORD CKRNHALServiceModuleT::HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID
         ReportStatus();
         break;
     case SERVICE_CONTROL_SHUTDOWN:
+        m_bStopRequested = true;
         SetEvent(m_hStopEvent);
         break;
     case SERVICE_CONTROL_PARAMCHANGE:

@@ -99,6 +99,9 @@ private:
     // The close of the driver connection when one is open; false when the driver refused (the
     // flag and the handle are cleared all the same).
     bool CloseConnection();
+    // A Read whose client has gone or whose service is stopping: the driver's job is cancelled and
+    // the device unlocked, so that another client can have it at once.
+    void EndJobForGoneCaller(HRESULT hrWhy, void* pvDevHandle);
 
     std::atomic<ULONG> m_lReferences{1};
     IHALScannerParent* m_pParent;

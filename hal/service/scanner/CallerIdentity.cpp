@@ -1,5 +1,6 @@
 #include "hal/service/scanner/CallerIdentity.h"
 
+#include "interfaces/RasterMemoryManager.h"
 #include "platform/ole32/remote/call_context.h"
 
 DWORD CallerProcessId(DWORD dwClaimed) {
@@ -19,4 +20,13 @@ HANDLE OpenFileMappingAsCaller(const WCHAR* pszName) {
     }
     SetLastError(dwError);
     return hMapping;
+}
+
+HRESULT AttachBufferAsCaller(IVBuffer* pBuffer, BSTR bstrName) {
+    const bool bImpersonating = SUCCEEDED(CoImpersonateClient());
+    const HRESULT hr = pBuffer->put_Name(bstrName);
+    if (bImpersonating) {
+        CoRevertToSelf();
+    }
+    return hr;
 }

@@ -11,3 +11,9 @@ DWORD CallerProcessId(DWORD dwClaimed);
 // (as this process outside a request from another process). The open's error stays the thread's
 // last error.
 HANDLE OpenFileMappingAsCaller(const WCHAR* pszName);
+
+struct IVBuffer;
+
+// Attaches a shared buffer by name as the caller of the current request could (as this process
+// outside a request from another process): the buffer's answer.
+HRESULT AttachBufferAsCaller(IVBuffer* pBuffer, BSTR bstrName);

@@ -12,3 +12,8 @@ inline constexpr std::int64_t kMaxRasterMemorySize = 1024LL * 1024 * 1024;
 inline constexpr std::uint32_t kMaxPassThroughData = 16u * 1024 * 1024;
 // Client file mappings one scanner object keeps open at once.
 inline constexpr std::size_t kMaxKeptFileMappings = 64;
+// Bytes of the scanner's background data the service takes from the driver for one Read (two
+// lines of the widest side are a few tens of kilobytes).
+inline constexpr std::uint64_t kMaxBackgroundData = 16u * 1024 * 1024;
+// Chunks without bytes one Read takes in a row before it gives up on the driver.
+inline constexpr unsigned kMaxEmptyChunks = 8;

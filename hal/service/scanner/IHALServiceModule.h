@@ -33,6 +33,8 @@ public:
     virtual void RemoveScanner(CKRNHALScanner* pScanner) = 0;
     // The process-wide scan-in-progress state, which lives as long as the module.
     virtual CScanInProgress& GetScanInProgress() = 0;
+    // Whether a stop or shutdown of the service has been asked for: a long call ends early.
+    virtual bool IsStopping() = 0;
 
 protected:
     ~IHALServiceModule() = default;

@@ -1,10 +1,6 @@
-// The slots whose work comes with the raster transfer, the button thread and the session
-// reactions. Until then they answer plainly and change nothing.
+// The slots whose work comes with the button thread and the session reactions. Until then they
+// answer plainly and change nothing.
 #include "hal/service/scanner/CKRNHALScanner.h"
-
-HRESULT CKRNHALScannerBase::raw_Read(BSTR, BSTR, LONG) {
-    return E_NOTIMPL;
-}
 
 HRESULT CKRNHALScannerBase::SessionStateChanged(DWORD) {
     return S_OK;

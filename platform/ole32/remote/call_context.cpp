@@ -1,5 +1,7 @@
 #include "platform/ole32/remote/call_context.h"
 
+#include <poll.h>
+
 namespace platform {
 namespace {
 
@@ -57,5 +59,20 @@ HRESULT CoRevertToSelf() {
         return RPC_E_CALL_COMPLETE;
     }
     RevertToSelf();
+    return S_OK;
+}
+
+HRESULT CoTestCancel() {
+    platform::ComCaller caller;
+    if (!platform::GetComCaller(&caller)) {
+        return RPC_E_CALL_COMPLETE;
+    }
+    if (caller.connection < 0) {
+        return S_OK;
+    }
+    pollfd connection{caller.connection, POLLRDHUP, 0};
+    if (::poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return RPC_E_CALL_CANCELED;
+    }
     return S_OK;
 }

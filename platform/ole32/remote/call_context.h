@@ -10,6 +10,7 @@
 #include "platform/winapi/types.h"
 
 constexpr HRESULT RPC_E_CALL_COMPLETE = static_cast<HRESULT>(0x80010117);
+constexpr HRESULT RPC_E_CALL_CANCELED = static_cast<HRESULT>(0x8001011F);
 
 // The calling thread takes on the identity of the caller of the request it runs: its thread token
 // is the caller's (OpenThreadToken, CheckTokenMembership) and the named objects it opens are
@@ -18,12 +19,21 @@ constexpr HRESULT RPC_E_CALL_COMPLETE = static_cast<HRESULT>(0x80010117);
 // RPC_E_CALL_COMPLETE outside a request from another process.
 HRESULT CoImpersonateClient();
 HRESULT CoRevertToSelf();
+// Whether the client of the request that runs on this thread still waits for its answer: S_OK
+// while its connection is open, RPC_E_CALL_CANCELED once the client's end has closed (the client
+// ended or was killed) or the server shut the connection down (it is stopping), and
+// RPC_E_CALL_COMPLETE outside a request from another process. A long request asks between its
+// steps, so that it does not work on for a client that is gone.
+HRESULT CoTestCancel();
 
 namespace platform {
 
 struct ComCaller {
     DWORD processId = 0;
     std::uint32_t userId = 0;
+    // The server's descriptor of the client's connection, -1 when there is none to ask; it stays
+    // open while the request runs.
+    int connection = -1;
 };
 
 // False outside a request from another process (on any thread but the server's main thread

@@ -81,7 +81,7 @@ ChannelReply ChannelRequests::ServeCall(const ChannelPeer& peer, const ChannelRe
     {
         ExportedObjects* const outer = t_callExports;
         t_callExports = &m_exports;
-        const ComCallScope scope(ComCaller{static_cast<DWORD>(peer.processId), peer.userId}, peer.id);
+        const ComCallScope scope(ComCaller{static_cast<DWORD>(peer.processId), peer.userId, peer.socket}, peer.id);
         try {
             status = entry.callStub(pointer, header.slot, body, out);
         } catch (...) {

@@ -21,6 +21,7 @@ struct ChannelPeer {
     ChannelId id = 0;
     pid_t processId = 0;
     uid_t userId = 0;
+    int socket = -1; // the connection's descriptor, open while the request is served
 };
 
 // What goes back on the connection after a request.

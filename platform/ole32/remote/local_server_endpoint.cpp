@@ -311,7 +311,7 @@ void LocalServerEndpoint::RunOne() {
 }
 
 void LocalServerEndpoint::Serve(Channel& channel, const std::vector<std::uint8_t>& frame) {
-    const ChannelReply reply = m_requests.Serve(ChannelPeer{channel.id, channel.processId, channel.userId}, frame);
+    const ChannelReply reply = m_requests.Serve(ChannelPeer{channel.id, channel.processId, channel.userId, channel.socket.Get()}, frame);
     switch (reply.action) {
     case ChannelReply::Action::None:
         return;

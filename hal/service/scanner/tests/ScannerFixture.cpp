@@ -11,16 +11,11 @@
 #include "platform/ole32/interface_id.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/backend.h"
+#include "testing/RasterMemoryInstall.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/support/LogLevels.h"
 
 namespace halsvc_scanner_tests {
-
-namespace {
-
-constexpr char16_t kRasterModulePath[] = u"C:\\Program Files\\Raster Memory\\rastermm.dll";
-
-} // namespace
 
 void TestServiceModule::UnregisterClient(CKRNHALScanner* pScanner) {
     clients.erase(std::remove_if(clients.begin(), clients.end(), [&](const auto& entry) { return entry.first == pScanner; }),
@@ -153,17 +148,7 @@ bool ScannerTest::Logged(const std::string& text) {
 void ScannerTest::InstallRasterMemory() {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     bComInitialised = true;
-    std::error_code ec;
-    const std::filesystem::path target = platform::ToHostPath(kRasterModulePath);
-    std::filesystem::create_directories(target.parent_path(), ec);
-    ASSERT_TRUE(std::filesystem::copy_file(KRN_RASTERMM_MODULE, target, std::filesystem::copy_options::overwrite_existing,
-                                           ec));
-    HMODULE hModule = LoadLibraryW(kRasterModulePath);
-    ASSERT_NE(hModule, nullptr);
-    auto* pfnRegister = reinterpret_cast<HRESULT (*)()>(GetProcAddress(hModule, "DllRegisterServer"));
-    ASSERT_NE(pfnRegister, nullptr);
-    EXPECT_EQ(pfnRegister(), S_OK);
-    FreeLibrary(hModule);
+    ASSERT_TRUE(test_rastermm::Install(KRN_RASTERMM_MODULE));
 }
 
 } // namespace halsvc_scanner_tests

@@ -35,12 +35,14 @@ public:
     void AddScanner(CKRNHALScanner* pScanner) override { scanners.push_back(pScanner); }
     void RemoveScanner(CKRNHALScanner* pScanner) override;
     CScanInProgress& GetScanInProgress() override { return scan; }
+    bool IsStopping() override { return bStopping; }
 
     HALScannerIdentity identity;
     CScanInProgress scan;
     std::vector<CKRNHALScanner*> scanners;
     std::vector<std::pair<CKRNHALScanner*, DWORD>> clients;
     int iSweeps = 0;
+    bool bStopping = false;
 };
 
 // A VARIANT cleared at the end of its scope.

@@ -1,0 +1,42 @@
+// The HAL service serving a simulated scanner in the benchmark's prefix, as an installation lays
+// it: the simulator program plugs the device (its installer run writes the driver key), the
+// installer lays and registers the service's copy for it, the raster memory manager is
+// installed, and the first object of the service's class starts the service. Going away stops
+// the service and ends the simulator.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/KRNHAL.h"
+#include "sim/SimulatorChild.h"
+
+namespace bench {
+
+class ServedHal {
+public:
+    // sheetArguments: the simulator's load. Null with a one-line reason when a step fails.
+    static std::unique_ptr<ServedHal> Start(const std::vector<std::string>& sheetArguments, std::string* error);
+    ~ServedHal();
+    ServedHal(const ServedHal&) = delete;
+    ServedHal& operator=(const ServedHal&) = delete;
+
+    // Loads the simulator's hopper with its load again, or with that many generated duplex sheets.
+    bool Refill(std::string* error);
+    bool Load(unsigned sheets, std::string* error);
+    // A new object of the service's class; null with the reason.
+    IKRNHAL* NewObject(std::string* error);
+
+private:
+    ServedHal() = default;
+    bool StopService();
+
+    sim::SimulatorChild m_simulator;
+    std::u16string m_devicePath;
+};
+
+// One IKRNHAL Control call with empty VARIANTs; the answer text in *text when given.
+HRESULT HalControl(IKRNHAL* pHAL, LONG lCC, const std::u16string& in = u"", std::u16string* text = nullptr);
+
+} // namespace bench

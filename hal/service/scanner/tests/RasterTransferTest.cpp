@@ -1,0 +1,248 @@
+// Read on the scanner object: a duplex job of the simulated scanner read into a client's raster
+// blocks and metadata buffer, at each session level, with the job's end and what ends a call early.
+#include "ScannerFixture.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "interfaces/KRNHAL.h"
+#include "platform/ole32/remote/call_context.h"
+#include "testing/ScanLLDModule.h"
+#include "testing/TestFiles.h"
+#include "testing/hal/ClientRasterBlocks.h"
+#include "testing/support/ScanSettingsChoice.h"
+
+namespace halsvc_scanner_tests {
+namespace {
+
+constexpr unsigned kSheets = 2;
+// Grey at 100 dpi: a side is a few chunks of the driver's 262144 bytes.
+constexpr ULONGLONG kBlockSize = 262144;
+constexpr ULONGLONG kMetaSize = 0x100000;
+// The driver's end of a job, and what PrepareScan answers on an empty feeder.
+constexpr LONG kEndOfJob = 6;
+constexpr LONG kNoPaper = 7;
+
+class RasterTransferTest : public ScannerTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ScannerTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(InstallRasterMemory());
+        scanner->LoadSheets(kSheets, true);
+        pHal = MakeObject();
+        ASSERT_NE(pHal, nullptr);
+        ASSERT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, S_OK);
+        testing_support::ScanSettingsChoice choice;
+        choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
+        choice.strStream = u"Gray";
+        choice.iResolution = 100;
+        choice.iWidth = 8500;
+        choice.iLength = 11000;
+        const std::u16string settings = testing_support::ChooseScanSettings(Control(pHal, KRNHAL_CC_GET_SUPPORTED).strOut, choice);
+        ASSERT_FALSE(settings.empty());
+        ASSERT_EQ(Control(pHal, KRNHAL_CC_SET_CURRENT, &settings).hr, S_OK);
+    }
+
+    void MakeBuffers(ULONGLONG blockCount = 64, ULONGLONG metaSize = kMetaSize) {
+        std::string error;
+        ASSERT_TRUE(buffers.Make(kBlockSize, blockCount, metaSize, &error)) << error;
+    }
+
+    HRESULT Read(LONG lLevel, bool bWithMeta = true) {
+        buffers.Reset();
+        CComBSTR raster(buffers.RasterName().c_str());
+        CComBSTR meta(bWithMeta ? buffers.MetaName().c_str() : u"None");
+        return pHal->Read(raster, meta, lLevel);
+    }
+
+    IKRNHAL* pHal = nullptr;
+    testing_raster::ClientRasterBuffers buffers;
+};
+
+TEST_F(RasterTransferTest, ReadIsRefusedUnlockedAndOutsideTheSessionLevels) {
+    MakeBuffers();
+    EXPECT_EQ(Read(3), KRNHAL_E_NOT_LOCKED);
+    EXPECT_TRUE(Logged("raw_Read HAL is not locked"));
+    ASSERT_EQ(Lock(pHal), S_OK);
+    for (LONG lLevel : {0, 7, -1}) {
+        EXPECT_EQ(Read(lLevel), KRNHAL_E_BAD_SESSION_LEVEL) << lLevel;
+    }
+    EXPECT_FALSE(module.scan.IsSet());
+    EXPECT_TRUE(buffers.Filled().empty());
+}
+
+TEST_F(RasterTransferTest, ADuplexJobArrivesSheetBySheetUntilItsEnd) {
+    MakeBuffers();
+    ASSERT_EQ(Lock(pHal), S_OK);
+    testing_raster::SideAssembly sides;
+    std::string error;
+    for (unsigned sheet = 1; sheet <= kSheets; ++sheet) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet));
+        ASSERT_EQ(Read(3), S_OK);
+        const std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
+        ASSERT_GT(blocks.size(), 2u);
+        ASSERT_TRUE(sides.Add(blocks, &error)) << error;
+        // One chunk a block: the sides in progress, the front's end, the sheet's end; the last
+        // sheet's last chunk ends the job with code 0.
+        for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+            EXPECT_TRUE(blocks[i].boundary == 1 || blocks[i].boundary == 2) << i;
+            EXPECT_EQ(blocks[i].boundary == 2, blocks[i].side == kSideFront && blocks[i + 1].side == kSideBack) << i;
+        }
+        EXPECT_EQ(blocks.back().boundary, sheet == kSheets ? kEndOfJob : 3);
+        EXPECT_EQ(buffers.BlocksBoundary(), blocks.back().boundary);
+
+        // The metadata of every chunk, and the background data with the first call only.
+        krn_interfaces::MetaDataContents meta;
+        ASSERT_TRUE(buffers.MetaData(&meta));
+        EXPECT_EQ(meta.text.rfind(u"<Operation>", 0), 0u);
+        EXPECT_EQ(testing_raster::CountResults(meta.text), blocks.size());
+        EXPECT_EQ(meta.sideCode, krn_interfaces::kMetaDataSideBoth);
+        EXPECT_EQ(meta.extra.empty(), sheet != 1);
+    }
+    EXPECT_EQ(sides.Order(), (std::vector<std::string>{"1F", "1B", "2F", "2B"}));
+    EXPECT_TRUE(module.scan.IsSet());
+
+    // The next Read starts a job on an empty feeder: the failure's code and boundary are in the
+    // blocks, and its Result in the metadata.
+    EXPECT_EQ(Read(3), E_FAIL);
+    EXPECT_EQ(buffers.FirstBlockErrorCode(), kNoPaper);
+    EXPECT_EQ(buffers.BlocksBoundary(), kEndOfJob);
+    krn_interfaces::MetaDataContents meta;
+    ASSERT_TRUE(buffers.MetaData(&meta));
+    EXPECT_EQ(testing_raster::CountResults(meta.text), 1u);
+    EXPECT_TRUE(Logged("raw_Read failed to read from the LLD: Error=0x00000007"));
+
+    // Until the owner unlocks, no other client can open the scanner.
+    IKRNHAL* pOther = MakeObject();
+    EXPECT_EQ(Control(pOther, KRNHAL_CC_OPEN).hr, KRNHAL_E_BUSY);
+    EXPECT_EQ(Unlock(pHal), S_OK);
+    EXPECT_FALSE(module.scan.IsSet());
+}
+
+TEST_F(RasterTransferTest, EachLevelEndsAtItsBoundary) {
+    MakeBuffers();
+    ASSERT_EQ(Lock(pHal), S_OK);
+    // Level 1: one chunk. Level 2: the rest of the front side. Level 3: the back side.
+    struct Step {
+        LONG lLevel;
+        LONG lLastBoundary;
+        LONG lSide;
+    } const steps[] = {{1, 1, kSideFront}, {2, 2, kSideFront}, {3, 3, kSideBack}};
+    testing_raster::SideAssembly sides;
+    std::string error;
+    for (const Step& step : steps) {
+        ASSERT_EQ(Read(step.lLevel), S_OK) << step.lLevel;
+        const std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
+        ASSERT_FALSE(blocks.empty());
+        if (step.lLevel == 1) {
+            EXPECT_EQ(blocks.size(), 1u);
+        }
+        EXPECT_EQ(blocks.back().boundary, step.lLastBoundary) << step.lLevel;
+        EXPECT_EQ(blocks.back().side, step.lSide) << step.lLevel;
+        ASSERT_TRUE(sides.Add(blocks, &error)) << error;
+    }
+    EXPECT_EQ(sides.FinishedSides(), 2u);
+}
+
+TEST_F(RasterTransferTest, BlocksThatRunOutEndTheCallAndTheNextCallGoesOn) {
+    MakeBuffers(2);
+    ASSERT_EQ(Lock(pHal), S_OK);
+    testing_raster::SideAssembly sides;
+    std::string error;
+    ASSERT_EQ(Read(3, false), S_OK);
+    std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks.back().boundary, 1);
+    ASSERT_TRUE(sides.Add(blocks, &error)) << error;
+    // Without a metadata buffer nothing was written there.
+    krn_interfaces::MetaDataContents meta;
+    EXPECT_FALSE(buffers.MetaData(&meta));
+    for (int call = 0; call < 8 && sides.FinishedSides() < 2; ++call) {
+        ASSERT_EQ(Read(3, false), S_OK);
+        ASSERT_TRUE(sides.Add(buffers.Filled(), &error)) << error;
+    }
+    EXPECT_EQ(sides.Order(), (std::vector<std::string>{"1F", "1B"}));
+}
+
+TEST_F(RasterTransferTest, MetadataThatDoesNotFitFailsTheCallAndLeavesNoHeader) {
+    // Room for the metadata of one chunk, not for a sheet's.
+    MakeBuffers(64, 12 * 1024);
+    ASSERT_EQ(Lock(pHal), S_OK);
+    ASSERT_EQ(Read(1), S_OK);
+    krn_interfaces::MetaDataContents meta;
+    ASSERT_TRUE(buffers.MetaData(&meta));
+    EXPECT_EQ(testing_raster::CountResults(meta.text), 1u);
+
+    EXPECT_EQ(Read(3), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_FALSE(buffers.MetaData(&meta)) << "the previous call's header is still there";
+    EXPECT_TRUE(Logged("raw_Read the meta data does not fit the metadata buffer"));
+    // The chunks read before the stop stay in their blocks.
+    EXPECT_FALSE(buffers.Filled().empty());
+}
+
+TEST_F(RasterTransferTest, AGoneClientOrAStoppingServiceEndsTheJobAndFreesTheDevice) {
+    struct Case {
+        const char* name;
+        bool bClientGone;
+        HRESULT hrExpected;
+    } const cases[] = {{"client gone", true, RPC_E_CALL_CANCELED}, {"service stopping", false, CO_E_SERVER_STOPPING}};
+    MakeBuffers();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_EQ(Lock(pHal), S_OK);
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        HRESULT hr = E_UNEXPECTED;
+        {
+            // The request's connection: the client's end is closed from the start.
+            const platform::ComCallScope scope(platform::ComCaller{4242, static_cast<std::uint32_t>(::geteuid()), ends[0]}, 1);
+            if (test.bClientGone) {
+                ::close(ends[1]);
+                ends[1] = -1;
+            }
+            module.bStopping = !test.bClientGone;
+            hr = Read(6);
+            module.bStopping = false;
+        }
+        ::close(ends[0]);
+        if (ends[1] >= 0) {
+            ::close(ends[1]);
+        }
+        EXPECT_EQ(hr, test.hrExpected);
+        // The first chunk was read, then the call stopped and let the device go.
+        EXPECT_EQ(buffers.Filled().size(), 1u);
+        EXPECT_FALSE(module.scan.IsSet());
+        ScannerPtr other = MakeScanner();
+        LONG lStatus = 0;
+        EXPECT_EQ(Control(*other, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(other->raw_LockScanner(4343, &lStatus, 0), S_OK);
+        EXPECT_EQ(other->raw_UnlockScanner(&lStatus), S_OK);
+        EXPECT_EQ(Control(*other, KRNHAL_CC_CLOSE).hr, S_OK);
+    }
+}
+
+TEST_F(RasterTransferTest, ADriverThatNeverDeliversBytesIsNotAskedForEver) {
+    MakeBuffers(64);
+    const std::filesystem::path target =
+        std::filesystem::path(test_files::Host(test_scanlld::CommonFilesFolder())) / "emptyread.dll";
+    std::error_code ec;
+    ASSERT_TRUE(std::filesystem::copy_file(KRN_EMPTYREAD_MODULE, target,
+                                           std::filesystem::copy_options::overwrite_existing, ec));
+    ScannerPtr empty = MakeScanner(u"emptyread.dll");
+    ASSERT_TRUE(empty->IsBound());
+    LONG lStatus = 0;
+    ASSERT_EQ(empty->raw_LockScanner(4242, &lStatus, 0), S_OK);
+    buffers.Reset();
+    CComBSTR raster(buffers.RasterName().c_str());
+    CComBSTR meta(buffers.MetaName().c_str());
+    EXPECT_EQ(empty->raw_Read(raster, meta, 3), E_FAIL);
+    EXPECT_TRUE(Logged("raw_Read the LLD returned 8 chunks without bytes in a row"));
+    EXPECT_EQ(buffers.Filled().size(), 8u);
+    empty->raw_UnlockScanner(&lStatus);
+}
+
+} // namespace
+} // namespace halsvc_scanner_tests

@@ -1,0 +1,227 @@
+// halsvc_client <class digit> [hold | scan <sheets> | read-job]: a client process of the installed
+// HAL service. Every mode creates the service's class and opens the scanner; any failure prints
+// "failed <step> <detail>".
+//   hold (the default): locks, prints "locked" and holds the lock until it is killed (or a minute
+//       of platform time has passed).
+//   scan <sheets>: configures a duplex job (grey, 100 dpi, letter), locks, and reads it sheet by
+//       sheet (session level 3) into raster blocks of its own, checking every block's descriptor,
+//       every byte of both sides against the simulator's pattern and each call's metadata; then
+//       one more Read, on the empty feeder. Prints "scanned <sides> <code> <boundary>" with the
+//       last Read's error code and boundary, then waits for a line on its input: "unlock" unlocks
+//       and closes, printing "unlocked".
+//   read-job: configures and locks as scan does, prints "reading" and reads the whole job at
+//       session level 6; it is meant to be killed in the middle of a Read.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "interfaces/KRNHAL.h"
+#include "interfaces/KRNHALRemote.h"
+#include "interfaces/KRNIdentifiers.h"
+#include "platform/ole32/activation.h"
+#include "platform/ole32/apartment.h"
+#include "platform/text/unicode.h"
+#include "platform/win32.h"
+#include "testing/hal/ClientRasterBlocks.h"
+#include "testing/support/ScanSettingsChoice.h"
+
+namespace {
+
+constexpr ULONGLONG kBlockSize = 262144;
+constexpr ULONGLONG kBlockCount = 64;
+constexpr ULONGLONG kMetaSize = 0x100000;
+// Reads of one job at most: a sheet a call, and a few more for blocks that run out.
+constexpr unsigned kMaxReadsPerSheet = 4;
+// Reads of read-job at most.
+constexpr unsigned kMaxJobReads = 100000;
+
+int Fail(const std::string& step, const std::string& detail) {
+    std::printf("failed %s %s\n", step.c_str(), detail.c_str());
+    std::fflush(stdout);
+    return 1;
+}
+
+std::string Hex(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+void Say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+struct Answer {
+    HRESULT hr = E_FAIL;
+    std::u16string text;
+};
+
+Answer Control(IKRNHAL* pHAL, LONG lCC, const std::u16string& in = u"") {
+    VARIANT vIn{};
+    VARIANT vOut{};
+    BSTR strIn = SysAllocStringLen(in.data(), static_cast<UINT>(in.size()));
+    BSTR strOut = nullptr;
+    Answer answer;
+    answer.hr = pHAL->Control(lCC, strIn, &strOut, &vIn, &vOut);
+    answer.text.assign(strOut == nullptr ? u"" : strOut, SysStringLen(strOut));
+    SysFreeString(strIn);
+    SysFreeString(strOut);
+    return answer;
+}
+
+// Duplex grey at 100 dpi on a letter page, then the lock; false after printing the failure.
+bool ConfigureAndLock(IKRNHAL* pHAL) {
+    testing_support::ScanSettingsChoice choice;
+    choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
+    choice.strStream = u"Gray";
+    choice.iResolution = 100;
+    choice.iWidth = 8500;
+    choice.iLength = 11000;
+    const std::u16string settings = testing_support::ChooseScanSettings(Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, choice);
+    if (settings.empty()) {
+        Fail("settings", "none");
+        return false;
+    }
+    if (const HRESULT hr = Control(pHAL, KRNHAL_CC_SET_CURRENT, settings).hr; hr != S_OK) {
+        Fail("settings", Hex(hr));
+        return false;
+    }
+    LONG lStatus = 0;
+    if (const HRESULT hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0); hr != S_OK) {
+        Fail("lock", Hex(hr));
+        return false;
+    }
+    return true;
+}
+
+HRESULT Read(IKRNHAL* pHAL, testing_raster::ClientRasterBuffers& buffers, LONG lLevel) {
+    buffers.Reset();
+    BSTR raster = SysAllocString(buffers.RasterName().c_str());
+    BSTR meta = SysAllocString(buffers.MetaName().c_str());
+    const HRESULT hr = pHAL->Read(raster, meta, lLevel);
+    SysFreeString(raster);
+    SysFreeString(meta);
+    return hr;
+}
+
+// The checks of one call's metadata: one Result a block, the background data with the first call.
+bool MetaDataMatches(testing_raster::ClientRasterBuffers& buffers, std::size_t blocks, bool first, std::string* why) {
+    krn_interfaces::MetaDataContents meta;
+    if (!buffers.MetaData(&meta)) {
+        *why = "no metadata header";
+        return false;
+    }
+    if (testing_raster::CountResults(meta.text) != blocks || meta.sideCode != krn_interfaces::kMetaDataSideBoth ||
+        meta.extra.empty() != !first) {
+        *why = std::to_string(testing_raster::CountResults(meta.text)) + " results for " + std::to_string(blocks) +
+               " blocks, side code " + std::to_string(meta.sideCode) + ", " + std::to_string(meta.extra.size()) +
+               " background bytes";
+        return false;
+    }
+    return true;
+}
+
+int Scan(IKRNHAL* pHAL, unsigned sheets) {
+    if (!ConfigureAndLock(pHAL)) {
+        return 1;
+    }
+    testing_raster::ClientRasterBuffers buffers;
+    std::string error;
+    if (!buffers.Make(kBlockSize, kBlockCount, kMetaSize, &error)) {
+        return Fail("buffers", error);
+    }
+    testing_raster::SideAssembly sides;
+    LONG lBoundary = 0;
+    for (unsigned call = 0; lBoundary != 6 && call < sheets * kMaxReadsPerSheet; ++call) {
+        if (const HRESULT hr = Read(pHAL, buffers, 3); hr != S_OK) {
+            return Fail("read", Hex(hr) + " in call " + std::to_string(call + 1));
+        }
+        const std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
+        if (blocks.empty() || !sides.Add(blocks, &error) || !MetaDataMatches(buffers, blocks.size(), call == 0, &error)) {
+            return Fail("read", "call " + std::to_string(call + 1) + ": " + (blocks.empty() ? "no blocks" : error));
+        }
+        lBoundary = blocks.back().boundary;
+        if (buffers.BlocksBoundary() != lBoundary) {
+            return Fail("read", "the blocks' boundary is not their last block's");
+        }
+    }
+    std::string order;
+    for (const std::string& side : sides.Order()) {
+        order += side;
+    }
+    const HRESULT hrEmpty = Read(pHAL, buffers, 3);
+    if (hrEmpty != E_FAIL) {
+        return Fail("empty", Hex(hrEmpty));
+    }
+    std::printf("scanned %s %d %d\n", order.c_str(), static_cast<int>(buffers.FirstBlockErrorCode()),
+                static_cast<int>(buffers.BlocksBoundary()));
+    std::fflush(stdout);
+    std::string line;
+    if (std::getline(std::cin, line) && line == "unlock") {
+        LONG lStatus = 0;
+        if (const HRESULT hr = pHAL->UnlockScanner(&lStatus); hr != S_OK) {
+            return Fail("unlock", Hex(hr));
+        }
+        Control(pHAL, KRNHAL_CC_CLOSE);
+        Say("unlocked");
+    }
+    return 0;
+}
+
+int ReadJob(IKRNHAL* pHAL) {
+    if (!ConfigureAndLock(pHAL)) {
+        return 1;
+    }
+    testing_raster::ClientRasterBuffers buffers;
+    std::string error;
+    if (!buffers.Make(kBlockSize, kBlockCount, kMetaSize, &error)) {
+        return Fail("buffers", error);
+    }
+    Say("reading");
+    // Blocks that run out end a call early: the next one goes on with the job.
+    HRESULT hr = S_OK;
+    for (unsigned call = 0; hr == S_OK && call < kMaxJobReads; ++call) {
+        hr = Read(pHAL, buffers, 6);
+    }
+    return Fail("read-job", "it was not killed, Read answered " + Hex(hr));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int digit = argc > 1 ? std::atoi(argv[1]) : 0;
+    const std::string mode = argc > 2 ? argv[2] : "hold";
+    if (digit < 0 || digit > 9 || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ||
+        !krn_interfaces::RegisterKRNHALRemoting()) {
+        return Fail("start", "");
+    }
+    IKRNHAL* pHAL = nullptr;
+    HRESULT hr = CoCreateInstance(kKRNHALServiceClasses[static_cast<std::size_t>(digit)], nullptr,
+                                  CLSCTX_LOCAL_SERVER, IID_IKRNHAL, reinterpret_cast<void**>(&pHAL));
+    if (FAILED(hr)) {
+        return Fail("create", Hex(hr));
+    }
+    hr = Control(pHAL, KRNHAL_CC_OPEN).hr;
+    if (hr != S_OK) {
+        return Fail("open", Hex(hr));
+    }
+    int result = 0;
+    if (mode == "scan") {
+        result = Scan(pHAL, argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1);
+    } else if (mode == "read-job") {
+        result = ReadJob(pHAL);
+    } else {
+        LONG lStatus = 0;
+        hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0);
+        if (hr != S_OK) {
+            return Fail("lock", Hex(hr));
+        }
+        Say("locked");
+        Sleep(60000);
+    }
+    pHAL->Release();
+    CoUninitialize();
+    return result;
+}
