@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/advapi32/service_manager.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "sim/SimulatorChild.h"
