@@ -13,7 +13,8 @@ CKRNHALQL8872InProc::CKRNHALQL8872InProc() {
     m_strPanelFileName = u"cfgpanel.dll";
 }
 
-HRESULT CKRNHALQL8872InProc::Create(platform::ServerLocks* pLocks, IUnknown* pOuter, REFIID riid, void** ppv) {
+HRESULT CKRNHALQL8872InProc::Create(platform::ServerLocks* pLocks, IUnknown* pOuter, REFIID riid,
+                                    void** ppv) {
     return platform::ComObject<CKRNHALQL8872InProc>::CreateInstance(pLocks, pOuter, riid, ppv);
 }
 
@@ -36,14 +37,16 @@ void* CKRNHALQL8872InProc::FindInterface(REFIID riid) {
 // The face methods: no exception leaves a COM method.
 
 HRESULT CKRNHALQL8872InProc::LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) {
-    return platform::GuardHresult([&] { return CKRNHALScannerInProc::raw_LockScanner(lPID, lpStatus, dwTimeout); });
+    return platform::GuardHresult(
+        [&] { return CKRNHALScannerInProc::raw_LockScanner(lPID, lpStatus, dwTimeout); });
 }
 
 HRESULT CKRNHALQL8872InProc::UnlockScanner(LONG* lpStatus) {
     return platform::GuardHresult([&] { return CKRNHALScannerInProc::raw_UnlockScanner(lpStatus); });
 }
 
-HRESULT CKRNHALQL8872InProc::Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut) {
+HRESULT CKRNHALQL8872InProc::Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                                     VARIANT* pvBufOut) {
     return platform::GuardHresult(
         [&] { return CKRNHALScannerInProc::raw_Control(lCC, strXMLIn, strXMLOut, pvBufIn, pvBufOut); });
 }

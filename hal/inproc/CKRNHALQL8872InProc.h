@@ -47,7 +47,8 @@ public:
     HRESULT raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) override;
     HRESULT raw_UnlockScanner(LONG* lpStatus) override;
     HRESULT raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) override;
-    HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut) override;
+    HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                        VARIANT* pvBufOut) override;
     HRESULT Configure(IUnknown* pPrecursor, IUnknown* pAbortMonitor, BSTR strSettings) override;
     HRESULT raw_DLLPath(BSTR* strDLLPath) override;
 

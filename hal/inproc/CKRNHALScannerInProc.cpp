@@ -58,8 +58,8 @@ HRESULT CKRNHALScannerInProc::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD d
         _LogFmtInfo(u"LockScanner Entered");
     }
     if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"LockScanner Params: PID = 0x%08X, DWORD dwTimeout = %d", static_cast<unsigned>(lPID),
-                        static_cast<int>(dwTimeout));
+        _LogDataFmtInfo(u"LockScanner Params: PID = 0x%08X, DWORD dwTimeout = %d",
+                        static_cast<unsigned>(lPID), static_cast<int>(dwTimeout));
     }
     if (lPID == 0 || lpStatus == nullptr) {
         return E_INVALIDARG;
@@ -70,8 +70,9 @@ HRESULT CKRNHALScannerInProc::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD d
         *lpStatus = 0;
         // The flag stays up whatever the service answers: the service keeps its own lock.
         m_bLocked = true;
-        hr = ServiceResult(pService->LockScanner(lPID, lpStatus, dwTimeout),
-                           u"CKRNHALScannerInProc::raw_LockScanner HAL Service threw exception 0x%08X on LockScanner");
+        hr = ServiceResult(
+            pService->LockScanner(lPID, lpStatus, dwTimeout),
+            u"CKRNHALScannerInProc::raw_LockScanner HAL Service threw exception 0x%08X on LockScanner");
         LeaveCriticalSection(&m_Lock);
     }
     if (FeatureLogs(*this, LogEntryInfo)) {
@@ -139,8 +140,8 @@ HRESULT CKRNHALScannerInProc::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
         trace->SetReturnHResult(&hr,
                                 u"lCC = 0x%08X, strXMLIn = \"%s\", strXMLOut = 0x%08X, pvBufIn = 0x%08X, "
                                 u"pvBufOut = 0x%08X",
-                                static_cast<unsigned>(lCC), strXMLIn, TracePointer(strXMLOut), TracePointer(pvBufIn),
-                                TracePointer(pvBufOut));
+                                static_cast<unsigned>(lCC), strXMLIn, TracePointer(strXMLOut),
+                                TracePointer(pvBufIn), TracePointer(pvBufOut));
     }
     if (strXMLOut == nullptr || pvBufIn == nullptr || pvBufOut == nullptr) {
         if (FeatureLogs(*this, LogEntryError)) {
@@ -151,8 +152,9 @@ HRESULT CKRNHALScannerInProc::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
     }
     IKRNHAL* pService = m_pService.load();
     const auto forward = [&] {
-        return ServiceResult(pService->Control(lCC, strXMLIn, strXMLOut, pvBufIn, pvBufOut),
-                             u"CKRNHALScannerInProc::raw_Control HAL Service threw exception 0x%08X on Control");
+        return ServiceResult(
+            pService->Control(lCC, strXMLIn, strXMLOut, pvBufIn, pvBufOut),
+            u"CKRNHALScannerInProc::raw_Control HAL Service threw exception 0x%08X on Control");
     };
     if (!IsStandardControlCode(lCC)) {
         const bool bReserved = (static_cast<std::uint32_t>(lCC) & 0x40000000u) != 0;
@@ -191,11 +193,11 @@ HRESULT CKRNHALScannerInProc::SendHALControl(LONG lControlCode, const WCHAR* psz
     BSTR strXMLOut = nullptr;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"SendHALControl"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr,
-                                u"lControlCode = [0x%08X], strXMLIn=%s, pstrXMLOut=[0x%08X], pvBufIn=[0x%08X], "
-                                u"pvBufOut=[0x%08X]",
-                                static_cast<unsigned>(lControlCode), TextOrNull(pszXMLIn), TracePointer(&strXMLOut),
-                                0u, 0u);
+        trace->SetReturnHResult(
+            &hr,
+            u"lControlCode = [0x%08X], strXMLIn=%s, pstrXMLOut=[0x%08X], pvBufIn=[0x%08X], "
+            u"pvBufOut=[0x%08X]",
+            static_cast<unsigned>(lControlCode), TextOrNull(pszXMLIn), TracePointer(&strXMLOut), 0u, 0u);
         trace->AddOutParams(u"*pstrXMLOut=[0x%08X]", &strXMLOut, TraceParamDword, nullptr);
     }
     BSTR strXMLIn = pszXMLIn != nullptr ? SysAllocString(pszXMLIn) : nullptr;

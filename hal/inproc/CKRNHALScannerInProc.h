@@ -36,7 +36,8 @@ public:
     virtual HRESULT raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout);
     virtual HRESULT raw_UnlockScanner(LONG* lpStatus);
     virtual HRESULT raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary);
-    virtual HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut);
+    virtual HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                                VARIANT* pvBufOut);
     virtual HRESULT Configure(IUnknown* pPrecursor, IUnknown* pAbortMonitor, BSTR strSettings);
     virtual HRESULT Produce(IUnknown* plData);
     virtual HRESULT CreateMMFile(BSTR strName, LONG lReqSize);

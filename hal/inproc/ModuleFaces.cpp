@@ -106,7 +106,8 @@ HRESULT CKRNHALScannerInProc::Configure(IUnknown* pPrecursor, IUnknown* pAbortMo
 
 HRESULT CKRNHALScannerInProc::MakeMetaDataBuffer() {
     IVBuffer* pBuffer = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer, reinterpret_cast<void**>(&pBuffer));
+    HRESULT hr = CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer,
+                                  reinterpret_cast<void**>(&pBuffer));
     if (FAILED(hr) && FeatureLogs(*this, LogEntryError)) {
         _LogFmtError(u"Problem creating Meta Data Buffer");
     }
@@ -156,9 +157,9 @@ HRESULT CKRNHALScannerInProc::Produce(IUnknown* plData) {
     } else {
         hr = pRaster->get_Name(&strRasterName);
         if (SUCCEEDED(hr)) {
-            hr = m_pMetaData != nullptr ? m_pMetaData->get_Name(&strMetaName)
-                                        : ((strMetaName = SysAllocString(kKRNHALNoMetaData)) != nullptr ? S_OK
-                                                                                                        : E_OUTOFMEMORY);
+            hr = m_pMetaData != nullptr
+                     ? m_pMetaData->get_Name(&strMetaName)
+                     : ((strMetaName = SysAllocString(kKRNHALNoMetaData)) != nullptr ? S_OK : E_OUTOFMEMORY);
         }
     }
     if (SUCCEEDED(hr)) {
@@ -242,10 +243,12 @@ HRESULT CKRNHALScannerInProc::CreateMMFile(BSTR strName, LONG lReqSize) {
     HRESULT hr = S_OK;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"CreateMMFile"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"strName = %s, lReqSize = %d", TextOrNull(strName), static_cast<int>(lReqSize));
+        trace->SetReturnHResult(&hr, u"strName = %s, lReqSize = %d", TextOrNull(strName),
+                                static_cast<int>(lReqSize));
     }
     const std::u16string strXML = u"<Parameters><MMFName>" + EscapedName(strName) + u"</MMFName><ReqSize>" +
-                                  platform::Utf8ToUtf16(std::to_string(lReqSize)) + u"</ReqSize></Parameters>";
+                                  platform::Utf8ToUtf16(std::to_string(lReqSize)) +
+                                  u"</ReqSize></Parameters>";
     hr = SendHALControl(KRNHAL_CC_ALLOCATEVBUFF, strXML.c_str());
     return hr;
 }
@@ -256,7 +259,8 @@ HRESULT CKRNHALScannerInProc::ReleaseMMFile(BSTR strName) {
     if (trace && IsTracingData(*this)) {
         trace->SetReturnHResult(&hr, u"strName = %s", TextOrNull(strName));
     }
-    const std::u16string strXML = u"<Parameters><MMFName>" + EscapedName(strName) + u"</MMFName></Parameters>";
+    const std::u16string strXML =
+        u"<Parameters><MMFName>" + EscapedName(strName) + u"</MMFName></Parameters>";
     hr = SendHALControl(KRNHAL_CC_RELEASEVBUFF, strXML.c_str());
     return hr;
 }
@@ -280,8 +284,9 @@ HRESULT CKRNHALScannerInProc::raw_DLLPath(BSTR* strDLLPath) {
     const DWORD dwLength = hModule != nullptr ? GetModuleFileNameW(hModule, szPath, kModulePathCapacity) : 0;
     if (dwLength == 0 || dwLength >= kModulePathCapacity) {
         const DWORD dwError = GetLastError();
-        hr = dwLength >= kModulePathCapacity ? HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)
-                                             : (dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : E_FAIL);
+        hr = dwLength >= kModulePathCapacity
+                 ? HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)
+                 : (dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : E_FAIL);
         return hr;
     }
     const std::u16string strPanel = GetFolderOfPath(std::u16string(szPath, dwLength)) + m_strPanelFileName;

@@ -23,7 +23,8 @@ std::u16string ScriptText(HMODULE module, WORD id) {
 
 } // namespace
 
-HRESULT RunResourceScript(HMODULE module, WORD id, bool doRegister, bool perUser, ScriptReplacements replacements) {
+HRESULT RunResourceScript(HMODULE module, WORD id, bool doRegister, bool perUser,
+                          ScriptReplacements replacements) {
     const std::u16string script = ScriptText(module, id);
     if (script.empty()) {
         return E_UNEXPECTED;
@@ -48,7 +49,8 @@ std::u16string ModuleFilePath(HMODULE module) {
     return length == 0 || length >= MAX_PATH ? std::u16string() : std::u16string(path, length);
 }
 
-HRESULT RegisterModuleTypeLibrary(const TypeLibraryDescription& library, const std::u16string& path, bool perUser) {
+HRESULT RegisterModuleTypeLibrary(const TypeLibraryDescription& library, const std::u16string& path,
+                                  bool perUser) {
     return perUser ? RegisterTypeLibForUser(&library, path.c_str(), nullptr)
                    : RegisterTypeLib(&library, path.c_str(), nullptr);
 }

@@ -17,12 +17,14 @@ using ScriptReplacements = std::initializer_list<std::pair<const char16_t*, std:
 
 // Runs the module's "REGISTRY" resource id with the replacements (the first definition of a name
 // wins); E_UNEXPECTED when the module does not carry the script.
-HRESULT RunResourceScript(HMODULE module, WORD id, bool doRegister, bool perUser, ScriptReplacements replacements);
+HRESULT RunResourceScript(HMODULE module, WORD id, bool doRegister, bool perUser,
+                          ScriptReplacements replacements);
 
 // The full path of the module; empty when it does not fit MAX_PATH characters.
 std::u16string ModuleFilePath(HMODULE module);
 
-HRESULT RegisterModuleTypeLibrary(const TypeLibraryDescription& library, const std::u16string& path, bool perUser);
+HRESULT RegisterModuleTypeLibrary(const TypeLibraryDescription& library, const std::u16string& path,
+                                  bool perUser);
 HRESULT UnregisterModuleTypeLibrary(const TypeLibraryDescription& library, bool perUser);
 
 // DllInstall's command line "user" in any case, compared over five characters so that nothing

@@ -17,7 +17,8 @@ constexpr DWORD kEndOfJob = 6;
 std::vector<std::u16string> ResultsOf(const std::u16string& strOperation) {
     std::vector<std::u16string> results;
     MSXML6StoreSTL store;
-    if (strOperation.empty() || !store.LoadXML(strOperation.c_str()) || !store.GoRoot() || !store.GoFirstChild()) {
+    if (strOperation.empty() || !store.LoadXML(strOperation.c_str()) || !store.GoRoot() ||
+        !store.GoFirstChild()) {
         return results;
     }
     do {
@@ -93,7 +94,8 @@ DriverAnswer HalChunkSource::ProducePage() {
     if (FAILED(m_pBlocks->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&pDescriptor)))) {
         return {0x8002, u"the raster blocks have no descriptor"};
     }
-    // The blocks start empty, so that nothing of the page before is taken for this one's.
+    // The blocks start empty, so that nothing of the page before is taken for this one's. The
+    // metadata text goes to the block current when the read returns: it is taken before the walk.
     HRESULT hrMove = m_pBlocks->MoveFirst();
     while (hrMove == S_OK) {
         m_pBlocks->put_BytesUsed(0);
@@ -136,13 +138,6 @@ DriverAnswer HalChunkSource::ProducePage() {
         hrMove = m_pBlocks->MoveNext();
     }
     pDescriptor->Release();
-    // The driver's end of the job comes as its failed Read with the boundary of the job's end.
-    LONG lBlocksBoundary = 0;
-    m_pBlocks->get_SessionBoundary(&lBlocksBoundary);
-    if (!answer.Ok() && lBlocksBoundary == static_cast<LONG>(kEndOfJob) && answer.lCode == 68) {
-        m_bEnded = true;
-        return {};
-    }
     if (answer.Ok() && FAILED(hr)) {
         return HalAnswer(hr, "the HAL's Produce");
     }

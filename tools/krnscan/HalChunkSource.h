@@ -13,13 +13,15 @@ namespace krnscan {
 class HalChunkSource {
 public:
     // The blocks are made here: blockCount blocks of the largest chunk's size.
-    static std::unique_ptr<HalChunkSource> Make(HalScanner& scanner, ULONGLONG ullBlockCount, std::string* error);
+    static std::unique_ptr<HalChunkSource> Make(HalScanner& scanner, ULONGLONG ullBlockCount,
+                                                std::string* error);
     ~HalChunkSource();
     HalChunkSource(const HalChunkSource&) = delete;
     HalChunkSource& operator=(const HalChunkSource&) = delete;
 
     // The next chunk into the buffer; a page is produced when none is left. The end of the job
-    // comes as a chunk with boundary 6, a failure as the driver's answer.
+    // comes as the chunk with boundary 6, a failed read as the driver's answer (its Result in the
+    // Operation text) or the HAL's.
     DriverAnswer Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk);
 
 private:

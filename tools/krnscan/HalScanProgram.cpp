@@ -28,17 +28,21 @@ constexpr ULONGLONG kBlockCount = 64;
 
 bool InstallStack(const BuiltPrograms& built, const std::u16string& devicePath, std::string* error) {
     sim::SimulatorChild installer;
-    const std::vector<std::string> arguments = {
-        "--device-path", platform::Utf16ToUtf8(devicePath), "--driver-key", "0000", "--hal", built.service,
-        "--instance", "0", "--friendly-name", "QL8872 Simulated Scanner", "--raster-memory", built.rasterMemory,
-        "--inproc", built.inproc};
+    const std::vector<std::string> arguments = {"--device-path",   platform::Utf16ToUtf8(devicePath),
+                                                "--driver-key",    "0000",
+                                                "--hal",           built.service,
+                                                "--instance",      "0",
+                                                "--friendly-name", "QL8872 Simulated Scanner",
+                                                "--raster-memory", built.rasterMemory,
+                                                "--inproc",        built.inproc};
     if (!installer.Start(built.installer, arguments, error)) {
         return false;
     }
     installer.CloseInput();
     const int iExit = installer.Wait(kInstallLimit);
     if (iExit != 0) {
-        *error = "the stack could not be installed into the prefix (installer exit " + std::to_string(iExit) + ")";
+        *error =
+            "the stack could not be installed into the prefix (installer exit " + std::to_string(iExit) + ")";
         return false;
     }
     return true;
@@ -47,8 +51,8 @@ bool InstallStack(const BuiltPrograms& built, const std::u16string& devicePath, 
 // The installed service runs on after the scan; the prefix goes only once it has stopped.
 void StopService() {
     SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    SC_HANDLE hService = hSCM != nullptr ? OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS)
-                                         : nullptr;
+    SC_HANDLE hService =
+        hSCM != nullptr ? OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr;
     if (hService != nullptr) {
         SERVICE_STATUS status{};
         if (ControlService(hService, SERVICE_CONTROL_STOP, &status)) {
@@ -93,7 +97,8 @@ int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options)
     HalScanner* pScanner = scanner.get();
     HalChunkSource* pSource = source.get();
     const ScannerAccess access{
-        [pScanner](DWORD dwTimeout) { return pScanner->Lock(dwTimeout); }, [pScanner] { return pScanner->Unlock(); },
+        [pScanner](DWORD dwTimeout) { return pScanner->Lock(dwTimeout); },
+        [pScanner] { return pScanner->Unlock(); },
         [pScanner](std::u16string* settings) { return pScanner->SupportedSettings(settings); },
         [pScanner](const std::u16string& settings) { return Configure(*pScanner, settings); },
         [pSource](BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {

@@ -17,7 +17,8 @@ std::u16string ReadText(HKEY hKey, const char16_t* pszName) {
     WCHAR buffer[1024] = {};
     DWORD dwType = 0;
     DWORD dwSize = sizeof(buffer) - sizeof(WCHAR);
-    if (RegQueryValueExW(hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(buffer), &dwSize) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(buffer), &dwSize) !=
+            ERROR_SUCCESS ||
         dwType != REG_SZ) {
         return {};
     }
@@ -34,7 +35,8 @@ std::string HexCode(HRESULT hr) {
 // A BSTR freed at the end of the scope.
 class Text {
 public:
-    explicit Text(const std::u16string& text) : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    explicit Text(const std::u16string& text)
+        : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
     ~Text() { SysFreeString(m_bstr); }
@@ -136,7 +138,8 @@ DriverAnswer HalScanner::Control(LONG lCC, const std::u16string& in, std::u16str
     VARIANT vOut;
     VariantInit(&vIn);
     VariantInit(&vOut);
-    const HRESULT hr = m_pHAL->Control(lCC, in.empty() ? nullptr : static_cast<BSTR>(strIn), &strOut, &vIn, &vOut);
+    const HRESULT hr =
+        m_pHAL->Control(lCC, in.empty() ? nullptr : static_cast<BSTR>(strIn), &strOut, &vIn, &vOut);
     if (out != nullptr) {
         out->assign(strOut != nullptr ? strOut : u"", SysStringLen(strOut));
     }

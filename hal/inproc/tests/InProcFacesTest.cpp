@@ -235,7 +235,8 @@ TEST_F(FacesTest, TheMemoryManagerRegistersNamedFilesWithTheService) {
 
 TEST(GetFolderOfPathTest, CutsAfterTheLastBackslashButNeverLooksAtTheFirstCharacter) {
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"C:\\Program Files\\Common Files\\Morvaleen\\halinproc.dll", u"C:\\Program Files\\Common Files\\Morvaleen\\"},
+        {u"C:\\Program Files\\Common Files\\Morvaleen\\halinproc.dll",
+         u"C:\\Program Files\\Common Files\\Morvaleen\\"},
         {u"C:\\halinproc.dll", u"C:\\"},
         {u"halinproc.dll", u"h"},
         {u"\\halinproc.dll", u"\\"},

@@ -55,7 +55,8 @@ struct ControlAnswer {
     bool hasText = false;
 };
 
-inline ControlAnswer CallControl(IKRNHAL* pHAL, LONG lCC, const char16_t* pszIn = nullptr, VARIANT* pvIn = nullptr) {
+inline ControlAnswer CallControl(IKRNHAL* pHAL, LONG lCC, const char16_t* pszIn = nullptr,
+                                 VARIANT* pvIn = nullptr) {
     VARIANT vIn;
     VARIANT vOut;
     VariantInit(&vIn);
@@ -80,7 +81,9 @@ class InProcTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
-        ASSERT_EQ(CKRNHALQL8872InProc::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&m_pHAL)), S_OK);
+        ASSERT_EQ(
+            CKRNHALQL8872InProc::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&m_pHAL)),
+            S_OK);
     }
     void TearDown() override {
         if (m_pHAL != nullptr) {
@@ -90,11 +93,15 @@ protected:
     }
 
     // The object as its class, for the operations no face shows.
-    CKRNHALQL8872InProc* Object() const { return static_cast<CKRNHALQL8872InProc*>(static_cast<IKRNHALInProcFace*>(m_pHAL)); }
+    CKRNHALQL8872InProc* Object() const {
+        return static_cast<CKRNHALQL8872InProc*>(static_cast<IKRNHALInProcFace*>(m_pHAL));
+    }
 
     template <class I> I* Face() const {
         I* pFace = nullptr;
-        EXPECT_EQ(m_pHAL->QueryInterface(platform::InterfaceTraits<I>::Id(), reinterpret_cast<void**>(&pFace)), S_OK);
+        EXPECT_EQ(
+            m_pHAL->QueryInterface(platform::InterfaceTraits<I>::Id(), reinterpret_cast<void**>(&pFace)),
+            S_OK);
         return pFace;
     }
 

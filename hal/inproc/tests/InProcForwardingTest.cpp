@@ -16,8 +16,9 @@ TEST_F(ForwardingTest, TheScannerListIsAnsweredWithoutAServiceInItsOneShape) {
         ASSERT_EQ(list.hr, S_OK);
         std::u16string expected = u"<HALIDList ScannerModel=\"QL8872\">";
         for (int iDigit = 0; iDigit < kKRNHALInstanceCount; ++iDigit) {
-            expected += std::u16string(31, u' ') + u"<HALGUID ID=\"" + static_cast<char16_t>(u'0' + iDigit) + u"\">" +
-                        platform::FormatGuid(kKRNHALServiceClasses[static_cast<std::size_t>(iDigit)]) + u"</HALGUID>";
+            expected +=
+                std::u16string(31, u' ') + u"<HALGUID ID=\"" + static_cast<char16_t>(u'0' + iDigit) + u"\">" +
+                platform::FormatGuid(kKRNHALServiceClasses[static_cast<std::size_t>(iDigit)]) + u"</HALGUID>";
         }
         expected += std::u16string(31, u' ') + u"</HALIDList>";
         EXPECT_EQ(list.text, expected);
@@ -28,8 +29,8 @@ TEST_F(ForwardingTest, TheScannerListIsAnsweredWithoutAServiceInItsOneShape) {
 TEST_F(ForwardingTest, CodesAreRoutedByTheirLowByteBeforeAndAfterTheOpen) {
     struct Case {
         LONG lCC;
-        HRESULT hrClosed;  // before KRNHAL_CC_OPEN
-        bool bForwarded;   // after it
+        HRESULT hrClosed; // before KRNHAL_CC_OPEN
+        bool bForwarded;  // after it
     };
     const Case cases[] = {
         {KRNHAL_CC_INFO, E_NOTIMPL, true},
@@ -76,7 +77,8 @@ TEST_F(ForwardingTest, AControlWithoutItsOutputsFails) {
 }
 
 TEST_F(ForwardingTest, TheOpenCreatesTheNamedServiceOnceAndTellsItTheProcess) {
-    const ControlAnswer opened = CallControl(m_pHAL, KRNHAL_CC_OPEN, IdentityXml(kKRNHALServiceClasses[3]).c_str());
+    const ControlAnswer opened =
+        CallControl(m_pHAL, KRNHAL_CC_OPEN, IdentityXml(kKRNHALServiceClasses[3]).c_str());
     ASSERT_EQ(opened.hr, S_OK);
     ServiceDouble* pService = m_activation.Service();
     ASSERT_NE(pService, nullptr);
@@ -90,8 +92,8 @@ TEST_F(ForwardingTest, TheOpenCreatesTheNamedServiceOnceAndTellsItTheProcess) {
     EXPECT_EQ(pService->calls[1].lCode, KRNHAL_CC_OPEN);
 
     // A later open naming another instance still reaches the first service object.
-    const std::u16string other = u"<HAL_CLSID DoNotCombine=\"1\">" + platform::FormatGuid(kKRNHALServiceClasses[5]) +
-                                 u"</HAL_CLSID>";
+    const std::u16string other =
+        u"<HAL_CLSID DoNotCombine=\"1\">" + platform::FormatGuid(kKRNHALServiceClasses[5]) + u"</HAL_CLSID>";
     EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_OPEN, other.c_str()).hr, S_OK);
     EXPECT_EQ(m_activation.Requests().size(), 1u);
     EXPECT_EQ(pService->calls.back().lCode, KRNHAL_CC_OPEN);
@@ -99,14 +101,16 @@ TEST_F(ForwardingTest, TheOpenCreatesTheNamedServiceOnceAndTellsItTheProcess) {
 }
 
 TEST_F(ForwardingTest, AnOpenThatCannotNameOrMakeItsServiceFails) {
-    for (const char16_t* xml : {static_cast<const char16_t*>(nullptr), u"", u"<HAL_CLSID>", u"<HAL_CLSID>not a class</HAL_CLSID>",
-                                u"<HAL_CLSID>161364FC-EA69-458C-8C65-1BE1C3468EB9</HAL_CLSID>"}) {
+    for (const char16_t* xml :
+         {static_cast<const char16_t*>(nullptr), u"", u"<HAL_CLSID>", u"<HAL_CLSID>not a class</HAL_CLSID>",
+          u"<HAL_CLSID>161364FC-EA69-458C-8C65-1BE1C3468EB9</HAL_CLSID>"}) {
         EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_OPEN, xml).hr, E_FAIL) << (xml != nullptr ? "text" : "null");
     }
     EXPECT_TRUE(m_activation.Requests().empty());
 
     m_activation.FailWith(REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_OPEN, IdentityXml(kKRNHALServiceClasses[0]).c_str()).hr, REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_OPEN, IdentityXml(kKRNHALServiceClasses[0]).c_str()).hr,
+              REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(Object()->IsConnected());
     EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_INFO).hr, E_NOTIMPL);
 }
@@ -116,10 +120,12 @@ TEST_F(ForwardingTest, ARefusedProcessIdentifierKeepsTheServiceButForwardsNoOpen
     ASSERT_NE(pService, nullptr);
     // A second object is handed the same double, which now refuses the identifier.
     IKRNHAL* pSecond = nullptr;
-    ASSERT_EQ(CKRNHALQL8872InProc::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&pSecond)), S_OK);
+    ASSERT_EQ(CKRNHALQL8872InProc::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&pSecond)),
+              S_OK);
     pService->controlAnswers[KRNHAL_CC_SET_PROCESS_ID] = E_ACCESSDENIED;
     pService->calls.clear();
-    EXPECT_EQ(CallControl(pSecond, KRNHAL_CC_OPEN, IdentityXml(kKRNHALServiceClasses[0]).c_str()).hr, E_ACCESSDENIED);
+    EXPECT_EQ(CallControl(pSecond, KRNHAL_CC_OPEN, IdentityXml(kKRNHALServiceClasses[0]).c_str()).hr,
+              E_ACCESSDENIED);
     ASSERT_EQ(pService->calls.size(), 1u);
     EXPECT_EQ(pService->calls[0].lCode, KRNHAL_CC_SET_PROCESS_ID);
     EXPECT_TRUE(static_cast<CKRNHALQL8872InProc*>(static_cast<IKRNHALInProcFace*>(pSecond))->IsConnected());
@@ -177,7 +183,8 @@ TEST_F(ForwardingTest, TheServicesFailuresComeBackUnchanged) {
 }
 
 TEST_F(ForwardingTest, TheObjectAnswersItsFourFacesAndNotTheProxiedInterface) {
-    for (const IID* piid : {&IID_IDispatch, &IID_IKRNHAL, &IID_IKRNModule, &IID_IKRNMemMgr, &IID_IKRNUIModule}) {
+    for (const IID* piid :
+         {&IID_IDispatch, &IID_IKRNHAL, &IID_IKRNModule, &IID_IKRNMemMgr, &IID_IKRNUIModule}) {
         IUnknown* pFace = nullptr;
         EXPECT_EQ(m_pHAL->QueryInterface(*piid, reinterpret_cast<void**>(&pFace)), S_OK);
         if (pFace != nullptr) {
@@ -185,7 +192,8 @@ TEST_F(ForwardingTest, TheObjectAnswersItsFourFacesAndNotTheProxiedInterface) {
         }
     }
     IUnknown* pProxied = nullptr;
-    EXPECT_EQ(m_pHAL->QueryInterface(IID_IKRNHALQL8872InProc, reinterpret_cast<void**>(&pProxied)), E_NOINTERFACE);
+    EXPECT_EQ(m_pHAL->QueryInterface(IID_IKRNHALQL8872InProc, reinterpret_cast<void**>(&pProxied)),
+              E_NOINTERFACE);
     EXPECT_EQ(Object()->GetMemMgr(), Face<IKRNMemMgr>());
     Object()->GetMemMgr()->Release();
     // IKRNModule::Control is IKRNHAL::Control.

@@ -43,7 +43,8 @@ std::u16string Text(HKEY root, const std::u16string& path, const WCHAR* name = n
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return u"(no key)";
     }
-    const LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    const LSTATUS status =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS && type == REG_SZ ? std::u16string(buffer) : u"(no value)";
 }
@@ -59,7 +60,8 @@ protected:
         const std::filesystem::path target = platform::ToHostPath(kModulePath);
         std::filesystem::create_directories(target.parent_path(), ec);
         // Laid once a process: the module may still be mapped from an earlier test.
-        ASSERT_TRUE(std::filesystem::exists(target) || std::filesystem::copy_file(KRN_HALINPROC_MODULE, target, ec))
+        ASSERT_TRUE(std::filesystem::exists(target) ||
+                    std::filesystem::copy_file(KRN_HALINPROC_MODULE, target, ec))
             << ec.message();
         m_module = LoadLibraryW(kModulePath);
         ASSERT_NE(m_module, nullptr);
@@ -67,7 +69,8 @@ protected:
         Unregister = reinterpret_cast<PFN_HRESULT>(GetProcAddress(m_module, "DllUnregisterServer"));
         CanUnloadNow = reinterpret_cast<PFN_HRESULT>(GetProcAddress(m_module, "DllCanUnloadNow"));
         Install = reinterpret_cast<PFN_INSTALL>(GetProcAddress(m_module, "DllInstall"));
-        ASSERT_TRUE(Register != nullptr && Unregister != nullptr && CanUnloadNow != nullptr && Install != nullptr);
+        ASSERT_TRUE(Register != nullptr && Unregister != nullptr && CanUnloadNow != nullptr &&
+                    Install != nullptr);
     }
     void TearDown() override {
         if (m_module != nullptr) {
@@ -93,7 +96,8 @@ TEST_F(InProcModuleTest, RegisteringWritesTheClassItsProgIdsAndProxyAndUnregiste
     EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT, classKey + u"\\Programmable"));
     EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT,
                        classKey + u"\\Implemented Categories\\" + platform::FormatGuid(CATID_KRNModule)));
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\TypeLib"), platform::FormatGuid(LIBID_KRNHALQL8872InProcLib));
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\TypeLib"),
+              platform::FormatGuid(LIBID_KRNHALQL8872InProcLib));
     // The class names its versioned ProgID, which names the class back.
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\ProgID"), kVersionedProgId);
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, std::u16string(kVersionedProgId) + u"\\CLSID"),
@@ -104,14 +108,15 @@ TEST_F(InProcModuleTest, RegisteringWritesTheClassItsProgIdsAndProxyAndUnregiste
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"AppID\\halinproc.DLL", u"AppID"), appId);
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"Interface\\" + platform::FormatGuid(IID_IKRNHALQL8872InProc)),
               u"IKRNHALQL8872InProc");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"TypeLib\\" + platform::FormatGuid(LIBID_KRNHALQL8872InProcLib) + u"\\1.0"),
-              u"KRNHALQL8872InProc 1.0 Type Library");
+    EXPECT_EQ(
+        Text(HKEY_CLASSES_ROOT, u"TypeLib\\" + platform::FormatGuid(LIBID_KRNHALQL8872InProcLib) + u"\\1.0"),
+        u"KRNHALQL8872InProc 1.0 Type Library");
 
     ASSERT_EQ(Unregister(), S_OK);
-    for (const std::u16string& key :
-         {classKey, std::u16string(kProgId), std::u16string(kVersionedProgId), u"AppID\\" + appId,
-          std::u16string(u"AppID\\halinproc.DLL"), u"Interface\\" + platform::FormatGuid(IID_IKRNHALQL8872InProc),
-          u"TypeLib\\" + platform::FormatGuid(LIBID_KRNHALQL8872InProcLib)}) {
+    for (const std::u16string& key : {classKey, std::u16string(kProgId), std::u16string(kVersionedProgId),
+                                      u"AppID\\" + appId, std::u16string(u"AppID\\halinproc.DLL"),
+                                      u"Interface\\" + platform::FormatGuid(IID_IKRNHALQL8872InProc),
+                                      u"TypeLib\\" + platform::FormatGuid(LIBID_KRNHALQL8872InProcLib)}) {
         EXPECT_FALSE(HasKey(HKEY_CLASSES_ROOT, key)) << platform::Utf16ToUtf8(key);
     }
     EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT, u"AppID"));

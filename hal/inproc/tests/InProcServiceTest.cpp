@@ -17,7 +17,9 @@
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
 #include "testing/ScanLLDModule.h"
+#include "testing/hal/ClientRasterBlocks.h"
 #include "testing/sim/SimulatorProcess.h"
+#include "testing/support/ScanSettingsChoice.h"
 
 namespace halinproc_tests {
 namespace {
@@ -39,15 +41,33 @@ std::u16string DriverKeyText(const char16_t* pszName) {
     return buffer;
 }
 
+constexpr unsigned kSheets = 4;
+// Produce calls of the job at most: a sheet a call, and a few more for blocks that run out.
+constexpr unsigned kMaxProducePerSheet = 4;
+
+std::vector<BYTE> Bytes(SAFEARRAY* pArray) {
+    std::vector<BYTE> bytes;
+    void* pvData = nullptr;
+    if (pArray != nullptr && SUCCEEDED(SafeArrayAccessData(pArray, &pvData))) {
+        bytes.assign(static_cast<BYTE*>(pvData), static_cast<BYTE*>(pvData) + pArray->rgsabound[0].cElements);
+        SafeArrayUnaccessData(pArray);
+    }
+    SafeArrayDestroy(pArray);
+    return bytes;
+}
+
 class InProcServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Serve({}); }
+
+    void Serve(const std::vector<std::string>& sheets) {
         ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
         static int instance = 0;
-        m_simulator = std::make_unique<test_simulator::Simulator>(
-            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance",
-                                                     "8&INPROC&0&" + std::to_string(++instance), "--installer",
-                                                     KRN_INSTALLER, "--driver-key", "0000"});
+        std::vector<std::string> arguments = {
+            "--pid",       "01B3",        "--instance",   "8&INPROC&0&" + std::to_string(++instance),
+            "--installer", KRN_INSTALLER, "--driver-key", "0000"};
+        arguments.insert(arguments.end(), sheets.begin(), sheets.end());
+        m_simulator = std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM, arguments);
         const std::optional<std::string> ready = m_simulator->ReadyLine();
         ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
         test_halsvc::Installation installation;
@@ -92,12 +112,14 @@ protected:
         CLSID inproc{};
         EXPECT_EQ(CLSIDFromString(DriverKeyText(u"INPROC_CLSID").c_str(), &inproc), S_OK);
         IKRNHAL* pHAL = nullptr;
-        EXPECT_EQ(CoCreateInstance(inproc, nullptr, CLSCTX_INPROC_SERVER, IID_IKRNHAL, reinterpret_cast<void**>(&pHAL)),
+        EXPECT_EQ(CoCreateInstance(inproc, nullptr, CLSCTX_INPROC_SERVER, IID_IKRNHAL,
+                                   reinterpret_cast<void**>(&pHAL)),
                   S_OK);
         if (pHAL == nullptr) {
             return nullptr;
         }
-        const std::u16string identity = u"<HAL_CLSID>\r\n\t" + DriverKeyText(u"HAL_CLSID") + u"\r\n</HAL_CLSID>";
+        const std::u16string identity =
+            u"<HAL_CLSID>\r\n\t" + DriverKeyText(u"HAL_CLSID") + u"\r\n</HAL_CLSID>";
         EXPECT_EQ(CallControl(pHAL, KRNHAL_CC_OPEN, identity.c_str()).hr, S_OK);
         return pHAL;
     }
@@ -107,11 +129,17 @@ protected:
     bool m_bCom = false;
 };
 
+class InProcScanTest : public InProcServiceTest {
+protected:
+    void SetUp() override { Serve({"--sheets", std::to_string(kSheets), "--duplex"}); }
+};
+
 TEST_F(InProcServiceTest, AClientConfiguresLocksAndRegistersItsFilesThroughTheInProcessHAL) {
     IKRNHAL* pHAL = OpenHAL();
     ASSERT_NE(pHAL, nullptr);
     const ControlAnswer list = CallControl(pHAL, KRNHAL_CC_GET_SCANNERS);
-    EXPECT_NE(list.text.find(u"<HALGUID ID=\"0\">" + DriverKeyText(u"HAL_CLSID") + u"</HALGUID>"), std::u16string::npos);
+    EXPECT_NE(list.text.find(u"<HALGUID ID=\"0\">" + DriverKeyText(u"HAL_CLSID") + u"</HALGUID>"),
+              std::u16string::npos);
     const ControlAnswer info = CallControl(pHAL, KRNHAL_CC_INFO);
     ASSERT_EQ(info.hr, S_OK);
     EXPECT_NE(info.text.find(u"<KRNScanner"), std::u16string::npos);
@@ -126,7 +154,8 @@ TEST_F(InProcServiceTest, AClientConfiguresLocksAndRegistersItsFilesThroughTheIn
     LONG lStatus = -1;
     ASSERT_EQ(pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0), S_OK);
     // A file the client made, registered with the service and let go again.
-    HANDLE hMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 65536, u"InProcTestPages");
+    HANDLE hMapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 65536, u"InProcTestPages");
     ASSERT_NE(hMapping, nullptr);
     IKRNMemMgr* pMemMgr = nullptr;
     ASSERT_EQ(pHAL->QueryInterface(IID_IKRNMemMgr, reinterpret_cast<void**>(&pMemMgr)), S_OK);
@@ -149,6 +178,89 @@ TEST_F(InProcServiceTest, AClientConfiguresLocksAndRegistersItsFilesThroughTheIn
 
     EXPECT_EQ(pHAL->UnlockScanner(&lStatus), S_OK);
     EXPECT_EQ(CallControl(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    pModule->Release();
+    pHAL->Release();
+}
+
+TEST_F(InProcScanTest, APipelineProducesADuplexJobPageByPageWithItsMetaDataAndBackground) {
+    IKRNHAL* pHAL = OpenHAL();
+    ASSERT_NE(pHAL, nullptr);
+    IKRNModule* pModule = nullptr;
+    ASSERT_EQ(pHAL->QueryInterface(IID_IKRNModule, reinterpret_cast<void**>(&pModule)), S_OK);
+    testing_support::ScanSettingsChoice choice;
+    choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
+    choice.strStream = u"Gray";
+    choice.iResolution = 100;
+    choice.iWidth = 8500;
+    choice.iLength = 11000;
+    const std::u16string strSettings =
+        testing_support::ChooseScanSettings(CallControl(pHAL, KRNHAL_CC_GET_SUPPORTED).text, choice);
+    ASSERT_FALSE(strSettings.empty());
+    Text settings(strSettings);
+    ASSERT_EQ(pModule->Configure(nullptr, nullptr, 0, nullptr, settings), S_OK);
+
+    testing_raster::ClientRasterBuffers buffers;
+    std::string error;
+    ASSERT_TRUE(buffers.Make(262144, 64, 4096, &error)) << error;
+    // Before the lock the read is refused, and nothing is handed on.
+    EXPECT_EQ(pModule->Produce(buffers.Blocks()), KRNHAL_E_NOT_LOCKED);
+    LONG lStatus = -1;
+    ASSERT_EQ(pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0), S_OK);
+    IKRNHAL* pOther = OpenHAL();
+    ASSERT_NE(pOther, nullptr);
+
+    testing_raster::SideAssembly sides;
+    IRasterBlock* pDescriptor = nullptr;
+    ASSERT_EQ(buffers.Blocks()->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&pDescriptor)),
+              S_OK);
+    LONG lBoundary = 0;
+    for (unsigned call = 0; lBoundary != kSessionBoundaryEndOfJob && call < kSheets * kMaxProducePerSheet;
+         ++call) {
+        SCOPED_TRACE("Produce " + std::to_string(call + 1));
+        buffers.Reset();
+        ASSERT_EQ(pModule->Produce(buffers.Blocks()), S_OK);
+        // The metadata text goes to the block current after the read: the first.
+        BSTR strMeta = nullptr;
+        ASSERT_EQ(pDescriptor->get_MetaData(&strMeta), S_OK);
+        const std::u16string meta(strMeta, SysStringLen(strMeta));
+        SysFreeString(strMeta);
+        const std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
+        // One Result a chunk, and the background data of both sides with the job's first read.
+        EXPECT_EQ(testing_raster::CountResults(meta), blocks.size());
+        ASSERT_FALSE(blocks.empty());
+        ASSERT_TRUE(sides.Add(blocks, &error)) << error;
+        lBoundary = blocks.back().boundary;
+        if (call == 0) {
+            SAFEARRAY* pFront = nullptr;
+            SAFEARRAY* pBack = nullptr;
+            ASSERT_EQ(buffers.Blocks()->get_FrontExtraData(&pFront), S_OK);
+            ASSERT_EQ(buffers.Blocks()->get_BackExtraData(&pBack), S_OK);
+            const std::vector<BYTE> front = Bytes(pFront);
+            EXPECT_FALSE(front.empty());
+            EXPECT_EQ(Bytes(pBack).size(), front.size());
+            // Another application is told the scanner is busy all job long.
+            LONG lOther = -1;
+            EXPECT_EQ(pOther->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lOther, 0),
+                      KRNHAL_E_BUSY);
+        }
+    }
+    pDescriptor->Release();
+    EXPECT_EQ(lBoundary, kSessionBoundaryEndOfJob);
+    std::string order;
+    for (const std::string& side : sides.Order()) {
+        order += side;
+    }
+    EXPECT_EQ(order, "1F1B2F2B3F3B4F4B");
+
+    // The feeder is empty now: the read fails, with the driver's no-paper code and the job's end
+    // in the blocks.
+    buffers.Reset();
+    EXPECT_EQ(pModule->Produce(buffers.Blocks()), E_FAIL);
+    EXPECT_EQ(buffers.FirstBlockErrorCode(), 7);
+    EXPECT_EQ(buffers.BlocksBoundary(), kSessionBoundaryEndOfJob);
+
+    EXPECT_EQ(pHAL->UnlockScanner(&lStatus), S_OK);
+    pOther->Release();
     pModule->Release();
     pHAL->Release();
 }

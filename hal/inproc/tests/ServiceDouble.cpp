@@ -60,7 +60,8 @@ HRESULT Activate(REFCLSID rclsid, REFIID riid, void** ppv) {
 } // namespace
 
 void* ServiceDouble::FindInterface(REFIID riid) {
-    return IsEqualIID(riid, IID_IKRNHAL) || IsEqualIID(riid, IID_IDispatch) ? static_cast<IKRNHAL*>(this) : nullptr;
+    return IsEqualIID(riid, IID_IKRNHAL) || IsEqualIID(riid, IID_IDispatch) ? static_cast<IKRNHAL*>(this)
+                                                                            : nullptr;
 }
 
 HRESULT ServiceDouble::LockScanner(LONG lPID, LONG* lpStatus, DWORD) {
@@ -76,7 +77,8 @@ HRESULT ServiceDouble::UnlockScanner(LONG* lpStatus) {
 }
 
 HRESULT ServiceDouble::Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT*) {
-    calls.push_back({ServiceCall::Control, lCC, TextOf(strXMLIn), pvBufIn->vt, pvBufIn->vt == VT_UI4 ? pvBufIn->ulVal : 0});
+    calls.push_back({ServiceCall::Control, lCC, TextOf(strXMLIn), pvBufIn->vt,
+                     pvBufIn->vt == VT_UI4 ? pvBufIn->ulVal : 0});
     if (const auto output = outputs.find(lCC); output != outputs.end()) {
         *strXMLOut = SysAllocStringLen(output->second.data(), static_cast<UINT>(output->second.size()));
     }
@@ -85,8 +87,8 @@ HRESULT ServiceDouble::Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT
 }
 
 HRESULT ServiceDouble::Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) {
-    calls.push_back({ServiceCall::Read, lSessionBoundary, TextOf(strMMRasterName) + u"|" + TextOf(strMMMetaData),
-                     VT_EMPTY, 0});
+    calls.push_back({ServiceCall::Read, lSessionBoundary,
+                     TextOf(strMMRasterName) + u"|" + TextOf(strMMMetaData), VT_EMPTY, 0});
     if (TextOf(strMMMetaData) != kKRNHALNoMetaData) {
         IVBuffer* pBuffer = nullptr;
         if (SUCCEEDED(CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer,
@@ -95,8 +97,8 @@ HRESULT ServiceDouble::Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSess
             BYTE* pbyView = nullptr;
             if (SUCCEEDED(pBuffer->put_Name(strMMMetaData)) && SUCCEEDED(pBuffer->get_Size(&ullSize)) &&
                 SUCCEEDED(pBuffer->MapView(0, ullSize, &pbyView))) {
-                krn_interfaces::WriteMetaData(pbyView, ullSize, meta.text, meta.extra.data(), meta.extra.size(),
-                                              meta.sideCode);
+                krn_interfaces::WriteMetaData(pbyView, ullSize, meta.text, meta.extra.data(),
+                                              meta.extra.size(), meta.sideCode);
                 pBuffer->UnmapView(pbyView);
             }
             pBuffer->Release();
