@@ -66,26 +66,12 @@ HRESULT RunClassScript(bool doRegister) {
 }
 
 HRESULT RegisterModule() {
-    const platform::SystemLocaleScope locale;
-    HRESULT hr = RunModuleScript(true);
-    if (SUCCEEDED(hr)) {
-        hr = RunClassScript(true);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = platform::RegisterModuleTypeLibrary(TypeLibrary(), platform::ModuleFilePath(Self()), PerUser());
-    }
-    return hr;
+    return platform::RegisterModuleParts(&RunModuleScript, &RunClassScript, TypeLibrary(),
+                                         platform::ModuleFilePath(Self()), PerUser());
 }
 
 HRESULT UnregisterModule() {
-    const platform::SystemLocaleScope locale;
-    HRESULT hr = RunClassScript(false);
-    const HRESULT hrLibrary = platform::UnregisterModuleTypeLibrary(TypeLibrary(), PerUser());
-    const HRESULT hrModule = RunModuleScript(false);
-    if (SUCCEEDED(hr)) {
-        hr = FAILED(hrLibrary) ? hrLibrary : hrModule;
-    }
-    return hr;
+    return platform::UnregisterModuleParts(&RunModuleScript, &RunClassScript, TypeLibrary(), PerUser());
 }
 
 } // namespace
@@ -93,7 +79,8 @@ HRESULT UnregisterModule() {
 PL4HAL_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GuardHresult([&] {
         return platform::GetModuleClassObject(rclsid, CLSID_Scanner_QL8872,
-                                              &platform::ComObject<CQL8872_Scanner>::Create, &ModuleLocks(), riid, ppv);
+                                              &platform::ComObject<CQL8872_Scanner>::Create, &ModuleLocks(),
+                                              riid, ppv);
     });
 }
 

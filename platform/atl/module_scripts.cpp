@@ -61,6 +61,31 @@ HRESULT UnregisterModuleTypeLibrary(const TypeLibraryDescription& library, bool 
                    : UnRegisterTypeLib(a.guid, a.wMajorVerNum, a.wMinorVerNum, a.lcid, a.syskind);
 }
 
+HRESULT RegisterModuleParts(ScriptRun moduleScript, ScriptRun classScript,
+                            const TypeLibraryDescription& library, const std::u16string& path, bool perUser) {
+    const SystemLocaleScope locale;
+    HRESULT hr = moduleScript(true);
+    if (SUCCEEDED(hr)) {
+        hr = classScript(true);
+    }
+    if (SUCCEEDED(hr)) {
+        hr = RegisterModuleTypeLibrary(library, path, perUser);
+    }
+    return hr;
+}
+
+HRESULT UnregisterModuleParts(ScriptRun moduleScript, ScriptRun classScript,
+                              const TypeLibraryDescription& library, bool perUser) {
+    const SystemLocaleScope locale;
+    HRESULT hr = classScript(false);
+    const HRESULT hrLibrary = UnregisterModuleTypeLibrary(library, perUser);
+    const HRESULT hrModule = moduleScript(false);
+    if (SUCCEEDED(hr)) {
+        hr = FAILED(hrLibrary) ? hrLibrary : hrModule;
+    }
+    return hr;
+}
+
 bool IsPerUserInstallSwitch(LPCWSTR pszCmdLine) {
     if (pszCmdLine == nullptr) {
         return false;

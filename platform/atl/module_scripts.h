@@ -27,6 +27,17 @@ HRESULT RegisterModuleTypeLibrary(const TypeLibraryDescription& library, const s
                                   bool perUser);
 HRESULT UnregisterModuleTypeLibrary(const TypeLibraryDescription& library, bool perUser);
 
+// A module's registration as the class library makes it: its module script, then its class
+// script, then its type library; the first failure is the answer. The unregistration undoes them
+// in the other order (class script, type library, module script) and runs every step whatever
+// an earlier one answered. Each script callable runs its script for registration (true) or
+// unregistration (false). Both run in the system's default locale.
+using ScriptRun = HRESULT (*)(bool doRegister);
+HRESULT RegisterModuleParts(ScriptRun moduleScript, ScriptRun classScript,
+                            const TypeLibraryDescription& library, const std::u16string& path, bool perUser);
+HRESULT UnregisterModuleParts(ScriptRun moduleScript, ScriptRun classScript,
+                              const TypeLibraryDescription& library, bool perUser);
+
 // DllInstall's command line "user" in any case, compared over five characters so that nothing
 // may follow.
 bool IsPerUserInstallSwitch(LPCWSTR pszCmdLine);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/atl/ccombstr.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 
@@ -31,20 +32,6 @@ std::string HexCode(HRESULT hr) {
     std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(hr));
     return text;
 }
-
-// A BSTR freed at the end of the scope.
-class Text {
-public:
-    explicit Text(const std::u16string& text)
-        : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    ~Text() { SysFreeString(m_bstr); }
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
 
 } // namespace
 
@@ -132,7 +119,7 @@ HalScanner::~HalScanner() {
 }
 
 DriverAnswer HalScanner::Control(LONG lCC, const std::u16string& in, std::u16string* out) {
-    Text strIn(in);
+    const CComBSTR strIn(in);
     BSTR strOut = nullptr;
     VARIANT vIn;
     VARIANT vOut;
@@ -166,7 +153,7 @@ DriverAnswer HalScanner::SupportedSettings(std::u16string* settings) {
 }
 
 DriverAnswer HalScanner::Configure(const std::u16string& settings) {
-    Text strSettings(settings);
+    const CComBSTR strSettings(settings);
     return HalAnswer(m_pModule->Configure(nullptr, nullptr, 0, nullptr, strSettings), "the settings");
 }
 

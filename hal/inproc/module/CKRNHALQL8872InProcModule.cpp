@@ -79,26 +79,12 @@ HRESULT RunClassScript(bool doRegister) {
 }
 
 HRESULT RegisterModule() {
-    const platform::SystemLocaleScope locale;
-    HRESULT hr = RunAppIdScript(true);
-    if (SUCCEEDED(hr)) {
-        hr = RunClassScript(true);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = platform::RegisterModuleTypeLibrary(TypeLibrary(), platform::ModuleFilePath(Self()), PerUser());
-    }
-    return hr;
+    return platform::RegisterModuleParts(&RunAppIdScript, &RunClassScript, TypeLibrary(),
+                                         platform::ModuleFilePath(Self()), PerUser());
 }
 
 HRESULT UnregisterModule() {
-    const platform::SystemLocaleScope locale;
-    HRESULT hr = RunClassScript(false);
-    const HRESULT hrLibrary = platform::UnregisterModuleTypeLibrary(TypeLibrary(), PerUser());
-    const HRESULT hrAppId = RunAppIdScript(false);
-    if (SUCCEEDED(hr)) {
-        hr = FAILED(hrLibrary) ? hrLibrary : hrAppId;
-    }
-    return hr;
+    return platform::UnregisterModuleParts(&RunAppIdScript, &RunClassScript, TypeLibrary(), PerUser());
 }
 
 HRESULT RegisterServer() {

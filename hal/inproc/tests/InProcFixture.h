@@ -11,6 +11,7 @@
 
 #include "ServiceDouble.h"
 #include "hal/inproc/CKRNHALQL8872InProc.h"
+#include "platform/atl/ccombstr.h"
 #include "platform/core/prefix.h"
 #include "platform/ole32/apartment.h"
 #include "platform/win32.h"
@@ -35,19 +36,7 @@ inline void RegisterRasterMemory() {
 }
 
 // A BSTR freed at the end of the scope; null for a null text.
-class Text {
-public:
-    explicit Text(const char16_t* text) : m_bstr(text != nullptr ? SysAllocString(text) : nullptr) {}
-    explicit Text(const std::u16string& text)
-        : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    ~Text() { SysFreeString(m_bstr); }
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using Text = CComBSTR;
 
 struct ControlAnswer {
     HRESULT hr = E_FAIL;

@@ -15,9 +15,13 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "testing/FreshPrefix.h"
+#include "testing/RegistryRead.h"
 
 namespace halinproc_tests {
 namespace {
+
+using testing_support::HasKey;
+using testing_support::ReadText;
 
 constexpr char16_t kModulePath[] = u"C:\\Program Files\\Common Files\\Morvaleen\\halinproc.dll";
 constexpr char16_t kProgId[] = u"KRNHALQL8872InProc.KRNHALQL8872InProc";
@@ -25,29 +29,6 @@ constexpr char16_t kVersionedProgId[] = u"KRNHALQL8872InProc.KRNHALQL8872InProc.
 
 using PFN_HRESULT = HRESULT (*)();
 using PFN_INSTALL = HRESULT (*)(BOOL bInstall, LPCWSTR pszCmdLine);
-
-bool HasKey(HKEY root, const std::u16string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
-
-std::u16string Text(HKEY root, const std::u16string& path, const WCHAR* name = nullptr) {
-    WCHAR buffer[512] = {};
-    DWORD size = sizeof(buffer) - sizeof(WCHAR);
-    DWORD type = 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return u"(no key)";
-    }
-    const LSTATUS status =
-        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS && type == REG_SZ ? std::u16string(buffer) : u"(no value)";
-}
 
 std::u16string ClassKey() {
     return u"CLSID\\" + platform::FormatGuid(CLSID_KRNHALQL8872InProc);
@@ -90,27 +71,27 @@ TEST_F(InProcModuleTest, RegisteringWritesTheClassItsProgIdsAndProxyAndUnregiste
     ASSERT_EQ(Register(), S_OK);
     const std::u16string classKey = ClassKey();
     const std::u16string appId = platform::FormatGuid(APPID_KRNHALQL8872InProc);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey), u"KRNHALQL8872InProc Class");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32"), kModulePath);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", u"ThreadingModel"), u"Both");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey), u"KRNHALQL8872InProc Class");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32"), kModulePath);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", u"ThreadingModel"), u"Both");
     EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT, classKey + u"\\Programmable"));
     EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT,
                        classKey + u"\\Implemented Categories\\" + platform::FormatGuid(CATID_KRNModule)));
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\TypeLib"),
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\TypeLib"),
               platform::FormatGuid(LIBID_KRNHALQL8872InProcLib));
     // The class names its versioned ProgID, which names the class back.
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\ProgID"), kVersionedProgId);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, std::u16string(kVersionedProgId) + u"\\CLSID"),
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\ProgID"), kVersionedProgId);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, std::u16string(kVersionedProgId) + u"\\CLSID"),
               platform::FormatGuid(CLSID_KRNHALQL8872InProc));
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\VersionIndependentProgID"), kProgId);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, std::u16string(kProgId) + u"\\CurVer"), kVersionedProgId);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"AppID\\" + appId), u"halinproc");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"AppID\\halinproc.DLL", u"AppID"), appId);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"Interface\\" + platform::FormatGuid(IID_IKRNHALQL8872InProc)),
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\VersionIndependentProgID"), kProgId);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, std::u16string(kProgId) + u"\\CurVer"), kVersionedProgId);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\" + appId), u"halinproc");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\halinproc.DLL", u"AppID"), appId);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"Interface\\" + platform::FormatGuid(IID_IKRNHALQL8872InProc)),
               u"IKRNHALQL8872InProc");
-    EXPECT_EQ(
-        Text(HKEY_CLASSES_ROOT, u"TypeLib\\" + platform::FormatGuid(LIBID_KRNHALQL8872InProcLib) + u"\\1.0"),
-        u"KRNHALQL8872InProc 1.0 Type Library");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT,
+                       u"TypeLib\\" + platform::FormatGuid(LIBID_KRNHALQL8872InProcLib) + u"\\1.0"),
+              u"KRNHALQL8872InProc 1.0 Type Library");
 
     ASSERT_EQ(Unregister(), S_OK);
     for (const std::u16string& key : {classKey, std::u16string(kProgId), std::u16string(kVersionedProgId),
@@ -133,7 +114,7 @@ TEST_F(InProcModuleTest, InstallRegistersPerUserOnlyForTheExactUserSwitch) {
     EXPECT_FALSE(HasKey(HKEY_LOCAL_MACHINE, u"Software\\Classes\\" + ClassKey()));
 
     ASSERT_EQ(Install(TRUE, u"USER"), S_OK);
-    EXPECT_EQ(Text(HKEY_CURRENT_USER, userClassKey + u"\\InprocServer32"), kModulePath);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, userClassKey + u"\\InprocServer32"), kModulePath);
     EXPECT_FALSE(HasKey(HKEY_LOCAL_MACHINE, u"Software\\Classes\\" + ClassKey()));
     ASSERT_EQ(Install(FALSE, u"User"), S_OK);
     EXPECT_FALSE(HasKey(HKEY_CURRENT_USER, userClassKey));

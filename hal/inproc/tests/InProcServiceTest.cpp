@@ -25,7 +25,6 @@ namespace halinproc_tests {
 namespace {
 
 constexpr char16_t kServiceName[] = u"ZH_0000_0";
-constexpr auto kStopLimit = std::chrono::seconds(20);
 constexpr char16_t kDriverKey[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
 
@@ -84,27 +83,8 @@ protected:
             CoFreeUnusedLibraries();
             CoUninitialize();
         }
-        StopService();
+        EXPECT_EQ(test_halsvc::StopService(kServiceName), static_cast<DWORD>(SERVICE_STOPPED));
         m_simulator.reset();
-    }
-
-    void StopService() {
-        SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        SC_HANDLE hService =
-            hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-        if (hService != nullptr) {
-            SERVICE_STATUS status{};
-            ControlService(hService, SERVICE_CONTROL_STOP, &status);
-            const auto giveUp = std::chrono::steady_clock::now() + kStopLimit;
-            while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-                   std::chrono::steady_clock::now() < giveUp) {
-                ::usleep(10000);
-            }
-            CloseServiceHandle(hService);
-        }
-        if (hSCM != nullptr) {
-            CloseServiceHandle(hSCM);
-        }
     }
 
     // The in-process HAL that the driver key names, opened on the key's service class.
