@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,7 +15,10 @@
 #include "platform/atl/ccombstr.h"
 #include "platform/core/prefix.h"
 #include "platform/ole32/apartment.h"
+#include "platform/text/unicode.h"
 #include "platform/win32.h"
+#include "testing/support/FakeLogObject.h"
+#include "testing/support/LogLevels.h"
 
 namespace halinproc_tests {
 
@@ -69,6 +73,7 @@ inline std::u16string IdentityXml(const CLSID& clsid) {
 class InProcTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testing_support::SetFeatureLevels(m_log.Log(), u"CKRNHALScannerInProc Interface", 7, 7);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
         ASSERT_EQ(
             CKRNHALQL8872InProc::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&m_pHAL)),
@@ -110,6 +115,15 @@ protected:
         return m_pHAL->UnlockScanner(&lStatus);
     }
 
+    // Whether a line with the text was logged since the test began.
+    bool Logged(const std::string& text) {
+        const std::vector<std::u16string> messages = m_log.Log().Messages();
+        return std::any_of(messages.begin(), messages.end(), [&](const std::u16string& message) {
+            return platform::Utf16ToUtf8(message).find(text) != std::string::npos;
+        });
+    }
+
+    testing_support::ScopedFakeLog m_log;
     ServiceActivation m_activation;
     IKRNHAL* m_pHAL = nullptr;
 };

@@ -101,10 +101,21 @@ TEST_F(ForwardingTest, TheOpenCreatesTheNamedServiceOnceAndTellsItTheProcess) {
 }
 
 TEST_F(ForwardingTest, AnOpenThatCannotNameOrMakeItsServiceFails) {
-    for (const char16_t* xml :
-         {static_cast<const char16_t*>(nullptr), u"", u"<HAL_CLSID>", u"<HAL_CLSID>not a class</HAL_CLSID>",
-          u"<HAL_CLSID>161364FC-EA69-458C-8C65-1BE1C3468EB9</HAL_CLSID>"}) {
-        EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_OPEN, xml).hr, E_FAIL) << (xml != nullptr ? "text" : "null");
+    struct Case {
+        const char16_t* xml;
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr, "Couldn't seek to XML root"},
+        {u"", "Couldn't seek to XML root"},
+        {u"<HAL_CLSID>", "Couldn't seek to XML root"},
+        {u"<HAL_CLSID>not a class</HAL_CLSID>", "Couldn't parse a CLSID from XML"},
+        {u"<HAL_CLSID>161364FC-EA69-458C-8C65-1BE1C3468EB9</HAL_CLSID>", "Couldn't parse a CLSID from XML"},
+    };
+    for (const Case& c : cases) {
+        m_log.Log().Clear();
+        EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_OPEN, c.xml).hr, E_FAIL) << c.line;
+        EXPECT_TRUE(Logged(c.line)) << c.line;
     }
     EXPECT_TRUE(m_activation.Requests().empty());
 
@@ -180,6 +191,16 @@ TEST_F(ForwardingTest, TheServicesFailuresComeBackUnchanged) {
     Text none(u"None");
     EXPECT_EQ(m_pHAL->Read(raster, none, 3), E_FAIL);
     EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_INFO).hr, static_cast<HRESULT>(0x800706BA));
+    for (const char* line : {"raw_LockScanner HAL Service threw exception 0x8007000E on LockScanner",
+                             "raw_Read HAL Service threw exception 0x80004005 on Read",
+                             "raw_Control HAL Service threw exception 0x800706BA on Control"}) {
+        EXPECT_TRUE(Logged(line)) << line;
+    }
+    // Positive statuses are no failures and get no line.
+    m_log.Log().Clear();
+    pService->controlAnswers[KRNHAL_CC_INFO] = KRNHAL_E_BUSY;
+    EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_INFO).hr, KRNHAL_E_BUSY);
+    EXPECT_FALSE(Logged("threw exception"));
 }
 
 TEST_F(ForwardingTest, TheObjectAnswersItsFourFacesAndNotTheProxiedInterface) {
