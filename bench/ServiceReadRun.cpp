@@ -1,7 +1,7 @@
 #include "bench/ServiceReadRun.h"
 
 #include "platform/win32.h"
-#include "testing/hal/ClientRasterBlocks.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "tools/krnscan/ScanSettings.h"
 
 namespace bench {

@@ -12,7 +12,7 @@
 #include "platform/ole32/remote/call_context.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/TestFiles.h"
-#include "testing/hal/ClientRasterBlocks.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace halsvc_scanner_tests {
@@ -35,13 +35,8 @@ protected:
         pHal = MakeObject();
         ASSERT_NE(pHal, nullptr);
         ASSERT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, S_OK);
-        testing_support::ScanSettingsChoice choice;
-        choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
-        choice.strStream = u"Gray";
-        choice.iResolution = 100;
-        choice.iWidth = 8500;
-        choice.iLength = 11000;
-        const std::u16string settings = testing_support::ChooseScanSettings(Control(pHal, KRNHAL_CC_GET_SUPPORTED).strOut, choice);
+        const std::u16string settings = testing_support::ChooseScanSettings(Control(pHal, KRNHAL_CC_GET_SUPPORTED).strOut,
+                                                                            testing_raster::DuplexGreyLetter());
         ASSERT_FALSE(settings.empty());
         ASSERT_EQ(Control(pHal, KRNHAL_CC_SET_CURRENT, &settings).hr, S_OK);
     }

@@ -9,8 +9,12 @@
 
 #include "interfaces/MetaDataHeader.h"
 #include "interfaces/RasterMemoryManager.h"
+#include "testing/support/ScanSettingsChoice.h"
 
 namespace testing_raster {
+
+// The job the HAL's tests read: duplex, grey at 100 dpi, a letter page (a side is a few chunks).
+testing_support::ScanSettingsChoice DuplexGreyLetter();
 
 // One block a Read filled: its bytes and its descriptor.
 struct DeliveredBlock {

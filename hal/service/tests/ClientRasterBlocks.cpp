@@ -1,4 +1,4 @@
-#include "testing/hal/ClientRasterBlocks.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 
 #include <cstring>
 
@@ -33,6 +33,16 @@ std::u16string NameOf(IUnknown* object) {
 }
 
 } // namespace
+
+testing_support::ScanSettingsChoice DuplexGreyLetter() {
+    testing_support::ScanSettingsChoice choice;
+    choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
+    choice.strStream = u"Gray";
+    choice.iResolution = 100;
+    choice.iWidth = 8500;
+    choice.iLength = 11000;
+    return choice;
+}
 
 ClientRasterBuffers::~ClientRasterBuffers() {
     ReleaseAndClear(m_descriptor);

@@ -23,7 +23,7 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "testing/hal/ClientRasterBlocks.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace {
@@ -71,15 +71,10 @@ Answer Control(IKRNHAL* pHAL, LONG lCC, const std::u16string& in = u"") {
     return answer;
 }
 
-// Duplex grey at 100 dpi on a letter page, then the lock; false after printing the failure.
-bool ConfigureAndLock(IKRNHAL* pHAL) {
-    testing_support::ScanSettingsChoice choice;
-    choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
-    choice.strStream = u"Gray";
-    choice.iResolution = 100;
-    choice.iWidth = 8500;
-    choice.iLength = 11000;
-    const std::u16string settings = testing_support::ChooseScanSettings(Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, choice);
+// The job's settings and the lock, then the client's buffers; false after printing the failure.
+bool PrepareJob(IKRNHAL* pHAL, testing_raster::ClientRasterBuffers& buffers) {
+    const std::u16string settings = testing_support::ChooseScanSettings(Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text,
+                                                                        testing_raster::DuplexGreyLetter());
     if (settings.empty()) {
         Fail("settings", "none");
         return false;
@@ -91,6 +86,11 @@ bool ConfigureAndLock(IKRNHAL* pHAL) {
     LONG lStatus = 0;
     if (const HRESULT hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0); hr != S_OK) {
         Fail("lock", Hex(hr));
+        return false;
+    }
+    std::string error;
+    if (!buffers.Make(kBlockSize, kBlockCount, kMetaSize, &error)) {
+        Fail("buffers", error);
         return false;
     }
     return true;
@@ -124,14 +124,11 @@ bool MetaDataMatches(testing_raster::ClientRasterBuffers& buffers, std::size_t b
 }
 
 int Scan(IKRNHAL* pHAL, unsigned sheets) {
-    if (!ConfigureAndLock(pHAL)) {
+    testing_raster::ClientRasterBuffers buffers;
+    if (!PrepareJob(pHAL, buffers)) {
         return 1;
     }
-    testing_raster::ClientRasterBuffers buffers;
     std::string error;
-    if (!buffers.Make(kBlockSize, kBlockCount, kMetaSize, &error)) {
-        return Fail("buffers", error);
-    }
     testing_raster::SideAssembly sides;
     LONG lBoundary = 0;
     for (unsigned call = 0; lBoundary != 6 && call < sheets * kMaxReadsPerSheet; ++call) {
@@ -171,13 +168,9 @@ int Scan(IKRNHAL* pHAL, unsigned sheets) {
 }
 
 int ReadJob(IKRNHAL* pHAL) {
-    if (!ConfigureAndLock(pHAL)) {
-        return 1;
-    }
     testing_raster::ClientRasterBuffers buffers;
-    std::string error;
-    if (!buffers.Make(kBlockSize, kBlockCount, kMetaSize, &error)) {
-        return Fail("buffers", error);
+    if (!PrepareJob(pHAL, buffers)) {
+        return 1;
     }
     Say("reading");
     // Blocks that run out end a call early: the next one goes on with the job.
