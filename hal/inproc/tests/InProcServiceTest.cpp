@@ -17,7 +17,7 @@
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
 #include "testing/ScanLLDModule.h"
-#include "testing/hal/ClientRasterBlocks.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/sim/SimulatorProcess.h"
 #include "testing/support/ScanSettingsChoice.h"
 
@@ -167,14 +167,8 @@ TEST_F(InProcScanTest, APipelineProducesADuplexJobPageByPageWithItsMetaDataAndBa
     ASSERT_NE(pHAL, nullptr);
     IKRNModule* pModule = nullptr;
     ASSERT_EQ(pHAL->QueryInterface(IID_IKRNModule, reinterpret_cast<void**>(&pModule)), S_OK);
-    testing_support::ScanSettingsChoice choice;
-    choice.sides = testing_support::ScanSettingsChoice::Sides::Duplex;
-    choice.strStream = u"Gray";
-    choice.iResolution = 100;
-    choice.iWidth = 8500;
-    choice.iLength = 11000;
-    const std::u16string strSettings =
-        testing_support::ChooseScanSettings(CallControl(pHAL, KRNHAL_CC_GET_SUPPORTED).text, choice);
+    const std::u16string strSettings = testing_support::ChooseScanSettings(
+        CallControl(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
     ASSERT_FALSE(strSettings.empty());
     Text settings(strSettings);
     ASSERT_EQ(pModule->Configure(nullptr, nullptr, 0, nullptr, settings), S_OK);
