@@ -1,23 +1,20 @@
 // The HAL service installed into the test's prefix as an installation lays it, by the installer
 // stand-in (KRN_INSTALLER): the built halsvc (KRN_HALSVC) copied under its instance name into the
 // maker's program folder, the driver key's installation values written, and the copy registered
-// by running it with its switch. A test binary that includes this defines both. And the service's
-// stop at the end of a test.
+// by running it with its switch. A test binary that includes this defines both.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/advapi32/service_manager.h"
 #include "platform/text/unicode.h"
+#include "testing/ServiceStop.h"
 
 extern char** environ;
 
@@ -68,29 +65,6 @@ inline int Install(const Installation& installation) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Stops the installed service of that name when it runs and waits (real time, up to limit) for its
-// report of SERVICE_STOPPED; the state it last reported, 0 when there is no such service.
-inline DWORD StopService(const char16_t* pszName,
-                         std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    SC_HANDLE hService =
-        hSCM == nullptr ? nullptr : OpenServiceW(hSCM, pszName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-    SERVICE_STATUS status{};
-    if (hService != nullptr) {
-        ControlService(hService, SERVICE_CONTROL_STOP, &status);
-        const auto giveUp = std::chrono::steady_clock::now() + limit;
-        while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-               std::chrono::steady_clock::now() < giveUp) {
-            ::usleep(10000);
-        }
-        CloseServiceHandle(hService);
-    }
-    if (hSCM != nullptr) {
-        CloseServiceHandle(hSCM);
-    }
-    return status.dwCurrentState;
 }
 
 } // namespace test_halsvc
