@@ -116,6 +116,23 @@ PnmImage ReadPnm(const std::filesystem::path& path) {
     return image;
 }
 
+// The side is the simulator's pattern for its sheet and side, byte for byte.
+void ExpectPattern(const PnmImage& image, unsigned sheet, bool back, BYTE bitsPerPixel, BYTE composition,
+                   unsigned resolution) {
+    sim::PatternSpec spec;
+    spec.sheet = sheet;
+    spec.back = back;
+    spec.pixelsPerLine = image.width;
+    spec.lines = image.height;
+    spec.bitsPerPixel = bitsPerPixel;
+    spec.composition = composition;
+    spec.xRes = static_cast<WORD>(resolution);
+    spec.yRes = static_cast<WORD>(resolution);
+    const sim::Bytes expected = sim::PatternImage(spec);
+    ASSERT_EQ(image.raster.size(), expected.size());
+    EXPECT_TRUE(image.raster == expected);
+}
+
 TEST_F(KrnScanRunTest, ThreeDuplexSheetsInEachModeGiveThePatternSideBySide) {
     struct Mode {
         const char* name;
@@ -155,23 +172,29 @@ TEST_F(KrnScanRunTest, ThreeDuplexSheetsInEachModeGiveThePatternSideBySide) {
                     SCOPED_TRACE(name);
                     const PnmImage image = ReadPnm(output / name);
                     ASSERT_EQ(image.magic, mode.magic);
-                    sim::PatternSpec spec;
-                    spec.sheet = sheet;
-                    spec.back = back;
-                    spec.pixelsPerLine = image.width;
-                    spec.lines = image.height;
-                    spec.bitsPerPixel = mode.bitsPerPixel;
-                    spec.composition = mode.composition;
-                    spec.xRes = kResolution;
-                    spec.yRes = kResolution;
                     EXPECT_EQ(image.width, mode.width);
                     EXPECT_EQ(image.height, 1100u);
-                    const sim::Bytes expected = sim::PatternImage(spec);
-                    ASSERT_EQ(image.raster.size(), expected.size());
-                    EXPECT_TRUE(image.raster == expected);
+                    ExpectPattern(image, sheet, back, mode.bitsPerPixel, mode.composition, kResolution);
                 }
             }
         }
+    }
+}
+
+TEST_F(KrnScanRunTest, ASheetLargerThanTheHalsBlocksArrivesWhole) {
+    // A colour side at 300 dpi takes about a hundred chunks, more than the program's raster
+    // blocks hold: the HAL delivers the sheet over several reads.
+    constexpr unsigned kHighResolution = 300;
+    const std::filesystem::path output = folder / "large";
+    const ProgramRun run =
+        Scan({"--simulate", "--sheets", "1", "--mode", "color", "--resolution",
+              std::to_string(kHighResolution), "--format", "pnm", "--output", output.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back" : "front");
+        const PnmImage image = ReadPnm(output / (back ? "sheet-001-back.ppm" : "sheet-001-front.ppm"));
+        EXPECT_EQ(image.height, 3300u);
+        ExpectPattern(image, 1, back, 24, 5, kHighResolution);
     }
 }
 
