@@ -178,22 +178,18 @@ std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal,
         InProcessScanner scanner(Instance(round, 2), options.sheets, windows);
         ReadThroughModule(driver, scanner.DevicePath(), options, &runs[2]);
     }
-    {
-        std::string error;
-        const std::unique_ptr<krnscan::SimulatorProcess> simulator = krnscan::SimulatorProcess::Start(
-            KRN_SCANNERSIM, Instance(round, 3), krnscan::SheetArguments(options), &error);
-        if (simulator == nullptr) {
-            runs[3].failure = error;
-        } else {
-            ReadThroughModule(driver, simulator->DevicePath(), options, &runs[3]);
-        }
+    // Ways 3 and 5 read from the same simulator program, which keeps drawn sheets: each its own job.
+    std::string error;
+    if (hal.NextJob(&error)) {
+        ReadThroughModule(driver, hal.DevicePath(), options, &runs[3]);
+    } else {
+        runs[3].failure = error;
     }
     {
         InProcessScanner scanner(Instance(round, 4), options.sheets, windows);
         ReadWithMetadataTimed(scanner.DevicePath(), options, &runs[4]);
     }
-    std::string error;
-    if (round == 1 || hal.Refill(&error)) {
+    if (hal.NextJob(&error)) {
         ReadThroughService(hal, options, &runs[5]);
     } else {
         runs[5].failure = error;

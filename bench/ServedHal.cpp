@@ -75,13 +75,25 @@ std::unique_ptr<ServedHal> ServedHal::Start(const std::vector<std::string>& shee
     if (!RunInstaller(hal->m_devicePath, error)) {
         return nullptr;
     }
-    return hal;
+    hal->m_pKeeper = hal->NewObject(error);
+    return hal->m_pKeeper != nullptr ? std::move(hal) : nullptr;
 }
 
 ServedHal::~ServedHal() {
+    if (m_pKeeper != nullptr) {
+        m_pKeeper->Release();
+    }
     StopService();
     m_simulator.CloseInput();
     m_simulator.Wait(kProcessLimit);
+}
+
+bool ServedHal::NextJob(std::string* error) {
+    if (!m_bFirstLoadTaken) {
+        m_bFirstLoadTaken = true;
+        return true;
+    }
+    return Refill(error);
 }
 
 bool ServedHal::Refill(std::string* error) {

@@ -22,11 +22,16 @@ public:
     ServedHal(const ServedHal&) = delete;
     ServedHal& operator=(const ServedHal&) = delete;
 
+    // The simulator's load for the next job: its first load the first time, then the same again.
+    bool NextJob(std::string* error);
     // Loads the simulator's hopper with its load again, or with that many generated duplex sheets.
     bool Refill(std::string* error);
     bool Load(unsigned sheets, std::string* error);
     // A new object of the service's class; null with the reason.
     IKRNHAL* NewObject(std::string* error);
+    // The simulated scanner's device, which a driver in this process can open while the service
+    // has no connection to it (the service keeps the scanner-power event).
+    const std::u16string& DevicePath() const { return m_devicePath; }
 
 private:
     ServedHal() = default;
@@ -34,6 +39,9 @@ private:
 
     sim::SimulatorChild m_simulator;
     std::u16string m_devicePath;
+    // An object that keeps the service started from the beginning.
+    IKRNHAL* m_pKeeper = nullptr;
+    bool m_bFirstLoadTaken = false;
 };
 
 // One IKRNHAL Control call with empty VARIANTs; the answer text in *text when given.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the read-path benchmark (RelWithDebInfo, in build-bench/) and runs it once.
-# Usage: bench/run.sh [--sheets N] [--mode mono|gray|color] [--resolution DPI] [--rounds N]
+# Usage: bench/run.sh [--sheets N] [--mode mono|gray|color] [--resolution DPI] [--rounds N] [--kills N]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" build-bench

@@ -120,6 +120,7 @@ bool CKRNHALScannerBase::UnlockConnection(const WCHAR* pszLine) {
         }
         pvDevHandle = m_pvDevHandle;
     }
+    m_RasterBuffers.Clear();
     if (pszLine != nullptr && LogsFeature(LogEntryInfo)) {
         _LogFmtInfo(pszLine, m_strDevicePath.c_str());
     }

@@ -20,6 +20,7 @@
 
 #include "hal/service/scanner/IKRNHALScannerBase.h"
 #include "hal/service/scanner/LLDBinding.h"
+#include "hal/service/scanner/RasterBufferCache.h"
 #include "interfaces/RasterMemoryManager.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
@@ -124,4 +125,6 @@ private:
     std::unique_ptr<MSXML6StoreSTL> m_pResultStore;
     IRasterBlocks* m_pRasterBlocks = nullptr;
     CScanInProgress* m_pScanInProgress;
+    // The client buffers of the Reads under the current lock.
+    CRasterBufferCache m_RasterBuffers;
 };

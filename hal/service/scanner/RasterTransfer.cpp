@@ -6,7 +6,6 @@
 #include <string>
 
 #include "hal/service/scanner/CKRNHALScannerBase.h"
-#include "hal/service/scanner/CallerIdentity.h"
 #include "hal/service/scanner/IHALServiceModule.h"
 #include "hal/service/scanner/ScanInProgress.h"
 #include "hal/service/scanner/ScannerLog.h"
@@ -63,36 +62,27 @@ bool CRasterTransfer::Logs(DWORD dwLevelBit) {
 }
 
 HRESULT CRasterTransfer::CreateObjects(BSTR strRasterName, const WCHAR* pszMetaName) {
-    HRESULT hr = CreateRasterObject(CLSID_VBuffer, IID_IVBuffer, &m_pRaster);
+    bool bCreateFailed = false;
+    HRESULT hr = m_context.buffers.Attach(strRasterName, &m_pRaster, &bCreateFailed);
     if (FAILED(hr)) {
-        if (Logs(LogEntryError)) {
+        if (bCreateFailed && Logs(LogEntryError)) {
             m_context.log._LogFmtError(u"raw_Read failed to create VBuffer");
-        }
-        return hr;
-    }
-    hr = AttachBufferAsCaller(m_pRaster, strRasterName);
-    if (FAILED(hr)) {
-        if (Logs(LogEntryError)) {
+        } else if (Logs(LogEntryError)) {
             m_context.log._LogFmtError(u"raw_Read failed to open the raster buffer %s, Result=0x%08X",
                                        TextOrNull(strRasterName), static_cast<unsigned>(hr));
         }
         return hr;
     }
-    hr = CreateRasterObject(CLSID_VBuffer, IID_IVBuffer, &m_pMeta);
-    if (FAILED(hr)) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to create Meta VBuffer");
-        }
-        return hr;
-    }
     if (pszMetaName != nullptr) {
         CComBSTR bstrMetaName(pszMetaName);
-        hr = AttachBufferAsCaller(m_pMeta, bstrMetaName);
+        hr = m_context.buffers.Attach(bstrMetaName, &m_pMeta, &bCreateFailed);
         if (SUCCEEDED(hr)) {
             hr = m_pMeta->get_Size(&m_ullMetaSize);
         }
         if (FAILED(hr)) {
-            if (Logs(LogEntryError)) {
+            if (bCreateFailed && Logs(LogEntryError)) {
+                m_context.log._LogFmtError(u"raw_Read failed to create Meta VBuffer");
+            } else if (Logs(LogEntryError)) {
                 m_context.log._LogFmtError(u"raw_Read failed to open the metadata buffer %s, Result=0x%08X",
                                            pszMetaName, static_cast<unsigned>(hr));
             }
@@ -100,8 +90,6 @@ HRESULT CRasterTransfer::CreateObjects(BSTR strRasterName, const WCHAR* pszMetaN
         }
         // From here on the buffer holds this call's header or none: never the last call's.
         ClearMetaDataHeader();
-    } else {
-        ReleaseAndClear(m_pMeta);
     }
     hr = CreateRasterObject(CLSID_RasterBlocks, IID_IRasterBlocks, &m_pBlocks);
     if (FAILED(hr) && Logs(LogEntryError)) {
@@ -209,7 +197,7 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
     }
     const bool bWithMeta = strMMMetaData != nullptr && std::u16string_view(strMMMetaData) != kNoMetaData;
     RasterTransferContext context{*this, m_LLD, connection.pvDevHandle, *m_pResultStore, *m_pOperationStore,
-                                  CheckCallerAndService};
+                                  m_RasterBuffers, CheckCallerAndService};
     {
         CRasterTransfer transfer(context);
         hr = transfer.CreateObjects(strMMRasterName, bWithMeta ? static_cast<const WCHAR*>(strMMMetaData) : nullptr);

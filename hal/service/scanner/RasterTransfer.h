@@ -18,6 +18,7 @@
 #include "platform/win32.h"
 
 class CLLDBinding;
+class CRasterBufferCache;
 class CLogClient;
 class MSXML6StoreSTL;
 
@@ -28,6 +29,8 @@ struct RasterTransferContext {
     void* pvDevHandle;
     MSXML6StoreSTL& resultStore;
     MSXML6StoreSTL& operationStore;
+    // The client buffers, attached by name.
+    CRasterBufferCache& buffers;
     // Asked between chunks: S_OK to read on, or the failure that ends the call (the client has
     // gone, the service is stopping).
     std::function<HRESULT()> checkCaller;
@@ -40,8 +43,9 @@ public:
     CRasterTransfer(const CRasterTransfer&) = delete;
     CRasterTransfer& operator=(const CRasterTransfer&) = delete;
 
-    // The per-call memory-manager objects, the two buffers attached by name as the caller could
-    // attach them; pszMetaName null for no metadata buffer.
+    // The per-call memory-manager objects, and the two buffers attached by name as the caller
+    // could attach them (kept by the scanner object from call to call); pszMetaName null for no
+    // metadata buffer.
     HRESULT CreateObjects(BSTR strRasterName, const WCHAR* pszMetaName);
     // The raster buffer given to the raster blocks, their descriptor interface, the first block.
     HRESULT LayBlocks();

@@ -219,6 +219,24 @@ TEST_F(RasterTransferTest, AGoneClientOrAStoppingServiceEndsTheJobAndFreesTheDev
     }
 }
 
+TEST_F(RasterTransferTest, ABufferKeptFromTheLastReadServesOnlyTheAccountThatOpenedIt) {
+    MakeBuffers();
+    ASSERT_EQ(Lock(pHal), S_OK);
+    const std::uint32_t uSelf = static_cast<std::uint32_t>(::geteuid());
+    const std::uint32_t uOther = uSelf == 65534 ? 65533 : 65534;
+    {
+        const platform::ComCallScope scope(platform::ComCaller{4242, uSelf}, 1);
+        ASSERT_EQ(Read(1), S_OK);
+    }
+    // Another account may not open the buffers, so it does not get them from the last Read either.
+    {
+        const platform::ComCallScope scope(platform::ComCaller{4343, uOther}, 1);
+        EXPECT_TRUE(FAILED(Read(1)));
+    }
+    const platform::ComCallScope scope(platform::ComCaller{4242, uSelf}, 1);
+    EXPECT_EQ(Read(1), S_OK);
+}
+
 TEST_F(RasterTransferTest, ADriverThatNeverDeliversBytesIsNotAskedForEver) {
     MakeBuffers(64);
     const std::filesystem::path target =
