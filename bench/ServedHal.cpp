@@ -11,6 +11,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "testing/RasterMemoryInstall.h"
+#include "testing/HalServiceRun.h"
 
 namespace bench {
 namespace {
@@ -124,22 +125,7 @@ IKRNHAL* ServedHal::NewObject(std::string* error) {
 }
 
 bool ServedHal::StopService() {
-    SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    SC_HANDLE hService = hSCM == nullptr ? nullptr : OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS);
-    SERVICE_STATUS status{};
-    if (hService != nullptr) {
-        ControlService(hService, SERVICE_CONTROL_STOP, &status);
-        const auto giveUp = std::chrono::steady_clock::now() + kProcessLimit;
-        while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-               std::chrono::steady_clock::now() < giveUp) {
-            ::usleep(10000);
-        }
-        CloseServiceHandle(hService);
-    }
-    if (hSCM != nullptr) {
-        CloseServiceHandle(hSCM);
-    }
-    return status.dwCurrentState == SERVICE_STOPPED;
+    return test_halsvc::StopService(kServiceName);
 }
 
 } // namespace bench

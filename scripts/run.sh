@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the stack and runs the main job: krnscan scans a simulated scanner's
-# hopper of duplex sheets into image files, one a side.
+# Sets everything up, builds the stack and runs the main job through the whole stack: krnscan
+# installs the HAL service, the raster memory manager and the in-process HAL into a prefix of its
+# own, serves a simulated scanner there and scans its hopper of duplex sheets through the
+# in-process HAL and the service into image files, one a side.
 # Usage: scripts/run.sh [krnscan options...]   (default: --mode color --resolution 150)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -12,10 +12,12 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/advapi32/service_manager.h"
 #include "platform/text/unicode.h"
+#include "testing/HalServiceRun.h"
 
 extern char** environ;
 
@@ -26,23 +28,32 @@ struct Installation {
     int instance = 0;
     std::string devicePath;
     bool asService = true; // false: registered as a plain COM local server
+    // Built modules the installation lays and registers too (host paths; empty: none).
+    std::string inproc;
+    std::string rasterMemory;
 };
 
 // Where the installer lays the copy.
 inline std::u16string CopyPath(const Installation& installation) {
-    return u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_" + platform::Utf8ToUtf16(installation.driverKey) + u"_" +
-           static_cast<char16_t>(u'0' + installation.instance) + u".exe";
+    return u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_" + platform::Utf8ToUtf16(installation.driverKey) +
+           u"_" + static_cast<char16_t>(u'0' + installation.instance) + u".exe";
 }
 
 // The installer's exit code: 0 when the copy is laid and registered.
 inline int Install(const Installation& installation) {
-    std::vector<std::string> words = {KRN_INSTALLER,  "--device-path", installation.devicePath,
-                                      "--driver-key", installation.driverKey,
-                                      "--hal",        KRN_HALSVC,
-                                      "--instance",   std::to_string(installation.instance),
-                                      "--friendly-name", "QL8872 Test Scanner"};
+    std::vector<std::string> words = {
+        KRN_INSTALLER,     "--device-path",        installation.devicePath,
+        "--driver-key",    installation.driverKey, "--hal",
+        KRN_HALSVC,        "--instance",           std::to_string(installation.instance),
+        "--friendly-name", "QL8872 Test Scanner"};
     if (!installation.asService) {
         words.push_back("--local-server");
+    }
+    for (const auto& [option, module] : {std::pair{"--inproc", &installation.inproc},
+                                         std::pair{"--raster-memory", &installation.rasterMemory}}) {
+        if (!module->empty()) {
+            words.insert(words.end(), {option, *module});
+        }
     }
     std::vector<char*> argv;
     for (std::string& word : words) {

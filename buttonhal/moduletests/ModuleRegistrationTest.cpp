@@ -5,34 +5,16 @@
 #include "buttonhal/moduletests/ButtonHalModule.h"
 #include "interfaces/HardwareInterface.h"
 #include "testing/FreshPrefix.h"
+#include "testing/RegistryRead.h"
 
 namespace buttonhal_module_tests {
 namespace {
 
+using testing_support::HasKey;
+using testing_support::ReadText;
+
 std::u16string ClassKey() {
     return u"CLSID\\" + platform::FormatGuid(CLSID_Scanner_QL8872);
-}
-
-bool HasKey(HKEY root, const std::u16string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
-
-std::u16string Text(HKEY root, const std::u16string& path, const WCHAR* name) {
-    WCHAR buffer[512] = {};
-    DWORD size = sizeof(buffer) - sizeof(WCHAR);
-    DWORD type = 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return u"(no key)";
-    }
-    const LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS && type == REG_SZ ? std::u16string(buffer) : u"(no value)";
 }
 
 class ModuleRegistration : public ::testing::Test {
@@ -48,17 +30,22 @@ TEST_F(ModuleRegistration, RegisteringWritesTheClassUnderItsCategoryAndUnregiste
     const std::u16string category = platform::FormatGuid(CATID_PL4HardwareModule);
     const std::u16string appId = platform::FormatGuid(APPID_QL8872PL4HAL);
     EXPECT_TRUE(HasKey(HKEY_CLASSES_ROOT, classKey + u"\\Implemented Categories\\" + category));
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey, nullptr), u"Scanner_QL8872 Class");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", nullptr), kModulePath);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", u"ThreadingModel"), u"Apartment");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\ProgID", nullptr), u"OrvPL4.Hardware.QL8872.1");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\VersionIndependentProgID", nullptr), u"OrvPL4.Hardware.QL8872");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, classKey + u"\\TypeLib", nullptr), platform::FormatGuid(LIBID_QL8872PL4HALLib));
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"OrvPL4.Hardware.QL8872\\CurVer", nullptr), u"OrvPL4.Hardware.QL8872.1");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"OrvPL4.Hardware.QL8872.1\\CLSID", nullptr), platform::FormatGuid(CLSID_Scanner_QL8872));
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"AppID\\" + appId, nullptr), u"buttonhal");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"AppID\\buttonhal.DLL", u"AppID"), appId);
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, u"TypeLib\\" + platform::FormatGuid(LIBID_QL8872PL4HALLib) + u"\\1.0", nullptr),
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey, nullptr), u"Scanner_QL8872 Class");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", nullptr), kModulePath);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", u"ThreadingModel"), u"Apartment");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\ProgID", nullptr), u"OrvPL4.Hardware.QL8872.1");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\VersionIndependentProgID", nullptr),
+              u"OrvPL4.Hardware.QL8872");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, classKey + u"\\TypeLib", nullptr),
+              platform::FormatGuid(LIBID_QL8872PL4HALLib));
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"OrvPL4.Hardware.QL8872\\CurVer", nullptr),
+              u"OrvPL4.Hardware.QL8872.1");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"OrvPL4.Hardware.QL8872.1\\CLSID", nullptr),
+              platform::FormatGuid(CLSID_Scanner_QL8872));
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\" + appId, nullptr), u"buttonhal");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\buttonhal.DLL", u"AppID"), appId);
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT,
+                       u"TypeLib\\" + platform::FormatGuid(LIBID_QL8872PL4HALLib) + u"\\1.0", nullptr),
               u"QL8872PL4HAL 1.0 Type Library");
 
     ASSERT_EQ(module.Unregister(), S_OK);
@@ -108,8 +95,8 @@ TEST_F(ModuleRegistration, TheClassIsCreatedThroughComAndTheModuleUnloadsOnlyWit
     unknown->Release();
     scanner->Release();
     EXPECT_EQ(module.CanUnloadNow(), S_OK);
-    EXPECT_EQ(CoCreateInstance(CLSID_KRNHALQL8872InProc, nullptr, CLSCTX_INPROC_SERVER, IID_IHardwareInterface,
-                               reinterpret_cast<void**>(&scanner)),
+    EXPECT_EQ(CoCreateInstance(CLSID_KRNHALQL8872InProc, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IHardwareInterface, reinterpret_cast<void**>(&scanner)),
               REGDB_E_CLASSNOTREG);
     CoUninitialize();
 }

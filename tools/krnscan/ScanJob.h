@@ -1,5 +1,5 @@
-// One scan job through the driver's Read, each side written as its file when its last chunk
-// arrives.
+// One scan job, chunk after chunk from the way to the scanner (the driver's Read, or the HAL's
+// pages), each side written as its file when its last chunk arrives.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@ using SideWritten = std::function<void(const ChunkMetadata& meta, const std::str
 
 class ScanJob {
 public:
-    ScanJob(ScannerDriver& driver, const ScanOptions& options, SideWritten written)
-        : m_driver(driver), m_options(options), m_written(std::move(written)) {}
+    ScanJob(ChunkReader read, const ScanOptions& options, SideWritten written)
+        : m_read(std::move(read)), m_options(options), m_written(std::move(written)) {}
 
     // What was scanned, or nothing with a one-line reason (the sides written before stay).
     std::optional<ScanSummary> Run(std::string* error);
@@ -35,7 +35,7 @@ public:
 private:
     bool WriteSide(const ScannedSide& side, std::string* error);
 
-    ScannerDriver& m_driver;
+    ChunkReader m_read;
     const ScanOptions& m_options;
     SideWritten m_written;
     ScanSummary m_summary;

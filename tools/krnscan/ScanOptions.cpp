@@ -30,7 +30,7 @@ bool ParseChoice(const std::string& text, const std::map<std::string, T>& choice
 } // namespace
 
 const char* UsageText() {
-    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list]\n"
+    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list] [--direct]\n"
            "               [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI]\n"
            "               [--jpeg] [--format png|pnm] [--output DIR]\n";
 }
@@ -47,9 +47,11 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
     bool sheetOptions = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name == "--simulate" || name == "--list" || name == "--jpeg" || name == "--help" || name == "-h") {
+        if (name == "--simulate" || name == "--list" || name == "--direct" || name == "--jpeg" || name == "--help" ||
+            name == "-h") {
             options.simulate |= name == "--simulate";
             options.list |= name == "--list";
+            options.direct |= name == "--direct";
             options.jpeg |= name == "--jpeg";
             options.help |= name == "--help" || name == "-h";
             continue;

@@ -1,5 +1,5 @@
 // The command line of krnscan, in the manner of the scanner tools people use on Linux:
-//     krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list]
+//     krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list] [--direct]
 //             [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI] [--jpeg]
 //             [--format png|pnm] [--output DIR]
 #pragma once
@@ -24,6 +24,9 @@ struct ScanOptions {
     unsigned pageLength = 0;
     // Only list the scanners.
     bool list = false;
+    // Drive scanlld.dll in this process instead of going through the in-process HAL and the HAL
+    // service.
+    bool direct = false;
     SideSource source = SideSource::Duplex;
     ColourMode mode = ColourMode::Color;
     // 0: the driver's current resolution.

@@ -22,16 +22,6 @@ constexpr DWORD kLockTimeout = 2000;
 
 constexpr LONG kValueAdjusted = 0x800C;
 
-int Fail(const std::string& reason) {
-    std::fprintf(stderr, "krnscan: %s\n", reason.c_str());
-    return 1;
-}
-
-int Fail(const char* what, const DriverAnswer& answer) {
-    return Fail(std::string(what) + ": " + platform::Utf16ToUtf8(answer.strDescription) + " (error " +
-                std::to_string(answer.lCode) + ")");
-}
-
 const char* ModeName(const ChunkMetadata& meta) {
     switch (meta.bitsPerPixel) {
     case 1:
@@ -43,14 +33,41 @@ const char* ModeName(const ChunkMetadata& meta) {
     }
 }
 
-// The scan of an opened scanner; its exit code.
-int ScanWithScanner(ScannerDriver& driver, const ScanOptions& options) {
-    const DriverAnswer locked = driver.Lock(kLockTimeout);
+int ListScanners(const std::vector<std::u16string>& paths) {
+    for (const std::u16string& path : paths) {
+        std::printf("%s\n", platform::Utf16ToUtf8(path).c_str());
+    }
+    return 0;
+}
+
+ScannerAccess DriverAccess(ScannerDriver& driver) {
+    return {[&driver](DWORD dwTimeout) { return driver.Lock(dwTimeout); }, [&driver] { return driver.Unlock(); },
+            [&driver](std::u16string* settings) { return driver.SupportedSettings(settings); },
+            [&driver](const std::u16string& settings) { return driver.SetCurrentSettings(settings); },
+            [&driver](BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {
+                return driver.Read(pbyBuffer, stCapacity, chunk);
+            }};
+}
+
+} // namespace
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "krnscan: %s\n", reason.c_str());
+    return 1;
+}
+
+int Fail(const char* what, const DriverAnswer& answer) {
+    return Fail(std::string(what) + ": " + platform::Utf16ToUtf8(answer.strDescription) + " (error " +
+                std::to_string(answer.lCode) + ")");
+}
+
+int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
+    const DriverAnswer locked = access.lock(kLockTimeout);
     if (!locked.Ok()) {
         return Fail("cannot lock the scanner", locked);
     }
     std::u16string supported;
-    const DriverAnswer got = driver.SupportedSettings(&supported);
+    const DriverAnswer got = access.supportedSettings(&supported);
     if (!got.Ok()) {
         return Fail("cannot read the scanner's settings", got);
     }
@@ -59,7 +76,7 @@ int ScanWithScanner(ScannerDriver& driver, const ScanOptions& options) {
     if (!settings) {
         return Fail(error);
     }
-    const DriverAnswer set = driver.SetCurrentSettings(*settings);
+    const DriverAnswer set = access.setCurrentSettings(*settings);
     if (set.lCode == kValueAdjusted) {
         std::fprintf(stderr, "krnscan: note: %s\n", platform::Utf16ToUtf8(set.strDescription).c_str());
     } else if (!set.Ok()) {
@@ -71,7 +88,7 @@ int ScanWithScanner(ScannerDriver& driver, const ScanOptions& options) {
         return Fail("cannot make the folder " + options.output + ": " + ec.message());
     }
     const bool bTerminal = ::isatty(STDOUT_FILENO) != 0;
-    ScanJob job(driver, options, [bTerminal](const ChunkMetadata& meta, const std::string& path) {
+    ScanJob job(access.read, options, [bTerminal](const ChunkMetadata& meta, const std::string& path) {
         if (bTerminal) {
             std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s\n", meta.page, meta.back ? "back" : "front", meta.width,
                         meta.length, meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution, path.c_str());
@@ -79,7 +96,7 @@ int ScanWithScanner(ScannerDriver& driver, const ScanOptions& options) {
         }
     });
     const std::optional<ScanSummary> summary = job.Run(&error);
-    driver.Unlock();
+    access.unlock();
     if (!summary) {
         return Fail(error);
     }
@@ -89,16 +106,10 @@ int ScanWithScanner(ScannerDriver& driver, const ScanOptions& options) {
     return 0;
 }
 
-int ListScanners(const std::vector<std::u16string>& paths) {
-    for (const std::u16string& path : paths) {
-        std::printf("%s\n", platform::Utf16ToUtf8(path).c_str());
-    }
-    return 0;
-}
-
-} // namespace
-
 int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
+    if (!options.direct) {
+        return RunHalScanProgram(options, built);
+    }
     std::string error;
     std::unique_ptr<SimulatedScanner> simulated;
     if (options.simulate) {
@@ -128,7 +139,7 @@ int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
             } else {
                 device = device.empty() ? paths.front() : device;
                 const DriverAnswer opened = driver->Open(device);
-                iExit = opened.Ok() ? ScanWithScanner(*driver, options)
+                iExit = opened.Ok() ? ScanWithScanner(DriverAccess(*driver), options)
                                     : Fail(("cannot open the scanner " + platform::Utf16ToUtf8(device)).c_str(), opened);
                 driver->Close();
             }

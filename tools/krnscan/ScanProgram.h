@@ -3,17 +3,45 @@
 // standard error.
 #pragma once
 
+#include <functional>
+
 #include "tools/krnscan/ScanOptions.h"
+#include "tools/krnscan/SideReader.h"
 
 namespace krnscan {
 
-// Where the build put the simulator program and the driver module.
+// Where the build put the simulator program, the driver module and, for the way through the HAL,
+// the installer stand-in, the HAL service, the in-process HAL and the raster memory manager.
 struct BuiltPrograms {
     std::string simulator;
     std::string driver;
+    std::string installer;
+    std::string service;
+    std::string inproc;
+    std::string rasterMemory;
 };
 
-// The program's exit code: 0 when the job ran to its end.
+// What a scan needs of the way to an opened scanner.
+struct ScannerAccess {
+    std::function<DriverAnswer(DWORD dwTimeout)> lock;
+    std::function<DriverAnswer()> unlock;
+    std::function<DriverAnswer(std::u16string* settings)> supportedSettings;
+    std::function<DriverAnswer(const std::u16string& settings)> setCurrentSettings;
+    ChunkReader read;
+};
+
+// The scan of an opened scanner: lock, the options applied to its settings, the job, unlock; its
+// exit code.
+int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options);
+
+// One line on standard error; the exit code 1.
+int Fail(const std::string& reason);
+int Fail(const char* what, const DriverAnswer& answer);
+
+// The program's exit code: 0 when the job ran to its end. Through the HAL, or with
+// options.direct through the driver.
 int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built);
+// The way through the in-process HAL and the HAL service (HalScanProgram.cpp).
+int RunHalScanProgram(const ScanOptions& options, const BuiltPrograms& built);
 
 } // namespace krnscan

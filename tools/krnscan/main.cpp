@@ -1,11 +1,14 @@
 // krnscan: scans the whole hopper of a scanner into image files, one a side.
 //
-// krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list]
+// krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list] [--direct]
 //         [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI] [--jpeg]
 //         [--format png|pnm] [--output DIR]
 //
-// Without --device it takes the first scanner of the driver's list in the prefix (KRN_PREFIX);
-// --simulate plugs a simulated scanner loaded with duplex sheets into a prefix of its own. Each
+// It scans as an imaging application does: through the in-process HAL, which the scanner's driver
+// key names, and the scanner's HAL service. Without --device it takes the first installed scanner
+// in the prefix (KRN_PREFIX); --simulate plugs a simulated scanner loaded with duplex sheets into
+// a prefix of its own and installs the stack for it there. --direct drives the driver scanlld.dll
+// in this process instead (without --device: the first scanner of the driver's list). Each
 // side becomes sheet-NNN-front or sheet-NNN-back in the output folder: .png, .pbm/.pgm/.ppm with
 // --format pnm, or .jpg for a JPEG transfer. Exit code 0 when the job ran to its end, 1 when it
 // failed (one line on standard error says why), 2 for a bad command line.
@@ -28,5 +31,6 @@ int main(int argc, char** argv) {
         std::printf("%s", krnscan::UsageText());
         return 0;
     }
-    return krnscan::RunScanProgram(*options, {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD});
+    return krnscan::RunScanProgram(*options, {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, KRN_BUILT_INSTALLER,
+                                              KRN_BUILT_HALSVC, KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM});
 }

@@ -61,6 +61,8 @@ public:
     // What the metadata buffer holds; false when it holds no sound header.
     bool MetaData(krn_interfaces::MetaDataContents* contents);
     IVBuffer* Meta() const { return m_meta; }
+    // The blocks themselves, without a reference: the payload a pipeline module produces into.
+    IRasterBlocks* Blocks() const { return m_blocks; }
 
 private:
     IRasterBlocks* m_blocks = nullptr;

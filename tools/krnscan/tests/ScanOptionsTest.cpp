@@ -9,11 +9,12 @@ namespace {
 TEST(ScanOptionsTest, TakesTheScanOptions) {
     std::string error;
     const std::optional<ScanOptions> options =
-        ParseScanOptions({"--simulate", "--sheets", "5", "--page-length", "6000", "--source", "back", "--mode", "grey",
+        ParseScanOptions({"--simulate", "--direct", "--sheets", "5", "--page-length", "6000", "--source", "back", "--mode", "grey",
                           "--resolution", "200", "--jpeg", "--format", "pnm", "--output", "out"},
                          &error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->simulate);
+    EXPECT_TRUE(options->direct);
     EXPECT_EQ(options->sheets, 5u);
     EXPECT_EQ(options->pageLength, 6000u);
     EXPECT_EQ(options->source, SideSource::Back);
@@ -28,6 +29,7 @@ TEST(ScanOptionsTest, TakesTheScanOptions) {
     EXPECT_EQ(defaults->source, SideSource::Duplex);
     EXPECT_EQ(defaults->format, FileFormat::Png);
     EXPECT_EQ(defaults->resolution, 0u);
+    EXPECT_FALSE(defaults->direct);
 }
 
 TEST(ScanOptionsTest, RefusesWhatItCannotMeanWithTheReason) {

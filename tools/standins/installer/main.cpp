@@ -1,19 +1,23 @@
 // installer --device-path <path> [--driver-key <NNNN>] [--model <key name>] [--twain64 <path>]
 //           [--twain32 <path>] [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>]
-//           [--instance-id <text>] [--local-server]]
+//           [--instance-id <text>] [--local-server]] [--inproc <built halinproc.dll>]
+//           [--raster-memory <built rastermm.dll>]
 //
 // Writes the driver key of a plugged scanner into the prefix's registry (KRN_PREFIX), as the
 // driver installation does when the device first arrives; with --hal it also lays the HAL
 // service's copy for the scanner into the maker's program folder and registers it (as a Windows
-// service, or with --local-server as a plain COM local server). Exits 0 when all is done, 2 for
+// service, or with --local-server as a plain COM local server). With --inproc it lays the
+// in-process HAL into the maker's common-files folder and registers it, with --raster-memory the
+// raster memory manager that the service and its clients share. Exits 0 when all is done, 2 for
 // bad arguments, 1 when the registry refused (HKLM takes writes from administrators only), 3 when
-// the service's copy could not be laid or registered.
+// the service's copy could not be laid or registered, 4 when a module could not be.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/standins/installer/DriverKeyWriter.h"
 #include "tools/standins/installer/HalServiceInstaller.h"
+#include "tools/standins/installer/ServerModuleInstaller.h"
 #include "platform/text/unicode.h"
 
 namespace {
@@ -27,7 +31,8 @@ int Usage(const std::string& reason) {
                  "installer: %s\nusage: installer --device-path <path> [--driver-key <NNNN>] [--model <name>] "
                  "[--twain64 <path>] [--twain32 <path>]\n"
                  "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
-                 "[--instance-id <text>] [--local-server]]\n",
+                 "[--instance-id <text>] [--local-server]]\n"
+                 "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n",
                  reason.c_str());
     return 2;
 }
@@ -39,6 +44,10 @@ int main(int argc, char** argv) {
     DriverKeyValues values;
     HalServiceInstallation hal;
     bool bHal = false;
+    // The modules to lay and register, in this order: the raster memory manager first, since
+    // the service and the in-process HAL both create its objects.
+    std::u16string strRasterMemory;
+    std::u16string strInProc;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& name = arguments[i];
         if (name == "--local-server") {
@@ -76,6 +85,10 @@ int main(int argc, char** argv) {
             hal.strFriendlyName = wide;
         } else if (name == "--instance-id") {
             hal.strDeviceInstanceID = wide;
+        } else if (name == "--inproc") {
+            strInProc = wide;
+        } else if (name == "--raster-memory") {
+            strRasterMemory = wide;
         } else {
             return Usage("unknown argument \"" + name + "\"");
         }
@@ -87,6 +100,18 @@ int main(int argc, char** argv) {
     if (lStatus != 0) {
         std::fprintf(stderr, "installer: the driver key could not be written (error %ld)\n", static_cast<long>(lStatus));
         return 1;
+    }
+    const std::pair<const std::u16string*, const char16_t*> modules[] = {{&strRasterMemory, kRasterMemoryPath},
+                                                                         {&strInProc, kInProcHalPath}};
+    for (const auto& [pstrBuilt, pszTarget] : modules) {
+        if (pstrBuilt->empty()) {
+            continue;
+        }
+        if (const DWORD dwStatus = InstallServerModule(*pstrBuilt, pszTarget); dwStatus != 0) {
+            std::fprintf(stderr, "installer: %s could not be installed (%lu)\n", platform::Utf16ToUtf8(*pstrBuilt).c_str(),
+                         static_cast<unsigned long>(dwStatus));
+            return 4;
+        }
     }
     if (bHal) {
         hal.strDriverKey = values.strDriverKey;

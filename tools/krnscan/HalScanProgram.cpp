@@ -1,0 +1,148 @@
+// The program's run through the whole stack, as an imaging application scans: the in-process HAL
+// created in this process forwards to the scanner's HAL service, which drives the driver. With
+// --simulate the program first installs the stack for its simulated scanner into its own prefix,
+// as the driver installation does on a device's arrival, and stops the service at the end.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "platform/advapi32/service_manager.h"
+#include "platform/text/unicode.h"
+#include "platform/win32.h"
+#include "sim/SimulatorChild.h"
+#include "tools/krnscan/HalChunkSource.h"
+#include "tools/krnscan/HalScanner.h"
+#include "tools/krnscan/ScanProgram.h"
+#include "tools/krnscan/SimulatedScanner.h"
+
+namespace krnscan {
+namespace {
+
+// Real time the installation (which registers the service) and the service's stop may take.
+constexpr std::chrono::milliseconds kInstallLimit = std::chrono::seconds(60);
+constexpr auto kStopLimit = std::chrono::seconds(20);
+constexpr char16_t kServiceName[] = u"ZH_0000_0";
+// Blocks of the largest chunk each: a page of a few chunks a side fits, a longer one takes
+// several reads.
+constexpr ULONGLONG kBlockCount = 64;
+
+bool InstallStack(const BuiltPrograms& built, const std::u16string& devicePath, std::string* error) {
+    sim::SimulatorChild installer;
+    const std::vector<std::string> arguments = {"--device-path",   platform::Utf16ToUtf8(devicePath),
+                                                "--driver-key",    "0000",
+                                                "--hal",           built.service,
+                                                "--instance",      "0",
+                                                "--friendly-name", "QL8872 Simulated Scanner",
+                                                "--raster-memory", built.rasterMemory,
+                                                "--inproc",        built.inproc};
+    if (!installer.Start(built.installer, arguments, error)) {
+        return false;
+    }
+    installer.CloseInput();
+    const int iExit = installer.Wait(kInstallLimit);
+    if (iExit != 0) {
+        *error =
+            "the stack could not be installed into the prefix (installer exit " + std::to_string(iExit) + ")";
+        return false;
+    }
+    return true;
+}
+
+// The installed service runs on after the scan; the prefix goes only once it has stopped.
+void StopService() {
+    SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE hService =
+        hSCM != nullptr ? OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr;
+    if (hService != nullptr) {
+        SERVICE_STATUS status{};
+        if (ControlService(hService, SERVICE_CONTROL_STOP, &status)) {
+            const auto giveUp = std::chrono::steady_clock::now() + kStopLimit;
+            while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
+                   std::chrono::steady_clock::now() < giveUp) {
+                Sleep(10);
+            }
+        }
+        CloseServiceHandle(hService);
+    }
+    if (hSCM != nullptr) {
+        CloseServiceHandle(hSCM);
+    }
+}
+
+int ListInstalled(const std::vector<InstalledScanner>& scanners) {
+    for (const InstalledScanner& scanner : scanners) {
+        std::printf("%s\t%s\n", platform::Utf16ToUtf8(scanner.devicePath).c_str(),
+                    platform::Utf16ToUtf8(scanner.friendlyName).c_str());
+    }
+    return 0;
+}
+
+// The settings through the pipeline-module face; the scanner's own answer, with its reason, when
+// the HAL's status says only that the driver refused.
+DriverAnswer Configure(HalScanner& scanner, const std::u16string& settings) {
+    const DriverAnswer configured = scanner.Configure(settings);
+    return configured.lCode == KRNHAL_E_LLD_FAILED ? scanner.SetCurrentSettings(settings) : configured;
+}
+
+int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options) {
+    std::string error;
+    std::unique_ptr<HalScanner> scanner = HalScanner::Open(installed, &error);
+    if (scanner == nullptr) {
+        return Fail(error);
+    }
+    std::unique_ptr<HalChunkSource> source = HalChunkSource::Make(*scanner, kBlockCount, &error);
+    if (source == nullptr) {
+        return Fail(error);
+    }
+    HalScanner* pScanner = scanner.get();
+    HalChunkSource* pSource = source.get();
+    const ScannerAccess access{
+        [pScanner](DWORD dwTimeout) { return pScanner->Lock(dwTimeout); },
+        [pScanner] { return pScanner->Unlock(); },
+        [pScanner](std::u16string* settings) { return pScanner->SupportedSettings(settings); },
+        [pScanner](const std::u16string& settings) { return Configure(*pScanner, settings); },
+        [pSource](BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {
+            return pSource->Read(pbyBuffer, stCapacity, chunk);
+        }};
+    return ScanWithScanner(access, options);
+}
+
+int ScanThroughHal(const ScanOptions& options) {
+    const std::vector<InstalledScanner> scanners = InstalledScanners();
+    if (options.list) {
+        return ListInstalled(scanners);
+    }
+    const std::u16string device = platform::Utf8ToUtf16(options.device);
+    for (const InstalledScanner& scanner : scanners) {
+        if (device.empty() || scanner.devicePath == device) {
+            return ScanInstalled(scanner, options);
+        }
+    }
+    return Fail(device.empty() ? "no scanner with a HAL service is installed"
+                               : "no scanner with a HAL service is installed at " + options.device);
+}
+
+} // namespace
+
+int RunHalScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
+    std::string error;
+    std::unique_ptr<SimulatedScanner> simulated;
+    if (options.simulate) {
+        simulated = SimulatedScanner::Start(built.simulator, built.driver, options, &error);
+        if (simulated == nullptr || !InstallStack(built, simulated->DevicePath(), &error)) {
+            return Fail(error);
+        }
+    }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        return Fail("COM cannot be initialised");
+    }
+    const int iExit = ScanThroughHal(options);
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    if (simulated != nullptr) {
+        StopService();
+    }
+    return iExit;
+}
+
+} // namespace krnscan
