@@ -59,7 +59,11 @@ LLDError CKRNBaseLLD::CreateDeviceSemaphore(const std::u16string& strPrefix) {
     if (!MakeSemaphoreName(strPrefix, m_strDevicePath, strName, strInstance)) {
         return LLD_OUT_OF_MEMORY;
     }
-    m_strSerialNumber = strInstance;
+    // The instance part stands in for the serial number until the open reads the device's own;
+    // a semaphore made again after a failed wait keeps the one the open read.
+    if (m_strSerialNumber.empty()) {
+        m_strSerialNumber = strInstance;
+    }
     CloseDeviceSemaphore();
     m_hSemaphore = OpenDeviceSemaphore(strName);
     if (m_hSemaphore == nullptr && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {

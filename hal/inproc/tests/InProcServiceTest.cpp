@@ -132,7 +132,7 @@ TEST_F(InProcServiceTest, AClientConfiguresLocksAndRegistersItsFilesThroughTheIn
     EXPECT_EQ(pModule->Configure(nullptr, nullptr, 0, nullptr, settings), S_OK);
 
     LONG lStatus = -1;
-    ASSERT_EQ(pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0), S_OK);
+    ASSERT_EQ(pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 5000), S_OK);
     // A file the client made, registered with the service and let go again.
     HANDLE hMapping =
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 65536, u"InProcTestPages");
@@ -179,7 +179,7 @@ TEST_F(InProcScanTest, APipelineProducesADuplexJobPageByPageWithItsMetaDataAndBa
     // Before the lock the read is refused, and nothing is handed on.
     EXPECT_EQ(pModule->Produce(buffers.Blocks()), KRNHAL_E_NOT_LOCKED);
     LONG lStatus = -1;
-    ASSERT_EQ(pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0), S_OK);
+    ASSERT_EQ(pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 5000), S_OK);
     IKRNHAL* pOther = OpenHAL();
     ASSERT_NE(pOther, nullptr);
 

@@ -79,6 +79,14 @@ TEST_F(ScannerLifeCycleTest, TheSemaphoreKeepsTwoObjectsApartAndALaterOpenDoesNo
     ASSERT_EQ(first->UnlockScanner(), LLD_SUCCESS);
     Lock(*second);
     Lock(*first, LLD_IN_USE, 5000);
+    // The failed waits made the semaphore again; the serial number stays the device's, not the
+    // device path's instance part.
+    for (CScannerLLD* pObject : {first.get(), second.get()}) {
+        BSTR info = nullptr;
+        ASSERT_EQ(pObject->GetScannerInfoString(&info), LLD_SUCCESS);
+        EXPECT_EQ(ElementText(info, u"SerialNumber"), GetDeviceValues().strSerialNumber);
+        SysFreeString(info);
+    }
 }
 
 TEST_F(ScannerLifeCycleTest, AFirstOpenWaitsForTheSemaphoreAndGivesUp) {

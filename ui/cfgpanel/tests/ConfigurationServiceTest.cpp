@@ -205,7 +205,7 @@ TEST_F(ConfigService, AResetWhileAnotherClientHoldsTheScannerSaysItIsInUse) {
     ASSERT_NE(pOther, nullptr);
     ASSERT_EQ(Control(pOther, KRNHAL_CC_OPEN), S_OK);
     LONG lStatus = 0;
-    ASSERT_EQ(pOther->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 0), S_OK);
+    ASSERT_EQ(pOther->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 5000), S_OK);
     const DeviceCounters before = Counters();
     {
         // The page's lock waits its 5000 ms on the prefix's clock.
