@@ -46,7 +46,10 @@ void HWPropsPageTest::SetUp() {
 void HWPropsPageTest::TearDown() {
     if (m_pModule != nullptr) {
         const ::testing::TestInfo* pTest = ::testing::UnitTest::GetInstance()->current_test_info();
-        SaveScreenshot(m_pModule.get(), QStringLiteral("%1_%2").arg(QString::fromLatin1(pTest->test_suite_name()),
+        // The hardware image-processing form has no layout of its own: without a host around it,
+        // the module would take Qt's smallest window size, so its container is shown.
+        QWidget* pPage = m_pModule->IsHWIPFormBuilt() ? m_pModule->Find("layoutWidget") : m_pModule.get();
+        SaveScreenshot(pPage, QStringLiteral("%1_%2").arg(QString::fromLatin1(pTest->test_suite_name()),
                                                                     QString::fromLatin1(pTest->name())));
     }
     std::filesystem::remove_all(ProfileFolder());
