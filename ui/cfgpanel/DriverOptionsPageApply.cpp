@@ -14,7 +14,7 @@ int CNHScannerQTModuleBase::ApplyDriversPage() {
         return 1;
     }
     int iWrittenWIA10Emulation = 0;
-    for (const DriversSwitch& entry : DriversSwitches()) {
+    for (const HWPropSwitch& entry : DriversSwitches()) {
         int iValue = entry.pBox->checkState() == Qt::Checked ? 1 : 0;
         if (entry.pBox == m_DriversUi.m_chkDriversWIA1) {
             iValue = iValue != 0 && m_iVista == 1 ? 1 : 0;

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QSignalBlocker>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 #include "ui/cfgpanel/DriverOptionsPage.h"
 #include "ui/cfgpanel/NHScannerQTModuleBase.h"
 
-std::vector<CNHScannerQTModuleBase::DriversSwitch> CNHScannerQTModuleBase::DriversSwitches() const {
+std::vector<CNHScannerQTModuleBase::HWPropSwitch> CNHScannerQTModuleBase::DriversSwitches() const {
     return {
         {m_DriversUi.m_chkDriversWIA1, u"EMULATE_WIA_1_0"},
         {m_DriversUi.m_chkDriversDefaultWIAUI, u"DEFAULT_WIA_UI"},
@@ -41,19 +40,15 @@ void CNHScannerQTModuleBase::LoadDriversPage() {
     if (m_DriversUi.verticalLayout == nullptr) {
         return;
     }
-    const std::vector<DriversSwitch> switches = DriversSwitches();
-    std::vector<QSignalBlocker> blockers;
-    blockers.reserve(switches.size() + 1);
-    for (const DriversSwitch& entry : switches) {
-        blockers.emplace_back(entry.pBox);
-    }
-    blockers.emplace_back(m_DriversUi.m_cbxDriversProfile);
+    const std::vector<HWPropSwitch> switches = DriversSwitches();
+    const std::vector<QSignalBlocker> blockers = BlockSwitchSignals(switches);
+    const QSignalBlocker profileBlocker(m_DriversUi.m_cbxDriversProfile);
 
     LoadAutoTransferAvailability();
     if (m_iVista == 0) {
         m_DriversUi.m_chkDriversWIA1->hide();
     }
-    for (const DriversSwitch& entry : switches) {
+    for (const HWPropSwitch& entry : switches) {
         const int iValue = GetHWPropInt(entry.pszKey, 0, u"TWAIN");
         if (entry.pBox == m_DriversUi.m_chkDriversWIA1) {
             m_iSavedWIA10Emulation = iValue != 0 ? 1 : 0;

@@ -2,11 +2,10 @@
 // scanner performs in hardware out of its supported settings. The page reads the file when it is
 // filled and writes it on Apply; it never talks to the HAL.
 #include <QCheckBox>
-#include <QSignalBlocker>
 
 #include "ui/cfgpanel/NHScannerQTModule.h"
 
-std::vector<NHScannerQTModule::HWIPSwitch> NHScannerQTModule::HWIPSwitches() const {
+std::vector<NHScannerQTModule::HWPropSwitch> NHScannerQTModule::HWIPSwitches() const {
     return {
         {m_HWIPUi.m_chkDriverHWIP_ACD, u"HWIP_ACD"},
         {m_HWIPUi.m_chkDriverHWIP_BDR, u"HWIP_BDR"},
@@ -26,13 +25,9 @@ void NHScannerQTModule::UpdateHWIPSettings() {
     if (!IsHWIPFormBuilt()) {
         return;
     }
-    const std::vector<HWIPSwitch> switches = HWIPSwitches();
-    std::vector<QSignalBlocker> blockers;
-    blockers.reserve(switches.size());
-    for (const HWIPSwitch& entry : switches) {
-        blockers.emplace_back(entry.pBox);
-    }
-    for (const HWIPSwitch& entry : switches) {
+    const std::vector<HWPropSwitch> switches = HWIPSwitches();
+    const std::vector<QSignalBlocker> blockers = BlockSwitchSignals(switches);
+    for (const HWPropSwitch& entry : switches) {
         entry.pBox->setChecked(GetHWPropInt(entry.pszKey, 1, u"TWAIN") != 0);
     }
     if (IsElevatedAdmin()) {
@@ -42,7 +37,7 @@ void NHScannerQTModule::UpdateHWIPSettings() {
                                ? tr("This option can only be changed when the scanner properties windows are "
                                     "opened from the Windows Control Panel")
                                : tr("You need administrative privileges to change this setting.");
-    for (const HWIPSwitch& entry : switches) {
+    for (const HWPropSwitch& entry : switches) {
         entry.pBox->setEnabled(false);
         entry.pBox->setToolTip(strTip);
     }
@@ -54,7 +49,7 @@ int NHScannerQTModule::ApplyHWIPPage() {
     if (m_iPageIndex != 2 || m_iChanged == 0 || !IsHWIPFormBuilt()) {
         return 1;
     }
-    for (const HWIPSwitch& entry : HWIPSwitches()) {
+    for (const HWPropSwitch& entry : HWIPSwitches()) {
         SetHWPropInt(entry.pszKey, entry.pBox->checkState() != Qt::Unchecked ? 1 : 0);
     }
     return 1;

@@ -138,11 +138,7 @@ protected slots:
 
 private:
     // The page's switches and their keys, in the order Apply writes them.
-    struct HWIPSwitch {
-        QCheckBox* pBox;
-        const char16_t* pszKey;
-    };
-    std::vector<HWIPSwitch> HWIPSwitches() const;
+    std::vector<HWPropSwitch> HWIPSwitches() const;
 
     // The configuration page: counters, power time-outs, sleep and wake, the maintenance
     // reminder, the firmware updater and the Scan Minder.

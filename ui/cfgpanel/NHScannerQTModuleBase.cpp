@@ -54,7 +54,7 @@ void CNHScannerQTModuleBase::SetUpDriversPage() {
                 : QCoreApplication::translate("NHScannerQTModuleConfigPanel",
                                               "You need administrative privileges to change this setting.");
         QList<QWidget*> options = {m_DriversUi.m_cbxDriversProfile};
-        for (const DriversSwitch& entry : DriversSwitches()) {
+        for (const HWPropSwitch& entry : DriversSwitches()) {
             options.append(entry.pBox);
         }
         for (QWidget* pOption : options) {

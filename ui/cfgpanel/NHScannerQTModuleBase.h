@@ -194,6 +194,13 @@ protected:
     HRESULT SendDocument(MSXML6StoreSTL& store, bool bNotify);
     // Marks the page changed for the property-sheet host.
     void MarkPageChanged();
+    // A check box of a page that edits HWProps.ini, and its key in section "TWAIN".
+    struct HWPropSwitch {
+        QCheckBox* pBox;
+        const char16_t* pszKey;
+    };
+    // Blocks the boxes' signals while the result lives, so that a fill runs none of their slots.
+    static std::vector<QSignalBlocker> BlockSwitchSignals(const std::vector<HWPropSwitch>& switches);
     // Holds the HAL's IKRNHAL when the pointer is a new one.
     void AttachHAL(IDispatch* pHAL);
     void ShowCriticalBox(const QString& strText);
@@ -227,11 +234,7 @@ private:
     void ReadVistaFlag();
     void SetUpDriversPage();
     // The driver-options page's switches, in the order Apply writes them.
-    struct DriversSwitch {
-        QCheckBox* pBox;
-        const char16_t* pszKey;
-    };
-    std::vector<DriversSwitch> DriversSwitches() const;
+    std::vector<HWPropSwitch> DriversSwitches() const;
     void LoadAutoTransferAvailability();
     void LoadDriversProfiles(const std::u16string& strStoredProfile);
     void ScheduleSettingsRetry();

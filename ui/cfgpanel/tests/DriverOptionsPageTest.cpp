@@ -21,6 +21,8 @@ using platform::AdministratorKind;
 
 using DriversPage = HWPropsPageTest;
 
+constexpr char kAutoXferTip[] = "Scanning and transfer starts when the scanner detects media.";
+
 QStringList ComboTexts(const QComboBox* pCombo) {
     QStringList texts;
     for (int i = 0; i < pCombo->count(); ++i) {
@@ -49,6 +51,7 @@ TEST_F(DriversPage, AutoTransferIsOfferedOnlyWhenTheScannerAllowsIt) {
         AdministratorKind kind;
         HRESULT hrSupported;
         const char* pszState;
+        const char* pszTip = kAutoXferTip;
     } cases[] = {
         {"Standard", 110, nullptr, AdministratorKind::Elevated, S_OK, "shown enabled"},
         {"SRGB", 111, nullptr, AdministratorKind::Elevated, S_OK, "shown enabled"},
@@ -59,8 +62,11 @@ TEST_F(DriversPage, AutoTransferIsOfferedOnlyWhenTheScannerAllowsIt) {
          "shown enabled"},
         {"NoScanner", 0, nullptr, AdministratorKind::Elevated, S_OK, "shown disabled"},
         {"ScannerBusy", 110, nullptr, AdministratorKind::Elevated, KRNHAL_E_BUSY, "shown disabled"},
-        {"StandardUser", 110, nullptr, AdministratorKind::Standard, S_OK, "shown disabled"},
-        {"FilteredAdministrator", 111, nullptr, AdministratorKind::Filtered, S_OK, "shown disabled"},
+        {"StandardUser", 110, nullptr, AdministratorKind::Standard, S_OK, "shown disabled",
+         "You need administrative privileges to change this setting."},
+        {"FilteredAdministrator", 111, nullptr, AdministratorKind::Filtered, S_OK, "shown disabled",
+         "This option can only be changed when the scanner properties windows are opened from the Windows Control "
+         "Panel."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -78,6 +84,7 @@ TEST_F(DriversPage, AutoTransferIsOfferedOnlyWhenTheScannerAllowsIt) {
         }
         HWPropsPageProbe& page = Open(1, pHAL.get(), {c.kind});
         EXPECT_EQ(MissingStateWords(page.Find("m_chkDriversTWAINAutoXfer"), c.pszState), "");
+        EXPECT_EQ(page.Find("m_chkDriversTWAINAutoXfer")->toolTip(), QString::fromLatin1(c.pszTip));
         if (pHAL != nullptr) {
             EXPECT_EQ((*pHAL)->CallsOf(KRNHAL_CC_GET_SUPPORTED).size(), 1u);
             EXPECT_TRUE((*pHAL)->CallsOf(KRNHAL_CC_SET_CURRENT).empty());
