@@ -132,6 +132,9 @@ void NHScannerQTModule::InitControls() {
     if (HasAppsSettings()) {
         UpdateAppsSettings();
     }
+    if (IsDriversFormBuilt()) {
+        LoadDriversPage();
+    }
 }
 
 void NHScannerQTModule::setModule_Instance(IDispatch* pHAL) {

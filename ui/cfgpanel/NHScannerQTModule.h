@@ -119,6 +119,27 @@ protected slots:
     void on_m_cbxSmoothLinesPattern_currentIndexChanged(int iIndex);
     void on_m_cbxScnrImgImageEmphasis_currentIndexChanged(int iIndex);
 
+    // The hardware image-processing page (page 2): each switch marks the page changed; Apply
+    // writes the ten switches when the page was marked changed and returns 1.
+public:
+    int ApplyHWIPPage();
+
+protected slots:
+    void on_m_chkDriverHWIP_ACD_stateChanged(int iState);
+    void on_m_chkDriverHWIP_BDR_stateChanged(int iState);
+    void on_m_chkDriverHWIP_ColorDrop_stateChanged(int iState);
+    void on_m_chkDriverHWIP_CropDeskew_stateChanged(int iState);
+    void on_m_chkDriverHWIP_Despeckle_stateChanged(int iState);
+    void on_m_chkDriverHWIP_IE_stateChanged(int iState);
+    void on_m_chkDriverHWIP_RB_stateChanged(int iState);
+    void on_m_chkDriverHWIP_Rotate_stateChanged(int iState);
+    void on_m_chkDriverHWIP_BPD_stateChanged(int iState);
+    void on_m_chkDriverHWIP_SB_stateChanged(int iState);
+
+private:
+    // The page's switches and their keys, in the order Apply writes them.
+    std::vector<HWPropSwitch> HWIPSwitches() const;
+
     // The configuration page: counters, power time-outs, sleep and wake, the maintenance
     // reminder, the firmware updater and the Scan Minder.
 public:

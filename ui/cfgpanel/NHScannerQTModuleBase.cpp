@@ -53,13 +53,10 @@ void CNHScannerQTModuleBase::SetUpDriversPage() {
                                               "are opened from the Windows Control Panel.")
                 : QCoreApplication::translate("NHScannerQTModuleConfigPanel",
                                               "You need administrative privileges to change this setting.");
-        const QList<QWidget*> options = {
-            m_DriversUi.m_chkDriversDefaultWIAUI,           m_DriversUi.m_chkDriversWIA1,
-            m_DriversUi.m_chkDriversTWAINAutoXfer,          m_DriversUi.m_chkDriversTWAINAutoClose,
-            m_DriversUi.m_chkDriversTWAINForceUILess,       m_DriversUi.m_chkDriversTWAINProfileOverrides,
-            m_DriversUi.m_chkDriversTWAINEndUserCompression, m_DriversUi.m_chkDriversTWAINRememberCompression,
-            m_DriversUi.m_chkDriversTWAINFailOpenNotPresent, m_DriversUi.m_chkDriversTWAINUnsupportedErr,
-            m_DriversUi.m_chkDriversLock,                   m_DriversUi.m_cbxDriversProfile};
+        QList<QWidget*> options = {m_DriversUi.m_cbxDriversProfile};
+        for (const HWPropSwitch& entry : DriversSwitches()) {
+            options.append(entry.pBox);
+        }
         for (QWidget* pOption : options) {
             pOption->setEnabled(false);
             pOption->setToolTip(strTip);

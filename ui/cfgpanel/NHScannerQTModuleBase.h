@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "interfaces/KRNHAL.h"
 #include "interfaces/OrvModule.h"
@@ -24,6 +25,7 @@
 
 class MSXML6StoreSTL;
 class QAbstractButton;
+class QCheckBox;
 class QComboBox;
 class QSpinBox;
 class QTPropSheetConnector;
@@ -148,6 +150,13 @@ public:
     // shown in message boxes.
     LockedControlResult ControlUnderLock(LONG lControlCode, const std::u16string& strXMLIn, ULONG ulValue);
 
+    // The driver-options page (page 1): its fill from HWProps.ini and the profile folder, and its
+    // Apply, which writes the page's twelve keys when the page was marked changed; returns 1.
+    void LoadDriversPage();
+    int ApplyDriversPage();
+    // The data source's preset folder: the user's data location, "/Morvaleen/TWAIN/" and the model.
+    QString DriversProfileFolder() const;
+
     // How many times in a row the queue may try again after a failed fetch or send.
     static constexpr int kMaxSettingsRetries = 5;
     static constexpr int kSettingsDelayMs = 500;
@@ -162,6 +171,21 @@ signals:
 public slots:
     void OnSettingsChangedTimer();
 
+    // The driver-options page: each option marks the page changed; the WIA 1.0 emulation asks
+    // first.
+    void on_m_chkDriversLock_stateChanged(int iState);
+    void on_m_cbxDriversProfile_currentIndexChanged(int iIndex);
+    void on_m_chkDriversTWAINAutoXfer_stateChanged(int iState);
+    void on_m_chkDriversTWAINAutoClose_stateChanged(int iState);
+    void on_m_chkDriversTWAINForceUILess_stateChanged(int iState);
+    void on_m_chkDriversTWAINProfileOverrides_stateChanged(int iState);
+    void on_m_chkDriversTWAINFailOpenNotPresent_stateChanged(int iState);
+    void on_m_chkDriversTWAINEndUserCompression_stateChanged(int iState);
+    void on_m_chkDriversTWAINRememberCompression_stateChanged(int iState);
+    void on_m_chkDriversTWAINUnsupportedErr_stateChanged(int iState);
+    void on_m_chkDriversDefaultWIAUI_stateChanged(int iState);
+    void on_m_chkDriversWIA1_stateChanged(int iState);
+
 protected:
     // Steps 1-2 of the fetch-edit-send sequence: the supported document, loaded, at its root;
     // S_OK, the HAL's result or E_FAIL for a document that does not load.
@@ -170,6 +194,13 @@ protected:
     HRESULT SendDocument(MSXML6StoreSTL& store, bool bNotify);
     // Marks the page changed for the property-sheet host.
     void MarkPageChanged();
+    // A check box of a page that edits HWProps.ini, and its key in section "TWAIN".
+    struct HWPropSwitch {
+        QCheckBox* pBox;
+        const char16_t* pszKey;
+    };
+    // Blocks the boxes' signals while the result lives, so that a fill runs none of their slots.
+    static std::vector<QSignalBlocker> BlockSwitchSignals(const std::vector<HWPropSwitch>& switches);
     // Holds the HAL's IKRNHAL when the pointer is a new one.
     void AttachHAL(IDispatch* pHAL);
     void ShowCriticalBox(const QString& strText);
@@ -202,6 +233,10 @@ protected:
 private:
     void ReadVistaFlag();
     void SetUpDriversPage();
+    // The driver-options page's switches, in the order Apply writes them.
+    std::vector<HWPropSwitch> DriversSwitches() const;
+    void LoadAutoTransferAvailability();
+    void LoadDriversProfiles(const std::u16string& strStoredProfile);
     void ScheduleSettingsRetry();
     // Fetches the supported document, selects the path, edits its node and sends the document.
     HRESULT EditNodeAndSend(const std::u16string& strXPath, const std::function<bool(MSXML6StoreSTL&)>& edit,

@@ -21,12 +21,18 @@ QApplication& PanelApplication() {
         const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
         ::mkdir(strRuntime.c_str(), 0700);
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(strRuntime));
+        // The user's data location (the panel's preset folder) too.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(platform::PrefixFolder() + "/user-data"));
         static int argc = 1;
         static char name[] = "ui_cfgpanel_tests";
         static char* argv[] = {name, nullptr};
         return new QApplication(argc, argv);
     }();
     return *pApplication;
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : MessageBoxAnswerer() {
+    m_Answer = answer;
 }
 
 MessageBoxAnswerer::MessageBoxAnswerer() {
@@ -46,7 +52,11 @@ void MessageBoxAnswerer::AnswerOpenBoxes() {
             continue;
         }
         m_Boxes.push_back(AnsweredBox{pBox->windowTitle(), pBox->text(), pBox->informativeText(), pBox->icon()});
-        pBox->done(QMessageBox::Ok);
+        if (QAbstractButton* pAnswer = pBox->button(m_Answer)) {
+            pAnswer->click();
+        } else {
+            pBox->done(QMessageBox::Ok);
+        }
     }
 }
 

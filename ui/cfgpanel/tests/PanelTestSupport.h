@@ -38,11 +38,13 @@ struct AnsweredBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-// While it lives, every message box that opens is recorded and closed with its default answer
-// as soon as Qt's event loop runs (the box's own modal loop), so no test waits for a person.
+// While it lives, every message box that opens is recorded and closed as soon as Qt's event loop
+// runs (the box's own modal loop), so no test waits for a person: with done(OK), or, when an
+// answer is given, with a click on that button of the box.
 class MessageBoxAnswerer {
 public:
     MessageBoxAnswerer();
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer);
     ~MessageBoxAnswerer();
     MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
     MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
@@ -53,6 +55,7 @@ public:
 private:
     void AnswerOpenBoxes();
 
+    QMessageBox::StandardButton m_Answer = QMessageBox::NoButton;
     QTimer m_Timer;
     std::vector<AnsweredBox> m_Boxes;
 };
