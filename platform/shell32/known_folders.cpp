@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/advapi32/user_names.h"
 #include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
 #include "platform/core/entry_guard.h"
@@ -40,6 +41,10 @@ DWORD CreateFolderTree(const std::u16string& folder) {
 
 std::u16string KnownFolderPath(int csidl) {
     switch (csidl & ~CSIDL_FLAG_MASK) {
+    case CSIDL_LOCAL_APPDATA: {
+        const std::u16string user = EffectiveUserName();
+        return user.empty() ? std::u16string() : u"C:\\Users\\" + user + u"\\AppData\\Local";
+    }
     case CSIDL_COMMON_APPDATA:
         return u"C:\\ProgramData";
     case CSIDL_WINDOWS:

@@ -7,6 +7,7 @@
 
 #include "platform/winapi/types.h"
 
+constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 constexpr int CSIDL_WINDOWS = 0x0024;
 constexpr int CSIDL_SYSTEM = 0x0025;
@@ -33,7 +34,8 @@ UINT GetSystemWow64DirectoryW(LPWSTR lpBuffer, UINT uSize);
 
 namespace platform {
 
-// The folder of a CSIDL (flags ignored), or empty for one the platform does not know.
+// The folder of a CSIDL (flags ignored), or empty for one the platform does not know. The
+// user's local application data is "C:\Users\<account>\AppData\Local" of the effective user.
 std::u16string KnownFolderPath(int csidl);
 
 // The system folder, where the platform's built-in modules live.

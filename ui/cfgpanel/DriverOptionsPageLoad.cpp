@@ -4,11 +4,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QCoreApplication>
 
 #include <algorithm>
 
 #include "platform/core/prefix.h"
+#include "platform/shell32/known_folders.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/DriverOptionsPage.h"
 #include "ui/cfgpanel/NHScannerQTModuleBase.h"
@@ -29,9 +30,21 @@ std::vector<CNHScannerQTModuleBase::HWPropSwitch> CNHScannerQTModuleBase::Driver
     };
 }
 
+// The application's data location as the desktop services named it on Windows (the user's local
+// application data, then the organisation's and the application's names where they are set), in
+// the prefix; empty when the user has no such folder.
 QString CNHScannerQTModuleBase::DriversProfileFolder() const {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-           QStringLiteral("/Morvaleen/TWAIN/") + QString::fromStdU16String(m_strModelKey);
+    std::u16string strFolder = platform::KnownFolderPath(CSIDL_LOCAL_APPDATA);
+    if (strFolder.empty()) {
+        return QString();
+    }
+    for (const QString& strName : {QCoreApplication::organizationName(), QCoreApplication::applicationName()}) {
+        if (!strName.isEmpty()) {
+            strFolder += u"\\" + strName.toStdU16String();
+        }
+    }
+    strFolder += u"\\Morvaleen\\TWAIN\\" + m_strModelKey;
+    return QString::fromStdString(platform::ToHostPath(strFolder));
 }
 
 // The fill sets the controls with their signals blocked: a page that is only opened is not
@@ -88,6 +101,9 @@ void CNHScannerQTModuleBase::LoadDriversProfiles(const std::u16string& strStored
     pCombo->addItem(LastUsedProfileText());
     pCombo->setCurrentIndex(strStoredProfile == kDefaultProfile ? 0 : 1);
 
+    if (strFolder.isEmpty()) {
+        return; // never the working folder's files
+    }
     QFileInfoList files =
         QDir(strFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
                                       QDir::Unsorted);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "testing/TestFiles.h"
+#include "platform/advapi32/user_names.h"
 #include "platform/winapi/errors.h"
 #include "platform/shell32/known_folders.h"
 #include "platform/kernel32/system_info.h"
@@ -29,6 +30,11 @@ TEST(KnownFolders, NameTheUsualFoldersOnDriveC) {
         EXPECT_EQ(SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, path), S_OK) << c.csidl;
         EXPECT_EQ(std::u16string(path), c.folder) << c.csidl;
     }
+
+    // The user's own folder follows the account the process runs as.
+    WCHAR local[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local), S_OK);
+    EXPECT_EQ(std::u16string(local), u"C:\\Users\\" + platform::EffectiveUserName() + u"\\AppData\\Local");
 
     WCHAR path[MAX_PATH] = u"junk";
     const int personal = 0x0005; // a folder the platform does not offer

@@ -1,3 +1,5 @@
+#include "platform/advapi32/user_names.h"
+#include "platform/core/prefix.h"
 #include "HWPropsPageFixture.h"
 
 #include <unistd.h>
@@ -6,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <QStandardPaths>
+#include <QCoreApplication>
 
 #include "support/utilities/Folders.h"
 #include "testing/TestFiles.h"
@@ -100,9 +102,9 @@ std::vector<std::string> HWPropsPageTest::IniLines() {
 }
 
 std::string HWPropsPageTest::ProfileFolder() {
-    return (QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-            QStringLiteral("/Morvaleen/TWAIN/QL8872"))
-        .toStdString();
+    // The user's local application data in the prefix, then the test program's name.
+    return platform::ToHostPath(u"C:\\Users\\" + platform::EffectiveUserName() + u"\\AppData\\Local\\" +
+                                QCoreApplication::applicationName().toStdU16String() + u"\\Morvaleen\\TWAIN\\QL8872");
 }
 
 void HWPropsPageTest::AddPreset(const std::string& strFileName) {

@@ -21,8 +21,6 @@ QApplication& PanelApplication() {
         const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
         ::mkdir(strRuntime.c_str(), 0700);
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(strRuntime));
-        // The user's data location (the panel's preset folder) too.
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(platform::PrefixFolder() + "/user-data"));
         static int argc = 1;
         static char name[] = "ui_cfgpanel_tests";
         static char* argv[] = {name, nullptr};
