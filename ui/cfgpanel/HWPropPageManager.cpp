@@ -111,7 +111,7 @@ bool CHWPropPageManager::AcquireHAL(LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid)
         return true;
     }
     IKRNHALPtr pHAL;
-    if (FAILED(pHAL.CreateInstance(clsid, nullptr, CLSCTX_ALL)) || pHAL == nullptr) {
+    if (FAILED(CreateHALObject(clsid, pHAL)) || pHAL == nullptr) {
         return true;
     }
     std::u16string strRequest = m_bDoNotCombine ? u"<HAL_CLSID DoNotCombine=\"1\">\r\n\t" : u"<HAL_CLSID>\r\n\t";
@@ -129,6 +129,10 @@ bool CHWPropPageManager::AcquireHAL(LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid)
     }
     m_pHAL = pHAL;
     return true;
+}
+
+HRESULT CHWPropPageManager::CreateHALObject(const CLSID& clsid, IKRNHALPtr& pHAL) {
+    return pHAL.CreateInstance(clsid, nullptr, CLSCTX_ALL);
 }
 
 void CHWPropPageManager::CloseHAL() {
@@ -181,25 +185,26 @@ int CHWPropPageManager::CreatePage(int iPageIndex, HINSTANCE hInstance, HWND hPa
 
 void CHWPropPageManager::FitSheet(QWinWidget& winWidget, HWND hPageWnd) {
     HWND hSheet = GetParent(hPageWnd);
-    if (hSheet == nullptr) {
-        return;
+    if (hSheet != nullptr) {
+        LockWindowUpdate(hSheet);
     }
-    LockWindowUpdate(hSheet);
-    HWND hTab = reinterpret_cast<HWND>(SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0));
+    HWND hTab = hSheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0)) : nullptr;
     RECT rcSheet{};
     RECT rcTab{};
-    RECT rcPage{};
-    if (hTab == nullptr || !GetWindowRect(hSheet, &rcSheet) || !GetWindowRect(hTab, &rcTab) ||
-        !GetWindowRect(hPageWnd, &rcPage)) {
-        LockWindowUpdate(nullptr);
-        return;
-    }
+    const bool bSheetKnown = hTab != nullptr && GetWindowRect(hSheet, &rcSheet) && GetWindowRect(hTab, &rcTab);
     const int iQtWidth = winWidget.width();
     const int iQtHeight = winWidget.height();
     SetWindowPos(hPageWnd, nullptr, 0, 0, iQtWidth + 2 * kPageMargin, iQtHeight + 2 * kPageMargin,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetWindowPos(winWidget.windowRecord(), nullptr, kPageMargin, kPageMargin, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!bSheetKnown) {
+        // A page window without a sheet and tab control round it has nothing more to fit.
+        if (hSheet != nullptr) {
+            LockWindowUpdate(nullptr);
+        }
+        return;
+    }
 
     // The page window's place in the tab control, and a dialog frame's room beyond its far edge.
     POINT pageInTab{0, 0};

@@ -21,7 +21,7 @@ class QWinWidget;
 class CHWPropPageManager {
 public:
     CHWPropPageManager() = default;
-    ~CHWPropPageManager();
+    virtual ~CHWPropPageManager();
     CHWPropPageManager(const CHWPropPageManager&) = delete;
     CHWPropPageManager& operator=(const CHWPropPageManager&) = delete;
 
@@ -49,6 +49,10 @@ public:
     bool HoldsHAL() const { return m_pHAL != nullptr; }
     int OpenPageCount() const { return static_cast<int>(m_Pages.size()); }
     bool OwnsApplication() const { return m_bApplicationCreated; }
+
+protected:
+    // The HAL object of the class, in any server context.
+    virtual HRESULT CreateHALObject(const CLSID& clsid, IKRNHALPtr& pHAL);
 
 private:
     NHScannerQTModule* FirstPage(int iPageIndex) const;
