@@ -1,9 +1,7 @@
 #include "tools/standins/propsheethost/PropertySheet.h"
 
-#include <mutex>
 #include <unordered_map>
 
-#include "platform/text/unicode.h"
 #include "platform/user32/property_sheet.h"
 
 namespace propsheethost {
