@@ -84,6 +84,11 @@ public:
     bool IsHWIPFormBuilt() const { return m_HWIPUi.layoutWidget != nullptr; }
     bool IsDriversFormBuilt() const { return m_DriversUi.verticalLayout != nullptr; }
 
+    // Property-sheet mode: the page's index, and the host's Apply, which writes what the page
+    // holds while it is marked changed; always 1.
+    int PageIndex() const { return m_iPageIndex; }
+    int ApplyChanges();
+
 public slots:
     void slotOnLinkActivated(const QString& strLink);
     void slotTimerElapsed();

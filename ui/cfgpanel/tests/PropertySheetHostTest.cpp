@@ -1,0 +1,253 @@
+// The pages in the property-sheet host, a process of its own, against the installed HAL service
+// and a simulated scanner: pages made on first activation, the sheet grown round them, Apply of
+// the device settings page, and the Qt application made again for a sheet opened a second time.
+// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
+#include "platform/win32.h"
+#include "interfaces/KRNHAL.h"
+#include "interfaces/KRNHALRemote.h"
+#include "interfaces/KRNIdentifiers.h"
+#include "platform/kernel32/profile.h"
+#include "platform/ole32/activation.h"
+#include "platform/ole32/apartment.h"
+#include "support/utilities/Folders.h"
+#include "testing/AdministratorPins.h"
+#include "testing/FreshPrefix.h"
+#include "testing/HalServiceInstall.h"
+#include "testing/RegistrySeed.h"
+#include "testing/ScanLLDModule.h"
+#include "testing/TestFiles.h"
+#include "testing/sim/SimulatorProcess.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cfgpanel_tests {
+namespace {
+
+constexpr char16_t kServiceName[] = u"ZH_0000_0";
+
+struct Box {
+    long left = 0, top = 0, right = 0, bottom = 0;
+    long Width() const { return right - left; }
+    long Height() const { return bottom - top; }
+    bool operator==(const Box& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+
+class PropertySheetHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pPrefix = std::make_unique<platform_tests::FreshPrefix>();
+        // The host's user administers the prefix, so the device settings page may be changed.
+        testing_support::WriteAdministratorPins(
+            testing_support::PinLine("user", ::getuid(), platform::AdministratorKind::Elevated));
+        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+        // The panel library beside the driver, where the host finds it by the driver key's name.
+        std::error_code ec;
+        ASSERT_TRUE(std::filesystem::copy_file(
+            KRN_CFGPANEL_DLL,
+            std::filesystem::path(test_files::Host(test_scanlld::CommonFilesFolder())) / "cfgpanel.dll",
+            std::filesystem::copy_options::overwrite_existing, ec));
+        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
+        m_pSimulator = std::make_unique<test_simulator::Simulator>(
+            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&SHEET&0&1", "--installer",
+                                                     KRN_INSTALLER, "--driver-key", "0000", "--serial", "SHEET0001"});
+        const std::optional<std::string> ready = m_pSimulator->ReadyLine();
+        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+        test_halsvc::Installation installation;
+        installation.devicePath = *ready;
+        ASSERT_EQ(test_halsvc::Install(installation), 0);
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        m_bComInitialised = true;
+        ASSERT_TRUE(krn_interfaces::RegisterKRNHALRemoting());
+        // HWProps.ini of the model, as the installation leaves it.
+        ASSERT_TRUE(GetProgramFilesFolder(u"QL8872", m_strModelFolder));
+        test_files::MakeFolder(m_strModelFolder);
+        ASSERT_TRUE(WritePrivateProfileStringW(u"TWAIN", u"MaintenanceWarning", u"1", HWProps().c_str()));
+    }
+
+    void TearDown() override {
+        m_pHost.reset();
+        if (m_pHAL != nullptr) {
+            Control(KRNHAL_CC_CLOSE);
+            m_pHAL->Release();
+        }
+        if (m_bComInitialised) {
+            CoUninitialize();
+        }
+        test_halsvc::StopService(kServiceName);
+        m_pSimulator.reset();
+        m_pPrefix.reset();
+    }
+
+    std::u16string HWProps() const { return m_strModelFolder + u"HWProps.ini"; }
+
+    // The host on a sheet of that size; its pictures go to the build tree when it may be written.
+    void StartHost(const std::string& strSheet) {
+        std::vector<std::string> arguments{"--sheet", strSheet};
+        std::error_code ec;
+        std::filesystem::create_directories(ScreenshotFolder(), ec);
+        if (!ec && ::access(ScreenshotFolder().c_str(), W_OK) == 0) {
+            arguments.insert(arguments.end(), {"--screenshot", ScreenshotFolder()});
+            m_bPictures = true;
+        }
+        m_pHost = std::make_unique<test_simulator::Simulator>(KRN_PROPSHEETHOST, arguments);
+    }
+
+    static std::string ScreenshotFolder() {
+        const ::testing::TestInfo* pTest = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string(KRN_SCREENSHOT_DIR) + "/PropertySheetHost_" + pTest->name();
+    }
+
+    std::string Ask(const std::string& strCommand) { return m_pHost->Ask(strCommand).value_or("no answer"); }
+
+    std::map<std::string, Box> Geometry() {
+        std::map<std::string, Box> boxes;
+        std::optional<std::string> line = m_pHost->Ask("geometry");
+        for (int i = 0; line.has_value() && *line != "end" && i < 32; ++i) {
+            std::istringstream words(*line);
+            std::string strName;
+            Box box;
+            words >> strName >> box.left >> box.top >> box.right >> box.bottom;
+            boxes[strName] = box;
+            line = m_pHost->ReadyLine();
+        }
+        return boxes;
+    }
+
+    // The test's own client of the scanner: its open holds the device against the host's.
+    HRESULT OpenOwnHAL() {
+        if (m_pHAL == nullptr &&
+            FAILED(CoCreateInstance(kKRNHALServiceClasses[0], nullptr, CLSCTX_LOCAL_SERVER, IID_IKRNHAL,
+                                    reinterpret_cast<void**>(&m_pHAL)))) {
+            return E_FAIL;
+        }
+        return Control(KRNHAL_CC_OPEN);
+    }
+
+    HRESULT Control(LONG lCode) {
+        BSTR strOut = nullptr;
+        VARIANT vIn;
+        VARIANT vOut;
+        VariantInit(&vIn);
+        VariantInit(&vOut);
+        const HRESULT hr = m_pHAL->Control(lCode, nullptr, &strOut, &vIn, &vOut);
+        SysFreeString(strOut);
+        VariantClear(&vOut);
+        return hr;
+    }
+
+    bool PictureSaved(int iPage) const {
+        return std::filesystem::is_regular_file(ScreenshotFolder() + "/page" + std::to_string(iPage) + ".png");
+    }
+
+    std::unique_ptr<platform_tests::FreshPrefix> m_pPrefix;
+    std::unique_ptr<test_simulator::Simulator> m_pSimulator;
+    std::unique_ptr<test_simulator::Simulator> m_pHost;
+    std::u16string m_strModelFolder;
+    IKRNHAL* m_pHAL = nullptr;
+    bool m_bComInitialised = false;
+    bool m_bPictures = false;
+};
+
+TEST_F(PropertySheetHost, PagesComeOnFirstActivationAndTheSheetGrowsRoundThem) {
+    StartHost("420x340");
+    EXPECT_EQ(Ask("pages"), "pages 3 Device settings;Driver settings;HW IP");
+    const std::map<std::string, Box> before = Geometry();
+    // The host holds no HAL until a page is made: the test's open gets the device and lets it go.
+    ASSERT_EQ(OpenOwnHAL(), S_OK);
+    ASSERT_EQ(Control(KRNHAL_CC_CLOSE), S_OK);
+
+    EXPECT_EQ(Ask("activate 0"), "activate 0 created");
+    EXPECT_EQ(Ask("activate 0"), "activate 0 shown");
+    const std::map<std::string, Box> after = Geometry();
+    const Box& tab = after.at("tab");
+    const Box& page = after.at("page0");
+    // The page window holds the page and lies inside the tab control, the buttons below it.
+    EXPECT_GT(page.Width(), before.at("page0").Width());
+    EXPECT_LE(page.right, tab.right);
+    EXPECT_LE(page.bottom, tab.bottom);
+    EXPECT_EQ(page.left, before.at("page0").left);
+    const long lDx = tab.Width() - before.at("tab").Width();
+    const long lDy = tab.Height() - before.at("tab").Height();
+    EXPECT_GT(lDx + lDy, 0);
+    EXPECT_EQ(after.at("sheet").Width() - before.at("sheet").Width(), lDx);
+    EXPECT_EQ(after.at("sheet").Height() - before.at("sheet").Height(), lDy);
+    for (const char* pszButton : {"ok", "cancel", "apply"}) {
+        const Box& was = before.at(pszButton);
+        const Box& now = after.at(pszButton);
+        EXPECT_EQ(now.left - was.left, lDx) << pszButton;
+        EXPECT_EQ(now.top - was.top, lDy) << pszButton;
+        EXPECT_EQ(now.Width(), was.Width()) << pszButton;
+        EXPECT_GE(now.top, tab.bottom) << pszButton;
+    }
+
+    EXPECT_EQ(Ask("activate 1"), "activate 1 created");
+    EXPECT_EQ(Ask("activate 2"), "activate 2 created");
+    if (m_bPictures) {
+        for (int iPage : {0, 1, 2}) {
+            EXPECT_TRUE(PictureSaved(iPage)) << iPage;
+        }
+    }
+    EXPECT_EQ(Ask("cancel"), "closed");
+    ASSERT_EQ(OpenOwnHAL(), S_OK);
+}
+
+TEST_F(PropertySheetHost, ASheetLargeEnoughStaysAsItIs) {
+    StartHost("1600x1200");
+    const std::map<std::string, Box> before = Geometry();
+    ASSERT_EQ(Ask("activate 2"), "activate 2 created");
+    const std::map<std::string, Box> after = Geometry();
+    for (const char* pszWindow : {"sheet", "tab", "ok", "cancel", "apply"}) {
+        EXPECT_TRUE(after.at(pszWindow) == before.at(pszWindow)) << pszWindow;
+    }
+    EXPECT_LT(after.at("page2").Width(), before.at("page2").Width());
+    EXPECT_EQ(Ask("ok"), "closed");
+}
+
+TEST_F(PropertySheetHost, ApplyWritesTheDeviceSettingsPageAndDisablesApply) {
+    StartHost("420x340");
+    ASSERT_EQ(Ask("activate 0"), "activate 0 created");
+    EXPECT_EQ(Ask("applyenabled"), "applyenabled 0");
+    ASSERT_EQ(Ask("click 0 m_chkScnrCfgWarning"), "click 0 done");
+    EXPECT_EQ(Ask("applyenabled"), "applyenabled 1");
+    // Nothing is written before Apply.
+    EXPECT_EQ(GetPrivateProfileIntW(u"TWAIN", u"MaintenanceWarning", 7, HWProps().c_str()), 1u);
+    EXPECT_EQ(Ask("apply"), "applied");
+    EXPECT_EQ(Ask("applyenabled"), "applyenabled 0");
+    EXPECT_EQ(GetPrivateProfileIntW(u"TWAIN", u"MaintenanceWarning", 7, HWProps().c_str()), 0u);
+    // The page stays changed: OK writes again what the page holds.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"TWAIN", u"MaintenanceWarning", u"1", HWProps().c_str()));
+    EXPECT_EQ(Ask("ok"), "closed");
+    EXPECT_EQ(GetPrivateProfileIntW(u"TWAIN", u"MaintenanceWarning", 7, HWProps().c_str()), 0u);
+}
+
+TEST_F(PropertySheetHost, ASecondSheetInTheSameProcessMakesTheApplicationAgain) {
+    StartHost("420x340");
+    ASSERT_EQ(Ask("activate 0"), "activate 0 created");
+    ASSERT_EQ(Ask("cancel"), "closed");
+    EXPECT_EQ(OpenOwnHAL(), S_OK);
+    ASSERT_EQ(Control(KRNHAL_CC_CLOSE), S_OK);
+    // The names are asked again first, which makes the application on its own.
+    ASSERT_EQ(Ask("reopen"), "reopened");
+    EXPECT_EQ(Ask("pages"), "pages 3 Device settings;Driver settings;HW IP");
+    EXPECT_EQ(Ask("activate 2"), "activate 2 created");
+    const std::string strPicture = Ask("screenshot 2");
+    if (m_bPictures) {
+        EXPECT_EQ(strPicture, "screenshot 2 " + ScreenshotFolder() + "/page2.png");
+    }
+    EXPECT_EQ(Ask("cancel"), "closed");
+    EXPECT_EQ(Ask("quit"), "no answer");
+    EXPECT_EQ(m_pHost->Wait(), 0);
+}
+
+} // namespace
+} // namespace cfgpanel_tests
