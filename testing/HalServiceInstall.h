@@ -17,6 +17,7 @@
 
 #include "platform/advapi32/service_manager.h"
 #include "platform/text/unicode.h"
+#include "testing/RegistrySeed.h"
 #include "testing/HalServiceRun.h"
 
 extern char** environ;
@@ -68,6 +69,12 @@ inline int Install(const Installation& installation) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Switches the service's own scanner object off (its button polling and firmware check), for the
+// tests of clients whose calls must not meet the button thread's moments on the device.
+inline void SwitchOffButtonPolling() {
+    testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"software\\morvaleen\\KRN", u"NoButtonPoll", 0x2B19);
 }
 
 } // namespace test_halsvc

@@ -66,6 +66,7 @@ protected:
         ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
         test_halsvc::Installation installation;
         installation.devicePath = *ready;
+        test_halsvc::SwitchOffButtonPolling();
         ASSERT_EQ(test_halsvc::Install(installation), 0);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         m_bApartment = true;
