@@ -213,7 +213,7 @@
         </message>
         <message>
             <source>Slow the exit rollers to help keep short items in the output tray</source>
-            <translation>Ausgabewalzen verlangsamen, damit kurze Blätter im Ausgabefach bleiben</translation>
+            <translation>Auswurfwalzen verlangsamen, damit kurze Blätter im Ausgabefach bleiben</translation>
         </message>
         <message>
             <source>Select the document type.&lt;br/&gt;"Delicate" will reduce the document feeder speed to protect fragile documents.</source>
