@@ -10,6 +10,7 @@
 #include "support/diagsink/DiagSinkEmitter.h"
 #include "testing/HalServiceInstall.h"
 #include "testing/HalServiceRun.h"
+#include "testing/ModuleRegistration.h"
 #include "testing/ScanLLDModule.h"
 #include "tools/standins/diagconfig/DiagConfigFile.h"
 #include "tools/standins/emitter/EmitterLog.h"
@@ -32,25 +33,6 @@ constexpr char16_t kInformationLevel[] = u"7";
 // Real time a line of the service may take to reach the emitter's file.
 constexpr auto kLineLimit = std::chrono::seconds(10);
 
-bool LayModule(const char* pszBuilt, const std::u16string& strTarget) {
-    std::error_code ec;
-    const std::filesystem::path target(platform::ToHostPath(strTarget));
-    std::filesystem::create_directories(target.parent_path(), ec);
-    return !target.empty() &&
-           std::filesystem::copy_file(pszBuilt, target, std::filesystem::copy_options::overwrite_existing, ec);
-}
-
-bool RegisterServer(const std::u16string& strModule) {
-    HMODULE hModule = LoadLibraryW(strModule.c_str());
-    if (hModule == nullptr) {
-        return false;
-    }
-    auto* pfnRegister = reinterpret_cast<HRESULT (*)()>(GetProcAddress(hModule, "DllRegisterServer"));
-    const bool bRegistered = pfnRegister != nullptr && pfnRegister() == S_OK;
-    FreeLibrary(hModule);
-    return bRegistered;
-}
-
 bool WriteDiagConfig(const std::u16string& strSection, const char16_t* pszKey, const std::u16string& strValue) {
     return WritePrivateProfileStringW(strSection.c_str(), pszKey, strValue.c_str(), diagconfig::kConfigFile) != FALSE;
 }
@@ -59,16 +41,17 @@ bool WriteDiagConfig(const std::u16string& strSection, const char16_t* pszKey, c
 
 bool ServiceLogLines::SwitchOn() {
     std::u16string strEmitterFolder;
-    const bool bLaid = GetDiagEmitterFolder(strEmitterFolder) && LayModule(KRN_DIAGCONFIG_MODULE, kDiagServerPath) &&
-                       RegisterServer(kDiagServerPath) &&
-                       LayModule(KRN_EMITTER_MODULE, strEmitterFolder + kEmitterName + u".dll");
+    const bool bFolder = GetDiagEmitterFolder(strEmitterFolder);
+    const std::u16string strEmitter = strEmitterFolder + kEmitterName + u".dll";
+    const bool bLaid = bFolder && test_modules::LayAndRegister(KRN_DIAGCONFIG_MODULE, kDiagServerPath) &&
+                       test_modules::LayModule(KRN_EMITTER_MODULE, strEmitter);
     EXPECT_TRUE(bLaid) << "the diagnostics stand-ins could not be installed";
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(platform::ToHostPath(diagconfig::kConfigFile)).parent_path(), ec);
+    const std::filesystem::path configFile(platform::ToHostPath(diagconfig::kConfigFile));
+    std::filesystem::create_directories(configFile.parent_path(), ec);
     const std::u16string strLevels = std::u16string(kServiceLogSection) + diagconfig::kLevelsSuffix;
     const bool bWritten =
-        bLaid && WriteDiagConfig(diagconfig::kEmitterSection, diagconfig::kEmitterPathKey,
-                                 strEmitterFolder + kEmitterName + u".dll") &&
+        bLaid && WriteDiagConfig(diagconfig::kEmitterSection, diagconfig::kEmitterPathKey, strEmitter) &&
         WriteDiagConfig(kServiceLogSection, diagconfig::kComponentsKey, kScannerFeature) &&
         WriteDiagConfig(strLevels, kScannerFeature, kInformationLevel);
     EXPECT_TRUE(bWritten) << "the diagnostics configuration could not be written";
