@@ -5,6 +5,7 @@
 #include "PanelServiceFixture.h"
 
 #include "platform/kernel32/profile.h"
+#include "platform/text/unicode.h"
 #include "support/utilities/Folders.h"
 #include "testing/AdministratorPins.h"
 #include "testing/RasterMemoryInstall.h"
@@ -111,7 +112,7 @@ protected:
         PropertySheetHost::SetUp();
     }
 
-    std::u16string DevicePath() const { return std::u16string(m_strDevicePath.begin(), m_strDevicePath.end()); }
+    std::u16string DevicePath() const { return platform::Utf8ToUtf16(m_strDevicePath); }
 
     ServiceLogLines m_ServiceLog;
 };
