@@ -4,10 +4,10 @@
 #   sim uses only the platform; interfaces/ (definitions shared between modules) only the platform.
 # testing/hal/ (the fake HAL over the real settings engine) is built on support/ and lld/.
 # Tests may also use testing/ (the platform's tests not testing/support/, which is built on
-# support/), the driver's tests the simulated scanner, the support library's tests the stand-ins
-# they install; nothing outside a tests folder reaches into one or into testing/, but the fuzz
-# targets (fuzz/, on top of everything) use testing/'s fixtures too. kernel32 does
-# not include the COM runtime, and winapi/ holds definitions only: winapi/ and the C++ library.
+# support/), the driver's tests the simulated scanner, the support library's and the panel's
+# tests the stand-ins they install; nothing outside a tests folder reaches into one or into
+# testing/, but the fuzz targets (fuzz/, on top of everything) use testing/'s fixtures too.
+# kernel32 does not include the COM runtime, and winapi/ holds definitions only: winapi/ and the C++ library.
 # support/ may use interfaces/, the definitions of the outside components it talks to.
 # Prints each offending line and exits 1 when there is one.
 set -euo pipefail
@@ -62,13 +62,14 @@ allowed_for() {
 }
 
 # What a tests folder of the layer may use besides its layer, into $extras: fixtures, and for the
-# driver the simulated scanner, for the support library's sink and the button adapter the stand-ins
-# they install.
+# driver the simulated scanner, for the support library's sink, the button adapter and the panel
+# (which reads the service's log lines) the stand-ins they install.
 test_extras_for() {
   case "$1" in
     platform/*)           extras="testing/" ;;
     support/*)            extras="testing/ tools/standins/" ;;
-    lld/*|hal/*|ui/*)     extras="testing/ sim/" ;;
+    lld/*|hal/*)          extras="testing/ sim/" ;;
+    ui/*)                 extras="testing/ sim/ tools/standins/" ;;
     buttonhal/*)          extras="testing/ sim/ tools/standins/" ;;
     sim/*)                extras="testing/" ;;
     *)                    extras="" ;;

@@ -3,12 +3,7 @@
 // session moniker finds it.
 #pragma once
 
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include "platform/win32.h"
-#include "testing/TestFiles.h"
+#include "testing/ModuleRegistration.h"
 
 namespace test_consolelauncher {
 
@@ -16,21 +11,6 @@ inline constexpr char16_t kFolder[] = u"C:\\Program Files\\Console Launcher";
 inline constexpr char16_t kModulePath[] = u"C:\\Program Files\\Console Launcher\\consolelauncher.dll";
 
 // False when the module was not built, cannot be laid there or does not register.
-inline bool Install(const char* builtModule) {
-    test_files::MakeFolder(kFolder);
-    std::error_code ec;
-    if (!std::filesystem::copy_file(builtModule, test_files::Host(kModulePath),
-                                    std::filesystem::copy_options::overwrite_existing, ec)) {
-        return false;
-    }
-    HMODULE module = LoadLibraryW(kModulePath);
-    if (module == nullptr) {
-        return false;
-    }
-    auto* registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-    const bool registered = registerServer != nullptr && registerServer() == S_OK;
-    FreeLibrary(module);
-    return registered;
-}
+inline bool Install(const char* builtModule) { return test_modules::LayAndRegister(builtModule, kModulePath); }
 
 } // namespace test_consolelauncher

@@ -316,7 +316,13 @@ NHScannerQTModule* CHWPropPageManager::FirstPage(int iPageIndex) const {
 
 bool CHWPropPageManager::SavePagePicture(int iPageIndex, const QString& strFile) {
     NHScannerQTModule* pPage = FirstPage(iPageIndex);
-    return pPage != nullptr && pPage->grab().save(strFile, "PNG");
+    if (pPage == nullptr) {
+        return false;
+    }
+    // What the host's page window shows: the Qt window in it, so that a page larger than its
+    // window shows cut off.
+    QWidget* pShown = pPage->parentWidget() != nullptr ? pPage->parentWidget() : pPage;
+    return pShown->grab().save(strFile, "PNG");
 }
 
 bool CHWPropPageManager::ClickPageControl(int iPageIndex, const QString& strObjectName) {

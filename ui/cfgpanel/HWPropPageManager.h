@@ -41,7 +41,8 @@ public:
     // Makes sure a QApplication exists and the translators are in.
     void LoadTranslators();
 
-    // The first open page with that index as a picture file; false without one.
+    // The first open page with that index, as its page window shows it, as a picture file; false
+    // without one.
     bool SavePagePicture(int iPageIndex, const QString& strFile);
     // Clicks the button of that object name on the first open page with that index.
     bool ClickPageControl(int iPageIndex, const QString& strObjectName);

@@ -1,21 +1,11 @@
 // The configuration page against the installed HAL service and a simulated scanner in processes
 // of their own: the page is filled from the scanner, and its counter reset, time-outs, sleep and
 // wake reach the device.
-// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
-#include "platform/win32.h"
-#include "interfaces/KRNHALRemote.h"
-#include "interfaces/KRNIdentifiers.h"
+#include "PanelServiceFixture.h"
+
 #include "platform/advapi32/registry/registry.h"
-#include "platform/ole32/activation.h"
-#include "platform/ole32/apartment.h"
-#include "platform/text/unicode.h"
 #include "testing/FastClock.h"
-#include "testing/FreshPrefix.h"
-#include "testing/HalServiceInstall.h"
-#include "testing/HalServiceRun.h"
 #include "testing/RegistrySeed.h"
-#include "testing/ScanLLDModule.h"
-#include "testing/sim/SimulatorProcess.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,39 +20,21 @@
 namespace cfgpanel_tests {
 namespace {
 
-constexpr char16_t kServiceName[] = u"ZH_0000_0";
-
 // What the scanner holds, as its control channel tells.
 struct DeviceCounters {
     int iCleaningResets = -1;
     int iReplacementResets = -1;
 };
 
-class ConfigService : public ::testing::Test {
+class ConfigService : public WithPanelApplication, public PanelServiceFixture {
 protected:
     void SetUp() override {
-        PanelApplication();
-        m_pPrefix = std::make_unique<platform_tests::FreshPrefix>();
-        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
         // A firmware and a region whose power-off timer the driver keeps as the scanner holds it.
         testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
-        m_pSimulator = std::make_unique<test_simulator::Simulator>(
-            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PANEL&0&1", "--installer",
-                                                     KRN_INSTALLER, "--driver-key", "0000", "--serial", "PANEL0001", "--revision", "2.00",
-                                                     "--sleep", "15", "--off", "30"});
-        const std::optional<std::string> ready = m_pSimulator->ReadyLine();
-        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
-        test_halsvc::Installation installation;
-        installation.devicePath = *ready;
-        test_halsvc::SwitchOffButtonPolling();
-        ASSERT_EQ(test_halsvc::Install(installation), 0);
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        m_bComInitialised = true;
-        ASSERT_TRUE(krn_interfaces::RegisterKRNHALRemoting());
-        m_pHAL = CreateHAL();
-        ASSERT_NE(m_pHAL, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartService(
+            "8&PANEL&0&1", {"--serial", "PANEL0001", "--revision", "2.00", "--sleep", "15", "--off", "30"}));
         // The host opens the HAL before it hands it to the panel.
-        ASSERT_EQ(Control(m_pHAL, KRNHAL_CC_OPEN), S_OK);
+        ASSERT_EQ(OpenOwnHAL(), S_OK);
     }
 
     void TearDown() override {
@@ -73,36 +45,7 @@ protected:
                                                      QString::fromLatin1(pTest->name())));
             m_pModule.reset();
         }
-        if (m_pHAL != nullptr) {
-            Control(m_pHAL, KRNHAL_CC_CLOSE);
-            m_pHAL->Release();
-        }
-        if (m_bComInitialised) {
-            CoUninitialize();
-        }
-        EXPECT_TRUE(test_halsvc::StopService(kServiceName));
-        m_pSimulator.reset();
-        m_pPrefix.reset();
-    }
-
-    static IKRNHAL* CreateHAL() {
-        IKRNHAL* pHAL = nullptr;
-        const HRESULT hr = CoCreateInstance(kKRNHALServiceClasses[0], nullptr, CLSCTX_LOCAL_SERVER, IID_IKRNHAL,
-                                            reinterpret_cast<void**>(&pHAL));
-        EXPECT_EQ(hr, S_OK);
-        return SUCCEEDED(hr) ? pHAL : nullptr;
-    }
-
-    static HRESULT Control(IKRNHAL* pHAL, LONG lCode) {
-        BSTR strOut = nullptr;
-        VARIANT vIn;
-        VARIANT vOut;
-        VariantInit(&vIn);
-        VariantInit(&vOut);
-        const HRESULT hr = pHAL->Control(lCode, nullptr, &strOut, &vIn, &vOut);
-        SysFreeString(strOut);
-        VariantClear(&vOut);
-        return hr;
+        PanelServiceFixture::TearDown();
     }
 
     // The device settings page as a property sheet shows it, given the identity and the HAL.
@@ -141,10 +84,6 @@ protected:
 
     std::string Asleep() { return m_pSimulator->Ask("asleep").value_or("no answer"); }
 
-    std::unique_ptr<platform_tests::FreshPrefix> m_pPrefix;
-    std::unique_ptr<test_simulator::Simulator> m_pSimulator;
-    bool m_bComInitialised = false;
-    IKRNHAL* m_pHAL = nullptr;
     std::unique_ptr<ConfigPageProbe> m_pModule;
 };
 

@@ -1,5 +1,11 @@
 // The hardware image-processing page: its ten switches filled from HWProps.ini, what each kind of
-// user may change, and an Apply that writes the switches only for a page that was changed.
+// user may change, an Apply that writes the switches only for a page that was changed, and the
+// page window of a property sheet round the whole form.
+// The platform's window headers come before Qt's, whose "slots" keyword they would not survive.
+#include "platform/user32/window_records.h"
+#include "ui/cfgpanel/HWPropPageManager.h"
+#include "ui/cfgpanel/QWinWidget.h"
+
 #include <QCheckBox>
 
 #include "HWPropsPageFixture.h"
@@ -123,6 +129,37 @@ TEST_F(HWIPPage, WithoutAChangedCallbackNothingIsEverApplied) {
     EXPECT_EQ(page.m_iChanged, 0);
     EXPECT_EQ(page.ApplyHWIPPage(), 1);
     EXPECT_FALSE(test_files::Exists(IniPath()));
+}
+
+// The form has no layout of its own: the page is sized from the form's widgets, and the host's
+// page window holds the Qt window and its margins, so no switch is cut off.
+TEST_F(HWIPPage, ThePageWindowOfASheetHoldsEverySwitchWhole) {
+    HWND hSheet = platform::CreateWindowRecord(nullptr, 0, RECT{0, 0, 2000, 1500}, true, nullptr);
+    HWND hPageWnd = platform::CreateWindowRecord(hSheet, 0, RECT{10, 30, 110, 60}, false, nullptr);
+    CHWPropPageManager manager;
+    ASSERT_EQ(manager.CreatePage(2, nullptr, hPageWnd, nullptr, u"not a class", u"", nullptr), 1);
+    QWinWidget* pWinWidget = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        auto* pCandidate = qobject_cast<QWinWidget*>(pWidget);
+        if (pCandidate != nullptr && pCandidate->parentWindow() == hPageWnd) {
+            pWinWidget = pCandidate;
+        }
+    }
+    ASSERT_NE(pWinWidget, nullptr);
+    RECT rcPage{};
+    ASSERT_TRUE(GetWindowRect(hPageWnd, &rcPage));
+    EXPECT_EQ(rcPage.right - rcPage.left, pWinWidget->width() + 12);
+    EXPECT_EQ(rcPage.bottom - rcPage.top, pWinWidget->height() + 12);
+    for (const auto& [pszName, strKey] : kSwitches) {
+        auto* pBox = pWinWidget->findChild<QCheckBox*>(QString::fromLatin1(pszName));
+        ASSERT_NE(pBox, nullptr) << pszName;
+        const QRect inPage(pBox->mapTo(pWinWidget, QPoint(0, 0)), pBox->size());
+        EXPECT_TRUE(pWinWidget->rect().contains(inPage)) << pszName;
+        EXPECT_GE(pBox->width(), pBox->sizeHint().width()) << pszName << ": its text is cut";
+        EXPECT_GE(pBox->height(), pBox->sizeHint().height()) << pszName;
+    }
+    manager.DestroyPage(2);
+    platform::DestroyWindowRecord(hSheet);
 }
 
 } // namespace

@@ -1,22 +1,17 @@
 // The pages in the property-sheet host, a process of its own, against the installed HAL service
 // and a simulated scanner: pages made on first activation, the sheet grown round them, Apply of
-// the device settings page, and the Qt application made again for a sheet opened a second time.
-// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
-#include "platform/win32.h"
-#include "interfaces/KRNHAL.h"
-#include "interfaces/KRNHALRemote.h"
-#include "interfaces/KRNIdentifiers.h"
+// every page, a page refused while another client scans, the host's connection closed with its
+// last page, and the Qt application made again for a sheet opened a second time.
+#include "PanelServiceFixture.h"
+
 #include "platform/kernel32/profile.h"
-#include "platform/ole32/activation.h"
-#include "platform/ole32/apartment.h"
+#include "platform/text/unicode.h"
 #include "support/utilities/Folders.h"
 #include "testing/AdministratorPins.h"
-#include "testing/FreshPrefix.h"
-#include "testing/HalServiceInstall.h"
+#include "testing/RasterMemoryInstall.h"
 #include "testing/RegistrySeed.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/TestFiles.h"
-#include "testing/sim/SimulatorProcess.h"
 
 #include <unistd.h>
 
@@ -31,8 +26,6 @@
 namespace cfgpanel_tests {
 namespace {
 
-constexpr char16_t kServiceName[] = u"ZH_0000_0";
-
 struct Box {
     long left = 0, top = 0, right = 0, bottom = 0;
     long Width() const { return right - left; }
@@ -42,33 +35,20 @@ struct Box {
     }
 };
 
-class PropertySheetHost : public ::testing::Test {
+class PropertySheetHost : public PanelServiceFixture {
 protected:
     void SetUp() override {
-        m_pPrefix = std::make_unique<platform_tests::FreshPrefix>();
         // The host's user administers the prefix, so the device settings page may be changed.
         testing_support::WriteAdministratorPins(
             testing_support::PinLine("user", ::getuid(), platform::AdministratorKind::Elevated));
-        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
+        ASSERT_NO_FATAL_FAILURE(StartService("8&SHEET&0&1", {"--serial", "SHEET0001"}));
         // The panel library beside the driver, where the host finds it by the driver key's name.
         std::error_code ec;
         ASSERT_TRUE(std::filesystem::copy_file(
             KRN_CFGPANEL_DLL,
             std::filesystem::path(test_files::Host(test_scanlld::CommonFilesFolder())) / "cfgpanel.dll",
             std::filesystem::copy_options::overwrite_existing, ec));
-        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
-        m_pSimulator = std::make_unique<test_simulator::Simulator>(
-            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&SHEET&0&1", "--installer",
-                                                     KRN_INSTALLER, "--driver-key", "0000", "--serial", "SHEET0001"});
-        const std::optional<std::string> ready = m_pSimulator->ReadyLine();
-        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
-        test_halsvc::Installation installation;
-        installation.devicePath = *ready;
-        test_halsvc::SwitchOffButtonPolling();
-        ASSERT_EQ(test_halsvc::Install(installation), 0);
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        m_bComInitialised = true;
-        ASSERT_TRUE(krn_interfaces::RegisterKRNHALRemoting());
         // HWProps.ini of the model, as the installation leaves it.
         ASSERT_TRUE(GetProgramFilesFolder(u"QL8872", m_strModelFolder));
         test_files::MakeFolder(m_strModelFolder);
@@ -77,16 +57,7 @@ protected:
 
     void TearDown() override {
         m_pHost.reset();
-        if (m_pHAL != nullptr) {
-            Control(KRNHAL_CC_CLOSE);
-            m_pHAL->Release();
-        }
-        if (m_bComInitialised) {
-            CoUninitialize();
-        }
-        test_halsvc::StopService(kServiceName);
-        m_pSimulator.reset();
-        m_pPrefix.reset();
+        PanelServiceFixture::TearDown();
     }
 
     std::u16string HWProps() const { return m_strModelFolder + u"HWProps.ini"; }
@@ -124,39 +95,26 @@ protected:
         return boxes;
     }
 
-    // The test's own client of the scanner: its open holds the device against the host's.
-    HRESULT OpenOwnHAL() {
-        if (m_pHAL == nullptr &&
-            FAILED(CoCreateInstance(kKRNHALServiceClasses[0], nullptr, CLSCTX_LOCAL_SERVER, IID_IKRNHAL,
-                                    reinterpret_cast<void**>(&m_pHAL)))) {
-            return E_FAIL;
-        }
-        return Control(KRNHAL_CC_OPEN);
-    }
-
-    HRESULT Control(LONG lCode) {
-        BSTR strOut = nullptr;
-        VARIANT vIn;
-        VARIANT vOut;
-        VariantInit(&vIn);
-        VariantInit(&vOut);
-        const HRESULT hr = m_pHAL->Control(lCode, nullptr, &strOut, &vIn, &vOut);
-        SysFreeString(strOut);
-        VariantClear(&vOut);
-        return hr;
-    }
-
     bool PictureSaved(int iPage) const {
         return std::filesystem::is_regular_file(ScreenshotFolder() + "/page" + std::to_string(iPage) + ".png");
     }
 
-    std::unique_ptr<platform_tests::FreshPrefix> m_pPrefix;
-    std::unique_ptr<test_simulator::Simulator> m_pSimulator;
     std::unique_ptr<test_simulator::Simulator> m_pHost;
     std::u16string m_strModelFolder;
-    IKRNHAL* m_pHAL = nullptr;
-    bool m_bComInitialised = false;
     bool m_bPictures = false;
+};
+
+// The same with the service's log lines switched on before the service starts.
+class PropertySheetHostWithServiceLog : public PropertySheetHost {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_ServiceLog.SwitchOn());
+        PropertySheetHost::SetUp();
+    }
+
+    std::u16string DevicePath() const { return platform::Utf8ToUtf16(m_strDevicePath); }
+
+    ServiceLogLines m_ServiceLog;
 };
 
 TEST_F(PropertySheetHost, PagesComeOnFirstActivationAndTheSheetGrowsRoundThem) {
@@ -165,7 +123,7 @@ TEST_F(PropertySheetHost, PagesComeOnFirstActivationAndTheSheetGrowsRoundThem) {
     const std::map<std::string, Box> before = Geometry();
     // The host holds no HAL until a page is made: the test's open gets the device and lets it go.
     ASSERT_EQ(OpenOwnHAL(), S_OK);
-    ASSERT_EQ(Control(KRNHAL_CC_CLOSE), S_OK);
+    ASSERT_EQ(Control(m_pHAL, KRNHAL_CC_CLOSE), S_OK);
 
     EXPECT_EQ(Ask("activate 0"), "activate 0 created");
     EXPECT_EQ(Ask("activate 0"), "activate 0 shown");
@@ -236,7 +194,7 @@ TEST_F(PropertySheetHost, ASecondSheetInTheSameProcessMakesTheApplicationAgain) 
     ASSERT_EQ(Ask("activate 0"), "activate 0 created");
     ASSERT_EQ(Ask("cancel"), "closed");
     EXPECT_EQ(OpenOwnHAL(), S_OK);
-    ASSERT_EQ(Control(KRNHAL_CC_CLOSE), S_OK);
+    ASSERT_EQ(Control(m_pHAL, KRNHAL_CC_CLOSE), S_OK);
     // The names are asked again first, which makes the application on its own.
     ASSERT_EQ(Ask("reopen"), "reopened");
     EXPECT_EQ(Ask("pages"), "pages 3 Device settings;Driver settings;HW IP");
@@ -248,6 +206,75 @@ TEST_F(PropertySheetHost, ASecondSheetInTheSameProcessMakesTheApplicationAgain) 
     EXPECT_EQ(Ask("cancel"), "closed");
     EXPECT_EQ(Ask("quit"), "no answer");
     EXPECT_EQ(m_pHost->Wait(), 0);
+}
+
+TEST_F(PropertySheetHost, ApplyOfTheDriverAndHardwarePagesWritesExactlyTheirKeys) {
+    StartHost("420x340");
+    ASSERT_EQ(Ask("activate 1"), "activate 1 created");
+    ASSERT_EQ(Ask("activate 2"), "activate 2 created");
+    EXPECT_EQ(Ask("applyenabled"), "applyenabled 0");
+    ASSERT_EQ(Ask("click 1 m_chkDriversTWAINForceUILess"), "click 1 done");
+    ASSERT_EQ(Ask("click 2 m_chkDriverHWIP_BDR"), "click 2 done");
+    EXPECT_EQ(Ask("applyenabled"), "applyenabled 1");
+    EXPECT_EQ(Ask("apply"), "applied");
+    EXPECT_EQ(Ask("applyenabled"), "applyenabled 0");
+    // What the installation left, the driver settings' twelve keys, then the ten switches (a
+    // missing switch reads as on); the device settings page was not made and wrote nothing.
+    std::string strExpected = "[TWAIN]\r\n";
+    for (const char* pszLine :
+         {"MaintenanceWarning=1", "EMULATE_WIA_1_0=0", "DEFAULT_WIA_UI=0", "TWAIN_AutoXfer=0", "TWAIN_AutoClose=0",
+          "TWAIN_ForceUILess=1", "TWAIN_ProfileOverrides=0", "TWAIN_EndUserCompression=0",
+          "TWAIN_RememberCompression=0", "TWAIN_FailOpenNotPresent=0", "DriversSettingsLock=0",
+          "TWAIN_Seq_Unsupport=0", "DriversProfile=@Last@used@", "HWIP_ACD=1", "HWIP_BDR=0", "HWIP_CropDeskew=1",
+          "HWIP_Despeckle=1", "HWIP_IE=1", "HWIP_RB=1", "HWIP_Rotate=1", "HWIP_BPD=1", "HWIP_SB=1",
+          "HWIP_ColorDropout=1"}) {
+        strExpected += std::string(pszLine) + "\r\n";
+    }
+    EXPECT_EQ(test_files::Read(HWProps()), strExpected);
+    EXPECT_EQ(Ask("cancel"), "closed");
+}
+
+// Another client's scan holds the device: the service refuses the page manager's open with 170,
+// no page is made, and once that job has ended the page comes.
+TEST_F(PropertySheetHost, APageIsRefusedWhileAnotherClientScansAndComesWhenTheJobEnds) {
+    ASSERT_TRUE(test_rastermm::Install(KRN_RASTERMM_MODULE));
+    ASSERT_EQ(m_pSimulator->Ask("load 1 duplex"), std::optional<std::string>("ok"));
+    // The client has read the job and still holds it: the scan stays in progress until it unlocks.
+    test_simulator::Simulator scanner(KRN_HALSVC_CLIENT, {"0", "scan", "1"});
+    ASSERT_EQ(scanner.ReadyLine(), std::optional<std::string>("scanned 1F1B 7 6"));
+    StartHost("420x340");
+    EXPECT_EQ(Ask("activate 1"), "activate 1 refused");
+    EXPECT_EQ(OpenOwnHAL(), KRNHAL_E_BUSY) << "what the service answers any open now";
+    // A refused open holds nothing: the next page asks the service again.
+    EXPECT_EQ(Ask("activate 2"), "activate 2 refused");
+
+    EXPECT_EQ(scanner.Ask("unlock"), std::optional<std::string>("unlocked"));
+    EXPECT_EQ(scanner.Wait(), 0);
+    EXPECT_EQ(Ask("activate 1"), "activate 1 created");
+    EXPECT_EQ(Ask("activate 2"), "activate 2 created");
+    EXPECT_EQ(Ask("cancel"), "closed");
+}
+
+// The pages share one connection at the service, which goes with the last page, by OK or Cancel.
+TEST_F(PropertySheetHostWithServiceLog, TheLastPageToGoClosesTheHostsConnectionAtTheService) {
+    const std::u16string strConnect = u"Attempting to connect to scanner: " + DevicePath();
+    const std::u16string strClose = u"Attempting to close the scanner: " + DevicePath();
+    StartHost("420x340");
+    ASSERT_EQ(Ask("activate 0"), "activate 0 created");
+    ASSERT_EQ(Ask("activate 1"), "activate 1 created");
+    ASSERT_EQ(Ask("activate 2"), "activate 2 created");
+    EXPECT_EQ(m_ServiceLog.WaitForCount(strConnect, 1), 1u);
+    EXPECT_EQ(m_ServiceLog.Count(strClose), 0u);
+    EXPECT_EQ(Ask("ok"), "closed");
+    EXPECT_EQ(m_ServiceLog.WaitForCount(strClose, 1), 1u);
+
+    ASSERT_EQ(Ask("reopen"), "reopened");
+    ASSERT_EQ(Ask("activate 2"), "activate 2 created");
+    ASSERT_EQ(Ask("activate 1"), "activate 1 created");
+    EXPECT_EQ(m_ServiceLog.WaitForCount(strConnect, 2), 2u);
+    EXPECT_EQ(Ask("cancel"), "closed");
+    EXPECT_EQ(m_ServiceLog.WaitForCount(strClose, 2), 2u);
+    EXPECT_EQ(m_ServiceLog.Count(strConnect), 2u);
 }
 
 } // namespace
