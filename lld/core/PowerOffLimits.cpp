@@ -73,10 +73,14 @@ bool CKRNEngineLLD::SetPowerOffLimits(const InquiryData& inquiry) {
 
 void CKRNEngineLLD::ApplyPowerOffRules(const InquiryData& inquiry, WORD wSleepTime, WORD* pwOffTime) {
     const bool bLimitsApply = SetPowerOffLimits(inquiry);
-    if (IsPowerOffDisabled() && *pwOffTime != 0) {
-        SetDeviceTimeout(m_dwDeviceTimeout);
-        if (m_EngineScanner.SetSleepTime(wSleepTime, 0)) {
-            *pwOffTime = 0;
+    if (IsPowerOffDisabled()) {
+        // The switch outranks the model's minimum: the 0 it leaves on the device is not raised to
+        // the default at the next open, which would turn automatic power-off on every other time.
+        if (*pwOffTime != 0) {
+            SetDeviceTimeout(m_dwDeviceTimeout);
+            if (m_EngineScanner.SetSleepTime(wSleepTime, 0)) {
+                *pwOffTime = 0;
+            }
         }
         return;
     }

@@ -400,6 +400,10 @@ std::string ControlChannel::Handle(const std::string& line) {
     if (command == "asleep" && takes(0)) {
         return std::string("asleep ") + (m_scanner.GetCounters().Asleep() ? "1" : "0");
     }
+    if (command == "timers" && takes(0)) {
+        const sim::Counters& counters = m_scanner.GetCounters();
+        return "timers " + std::to_string(counters.SleepTime()) + " " + std::to_string(counters.OffTime());
+    }
     if (command == "counters" && takes(0)) {
         const sim::Counters& counters = m_scanner.GetCounters();
         return "counters " + std::to_string(counters.CleaningResets()) + " " +

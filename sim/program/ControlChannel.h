@@ -15,6 +15,8 @@
 //   colors                   "colors <background> <text>" or "colors none"
 //   image                    "image <size> <sum of the bytes>" or "image none"
 //   asleep                   "asleep <0|1>"
+//   timers                   "timers <sleep> <off>": the power timers as the device holds them, in
+//                            its own coding (decimal; see --off)
 //   counters                 "counters <cleaning resets> <replacement resets> <cleaning> <replacement>"
 //   count <command name>     "count <n>": how many commands of that name the device has answered
 // Conditions of a scan (numbers in decimal unless named hex):

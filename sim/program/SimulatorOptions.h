@@ -1,6 +1,6 @@
 // The command line of scannersim:
 //     --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] [--serial <text>]
-//     [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
+//     [--sleep <minutes>] [--off <code>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
 //     [--power-event] [--installer <program> [--driver-key <NNNN>]]
 //     [--sheets <n> [--duplex] [--page-length <1/1200 inch>]]
 #pragma once
@@ -23,7 +23,8 @@ struct SimulatorOptions {
     std::string model;
     std::string revision;
     std::string serial;
-    // The device's power timers in minutes, as it holds them before any host writes them.
+    // The device's power timers as it holds them before any host writes them: the sleep time in
+    // minutes, the off time in the device's own coding (below).
     std::optional<WORD> sleepMinutes;
     std::optional<WORD> offMinutes;
     // The firmware version the device runs after a download's end command (empty: unchanged), and
@@ -41,6 +42,14 @@ struct SimulatorOptions {
     bool duplex = false;
     DWORD pageLength = 0;
 };
+
+// The device's own coding of its power-off time, which --off gives as it stands: the driver reads
+// 0 as never, 31 to 59 as one minute less (it writes 30 to 59 minutes one higher), any other value
+// but 30 as those minutes. 30 means "not set": the driver replaces it at its first read and
+// writes the replacement to the device: 0 in North America (also when the region cannot be read;
+// the platform takes the region from the registry's Nls\Geo "Nation" value, else from the
+// territory of LC_ALL or LANG), else 240 when the firmware revision is above 1.02 (1.10 for
+// products 01C2 and 01C7), else it stays 30.
 
 // The most generated sheets one load puts in the hopper, and the longest page (1/1200 inch: 100
 // inches, beyond the longest document the scanner feeds).

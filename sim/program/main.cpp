@@ -1,5 +1,5 @@
 // scannersim --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] [--serial <text>]
-//            [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
+//            [--sleep <minutes>] [--off <code>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
 //            [--power-event]
 //            [--installer <program> [--driver-key <NNNN>]]
 //            [--sheets <n> [--duplex] [--page-length <1/1200 inch>]]
@@ -34,7 +34,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: scannersim --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] "
-    "[--serial <text>] [--sleep <minutes>] [--off <minutes>] [--firmware-after <4 chars>] "
+    "[--serial <text>] [--sleep <minutes>] [--off <code>] [--firmware-after <4 chars>] "
     "[--refuse-chunk <n>] [--power-event] [--installer <program> [--driver-key <NNNN>]] "
     "[--sheets <n> [--duplex] [--page-length <1/1200 inch>]]\n";
 
@@ -44,6 +44,12 @@ constexpr const char* kHelp =
     "  --sheets <n>               load n generated sheets (numbered 1 to n) at start\n"
     "  --duplex                   ... printed on both sides (else simplex: blank backs)\n"
     "  --page-length <1/1200 in>  ... pages of this length (0: as long as the scan window)\n"
+    "  --sleep <minutes>          the power-saving time the device holds at start\n"
+    "  --off <code>               the power-off time in the device's coding: 0 never, 31-59 one\n"
+    "                             minute more than they mean, other values minutes; 30 \"not set\",\n"
+    "                             which the driver replaces and writes back: 0 in North America or\n"
+    "                             an unknown region, else 240 with firmware above 1.02 (01C2 and\n"
+    "                             01C7: 1.10), else 30\n"
     "Commands on standard input, one a line, answered with one line:\n"
     "  load <n> simplex|duplex [<length>]  load n generated sheets (decimal; length in 1/1200 inch)\n"
     "  refill                     load the last 'load' again\n"
@@ -51,7 +57,7 @@ constexpr const char* kHelp =
     "  count <command name>       'count <n>': the commands of that name answered\n"
     "  sheets <n>                 load n (hex) sheets with a 16-byte white image each\n"
     "  key <data>...  panel <state>  feed-buttons <i> <s>  cover <0|1>   (numbers in hex)\n"
-    "  indicator  colors  image  asleep  counters\n"
+    "  indicator  colors  image  asleep  timers  counters\n"
     "  sheet <k>[-<m>] <condition>...  conditions of waiting sheets: blank-front blank-back\n"
     "                             second-front second-back double-feed folded-corner jam cover-open\n"
     "                             control-front=<hex> control-back=<hex> patch-front=<hex> patch-back=<hex>\n"

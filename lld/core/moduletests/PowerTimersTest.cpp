@@ -82,5 +82,32 @@ TEST_F(PowerTimersTest, AChangedDocumentSetsTheDevicesTimers) {
     EXPECT_EQ(Close(handle), 0);
 }
 
+// Two objects of one process, as the HAL service has them: one holds the device while the other
+// opens, so the second takes its configuration from the process-wide copies.
+TEST_F(PowerTimersTest, TimersSetThroughAnObjectOpenedWhileAnotherHeldTheDevice) {
+    testing_support::SeedDword(HKEY_LOCAL_MACHINE, kGeoKey, u"Nation", 39);
+    const std::u16string path = Serve({"--revision", "2.00", "--sleep", "15", "--off", "30"});
+    void* holder = Open(path);
+    ASSERT_EQ(Lock(holder), 0);
+    void* client = Open(path);
+    ASSERT_NE(client, nullptr);
+    // The device's unset code 30 became North America's 0 at the first open.
+    EXPECT_EQ(ElementText(Text(client, LLD_CC_GET_SCANNER_INFO_STRING), u"PowerOffTimeout"), u"0");
+    EXPECT_EQ(Call(holder, LLD_CC_UNLOCK_SCANNER).lCode, 0);
+
+    const std::u16string current = Text(client, LLD_CC_GET_SCANNER_CURRENT_STRING);
+    const std::u16string sleep = WithSettingValue(current, u"SleepTimeout", u"25");
+    EXPECT_EQ(Call(client, LLD_CC_SET_SCANNER_CURRENT_STRING, &sleep).lCode, 0);
+    const std::u16string off = WithSettingValue(Text(client, LLD_CC_GET_SCANNER_CURRENT_STRING), u"OffTimeout", u"50");
+    EXPECT_EQ(Call(client, LLD_CC_SET_SCANNER_CURRENT_STRING, &off).lCode, 0);
+
+    EXPECT_EQ(ElementText(Text(client, LLD_CC_GET_SCANNER_INFO_STRING), u"PowerOffTimeout"), u"50");
+    EXPECT_EQ(simulator->Ask("timers").value_or(""), "timers 25 51");
+    EXPECT_EQ(DeviceOffTime(client), u"50");
+    EXPECT_EQ(DeviceOffTime(holder), u"50");
+    EXPECT_EQ(Close(client), 0);
+    EXPECT_EQ(Close(holder), 0);
+}
+
 } // namespace
 } // namespace scanlld_module_tests

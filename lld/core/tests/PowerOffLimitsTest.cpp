@@ -158,6 +158,17 @@ TEST_F(PowerOffOpenTest, TheSwitchTurnsPowerOffOffWhateverTheModel) {
     }
 }
 
+// The 0 the switch leaves on the device is not below the minimum for it: raised to the default,
+// automatic power-off would be on again after every other open.
+TEST_F(PowerOffOpenTest, TheSwitchKeepsZeroWhereTheMinimumIsAbove) {
+    SeedDword(HKEY_LOCAL_MACHINE, kMakerKey, u"DisablePowerOff", 1);
+    OpenWith("QL8872", "2.00", 15, 0, kGermany);
+    EXPECT_TRUE(SleepTimeWrites().empty());
+    EXPECT_EQ(scanner->GetCounters().OffTime(), 0);
+    EXPECT_EQ(GetDeviceValues().iPowerOffTime, 0);
+    EXPECT_EQ(GetDeviceValues().wPowerOffMinimum, 30);
+}
+
 TEST_F(PowerOffOpenTest, AFailedWriteLeavesTheDeviceValueAndTheOpenGoesOn) {
     SeedDword(HKEY_LOCAL_MACHINE, kGeoKey, u"Nation", kGermany);
     Plug();

@@ -32,6 +32,8 @@ TEST(ControlChannelTest, CommandsSetTheDeviceAndQueriesReportIt) {
         {"colors", "colors none"},
         {"image", "image none"},
         {"asleep", "asleep 0"},
+        {"timers", "timers 15 240"},
+        {"timers 1", "error unknown command timers"},
         {"count TEST UNIT READY", "count 0"},
         {"key 100", "error bad key data"},
         {"key", "error unknown command key"},
