@@ -29,7 +29,8 @@ struct DeviceCounters {
 class ConfigService : public WithPanelApplication, public PanelServiceFixture {
 protected:
     void SetUp() override {
-        // A firmware and a region whose power-off timer the driver keeps as the scanner holds it.
+        // The United States: the driver replaces the device's unset power-off time (the simulator's 30)
+        // with 0 at the first open, so the time-outs start from sleep 15 and no power-off.
         testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
         ASSERT_NO_FATAL_FAILURE(StartService(
             "8&PANEL&0&1", {"--serial", "PANEL0001", "--revision", "2.00", "--sleep", "15", "--off", "30"}));
