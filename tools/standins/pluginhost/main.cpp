@@ -5,7 +5,7 @@
 // the key names (INPROC_CLSID) and opens it on the scanner's HAL service class (HAL_CLSID), loads
 // the panel module from where the HAL's UI-module face names it, hands it the HAL, and shows the
 // module's configuration, document-handling and image pages in tabs under its header, style sheet
-// and brand font. Closing the window unloads the module and closes the HAL.
+// and brand font. Closing the window (or Ctrl-C) unloads the module and closes the HAL.
 //   --simulate    plugs a simulated scanner into a prefix of the host's own and installs the stack
 //                 for it (the HAL service, the raster memory manager, the in-process HAL and the
 //                 panel beside it), as the driver installation does; all of it goes at the end.
@@ -40,6 +40,7 @@
 #include "tools/standins/pluginhost/BrandFont.h"
 #include "tools/standins/pluginhost/PanelModule.h"
 #include "tools/standins/pluginhost/PanelWindow.h"
+#include "tools/standins/pluginhost/QuitSignals.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ int ShowPanel(QApplication& app, const InstalledScanner& scanner, InprocHal& hal
         if (!options.strScreenshots.empty()) {
             iExit = WritePictures(window, options.strScreenshots);
         } else {
+            const pluginhost::QuitSignals quitSignals;
             iExit = app.exec();
         }
     }
