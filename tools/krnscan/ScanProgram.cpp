@@ -106,17 +106,21 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     return 0;
 }
 
-scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options, const BuiltPrograms& built) {
-    scannerstack::SimulatedScannerSetup setup{built.simulator, built.driver, "krnscan", "5&KRNSCAN&0&1", {}};
-    if (options.sheets != 0) {
-        setup.simulatorOptions = {"--sheets", std::to_string(options.sheets), "--duplex"};
-        if (options.pageLength != 0) {
-            // The simulator takes lengths in the device's 1/1200 inch.
-            setup.simulatorOptions.insert(setup.simulatorOptions.end(),
-                                          {"--page-length", std::to_string(options.pageLength * 12 / 10)});
-        }
+std::vector<std::string> SheetArguments(const ScanOptions& options) {
+    std::vector<std::string> arguments;
+    if (options.sheets == 0) {
+        return arguments;
     }
-    return setup;
+    arguments = {"--sheets", std::to_string(options.sheets), "--duplex"};
+    if (options.pageLength != 0) {
+        // The simulator takes lengths in the device's 1/1200 inch.
+        arguments.insert(arguments.end(), {"--page-length", std::to_string(options.pageLength * 12 / 10)});
+    }
+    return arguments;
+}
+
+scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options, const BuiltPrograms& built) {
+    return {built.simulator, built.driver, "krnscan", "5&KRNSCAN&0&1", SheetArguments(options)};
 }
 
 int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {

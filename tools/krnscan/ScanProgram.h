@@ -16,8 +16,9 @@ namespace krnscan {
 // the installer stand-in, the HAL service, the in-process HAL and the raster memory manager.
 using BuiltPrograms = scannerstack::BuiltStack;
 
-// The job's simulated scanner: its hopper loaded with duplex sheets, as many as asked, of the
-// length asked.
+// The simulator's options for the job's sheets: duplex sheets, as many as asked, of the length asked.
+std::vector<std::string> SheetArguments(const ScanOptions& options);
+// The job's simulated scanner, its hopper loaded with the job's sheets.
 scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options, const BuiltPrograms& built);
 
 // What a scan needs of the way to an opened scanner.

@@ -5,26 +5,18 @@
 #include "testing/AdministratorPins.h"
 #include "testing/FreshPrefix.h"
 #include "testing/HalServiceInstall.h"
+#include "testing/ProgramRun.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/TestFiles.h"
 #include "testing/sim/SimulatorProcess.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace pluginhost_tests {
 namespace {
@@ -34,16 +26,8 @@ constexpr char kSerial[] = "PLUGIN0042";
 // Real time the host may take to open, fill and picture the pages.
 constexpr auto kRunLimit = std::chrono::seconds(120);
 
-struct HostRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using test_programs::ProgramRun;
+using test_programs::ReadAll;
 
 bool IsPng(const std::filesystem::path& path) {
     const std::string data = ReadAll(path);
@@ -69,43 +53,8 @@ private:
     std::filesystem::path m_path;
 };
 
-HostRun RunHost(const std::filesystem::path& folder, std::vector<std::string> arguments) {
-    const std::string outPath = (folder / "stdout").string();
-    const std::string errPath = (folder / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    arguments.insert(arguments.begin(), KRN_PLUGINHOST);
-    std::vector<char*> argv;
-    for (std::string& word : arguments) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    HostRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "the host cannot be started: " << spawned;
-        return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the host did not end in time";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    return run;
+ProgramRun RunHost(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+    return test_programs::RunProgram(KRN_PLUGINHOST, std::move(arguments), folder, kRunLimit);
 }
 
 // The pictures go to the build tree when it may be written, else to the test's own folder.
@@ -118,14 +67,14 @@ std::filesystem::path PictureFolder(const std::filesystem::path& fallback) {
     return !ec && ::access(folder.c_str(), W_OK) == 0 ? folder : fallback / "pictures";
 }
 
-void ExpectPictures(const std::filesystem::path& pictures, const HostRun& run) {
+void ExpectPictures(const std::filesystem::path& pictures, const ProgramRun& run) {
     for (const char* pszPage : {"0-configuration.png", "1-document.png", "2-image.png"}) {
         EXPECT_TRUE(IsPng(pictures / pszPage)) << pszPage;
         EXPECT_NE(run.out.find("screenshot " + (pictures / pszPage).string()), std::string::npos) << pszPage;
     }
 }
 
-class PluginHostRun : public ::testing::Test {
+class PluginProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
         m_pPrefix = std::make_unique<platform_tests::FreshPrefix>();
@@ -167,17 +116,17 @@ protected:
     std::unique_ptr<test_simulator::Simulator> m_pSimulator;
 };
 
-TEST_F(PluginHostRun, PicturesThePagesFilledFromTheScanner) {
+TEST_F(PluginProgramRun, PicturesThePagesFilledFromTheScanner) {
     const std::filesystem::path pictures = PictureFolder(m_Folder.Path());
-    const HostRun run = RunHost(m_Folder.Path(), {"--screenshot", pictures.string(), "--print"});
+    const ProgramRun run = RunHost(m_Folder.Path(), {"--screenshot", pictures.string(), "--print"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectPictures(pictures, run);
     EXPECT_NE(run.out.find(std::string("configuration m_lblScnrCfgSerNumVal ") + kSerial + "\n"), std::string::npos)
         << run.out;
 }
 
-TEST_F(PluginHostRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {
-    HostRun run = RunHost(m_Folder.Path(), {"--driver-key", "0007", "--screenshot", m_Folder.Path().string()});
+TEST_F(PluginProgramRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {
+    ProgramRun run = RunHost(m_Folder.Path(), {"--driver-key", "0007", "--screenshot", m_Folder.Path().string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("pluginhost: no driver key 0007"), std::string::npos) << run.err;
 
@@ -205,7 +154,7 @@ TEST_F(PluginHostRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {
 TEST(PluginHostSimulated, SetsUpItsOwnStackAndPicturesThePages) {
     OwnFolder folder;
     const std::filesystem::path pictures = PictureFolder(folder.Path());
-    const HostRun run = RunHost(folder.Path(), {"--simulate", "--screenshot", pictures.string()});
+    const ProgramRun run = RunHost(folder.Path(), {"--simulate", "--screenshot", pictures.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectPictures(pictures, run);
 }
