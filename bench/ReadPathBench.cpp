@@ -35,9 +35,10 @@
 #include "lld/device/WindowRecords.h"
 #include "platform/win32.h"
 #include "tools/krnscan/ScanOptions.h"
+#include "tools/krnscan/ScanProgram.h"
 #include "tools/krnscan/ScanSettings.h"
 #include "tools/krnscan/ScannerDriver.h"
-#include "tools/krnscan/SimulatedScanner.h"
+#include "tools/scannerstack/SimulatedScanner.h"
 
 namespace bench {
 namespace {
@@ -218,7 +219,8 @@ void KeepBest(const std::vector<RunFigures>& round, std::vector<RunFigures>* bes
 
 int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
     std::string error;
-    const std::unique_ptr<krnscan::OwnPrefix> prefix = krnscan::OwnPrefix::Make(KRN_SCANLLD_MODULE, &error);
+    const std::unique_ptr<scannerstack::OwnPrefix> prefix =
+        scannerstack::OwnPrefix::Make("krnscan", KRN_SCANLLD_MODULE, &error);
     if (prefix == nullptr || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         std::fprintf(stderr, "readpath_bench: %s\n", prefix == nullptr ? error.c_str() : "COM cannot be initialised");
         return 1;

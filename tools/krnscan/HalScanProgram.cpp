@@ -2,72 +2,23 @@
 // created in this process forwards to the scanner's HAL service, which drives the driver. With
 // --simulate the program first installs the stack for its simulated scanner into its own prefix,
 // as the driver installation does on a device's arrival, and stops the service at the end.
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
-#include "platform/advapi32/service_manager.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "sim/SimulatorChild.h"
 #include "tools/krnscan/HalChunkSource.h"
 #include "tools/krnscan/HalScanner.h"
 #include "tools/krnscan/ScanProgram.h"
-#include "tools/krnscan/SimulatedScanner.h"
+#include "tools/scannerstack/SimulatedScanner.h"
+#include "tools/scannerstack/StackInstallation.h"
 
 namespace krnscan {
 namespace {
 
-// Real time the installation (which registers the service) and the service's stop may take.
-constexpr std::chrono::milliseconds kInstallLimit = std::chrono::seconds(60);
-constexpr auto kStopLimit = std::chrono::seconds(20);
-constexpr char16_t kServiceName[] = u"ZH_0000_0";
 // Blocks of the largest chunk each: a page of a few chunks a side fits, a longer one takes
 // several reads.
 constexpr ULONGLONG kBlockCount = 64;
-
-bool InstallStack(const BuiltPrograms& built, const std::u16string& devicePath, std::string* error) {
-    sim::SimulatorChild installer;
-    const std::vector<std::string> arguments = {"--device-path",   platform::Utf16ToUtf8(devicePath),
-                                                "--driver-key",    "0000",
-                                                "--hal",           built.service,
-                                                "--instance",      "0",
-                                                "--friendly-name", "QL8872 Simulated Scanner",
-                                                "--raster-memory", built.rasterMemory,
-                                                "--inproc",        built.inproc};
-    if (!installer.Start(built.installer, arguments, error)) {
-        return false;
-    }
-    installer.CloseInput();
-    const int iExit = installer.Wait(kInstallLimit);
-    if (iExit != 0) {
-        *error =
-            "the stack could not be installed into the prefix (installer exit " + std::to_string(iExit) + ")";
-        return false;
-    }
-    return true;
-}
-
-// The installed service runs on after the scan; the prefix goes only once it has stopped.
-void StopService() {
-    SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    SC_HANDLE hService =
-        hSCM != nullptr ? OpenServiceW(hSCM, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr;
-    if (hService != nullptr) {
-        SERVICE_STATUS status{};
-        if (ControlService(hService, SERVICE_CONTROL_STOP, &status)) {
-            const auto giveUp = std::chrono::steady_clock::now() + kStopLimit;
-            while (QueryServiceStatus(hService, &status) && status.dwCurrentState != SERVICE_STOPPED &&
-                   std::chrono::steady_clock::now() < giveUp) {
-                Sleep(10);
-            }
-        }
-        CloseServiceHandle(hService);
-    }
-    if (hSCM != nullptr) {
-        CloseServiceHandle(hSCM);
-    }
-}
 
 int ListInstalled(const std::vector<InstalledScanner>& scanners) {
     for (const InstalledScanner& scanner : scanners) {
@@ -126,10 +77,10 @@ int ScanThroughHal(const ScanOptions& options) {
 
 int RunHalScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     std::string error;
-    std::unique_ptr<SimulatedScanner> simulated;
+    std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.simulate) {
-        simulated = SimulatedScanner::Start(built.simulator, built.driver, options, &error);
-        if (simulated == nullptr || !InstallStack(built, simulated->DevicePath(), &error)) {
+        simulated = scannerstack::SimulatedScanner::Start(SimulatedScannerFor(options, built), &error);
+        if (simulated == nullptr || !scannerstack::InstallStack(built, simulated->DevicePath(), &error)) {
             return Fail(error);
         }
     }
@@ -140,7 +91,7 @@ int RunHalScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     CoFreeUnusedLibraries();
     CoUninitialize();
     if (simulated != nullptr) {
-        StopService();
+        scannerstack::StopService();
     }
     return iExit;
 }

@@ -1,6 +1,5 @@
 // The program's way to the scanner as an imaging application takes it: the in-process HAL that
-// the scanner's driver key names (INPROC_CLSID), created in this process, opened on the scanner's
-// HAL service class (HAL_CLSID), locked, configured through its pipeline-module face and read page
+// the scanner's driver key names, opened on the scanner's HAL service class, locked, configured through its pipeline-module face and read page
 // by page into raster blocks of the raster memory manager.
 #pragma once
 
@@ -12,19 +11,13 @@
 #include "interfaces/KRNPipeline.h"
 #include "interfaces/RasterMemoryManager.h"
 #include "tools/krnscan/ScannerDriver.h"
+#include "tools/scannerstack/InprocHal.h"
+#include "tools/scannerstack/InstalledScanner.h"
 
 namespace krnscan {
 
-// An installed scanner as its driver key records it.
-struct InstalledScanner {
-    std::u16string devicePath;   // SymbolicName
-    std::u16string friendlyName; // FriendlyName
-    std::u16string halClass;     // HAL_CLSID, in braces
-    std::u16string inprocClass;  // INPROC_CLSID, in braces
-};
-
-// The imaging-class driver keys that name a HAL service, in the order of their key names.
-std::vector<InstalledScanner> InstalledScanners();
+using scannerstack::InstalledScanner;
+using scannerstack::InstalledScanners;
 
 class HalScanner {
 public:
@@ -49,7 +42,7 @@ private:
     HalScanner() = default;
     DriverAnswer Control(LONG lCC, const std::u16string& in, std::u16string* out);
 
-    IKRNHAL* m_pHAL = nullptr;
+    std::unique_ptr<scannerstack::InprocHal> m_hal;
     IKRNModule* m_pModule = nullptr;
     bool m_bLocked = false;
 };

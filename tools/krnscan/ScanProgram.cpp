@@ -12,7 +12,7 @@
 #include "tools/krnscan/ScanJob.h"
 #include "tools/krnscan/ScanSettings.h"
 #include "tools/krnscan/ScannerDriver.h"
-#include "tools/krnscan/SimulatedScanner.h"
+#include "tools/scannerstack/SimulatedScanner.h"
 
 namespace krnscan {
 namespace {
@@ -106,14 +106,31 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     return 0;
 }
 
+std::vector<std::string> SheetArguments(const ScanOptions& options) {
+    std::vector<std::string> arguments;
+    if (options.sheets == 0) {
+        return arguments;
+    }
+    arguments = {"--sheets", std::to_string(options.sheets), "--duplex"};
+    if (options.pageLength != 0) {
+        // The simulator takes lengths in the device's 1/1200 inch.
+        arguments.insert(arguments.end(), {"--page-length", std::to_string(options.pageLength * 12 / 10)});
+    }
+    return arguments;
+}
+
+scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options, const BuiltPrograms& built) {
+    return {built.simulator, built.driver, "krnscan", "5&KRNSCAN&0&1", SheetArguments(options)};
+}
+
 int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     if (!options.direct) {
         return RunHalScanProgram(options, built);
     }
     std::string error;
-    std::unique_ptr<SimulatedScanner> simulated;
+    std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.simulate) {
-        simulated = SimulatedScanner::Start(built.simulator, built.driver, options, &error);
+        simulated = scannerstack::SimulatedScanner::Start(SimulatedScannerFor(options, built), &error);
         if (simulated == nullptr) {
             return Fail(error);
         }

@@ -7,19 +7,19 @@
 
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/SideReader.h"
+#include "tools/scannerstack/SimulatedScanner.h"
+#include "tools/scannerstack/StackInstallation.h"
 
 namespace krnscan {
 
 // Where the build put the simulator program, the driver module and, for the way through the HAL,
 // the installer stand-in, the HAL service, the in-process HAL and the raster memory manager.
-struct BuiltPrograms {
-    std::string simulator;
-    std::string driver;
-    std::string installer;
-    std::string service;
-    std::string inproc;
-    std::string rasterMemory;
-};
+using BuiltPrograms = scannerstack::BuiltStack;
+
+// The simulator's options for the job's sheets: duplex sheets, as many as asked, of the length asked.
+std::vector<std::string> SheetArguments(const ScanOptions& options);
+// The job's simulated scanner, its hopper loaded with the job's sheets.
+scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options, const BuiltPrograms& built);
 
 // What a scan needs of the way to an opened scanner.
 struct ScannerAccess {

@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     return krnscan::RunScanProgram(*options, {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, KRN_BUILT_INSTALLER,
-                                              KRN_BUILT_HALSVC, KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM});
+                                              KRN_BUILT_HALSVC, KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM, {}});
 }

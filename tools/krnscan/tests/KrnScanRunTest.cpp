@@ -4,24 +4,17 @@
 // and a non-zero exit.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim/TestPattern.h"
-
-extern char** environ;
+#include "testing/ProgramRun.h"
 
 namespace krnscan {
 namespace {
@@ -30,16 +23,8 @@ namespace {
 constexpr auto kRunLimit = std::chrono::seconds(120);
 constexpr unsigned kResolution = 100;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using test_programs::ProgramRun;
+using test_programs::ReadAll;
 
 class KrnScanRunTest : public ::testing::Test {
 protected:
@@ -54,41 +39,7 @@ protected:
     }
 
     ProgramRun Scan(std::vector<std::string> arguments) {
-        const std::string outPath = (folder / "stdout").string();
-        const std::string errPath = (folder / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        arguments.insert(arguments.begin(), KRN_KRNSCAN);
-        std::vector<char*> argv;
-        for (std::string& word : arguments) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        ProgramRun run;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "krnscan cannot be started: " << spawned;
-            return run;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                ADD_FAILURE() << "krnscan did not end in time";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(outPath);
-        run.err = ReadAll(errPath);
-        return run;
+        return test_programs::RunProgram(KRN_KRNSCAN, std::move(arguments), folder, kRunLimit);
     }
 
     std::filesystem::path folder;

@@ -1,4 +1,4 @@
-#include "tools/krnscan/SimulatedScanner.h"
+#include "tools/scannerstack/SimulatedScanner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 
-namespace krnscan {
+namespace scannerstack {
 namespace {
 
 // Real time the simulator may take to come up or to end.
@@ -21,21 +21,9 @@ constexpr std::chrono::milliseconds kProcessLimit = std::chrono::seconds(20);
 
 } // namespace
 
-std::vector<std::string> SheetArguments(const ScanOptions& options) {
-    std::vector<std::string> arguments;
-    if (options.sheets == 0) {
-        return arguments;
-    }
-    arguments = {"--sheets", std::to_string(options.sheets), "--duplex"};
-    if (options.pageLength != 0) {
-        // The simulator takes lengths in the device's 1/1200 inch.
-        arguments.insert(arguments.end(), {"--page-length", std::to_string(options.pageLength * 12 / 10)});
-    }
-    return arguments;
-}
-
-std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& builtDriver, std::string* error) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-XXXXXX").string();
+std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::string& builtDriver,
+                                           std::string* error) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         *error = "cannot make a prefix folder under " + std::filesystem::temp_directory_path().string();
         return nullptr;
@@ -73,15 +61,14 @@ OwnPrefix::~OwnPrefix() {
     std::filesystem::remove_all(m_folder, ec);
 }
 
-std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const std::string& simulatorProgram,
-                                                          const std::string& builtDriver, const ScanOptions& options,
-                                                          std::string* error) {
+std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScannerSetup& setup, std::string* error) {
     std::unique_ptr<SimulatedScanner> scanner(new SimulatedScanner());
-    scanner->m_prefix = OwnPrefix::Make(builtDriver, error);
+    scanner->m_prefix = OwnPrefix::Make(setup.prefixName, setup.builtDriver, error);
     if (scanner->m_prefix == nullptr) {
         return nullptr;
     }
-    scanner->m_simulator = SimulatorProcess::Start(simulatorProgram, "5&KRNSCAN&0&1", SheetArguments(options), error);
+    scanner->m_simulator =
+        SimulatorProcess::Start(setup.simulatorProgram, setup.instance, setup.simulatorOptions, error);
     return scanner->m_simulator != nullptr ? std::move(scanner) : nullptr;
 }
 
@@ -109,4 +96,4 @@ SimulatorProcess::~SimulatorProcess() {
     m_child.Wait(kProcessLimit);
 }
 
-} // namespace krnscan
+} // namespace scannerstack

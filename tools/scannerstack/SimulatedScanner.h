@@ -1,8 +1,8 @@
 // A simulated scanner in a prefix of the program's own: a fresh prefix folder (the program's
 // account administers it, as an installation's owner does), the built driver laid into the maker's
 // common-files folder as the installation lays it, and the simulator program serving the device
-// into the prefix as a child process, with the scanner-power event set and its hopper loaded.
-// Going away ends the simulator and removes the prefix.
+// into the prefix as a child process, with the scanner-power event set. Going away ends the
+// simulator and removes the prefix.
 #pragma once
 
 #include <memory>
@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "sim/SimulatorChild.h"
-#include "tools/krnscan/ScanOptions.h"
 
-namespace krnscan {
+namespace scannerstack {
 
 // A fresh prefix that this process uses from now on, with the built driver laid into it; removed
 // when it goes away.
 class OwnPrefix {
 public:
     // Null, with a one-line reason, when the folder cannot be made or the driver not laid.
-    static std::unique_ptr<OwnPrefix> Make(const std::string& builtDriver, std::string* error);
+    // name: the start of the folder's name under the temporary folder.
+    static std::unique_ptr<OwnPrefix> Make(const std::string& name, const std::string& builtDriver,
+                                           std::string* error);
     ~OwnPrefix();
     OwnPrefix(const OwnPrefix&) = delete;
     OwnPrefix& operator=(const OwnPrefix&) = delete;
@@ -51,12 +52,22 @@ private:
     std::u16string m_devicePath;
 };
 
+// Where a simulated scanner comes from: the programs and the device's name.
+struct SimulatedScannerSetup {
+    std::string simulatorProgram;
+    std::string builtDriver;
+    // The prefix folder's name start and the last part of the device's instance id.
+    std::string prefixName;
+    std::string instance;
+    // The simulator's own options (its sheets, its serial number).
+    std::vector<std::string> simulatorOptions;
+};
+
 class SimulatedScanner {
 public:
     // Null, with a one-line reason, when the prefix cannot be made, the driver not laid or the
     // simulator does not come up in time.
-    static std::unique_ptr<SimulatedScanner> Start(const std::string& simulatorProgram, const std::string& builtDriver,
-                                                   const ScanOptions& options, std::string* error);
+    static std::unique_ptr<SimulatedScanner> Start(const SimulatedScannerSetup& setup, std::string* error);
 
     const std::u16string& DevicePath() const { return m_simulator->DevicePath(); }
 
@@ -68,7 +79,4 @@ private:
     std::unique_ptr<SimulatorProcess> m_simulator;
 };
 
-// The simulator's options for the job's sheets: duplex sheets, as many as asked, of the length asked.
-std::vector<std::string> SheetArguments(const ScanOptions& options);
-
-} // namespace krnscan
+} // namespace scannerstack

@@ -1,0 +1,254 @@
+// pluginhost [--simulate] [--driver-key <instance>] [--screenshot <folder>] [--print]
+//
+// The host of the scanner panel's plug-in mode: takes the scanner whose driver key is <instance>
+// (the first installed scanner without it) in the prefix (KRN_PREFIX), creates the in-process HAL
+// the key names (INPROC_CLSID) and opens it on the scanner's HAL service class (HAL_CLSID), loads
+// the panel module from where the HAL's UI-module face names it, hands it the HAL, and shows the
+// module's configuration, document-handling and image pages in tabs under its header, style sheet
+// and brand font. Closing the window (or Ctrl-C) unloads the module and closes the HAL.
+//   --simulate    plugs a simulated scanner into a prefix of the host's own and installs the stack
+//                 for it (the HAL service, the raster memory manager, the in-process HAL and the
+//                 panel beside it), as the driver installation does; all of it goes at the end.
+//   --screenshot  writes each page as <folder>/<n>-<page>.png and ends instead of showing the
+//                 window (Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise).
+//   --print       prints "<page> <label> <text>" for the pages' named labels, then "end".
+// Exits 0; 1 when no scanner or driver key is there or the stack cannot be set up; 2 for bad
+// arguments or no display; 3 when the HAL cannot be created or the open is refused; 4 when the
+// panel does not load.
+// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
+#include "interfaces/KRNHAL.h"
+#include "interfaces/KRNPipeline.h"
+#include "platform/core/prefix.h"
+#include "platform/text/unicode.h"
+#include "platform/win32.h"
+#include "tools/scannerstack/InprocHal.h"
+#include "tools/scannerstack/InstalledScanner.h"
+#include "tools/scannerstack/SimulatedScanner.h"
+#include "tools/scannerstack/StackInstallation.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/standins/pluginhost/BrandFont.h"
+#include "tools/standins/pluginhost/PanelModule.h"
+#include "tools/standins/pluginhost/PanelWindow.h"
+#include "tools/standins/pluginhost/QuitSignals.h"
+
+namespace {
+
+using pluginhost::PanelModule;
+using pluginhost::PanelWindow;
+using scannerstack::InprocHal;
+using scannerstack::InstalledScanner;
+
+constexpr int kNoScanner = 1;
+constexpr int kBadArguments = 2;
+constexpr int kOpenRefused = 3;
+constexpr int kNoPanel = 4;
+
+struct Options {
+    bool bSimulate = false;
+    std::u16string strDriverKey;
+    std::string strScreenshots;
+    bool bPrint = false;
+};
+
+int Fail(int iExit, const std::string& strReason) {
+    std::fprintf(stderr, "pluginhost: %s\n", strReason.c_str());
+    return iExit;
+}
+
+int Usage(const std::string& strReason) {
+    std::fprintf(stderr,
+                 "pluginhost: %s\nusage: pluginhost [--simulate] [--driver-key <instance>] "
+                 "[--screenshot <folder>] [--print]\n",
+                 strReason.c_str());
+    return kBadArguments;
+}
+
+std::optional<std::string> Parse(int argc, char** argv, Options* pOptions) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string strName = argv[i];
+        const bool bHasValue = i + 1 < argc;
+        if (strName == "--simulate") {
+            pOptions->bSimulate = true;
+        } else if (strName == "--print") {
+            pOptions->bPrint = true;
+        } else if (strName == "--driver-key" && bHasValue) {
+            pOptions->strDriverKey = platform::Utf8ToUtf16(argv[++i]);
+        } else if (strName == "--screenshot" && bHasValue) {
+            pOptions->strScreenshots = argv[++i];
+        } else {
+            return "unknown or incomplete option " + strName;
+        }
+    }
+    return std::nullopt;
+}
+
+// Pictures need no display; Qt's runtime folder stays inside the prefix unless one is set.
+bool PrepareQtEnvironment(const Options& options) {
+    if (!options.strScreenshots.empty()) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    } else if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+               std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        return false;
+    }
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
+        ::mkdir(strRuntime.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", strRuntime.c_str(), 1);
+    }
+    return true;
+}
+
+std::optional<InstalledScanner> FindScanner(const std::u16string& strDriverKey, std::string* pstrError) {
+    for (const InstalledScanner& scanner : scannerstack::InstalledScanners()) {
+        if (strDriverKey.empty() || scanner.driverKey == strDriverKey) {
+            return scanner;
+        }
+    }
+    *pstrError = strDriverKey.empty() ? "no scanner with a HAL service and an in-process HAL is installed"
+                                      : "no driver key " + platform::Utf16ToUtf8(strDriverKey) +
+                                            " names a HAL service and an in-process HAL";
+    return std::nullopt;
+}
+
+// The panel's file as the HAL's UI-module face names it (a path in the prefix); empty when the
+// HAL has no such face or names nothing.
+std::u16string PanelPath(IKRNHAL* pHAL) {
+    IKRNUIModule* pUIModule = nullptr;
+    if (FAILED(pHAL->QueryInterface(IID_IKRNUIModule, reinterpret_cast<void**>(&pUIModule)))) {
+        return {};
+    }
+    BSTR strPath = nullptr;
+    std::u16string path;
+    if (SUCCEEDED(pUIModule->DLLPath(&strPath)) && strPath != nullptr) {
+        path.assign(strPath, SysStringLen(strPath));
+    }
+    SysFreeString(strPath);
+    pUIModule->Release();
+    return path;
+}
+
+void Say(const std::string& strLine) {
+    std::printf("%s\n", strLine.c_str());
+    std::fflush(stdout);
+}
+
+int WritePictures(PanelWindow& window, const std::string& strFolder) {
+    if (!QDir().mkpath(QString::fromStdString(strFolder))) {
+        return Fail(kBadArguments, "cannot make the folder " + strFolder);
+    }
+    for (int i = 0; i < window.PageCount(); ++i) {
+        const QString file =
+            QDir(QString::fromStdString(strFolder)).filePath(QString::number(i) + '-' + window.PageKind(i) + ".png");
+        if (!window.SavePicture(i, file)) {
+            return Fail(kBadArguments, "cannot write " + file.toStdString());
+        }
+        Say("screenshot " + file.toStdString());
+    }
+    return 0;
+}
+
+// The module on the opened HAL, shown until the window is closed or its pictures are written.
+int ShowPanel(QApplication& app, const InstalledScanner& scanner, InprocHal& hal, const Options& options) {
+    const std::u16string panelPath = PanelPath(hal.HAL());
+    if (panelPath.empty()) {
+        return Fail(kNoPanel, "the in-process HAL names no panel module");
+    }
+    std::string strError;
+    std::unique_ptr<PanelModule> module =
+        PanelModule::Load(QString::fromStdString(platform::ToHostPath(panelPath)), &strError);
+    if (module == nullptr) {
+        return Fail(kNoPanel, "the panel " + platform::Utf16ToUtf8(panelPath) + " does not load: " + strError);
+    }
+    QString guid = QString::fromStdU16String(scanner.halClass);
+    module->Base().setGuid(guid);
+    module->Base().setModule_Instance(hal.HAL());
+    module->Scanner().pokeScanner(module->Scanner().getDisplayName());
+    const QString fontFile = module->Scanner().getFontFileName();
+    if (!pluginhost::UseBrandFont(fontFile)) {
+        std::fprintf(stderr, "pluginhost: the panel lacks its font :/fonts/%s; the default font stays\n",
+                     fontFile.toStdString().c_str());
+    }
+    int iExit = 0;
+    {
+        PanelWindow window(*module);
+        window.show();
+        QApplication::processEvents();
+        if (options.bPrint) {
+            for (const std::string& strLine : window.LabelTexts()) {
+                Say(strLine);
+            }
+            Say("end");
+        }
+        if (!options.strScreenshots.empty()) {
+            iExit = WritePictures(window, options.strScreenshots);
+        } else {
+            const pluginhost::QuitSignals quitSignals;
+            iExit = app.exec();
+        }
+    }
+    // The window gave the pages back: the module deletes them as it goes.
+    module.reset();
+    return iExit;
+}
+
+int Run(int argc, char** argv, const Options& options) {
+    QApplication app(argc, argv);
+    std::string strError;
+    const std::optional<InstalledScanner> scanner = FindScanner(options.strDriverKey, &strError);
+    if (!scanner) {
+        return Fail(kNoScanner, strError);
+    }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        return Fail(kNoScanner, "COM cannot start");
+    }
+    int iExit = 0;
+    {
+        std::unique_ptr<InprocHal> hal = InprocHal::Open(*scanner, &strError);
+        iExit = hal == nullptr ? Fail(kOpenRefused, strError) : ShowPanel(app, *scanner, *hal, options);
+    }
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    return iExit;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const std::optional<std::string> error = Parse(argc, argv, &options)) {
+        return Usage(*error);
+    }
+    std::string strError;
+    std::unique_ptr<scannerstack::SimulatedScanner> simulated;
+    if (options.bSimulate) {
+        const scannerstack::BuiltStack built{KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, KRN_BUILT_INSTALLER,
+                                             KRN_BUILT_HALSVC,     KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM,
+                                             KRN_BUILT_CFGPANEL};
+        simulated = scannerstack::SimulatedScanner::Start(
+            {built.simulator, built.driver, "pluginhost", "5&PLUGINHOST&0&1", {}}, &strError);
+        if (simulated == nullptr || !scannerstack::InstallStack(built, simulated->DevicePath(), &strError)) {
+            return Fail(kNoScanner, strError);
+        }
+    }
+    int iExit = 0;
+    if (!PrepareQtEnvironment(options)) {
+        iExit = Usage("no display: give --screenshot <folder> for pictures of the pages");
+    } else {
+        iExit = Run(argc, argv, options);
+    }
+    if (simulated != nullptr) {
+        scannerstack::StopService();
+    }
+    return iExit;
+}

@@ -1,0 +1,163 @@
+// The plug-in host as a person runs it, a process of its own against the installed stack: the
+// in-process HAL it creates reaches the HAL service, which drives a simulated scanner. Its pages
+// are pictured and filled from the scanner; a refused open, a driver key that is not there and a
+// panel file that is missing each end with the host's message and exit code.
+#include "testing/AdministratorPins.h"
+#include "testing/FreshPrefix.h"
+#include "testing/HalServiceInstall.h"
+#include "testing/ProgramRun.h"
+#include "testing/ScanLLDModule.h"
+#include "testing/TestFiles.h"
+#include "testing/sim/SimulatorProcess.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pluginhost_tests {
+namespace {
+
+constexpr char16_t kServiceName[] = u"ZH_0000_0";
+constexpr char kSerial[] = "PLUGIN0042";
+// Real time the host may take to open, fill and picture the pages.
+constexpr auto kRunLimit = std::chrono::seconds(120);
+
+using test_programs::ProgramRun;
+using test_programs::ReadAll;
+
+bool IsPng(const std::filesystem::path& path) {
+    const std::string data = ReadAll(path);
+    return data.size() > 1000 && data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+// A folder of the test's own under the temporary folder, removed at the end.
+class OwnFolder {
+public:
+    OwnFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pluginhost-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            m_path = pattern;
+        }
+    }
+    ~OwnFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+ProgramRun RunHost(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+    return test_programs::RunProgram(KRN_PLUGINHOST, std::move(arguments), folder, kRunLimit);
+}
+
+// The pictures go to the build tree when it may be written, else to the test's own folder.
+std::filesystem::path PictureFolder(const std::filesystem::path& fallback) {
+    const ::testing::TestInfo* pTest = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path folder = std::filesystem::path(KRN_SCREENSHOT_DIR) / pTest->name();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    return !ec && ::access(folder.c_str(), W_OK) == 0 ? folder : fallback / "pictures";
+}
+
+void ExpectPictures(const std::filesystem::path& pictures, const ProgramRun& run) {
+    for (const char* pszPage : {"0-configuration.png", "1-document.png", "2-image.png"}) {
+        EXPECT_TRUE(IsPng(pictures / pszPage)) << pszPage;
+        EXPECT_NE(run.out.find("screenshot " + (pictures / pszPage).string()), std::string::npos) << pszPage;
+    }
+}
+
+class PluginProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pPrefix = std::make_unique<platform_tests::FreshPrefix>();
+        // The host's user administers the prefix, as an installation's owner does.
+        testing_support::WriteAdministratorPins(
+            testing_support::PinLine("user", ::getuid(), platform::AdministratorKind::Elevated));
+        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+        m_pSimulator = std::make_unique<test_simulator::Simulator>(
+            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PLUGIN&0&1", "--installer",
+                                                     KRN_INSTALLER, "--driver-key", "0000", "--serial", kSerial,
+                                                     "--sheets", "1", "--duplex"});
+        const std::optional<std::string> ready = m_pSimulator->ReadyLine();
+        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+        test_halsvc::Installation installation;
+        installation.devicePath = *ready;
+        installation.inproc = KRN_HALINPROC;
+        installation.rasterMemory = KRN_RASTERMM;
+        test_halsvc::SwitchOffButtonPolling();
+        ASSERT_EQ(test_halsvc::Install(installation), 0);
+        // The panel beside the in-process HAL, where its UI-module face names it.
+        std::error_code ec;
+        ASSERT_TRUE(std::filesystem::copy_file(KRN_CFGPANEL_DLL, PanelFile(),
+                                               std::filesystem::copy_options::overwrite_existing, ec))
+            << ec.message();
+    }
+
+    void TearDown() override {
+        test_halsvc::StopService(kServiceName);
+        m_pSimulator.reset();
+        m_pPrefix.reset();
+    }
+
+    static std::filesystem::path PanelFile() {
+        return std::filesystem::path(test_files::Host(test_scanlld::CommonFilesFolder())) / "cfgpanel.dll";
+    }
+
+    OwnFolder m_Folder;
+    std::unique_ptr<platform_tests::FreshPrefix> m_pPrefix;
+    std::unique_ptr<test_simulator::Simulator> m_pSimulator;
+};
+
+TEST_F(PluginProgramRun, PicturesThePagesFilledFromTheScanner) {
+    const std::filesystem::path pictures = PictureFolder(m_Folder.Path());
+    const ProgramRun run = RunHost(m_Folder.Path(), {"--screenshot", pictures.string(), "--print"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectPictures(pictures, run);
+    EXPECT_NE(run.out.find(std::string("configuration m_lblScnrCfgSerNumVal ") + kSerial + "\n"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(PluginProgramRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {
+    ProgramRun run = RunHost(m_Folder.Path(), {"--driver-key", "0007", "--screenshot", m_Folder.Path().string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("pluginhost: no driver key 0007"), std::string::npos) << run.err;
+
+    // Another client is in the middle of a job: the service answers the host's open with busy
+    // (170) until that client unlocks.
+    {
+        test_simulator::Simulator scanning(KRN_HALSVC_CLIENT, {"0", "scan", "1"});
+        ASSERT_EQ(scanning.ReadyLine().value_or("no answer").rfind("scanned ", 0), 0u);
+        run = RunHost(m_Folder.Path(), {"--screenshot", m_Folder.Path().string()});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_NE(run.err.find("the scanner is in use by another application"), std::string::npos) << run.err;
+        EXPECT_EQ(scanning.Ask("unlock"), std::optional<std::string>("unlocked"));
+    }
+
+    std::error_code ec;
+    ASSERT_TRUE(std::filesystem::remove(PanelFile(), ec));
+    run = RunHost(m_Folder.Path(), {"--screenshot", m_Folder.Path().string()});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_NE(run.err.find("pluginhost: the panel C:\\Program Files\\Common Files\\Morvaleen\\cfgpanel.dll does not load"),
+              std::string::npos)
+        << run.err;
+}
+
+// The way a person sees the panel: a simulated scanner and the stack in the host's own prefix.
+TEST(PluginHostSimulated, SetsUpItsOwnStackAndPicturesThePages) {
+    OwnFolder folder;
+    const std::filesystem::path pictures = PictureFolder(folder.Path());
+    const ProgramRun run = RunHost(folder.Path(), {"--simulate", "--screenshot", pictures.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectPictures(pictures, run);
+}
+
+} // namespace
+} // namespace pluginhost_tests
