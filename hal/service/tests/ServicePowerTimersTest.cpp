@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnsetOffTimeCase{"NorthAmerica", kCanada, "2.00", u"0", "timers 15 0"},
                       UnsetOffTimeCase{"GermanyNewerFirmware", kGermany, "1.05", u"240", "timers 15 240"},
                       UnsetOffTimeCase{"GermanyReferenceFirmware", kGermany, "1.02", u"30", "timers 15 30"}),
-    [](const ::testing::TestParamInfo<UnsetOffTimeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UnsetOffTimeCase>& testCase) { return std::string(testCase.param.name); });
 
 // A client that opened while another held the device took its configuration from the driver's
 // process-wide copies; the timers it sets still reach the device and every client reads them.
