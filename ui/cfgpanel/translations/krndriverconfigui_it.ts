@@ -5,161 +5,161 @@
         <name>CNHScannerQTModuleBase</name>
         <message>
             <source>Default settings</source>
-            <translation type="unfinished" />
+            <translation>Impostazioni predefinite</translation>
         </message>
         <message>
             <source>Last used settings</source>
-            <translation type="unfinished" />
+            <translation>Ultime impostazioni utilizzate</translation>
         </message>
         <message>
             <source>Attention!</source>
-            <translation type="unfinished" />
+            <translation>Attenzione!</translation>
         </message>
         <message>
             <source>Power cycle the scanner and click OK.</source>
-            <translation type="unfinished" />
+            <translation>Spegnere e riaccendere lo scanner, quindi fare clic su OK.</translation>
         </message>
         <message>
             <source>This will change WIA driver behaviour. Do you want to continue?</source>
-            <translation type="unfinished" />
+            <translation>Il comportamento del driver WIA verrà modificato. Desidera continuare?</translation>
         </message>
         <message>
             <source>Error Occurred</source>
-            <translation type="unfinished" />
+            <translation>Si è verificato un errore</translation>
         </message>
         <message>
             <source>No connection with device</source>
-            <translation type="unfinished" />
+            <translation>Nessuna connessione con il dispositivo</translation>
         </message>
         <message>
             <source>The scanner is in use by another application</source>
-            <translation type="unfinished" />
+            <translation>Lo scanner è in uso da parte di un'altra applicazione</translation>
         </message>
     </context>
     <context>
         <name>DriversConfig</name>
         <message>
             <source>Form</source>
-            <translation type="unfinished" />
+            <translation>Modulo</translation>
         </message>
         <message>
             <source>General</source>
-            <translation type="unfinished" />
+            <translation>Generale</translation>
         </message>
         <message>
             <source>Lock settings</source>
-            <translation type="unfinished" />
+            <translation>Blocca impostazioni</translation>
         </message>
         <message>
             <source>Select to prevent the interface options from being changed by a user.</source>
-            <translation type="unfinished" />
+            <translation>Selezionare per impedire che le opzioni dell'interfaccia vengano modificate da un utente.</translation>
         </message>
         <message>
             <source>Default preset:</source>
-            <translation type="unfinished" />
+            <translation>Profilo predefinito:</translation>
         </message>
         <message>
             <source>Select the profile to use when the interface options are locked.</source>
-            <translation type="unfinished" />
+            <translation>Selezionare il profilo da utilizzare quando le opzioni dell'interfaccia sono bloccate.</translation>
         </message>
         <message>
             <source>TWAIN driver</source>
-            <translation type="unfinished" />
+            <translation>Driver TWAIN</translation>
         </message>
         <message>
             <source>Auto transfer</source>
-            <translation type="unfinished" />
+            <translation>Trasferimento automatico</translation>
         </message>
         <message>
             <source>Scanning and transfer starts when the scanner detects media.</source>
-            <translation type="unfinished" />
+            <translation>La scansione e il trasferimento iniziano quando lo scanner rileva un documento.</translation>
         </message>
         <message>
             <source>Auto close on transfer</source>
-            <translation type="unfinished" />
+            <translation>Chiusura automatica al trasferimento</translation>
         </message>
         <message>
             <source>The interface closes automatically when scanning is complete.</source>
-            <translation type="unfinished" />
+            <translation>L'interfaccia si chiude automaticamente al termine della scansione.</translation>
         </message>
         <message>
             <source>Force UI-less</source>
-            <translation type="unfinished" />
+            <translation>Forza modalità senza interfaccia</translation>
         </message>
         <message>
             <source>For use with applications that do not normally support UI-less mode.</source>
-            <translation type="unfinished" />
+            <translation>Per le applicazioni che normalmente non supportano la modalità senza interfaccia.</translation>
         </message>
         <message>
             <source>Preset overrides capabilities</source>
-            <translation type="unfinished" />
+            <translation>Il profilo ha la precedenza sulle capacità</translation>
         </message>
         <message>
             <source>The default preset will override any changes made by the calling application.</source>
-            <translation type="unfinished" />
+            <translation>Il profilo predefinito avrà la precedenza su qualsiasi modifica apportata dall'applicazione chiamante.</translation>
         </message>
         <message>
             <source>Fail open if scanner not present</source>
-            <translation type="unfinished" />
+            <translation>Non aprire se lo scanner non è presente</translation>
         </message>
         <message>
             <source>Prevents the driver from opening if the scanner is not connected.</source>
-            <translation type="unfinished" />
+            <translation>Impedisce l'apertura del driver se lo scanner non è collegato.</translation>
         </message>
         <message>
             <source>Enable user compression</source>
-            <translation type="unfinished" />
+            <translation>Abilita compressione utente</translation>
         </message>
         <message>
             <source>Allows the user to specify the type of compression used.</source>
-            <translation type="unfinished" />
+            <translation>Consente all'utente di specificare il tipo di compressione utilizzato.</translation>
         </message>
         <message>
             <source>Remember compression</source>
-            <translation type="unfinished" />
+            <translation>Memorizza compressione</translation>
         </message>
         <message>
             <source>Compression settings will be saved and loaded from presets and last used settings.</source>
-            <translation type="unfinished" />
+            <translation>Le impostazioni di compressione verranno salvate e caricate dai profili e dalle ultime impostazioni utilizzate.</translation>
         </message>
         <message>
             <source>Suppress TWCC_CAPSEQERROR</source>
-            <translation type="unfinished" />
+            <translation>Sopprimi TWCC_CAPSEQERROR</translation>
         </message>
         <message>
             <source>Return default value if there is a TWCC_CAPSEQERROR error</source>
-            <translation type="unfinished" />
+            <translation>Restituisce il valore predefinito in caso di errore TWCC_CAPSEQERROR</translation>
         </message>
         <message>
             <source>WIA driver</source>
-            <translation type="unfinished" />
+            <translation>Driver WIA</translation>
         </message>
         <message>
             <source>Use default WIA UI</source>
-            <translation type="unfinished" />
+            <translation>Usa interfaccia WIA predefinita</translation>
         </message>
         <message>
             <source>Use the Microsoft WIA interface instead of the scanner's custom interface.</source>
-            <translation type="unfinished" />
+            <translation>Utilizza l'interfaccia WIA di Microsoft anziché l'interfaccia personalizzata dello scanner.</translation>
         </message>
         <message>
             <source>Emulate WIA 1.0</source>
-            <translation type="unfinished" />
+            <translation>Emula WIA 1.0</translation>
         </message>
         <message>
             <source>Select to display the scanner's custom interface in WIA 1.0 applications.</source>
-            <translation type="unfinished" />
+            <translation>Selezionare per visualizzare l'interfaccia personalizzata dello scanner nelle applicazioni WIA 1.0.</translation>
         </message>
     </context>
     <context>
         <name>Global</name>
         <message>
             <source>Device settings</source>
-            <translation type="unfinished" />
+            <translation>Impostazioni dispositivo</translation>
         </message>
         <message>
             <source>Driver settings</source>
-            <translation type="unfinished" />
+            <translation>Impostazioni driver</translation>
         </message>
     </context>
     <context>

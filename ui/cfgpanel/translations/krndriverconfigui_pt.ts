@@ -5,161 +5,161 @@
         <name>CNHScannerQTModuleBase</name>
         <message>
             <source>Default settings</source>
-            <translation type="unfinished" />
+            <translation>Definições padrão</translation>
         </message>
         <message>
             <source>Last used settings</source>
-            <translation type="unfinished" />
+            <translation>Últimas definições utilizadas</translation>
         </message>
         <message>
             <source>Attention!</source>
-            <translation type="unfinished" />
+            <translation>Atenção!</translation>
         </message>
         <message>
             <source>Power cycle the scanner and click OK.</source>
-            <translation type="unfinished" />
+            <translation>Desligue e volte a ligar o scanner e clique em OK.</translation>
         </message>
         <message>
             <source>This will change WIA driver behaviour. Do you want to continue?</source>
-            <translation type="unfinished" />
+            <translation>Isto irá alterar o comportamento do controlador WIA. Pretende continuar?</translation>
         </message>
         <message>
             <source>Error Occurred</source>
-            <translation type="unfinished" />
+            <translation>Ocorreu um erro</translation>
         </message>
         <message>
             <source>No connection with device</source>
-            <translation type="unfinished" />
+            <translation>Sem ligação ao dispositivo</translation>
         </message>
         <message>
             <source>The scanner is in use by another application</source>
-            <translation type="unfinished" />
+            <translation>O scanner está a ser utilizado por outra aplicação</translation>
         </message>
     </context>
     <context>
         <name>DriversConfig</name>
         <message>
             <source>Form</source>
-            <translation type="unfinished" />
+            <translation>Formulário</translation>
         </message>
         <message>
             <source>General</source>
-            <translation type="unfinished" />
+            <translation>Geral</translation>
         </message>
         <message>
             <source>Lock settings</source>
-            <translation type="unfinished" />
+            <translation>Bloquear definições</translation>
         </message>
         <message>
             <source>Select to prevent the interface options from being changed by a user.</source>
-            <translation type="unfinished" />
+            <translation>Selecione para impedir que as opções da interface sejam alteradas por um utilizador.</translation>
         </message>
         <message>
             <source>Default preset:</source>
-            <translation type="unfinished" />
+            <translation>Perfil predefinido:</translation>
         </message>
         <message>
             <source>Select the profile to use when the interface options are locked.</source>
-            <translation type="unfinished" />
+            <translation>Selecione o perfil a utilizar quando as opções da interface estiverem bloqueadas.</translation>
         </message>
         <message>
             <source>TWAIN driver</source>
-            <translation type="unfinished" />
+            <translation>Controlador TWAIN</translation>
         </message>
         <message>
             <source>Auto transfer</source>
-            <translation type="unfinished" />
+            <translation>Transferência automática</translation>
         </message>
         <message>
             <source>Scanning and transfer starts when the scanner detects media.</source>
-            <translation type="unfinished" />
+            <translation>A digitalização e a transferência começam quando o scanner deteta um documento.</translation>
         </message>
         <message>
             <source>Auto close on transfer</source>
-            <translation type="unfinished" />
+            <translation>Fechar automaticamente após a transferência</translation>
         </message>
         <message>
             <source>The interface closes automatically when scanning is complete.</source>
-            <translation type="unfinished" />
+            <translation>A interface fecha automaticamente quando a digitalização estiver concluída.</translation>
         </message>
         <message>
             <source>Force UI-less</source>
-            <translation type="unfinished" />
+            <translation>Forçar modo sem interface</translation>
         </message>
         <message>
             <source>For use with applications that do not normally support UI-less mode.</source>
-            <translation type="unfinished" />
+            <translation>Para utilização com aplicações que normalmente não suportam o modo sem interface.</translation>
         </message>
         <message>
             <source>Preset overrides capabilities</source>
-            <translation type="unfinished" />
+            <translation>O perfil substitui as capacidades</translation>
         </message>
         <message>
             <source>The default preset will override any changes made by the calling application.</source>
-            <translation type="unfinished" />
+            <translation>O perfil predefinido substituirá quaisquer alterações efetuadas pela aplicação que o chama.</translation>
         </message>
         <message>
             <source>Fail open if scanner not present</source>
-            <translation type="unfinished" />
+            <translation>Não abrir se o scanner não estiver presente</translation>
         </message>
         <message>
             <source>Prevents the driver from opening if the scanner is not connected.</source>
-            <translation type="unfinished" />
+            <translation>Impede que o controlador seja aberto se o scanner não estiver ligado.</translation>
         </message>
         <message>
             <source>Enable user compression</source>
-            <translation type="unfinished" />
+            <translation>Ativar compressão pelo utilizador</translation>
         </message>
         <message>
             <source>Allows the user to specify the type of compression used.</source>
-            <translation type="unfinished" />
+            <translation>Permite ao utilizador especificar o tipo de compressão utilizado.</translation>
         </message>
         <message>
             <source>Remember compression</source>
-            <translation type="unfinished" />
+            <translation>Memorizar compressão</translation>
         </message>
         <message>
             <source>Compression settings will be saved and loaded from presets and last used settings.</source>
-            <translation type="unfinished" />
+            <translation>As definições de compressão serão guardadas e carregadas a partir dos perfis e das últimas definições utilizadas.</translation>
         </message>
         <message>
             <source>Suppress TWCC_CAPSEQERROR</source>
-            <translation type="unfinished" />
+            <translation>Suprimir TWCC_CAPSEQERROR</translation>
         </message>
         <message>
             <source>Return default value if there is a TWCC_CAPSEQERROR error</source>
-            <translation type="unfinished" />
+            <translation>Devolver o valor predefinido se ocorrer um erro TWCC_CAPSEQERROR</translation>
         </message>
         <message>
             <source>WIA driver</source>
-            <translation type="unfinished" />
+            <translation>Controlador WIA</translation>
         </message>
         <message>
             <source>Use default WIA UI</source>
-            <translation type="unfinished" />
+            <translation>Utilizar interface WIA predefinida</translation>
         </message>
         <message>
             <source>Use the Microsoft WIA interface instead of the scanner's custom interface.</source>
-            <translation type="unfinished" />
+            <translation>Utilizar a interface WIA da Microsoft em vez da interface personalizada do scanner.</translation>
         </message>
         <message>
             <source>Emulate WIA 1.0</source>
-            <translation type="unfinished" />
+            <translation>Emular WIA 1.0</translation>
         </message>
         <message>
             <source>Select to display the scanner's custom interface in WIA 1.0 applications.</source>
-            <translation type="unfinished" />
+            <translation>Selecione para apresentar a interface personalizada do scanner em aplicações WIA 1.0.</translation>
         </message>
     </context>
     <context>
         <name>Global</name>
         <message>
             <source>Device settings</source>
-            <translation type="unfinished" />
+            <translation>Definições do dispositivo</translation>
         </message>
         <message>
             <source>Driver settings</source>
-            <translation type="unfinished" />
+            <translation>Definições do controlador</translation>
         </message>
     </context>
     <context>

@@ -5,161 +5,161 @@
         <name>CNHScannerQTModuleBase</name>
         <message>
             <source>Default settings</source>
-            <translation type="unfinished" />
+            <translation>Varsayılan ayarlar</translation>
         </message>
         <message>
             <source>Last used settings</source>
-            <translation type="unfinished" />
+            <translation>Son kullanılan ayarlar</translation>
         </message>
         <message>
             <source>Attention!</source>
-            <translation type="unfinished" />
+            <translation>Dikkat!</translation>
         </message>
         <message>
             <source>Power cycle the scanner and click OK.</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcıyı kapatıp yeniden açın ve Tamam'a tıklayın.</translation>
         </message>
         <message>
             <source>This will change WIA driver behaviour. Do you want to continue?</source>
-            <translation type="unfinished" />
+            <translation>Bu işlem WIA sürücüsünün davranışını değiştirecek. Devam etmek istiyor musunuz?</translation>
         </message>
         <message>
             <source>Error Occurred</source>
-            <translation type="unfinished" />
+            <translation>Hata Oluştu</translation>
         </message>
         <message>
             <source>No connection with device</source>
-            <translation type="unfinished" />
+            <translation>Aygıtla bağlantı yok</translation>
         </message>
         <message>
             <source>The scanner is in use by another application</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı başka bir uygulama tarafından kullanılıyor</translation>
         </message>
     </context>
     <context>
         <name>DriversConfig</name>
         <message>
             <source>Form</source>
-            <translation type="unfinished" />
+            <translation>Form</translation>
         </message>
         <message>
             <source>General</source>
-            <translation type="unfinished" />
+            <translation>Genel</translation>
         </message>
         <message>
             <source>Lock settings</source>
-            <translation type="unfinished" />
+            <translation>Ayarları kilitle</translation>
         </message>
         <message>
             <source>Select to prevent the interface options from being changed by a user.</source>
-            <translation type="unfinished" />
+            <translation>Arayüz seçeneklerinin kullanıcı tarafından değiştirilmesini önlemek için işaretleyin.</translation>
         </message>
         <message>
             <source>Default preset:</source>
-            <translation type="unfinished" />
+            <translation>Varsayılan ön ayar:</translation>
         </message>
         <message>
             <source>Select the profile to use when the interface options are locked.</source>
-            <translation type="unfinished" />
+            <translation>Arayüz seçenekleri kilitliyken kullanılacak profili seçin.</translation>
         </message>
         <message>
             <source>TWAIN driver</source>
-            <translation type="unfinished" />
+            <translation>TWAIN sürücüsü</translation>
         </message>
         <message>
             <source>Auto transfer</source>
-            <translation type="unfinished" />
+            <translation>Otomatik aktarım</translation>
         </message>
         <message>
             <source>Scanning and transfer starts when the scanner detects media.</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı belge algıladığında tarama ve aktarım başlar.</translation>
         </message>
         <message>
             <source>Auto close on transfer</source>
-            <translation type="unfinished" />
+            <translation>Aktarımdan sonra otomatik kapat</translation>
         </message>
         <message>
             <source>The interface closes automatically when scanning is complete.</source>
-            <translation type="unfinished" />
+            <translation>Tarama tamamlandığında arayüz otomatik olarak kapanır.</translation>
         </message>
         <message>
             <source>Force UI-less</source>
-            <translation type="unfinished" />
+            <translation>Arayüzsüz modu zorla</translation>
         </message>
         <message>
             <source>For use with applications that do not normally support UI-less mode.</source>
-            <translation type="unfinished" />
+            <translation>Normalde arayüzsüz modu desteklemeyen uygulamalarla kullanım içindir.</translation>
         </message>
         <message>
             <source>Preset overrides capabilities</source>
-            <translation type="unfinished" />
+            <translation>Ön ayar yetenekleri geçersiz kılar</translation>
         </message>
         <message>
             <source>The default preset will override any changes made by the calling application.</source>
-            <translation type="unfinished" />
+            <translation>Varsayılan ön ayar, çağıran uygulamanın yaptığı tüm değişiklikleri geçersiz kılar.</translation>
         </message>
         <message>
             <source>Fail open if scanner not present</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı yoksa açılmasın</translation>
         </message>
         <message>
             <source>Prevents the driver from opening if the scanner is not connected.</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı bağlı değilse sürücünün açılmasını engeller.</translation>
         </message>
         <message>
             <source>Enable user compression</source>
-            <translation type="unfinished" />
+            <translation>Kullanıcı sıkıştırmasını etkinleştir</translation>
         </message>
         <message>
             <source>Allows the user to specify the type of compression used.</source>
-            <translation type="unfinished" />
+            <translation>Kullanıcının kullanılacak sıkıştırma türünü belirlemesine olanak tanır.</translation>
         </message>
         <message>
             <source>Remember compression</source>
-            <translation type="unfinished" />
+            <translation>Sıkıştırmayı hatırla</translation>
         </message>
         <message>
             <source>Compression settings will be saved and loaded from presets and last used settings.</source>
-            <translation type="unfinished" />
+            <translation>Sıkıştırma ayarları ön ayarlara ve son kullanılan ayarlara kaydedilir ve bunlardan yüklenir.</translation>
         </message>
         <message>
             <source>Suppress TWCC_CAPSEQERROR</source>
-            <translation type="unfinished" />
+            <translation>TWCC_CAPSEQERROR hatasını bastır</translation>
         </message>
         <message>
             <source>Return default value if there is a TWCC_CAPSEQERROR error</source>
-            <translation type="unfinished" />
+            <translation>TWCC_CAPSEQERROR hatası oluşursa varsayılan değeri döndür</translation>
         </message>
         <message>
             <source>WIA driver</source>
-            <translation type="unfinished" />
+            <translation>WIA sürücüsü</translation>
         </message>
         <message>
             <source>Use default WIA UI</source>
-            <translation type="unfinished" />
+            <translation>Varsayılan WIA arayüzünü kullan</translation>
         </message>
         <message>
             <source>Use the Microsoft WIA interface instead of the scanner's custom interface.</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcının özel arayüzü yerine Microsoft WIA arayüzünü kullan.</translation>
         </message>
         <message>
             <source>Emulate WIA 1.0</source>
-            <translation type="unfinished" />
+            <translation>WIA 1.0 öykünmesi</translation>
         </message>
         <message>
             <source>Select to display the scanner's custom interface in WIA 1.0 applications.</source>
-            <translation type="unfinished" />
+            <translation>WIA 1.0 uygulamalarında tarayıcının özel arayüzünü görüntülemek için işaretleyin.</translation>
         </message>
     </context>
     <context>
         <name>Global</name>
         <message>
             <source>Device settings</source>
-            <translation type="unfinished" />
+            <translation>Aygıt ayarları</translation>
         </message>
         <message>
             <source>Driver settings</source>
-            <translation type="unfinished" />
+            <translation>Sürücü ayarları</translation>
         </message>
     </context>
     <context>

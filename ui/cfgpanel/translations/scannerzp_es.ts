@@ -5,723 +5,723 @@
         <name>NHScannerQTModule</name>
         <message>
             <source>No connection with device</source>
-            <translation type="unfinished" />
+            <translation>No hay conexión con el dispositivo</translation>
         </message>
         <message>
             <source>Check the scanner’s firmware version against the version included with the scanner driver.&lt;br/&gt;When the scanner is connected to the computer and this option is selected, or when a different scanner of the same model is connected, a notification will show in indicating that the firmware version is out of date.&lt;br/&gt;Deselect this option to stop being notified of the different version if you do not want to update the firmware.</source>
-            <translation type="unfinished" />
+            <translation>Compruebe la versión del firmware del escáner con la versión incluida en el controlador del escáner.&lt;br/&gt;Si esta opción está seleccionada y el escáner se conecta al equipo, o si se conecta otro escáner del mismo modelo, aparecerá una notificación que indica que la versión del firmware está desactualizada.&lt;br/&gt;Desmarque esta opción para dejar de recibir avisos sobre la versión distinta si no desea actualizar el firmware.</translation>
         </message>
         <message>
             <source>%1 MB</source>
-            <translation type="unfinished" />
+            <translation>%1 MB</translation>
         </message>
         <message>
             <source>Input the number of minutes you want the scanner to wait before it goes into sleep mode</source>
-            <translation type="unfinished" />
+            <translation>Introduzca el número de minutos que el escáner debe esperar antes de pasar al modo de suspensión</translation>
         </message>
         <message>
             <source>Save any changes in the sleep mode field</source>
-            <translation type="unfinished" />
+            <translation>Guardar los cambios del campo de modo de suspensión</translation>
         </message>
         <message>
             <source>Reset to the default sleep mode timeout</source>
-            <translation type="unfinished" />
+            <translation>Restablecer el tiempo de espera predeterminado del modo de suspensión</translation>
         </message>
         <message>
             <source>Input the number of minutes you want the scanner to wait before it turns itself off</source>
-            <translation type="unfinished" />
+            <translation>Introduzca el número de minutos que el escáner debe esperar antes de apagarse</translation>
         </message>
         <message>
             <source>Save any changes in the power off field</source>
-            <translation type="unfinished" />
+            <translation>Guardar los cambios del campo de apagado</translation>
         </message>
         <message>
             <source>Reset to the default power off timeout</source>
-            <translation type="unfinished" />
+            <translation>Restablecer el tiempo de espera predeterminado del apagado</translation>
         </message>
         <message>
             <source>This value cannot be adjusted</source>
-            <translation type="unfinished" />
+            <translation>Este valor no se puede ajustar</translation>
         </message>
         <message>
             <source>This value cannot be set</source>
-            <translation type="unfinished" />
+            <translation>Este valor no se puede establecer</translation>
         </message>
         <message>
             <source>This value cannot be reset</source>
-            <translation type="unfinished" />
+            <translation>Este valor no se puede restablecer</translation>
         </message>
         <message>
             <source>If the scanner's firmware version is out of date, click this button to update the scanner</source>
-            <translation type="unfinished" />
+            <translation>Si la versión del firmware del escáner está desactualizada, haga clic en este botón para actualizar el escáner</translation>
         </message>
         <message>
             <source>Reset the total number of pages scanned back to 0</source>
-            <translation type="unfinished" />
+            <translation>Restablecer a 0 el número total de páginas escaneadas</translation>
         </message>
         <message>
             <source>Reset the scan count back to 0 after the rollers have been cleaned</source>
-            <translation type="unfinished" />
+            <translation>Restablecer a 0 el recuento de escaneos después de limpiar los rodillos</translation>
         </message>
         <message>
             <source>Reset the scan count back to 0 after the rollers have been replaced</source>
-            <translation type="unfinished" />
+            <translation>Restablecer a 0 el recuento de escaneos después de sustituir los rodillos</translation>
         </message>
         <message>
             <source>Display a notification when it is time to clean or replace the rollers</source>
-            <translation type="unfinished" />
+            <translation>Mostrar una notificación cuando sea necesario limpiar o sustituir los rodillos</translation>
         </message>
         <message>
             <source>This option can only be changed when the scanner properties windows are opened from the Windows Control Panel</source>
-            <translation type="unfinished" />
+            <translation>Esta opción solo se puede cambiar si las propiedades del escáner se abren desde el Panel de control de Windows</translation>
         </message>
         <message>
             <source>You need administrative privileges to reset this counter</source>
-            <translation type="unfinished" />
+            <translation>Necesita privilegios de administrador para restablecer este contador</translation>
         </message>
         <message>
             <source>You need administrative privileges to adjust this value</source>
-            <translation type="unfinished" />
+            <translation>Necesita privilegios de administrador para ajustar este valor</translation>
         </message>
         <message>
             <source>You need administrative privileges to update scanner firmware</source>
-            <translation type="unfinished" />
+            <translation>Necesita privilegios de administrador para actualizar el firmware del escáner</translation>
         </message>
         <message>
             <source>Open the Tavro Scan Minder to adjust the maintenance reminder thresholds</source>
-            <translation type="unfinished" />
+            <translation>Abra Tavro Scan Minder para ajustar los umbrales de los recordatorios de mantenimiento</translation>
         </message>
         <message>
             <source>Install the Tavro Scan Minder to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Instale Tavro Scan Minder para habilitar esta opción</translation>
         </message>
         <message>
             <source>The scanner is in use by another application</source>
-            <translation type="unfinished" />
+            <translation>Otra aplicación está utilizando el escáner</translation>
         </message>
         <message>
             <source>Error Occurred</source>
-            <translation type="unfinished" />
+            <translation>Se ha producido un error</translation>
         </message>
         <message>
             <source>The rollers need to be replaced</source>
-            <translation type="unfinished" />
+            <translation>Es necesario sustituir los rodillos</translation>
         </message>
         <message>
             <source>After you have replaced the rollers, click the reset button next to the "Replaced" counter to reset the roller scan count back to 0. This message will no longer be displayed after you click the reset button.</source>
-            <translation type="unfinished" />
+            <translation>Después de sustituir los rodillos, haga clic en el botón de restablecimiento situado junto al contador "Sustituidos" para restablecer a 0 el recuento de escaneos de los rodillos. Este mensaje dejará de mostrarse después de hacer clic en el botón de restablecimiento.</translation>
         </message>
         <message>
             <source>The rollers need to be cleaned</source>
-            <translation type="unfinished" />
+            <translation>Es necesario limpiar los rodillos</translation>
         </message>
         <message>
             <source>After you have cleaned the rollers, click the reset button next to the "Cleaned" counter to reset the roller scan count back to 0. This message will no longer be displayed after you click the reset button.</source>
-            <translation type="unfinished" />
+            <translation>Después de limpiar los rodillos, haga clic en el botón de restablecimiento situado junto al contador "Limpiados" para restablecer a 0 el recuento de escaneos de los rodillos. Este mensaje dejará de mostrarse después de hacer clic en el botón de restablecimiento.</translation>
         </message>
         <message>
             <source>cm</source>
-            <translation type="unfinished" />
+            <translation>cm</translation>
         </message>
         <message>
             <source>mm</source>
-            <translation type="unfinished" />
+            <translation>mm</translation>
         </message>
         <message>
             <source>inches</source>
-            <translation type="unfinished" />
+            <translation>pulgadas</translation>
         </message>
         <message>
             <source>This option is not available with the current settings</source>
-            <translation type="unfinished" />
+            <translation>Esta opción no está disponible con la configuración actual</translation>
         </message>
         <message>
             <source>This option cannot be changed</source>
-            <translation type="unfinished" />
+            <translation>Esta opción no se puede cambiar</translation>
         </message>
         <message>
             <source>This option cannot be adjusted</source>
-            <translation type="unfinished" />
+            <translation>Esta opción no se puede ajustar</translation>
         </message>
         <message>
             <source>This option is always turned on</source>
-            <translation type="unfinished" />
+            <translation>Esta opción está siempre activada</translation>
         </message>
         <message>
             <source>This option is always turned off</source>
-            <translation type="unfinished" />
+            <translation>Esta opción está siempre desactivada</translation>
         </message>
         <message>
             <source>Deselect "Long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Documento largo" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Detect when more than one item is being fed through at a single time</source>
-            <translation type="unfinished" />
+            <translation>Detectar cuando se introduce más de un documento a la vez</translation>
         </message>
         <message>
             <source>Select "%1" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "%1" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Fine-tune the sensitivity level for the double-feed sensor(s)</source>
-            <translation type="unfinished" />
+            <translation>Ajustar con precisión el nivel de sensibilidad de los sensores de alimentación doble</translation>
         </message>
         <message>
             <source>Deselect "Split long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Dividir documento largo" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Decrease the resolution and/or the page length to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Reduzca la resolución o la longitud de página para habilitar esta opción</translation>
         </message>
         <message>
             <source>This option is not available when the page length exceeds 14 inches</source>
-            <translation type="unfinished" />
+            <translation>Esta opción no está disponible si la longitud de página supera las 14 pulgadas</translation>
         </message>
         <message>
             <source>Detect when an item being scanned has a corner folded down</source>
-            <translation type="unfinished" />
+            <translation>Detectar cuando un documento escaneado tiene una esquina doblada</translation>
         </message>
         <message>
             <source>Select "Straighten image" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Enderezar imagen" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Input the length of the folded corner area</source>
-            <translation type="unfinished" />
+            <translation>Introduzca la longitud de la zona de la esquina doblada</translation>
         </message>
         <message>
             <source>Select "Detect folded corners" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Detectar esquinas dobladas" para habilitar esta opción</translation>
         </message>
         <message>
             <source>If the value in the "Document size" custom field is less than the actual document length,&lt;br/&gt; the scanned page will be split across multiple images.</source>
-            <translation type="unfinished" />
+            <translation>Si el valor del campo personalizado "Tamaño del documento" es inferior a la longitud real del documento,&lt;br/&gt; la página escaneada se dividirá en varias imágenes.</translation>
         </message>
         <message>
             <source>Select "Long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Documento largo" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Input the physical document length</source>
-            <translation type="unfinished" />
+            <translation>Introduzca la longitud física del documento</translation>
         </message>
         <message>
             <source>Select "Split long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Dividir documento largo" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Slow the exit rollers to help keep short items in the output tray</source>
-            <translation type="unfinished" />
+            <translation>Reducir la velocidad de los rodillos de salida para que los documentos cortos permanezcan en la bandeja de salida</translation>
         </message>
         <message>
             <source>Select the document type.&lt;br/&gt;"Delicate" will reduce the document feeder speed to protect fragile documents.</source>
-            <translation type="unfinished" />
+            <translation>Seleccione el tipo de documento.&lt;br/&gt;"Delicado" reduce la velocidad del alimentador para proteger los documentos frágiles.</translation>
         </message>
         <message>
             <source>Select the action to perform when a control sheet is detected</source>
-            <translation type="unfinished" />
+            <translation>Seleccione la acción que se realizará al detectar una hoja de control</translation>
         </message>
         <message>
             <source>Select the action to perform when a file separation sheet is detected</source>
-            <translation type="unfinished" />
+            <translation>Seleccione la acción que se realizará al detectar una hoja de separación de archivos</translation>
         </message>
         <message>
             <source>Select the action to perform when a patch code is detected</source>
-            <translation type="unfinished" />
+            <translation>Seleccione la acción que se realizará al detectar un código de parche</translation>
         </message>
         <message>
             <source>Deselect "Control sheet" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Hoja de control" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "File separation" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Separación de archivos" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Select a patch code action to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione una acción de código de parche para habilitar esta opción</translation>
         </message>
         <message>
             <source>Select the expected orientation of the patch code relative to the feed direction of the scanned item</source>
-            <translation type="unfinished" />
+            <translation>Seleccione la orientación prevista del código de parche respecto a la dirección de alimentación del documento escaneado</translation>
         </message>
         <message>
             <source>Select the direction to read the detected patch code, relative to left or top edge of the scanned item.&lt;br/&gt;Which edge depends on the selected patch code orientation.</source>
-            <translation type="unfinished" />
+            <translation>Seleccione la dirección de lectura del código de parche detectado, respecto al borde izquierdo o superior del documento escaneado.&lt;br/&gt;El borde depende de la orientación del código de parche seleccionada.</translation>
         </message>
         <message>
             <source>Adjust the midpoint gray level for deciding what is black and what is white on the patch code sheet.&lt;br/&gt;Lower this value if your patch code appears on a darker background. Raise this value if your patch code appears on a lighter background.</source>
-            <translation type="unfinished" />
+            <translation>Ajuste el nivel de gris intermedio que decide qué es negro y qué es blanco en la hoja de código de parche.&lt;br/&gt;Reduzca este valor si el código de parche aparece sobre un fondo más oscuro. Aumente este valor si el código de parche aparece sobre un fondo más claro.</translation>
         </message>
         <message>
             <source>You need administrative privileges to change this setting.</source>
-            <translation type="unfinished" />
+            <translation>Necesita privilegios de administrador para cambiar esta configuración.</translation>
         </message>
         <message>
             <source>HW IP</source>
-            <translation type="unfinished" />
+            <translation>Procesado HW</translation>
         </message>
         <message>
             <source>Select "Sides identical" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Caras idénticas" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Multi-stream" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Multiflujo" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Custom color dropout" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Eliminación de color personalizada" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Fill margin holes" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Rellenar orificios del margen" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Remove all but one region in the Preview window to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Elimine todas las regiones excepto una en la ventana de vista previa para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Initialize white level from document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Inicializar nivel de blanco desde documento" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Use resolutions between 100 and 600 to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Utilice resoluciones entre 100 y 600 para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Clean up edges" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Limpiar bordes" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Automatic" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Automático" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Remove background" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Eliminar fondo" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Smooth background" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Suavizar fondo" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Crop to original" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Recortar al original" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Straighten image" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Enderezar imagen" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Rotate image" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Girar imagen" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Skip blank originals" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Omitir originales en blanco" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Deselect "Flip back side" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Voltear reverso" para habilitar esta opción</translation>
         </message>
         <message>
             <source>. Or deselect "Split long document" to enable this option.</source>
-            <translation type="unfinished" />
+            <translation>. O bien desmarque "Dividir documento largo" para habilitar esta opción.</translation>
         </message>
         <message>
             <source>. Or decrease the resolution and/or the page length to enable this option.</source>
-            <translation type="unfinished" />
+            <translation>. O bien reduzca la resolución o la longitud de página para habilitar esta opción.</translation>
         </message>
         <message>
             <source>Deselect "Fill margin holes" or increase the resolution to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Desmarque "Rellenar orificios del margen" o aumente la resolución para habilitar esta opción</translation>
         </message>
         <message>
             <source>&lt;BR&gt;Or launch the TWAIN help file for additional information.</source>
-            <translation type="unfinished" />
+            <translation>&lt;BR&gt;O bien abra el archivo de ayuda de TWAIN para obtener más información.</translation>
         </message>
         <message>
             <source>Automatically adjust the overall lightness or darkness of the image.&lt;br/&gt;Turning this feature on will disable custom brightness, contrast, gamma correction, white level, and black level.</source>
-            <translation type="unfinished" />
+            <translation>Ajustar automáticamente la claridad u oscuridad general de la imagen.&lt;br/&gt;Al activar esta función se desactivan el brillo, el contraste, la corrección gamma, el nivel de blanco y el nivel de negro personalizados.</translation>
         </message>
         <message>
             <source>Select "Black &amp; White" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Blanco y negro" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Clean up the edges of straight lines</source>
-            <translation type="unfinished" />
+            <translation>Limpiar los bordes de las líneas rectas</translation>
         </message>
         <message>
             <source>Select the number of pixels to be removed</source>
-            <translation type="unfinished" />
+            <translation>Seleccione el número de píxeles que se eliminarán</translation>
         </message>
         <message>
             <source>Select the color of the pixels to be removed</source>
-            <translation type="unfinished" />
+            <translation>Seleccione el color de los píxeles que se eliminarán</translation>
         </message>
         <message>
             <source>Select "Smooth lines" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Suavizar líneas" para habilitar esta opción</translation>
         </message>
         <message>
             <source>Select "Black &amp; White" and a threshold with dithering option in the Bit depth reduction list to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Seleccione "Blanco y negro" y un umbral con opción de tramado en la lista Reducción de profundidad de bits para habilitar esta opción</translation>
         </message>
         <message>
             <source>Adjust the overall lightness or darkness of the document's text region</source>
-            <translation type="unfinished" />
+            <translation>Ajustar la claridad u oscuridad general de la zona de texto del documento</translation>
         </message>
         <message>
             <source>Set scanner to low power now</source>
-            <translation type="unfinished" />
+            <translation>Poner el escáner en bajo consumo ahora</translation>
         </message>
         <message>
             <source>Wake scanner from low power now</source>
-            <translation type="unfinished" />
+            <translation>Reactivar el escáner del bajo consumo ahora</translation>
         </message>
         <message>
             <source>Error In Driver UI Module</source>
-            <translation type="unfinished" />
+            <translation>Error en el módulo de interfaz del controlador</translation>
         </message>
         <message>
             <source>Unable to load font "%1" from the resources</source>
-            <translation type="unfinished" />
+            <translation>No se puede cargar la fuente "%1" desde los recursos</translation>
         </message>
         <message>
             <source>in</source>
-            <translation type="unfinished" />
+            <translation>in</translation>
         </message>
         <message>
             <source>px</source>
-            <translation type="unfinished" />
+            <translation>px</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleConfigPanel</name>
         <message>
             <source>Scanner Config Panel</source>
-            <translation type="unfinished" />
+            <translation>Panel de configuración del escáner</translation>
         </message>
         <message>
             <source>Firmware version:</source>
-            <translation type="unfinished" />
+            <translation>Versión del firmware:</translation>
         </message>
         <message>
             <source>X.X</source>
-            <translation type="unfinished" />
+            <translation>X.X</translation>
         </message>
         <message>
             <source>Serial number:</source>
-            <translation type="unfinished" />
+            <translation>Número de serie:</translation>
         </message>
         <message>
             <source>XXXXXXXXXXXXXXXXXXXXXXX</source>
-            <translation type="unfinished" />
+            <translation>XXXXXXXXXXXXXXXXXXXXXXX</translation>
         </message>
         <message>
             <source>LLD version:</source>
-            <translation type="unfinished" />
+            <translation>Versión de LLD:</translation>
         </message>
         <message>
             <source>X, XXXX, X, XX</source>
-            <translation type="unfinished" />
+            <translation>X, XXXX, X, XX</translation>
         </message>
         <message>
             <source>Driver version:</source>
-            <translation type="unfinished" />
+            <translation>Versión del controlador:</translation>
         </message>
         <message>
             <source>X, X, X, XXXX</source>
-            <translation type="unfinished" />
+            <translation>X, X, X, XXXX</translation>
         </message>
         <message>
             <source>Scanner memory:</source>
-            <translation type="unfinished" />
+            <translation>Memoria del escáner:</translation>
         </message>
         <message>
             <source>XX Megabytes</source>
-            <translation type="unfinished" />
+            <translation>XX megabytes</translation>
         </message>
         <message>
             <source>Power settings</source>
-            <translation type="unfinished" />
+            <translation>Configuración de energía</translation>
         </message>
         <message>
             <source>&amp;Sleep mode:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Modo de suspensión:</translation>
         </message>
         <message>
             <source> minute(s)</source>
-            <translation type="unfinished" />
+            <translation> minuto(s)</translation>
         </message>
         <message>
             <source>&amp;Power off:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Apagado:</translation>
         </message>
         <message>
             <source>&amp;Sleep</source>
-            <translation type="unfinished" />
+            <translation>&amp;Suspender</translation>
         </message>
         <message>
             <source>&amp;Wake</source>
-            <translation type="unfinished" />
+            <translation>&amp;Reactivar</translation>
         </message>
         <message>
             <source>Total number of pages scanned:</source>
-            <translation type="unfinished" />
+            <translation>Número total de páginas escaneadas:</translation>
         </message>
         <message>
             <source>XXXX</source>
-            <translation type="unfinished" />
+            <translation>XXXX</translation>
         </message>
         <message>
             <source>Scans since rollers were last:</source>
-            <translation type="unfinished" />
+            <translation>Escaneos desde que los rodillos fueron:</translation>
         </message>
         <message>
             <source>Cleaned:</source>
-            <translation type="unfinished" />
+            <translation>Limpiados:</translation>
         </message>
         <message>
             <source>X</source>
-            <translation type="unfinished" />
+            <translation>X</translation>
         </message>
         <message>
             <source>Replaced:</source>
-            <translation type="unfinished" />
+            <translation>Sustituidos:</translation>
         </message>
         <message>
             <source>&amp;Show maintenance reminders</source>
-            <translation type="unfinished" />
+            <translation>M&amp;ostrar recordatorios de mantenimiento</translation>
         </message>
         <message>
             <source>Check for &amp;firmware update</source>
-            <translation type="unfinished" />
+            <translation>Buscar actualización de &amp;firmware</translation>
         </message>
         <message>
             <source>Update</source>
-            <translation type="unfinished" />
+            <translation>Actualizar</translation>
         </message>
         <message>
             <source>&amp;Launch Tavro Scan Minder</source>
-            <translation type="unfinished" />
+            <translation>&amp;Iniciar Tavro Scan Minder</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleConfigPanelHWIP</name>
         <message>
             <source>Automatic color detection</source>
-            <translation type="unfinished" />
+            <translation>Detección automática de color</translation>
         </message>
         <message>
             <source>Select to enable this option in hardware image processing</source>
-            <translation type="unfinished" />
+            <translation>Seleccione esta opción para habilitarla en el procesamiento de imagen por hardware</translation>
         </message>
         <message>
             <source>Bit depth reduction</source>
-            <translation type="unfinished" />
+            <translation>Reducción de profundidad de bits</translation>
         </message>
         <message>
             <source>Color dropout</source>
-            <translation type="unfinished" />
+            <translation>Eliminación de color</translation>
         </message>
         <message>
             <source>Crop to original &amp;&amp; Straighten image</source>
-            <translation type="unfinished" />
+            <translation>Recortar al original &amp;&amp; Enderezar imagen</translation>
         </message>
         <message>
             <source>Despeckle</source>
-            <translation type="unfinished" />
+            <translation>Eliminar motas</translation>
         </message>
         <message>
             <source>Image emphasis</source>
-            <translation type="unfinished" />
+            <translation>Realce de imagen</translation>
         </message>
         <message>
             <source>Remove background</source>
-            <translation type="unfinished" />
+            <translation>Eliminar fondo</translation>
         </message>
         <message>
             <source>Rotate image &amp;&amp; Flip back side</source>
-            <translation type="unfinished" />
+            <translation>Girar imagen &amp;&amp; Voltear reverso</translation>
         </message>
         <message>
             <source>Skip blank originals</source>
-            <translation type="unfinished" />
+            <translation>Omitir originales en blanco</translation>
         </message>
         <message>
             <source>Smooth background</source>
-            <translation type="unfinished" />
+            <translation>Suavizar fondo</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleDocPanel</name>
         <message>
             <source>Scanner Doc Panel</source>
-            <translation type="unfinished" />
+            <translation>Panel de documentos del escáner</translation>
         </message>
         <message>
             <source>&amp;Detect double feeds</source>
-            <translation type="unfinished" />
+            <translation>&amp;Detectar alimentación doble</translation>
         </message>
         <message>
             <source>S&amp;ensitivity:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Sensibilidad:</translation>
         </message>
         <message>
             <source>Low</source>
-            <translation type="unfinished" />
+            <translation>Baja</translation>
         </message>
         <message>
             <source>Normal</source>
-            <translation type="unfinished" />
+            <translation>Normal</translation>
         </message>
         <message>
             <source>High</source>
-            <translation type="unfinished" />
+            <translation>Alta</translation>
         </message>
         <message>
             <source>Detect &amp;folded corners</source>
-            <translation type="unfinished" />
+            <translation>Detectar &amp;esquinas dobladas</translation>
         </message>
         <message>
             <source>Length:</source>
-            <translation type="unfinished" />
+            <translation>Longitud:</translation>
         </message>
         <message>
             <source>inches</source>
-            <translation type="unfinished" />
+            <translation>pulgadas</translation>
         </message>
         <message>
             <source>&amp;Reduce exit speed</source>
-            <translation type="unfinished" />
+            <translation>&amp;Reducir velocidad de salida</translation>
         </message>
         <message>
             <source>&amp;Document handling:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Manipulación de documentos:</translation>
         </message>
         <message>
             <source>Delicate</source>
-            <translation type="unfinished" />
+            <translation>Delicado</translation>
         </message>
         <message>
             <source>&amp;Split long document</source>
-            <translation type="unfinished" />
+            <translation>D&amp;ividir documento largo</translation>
         </message>
         <message>
             <source>Maximum length:</source>
-            <translation type="unfinished" />
+            <translation>Longitud máxima:</translation>
         </message>
         <message>
             <source>&amp;Patch code:</source>
-            <translation type="unfinished" />
+            <translation>Código de &amp;parche:</translation>
         </message>
         <message>
             <source>None</source>
-            <translation type="unfinished" />
+            <translation>Ninguna</translation>
         </message>
         <message>
             <source>Detect and include</source>
-            <translation type="unfinished" />
+            <translation>Detectar e incluir</translation>
         </message>
         <message>
             <source>Detect and exclude</source>
-            <translation type="unfinished" />
+            <translation>Detectar y excluir</translation>
         </message>
         <message>
             <source>Se&amp;arch direction:</source>
-            <translation type="unfinished" />
+            <translation>Dirección de &amp;búsqueda:</translation>
         </message>
         <message>
             <source>Horizontal</source>
-            <translation type="unfinished" />
+            <translation>Horizontal</translation>
         </message>
         <message>
             <source>Vertical</source>
-            <translation type="unfinished" />
+            <translation>Vertical</translation>
         </message>
         <message>
             <source>Forward</source>
-            <translation type="unfinished" />
+            <translation>Directa</translation>
         </message>
         <message>
             <source>Reverse</source>
-            <translation type="unfinished" />
+            <translation>Inversa</translation>
         </message>
         <message>
             <source>T&amp;hreshold:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Umbral:</translation>
         </message>
         <message>
             <source>&amp;Control sheet:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Hoja de control:</translation>
         </message>
         <message>
             <source>&amp;File separation:</source>
-            <translation type="unfinished" />
+            <translation>Separación de &amp;archivos:</translation>
         </message>
         <message>
             <source>Stop and include</source>
-            <translation type="unfinished" />
+            <translation>Detener e incluir</translation>
         </message>
         <message>
             <source>Stop and exclude</source>
-            <translation type="unfinished" />
+            <translation>Detener y excluir</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_doc_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Help me choose values for these options&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation type="unfinished" />
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_doc_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Ayuda para elegir los valores de estas opciones&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleImagePanel</name>
         <message>
             <source>&amp;Automatically adjust brightness and contrast</source>
-            <translation type="unfinished" />
+            <translation>&amp;Ajustar automáticamente brillo y contraste</translation>
         </message>
         <message>
             <source>&amp;Smooth lines</source>
-            <translation type="unfinished" />
+            <translation>&amp;Suavizar líneas</translation>
         </message>
         <message>
             <source>Pixel type:</source>
-            <translation type="unfinished" />
+            <translation>Tipo de píxel:</translation>
         </message>
         <message>
             <source>Black</source>
-            <translation type="unfinished" />
+            <translation>Negro</translation>
         </message>
         <message>
             <source>White</source>
-            <translation type="unfinished" />
+            <translation>Blanco</translation>
         </message>
         <message>
             <source>Black &amp; white</source>
-            <translation type="unfinished" />
+            <translation>Blanco y negro</translation>
         </message>
         <message>
             <source>Pattern:</source>
-            <translation type="unfinished" />
+            <translation>Patrón:</translation>
         </message>
         <message>
             <source>1 dot</source>
-            <translation type="unfinished" />
+            <translation>1 punto</translation>
         </message>
         <message>
             <source>2 dots</source>
-            <translation type="unfinished" />
+            <translation>2 puntos</translation>
         </message>
         <message>
             <source>Text brightness:</source>
-            <translation type="unfinished" />
+            <translation>Brillo del texto:</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_img_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Help me choose values for these options&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation type="unfinished" />
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_img_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Ayuda para elegir los valores de estas opciones&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
 </TS>

@@ -5,723 +5,723 @@
         <name>NHScannerQTModule</name>
         <message>
             <source>No connection with device</source>
-            <translation type="unfinished" />
+            <translation>Aygıtla bağlantı yok</translation>
         </message>
         <message>
             <source>Check the scanner’s firmware version against the version included with the scanner driver.&lt;br/&gt;When the scanner is connected to the computer and this option is selected, or when a different scanner of the same model is connected, a notification will show in indicating that the firmware version is out of date.&lt;br/&gt;Deselect this option to stop being notified of the different version if you do not want to update the firmware.</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcının ürün yazılımı sürümünü, tarayıcı sürücüsüyle birlikte gelen sürümle karşılaştırır.&lt;br/&gt;Bu seçenek işaretliyken tarayıcı bilgisayara bağlandığında veya aynı modelden farklı bir tarayıcı bağlandığında, ürün yazılımı sürümünün güncel olmadığını belirten bir bildirim gösterilir.&lt;br/&gt;Ürün yazılımını güncellemek istemiyorsanız, farklı sürümle ilgili bildirim almamak için bu seçeneğin işaretini kaldırın.</translation>
         </message>
         <message>
             <source>%1 MB</source>
-            <translation type="unfinished" />
+            <translation>%1 MB</translation>
         </message>
         <message>
             <source>Input the number of minutes you want the scanner to wait before it goes into sleep mode</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcının uyku moduna geçmeden önce kaç dakika beklemesini istediğinizi girin</translation>
         </message>
         <message>
             <source>Save any changes in the sleep mode field</source>
-            <translation type="unfinished" />
+            <translation>Uyku modu alanındaki değişiklikleri kaydet</translation>
         </message>
         <message>
             <source>Reset to the default sleep mode timeout</source>
-            <translation type="unfinished" />
+            <translation>Varsayılan uyku modu zaman aşımına sıfırla</translation>
         </message>
         <message>
             <source>Input the number of minutes you want the scanner to wait before it turns itself off</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcının kendini kapatmadan önce kaç dakika beklemesini istediğinizi girin</translation>
         </message>
         <message>
             <source>Save any changes in the power off field</source>
-            <translation type="unfinished" />
+            <translation>Kapanma alanındaki değişiklikleri kaydet</translation>
         </message>
         <message>
             <source>Reset to the default power off timeout</source>
-            <translation type="unfinished" />
+            <translation>Varsayılan kapanma zaman aşımına sıfırla</translation>
         </message>
         <message>
             <source>This value cannot be adjusted</source>
-            <translation type="unfinished" />
+            <translation>Bu değer ayarlanamaz</translation>
         </message>
         <message>
             <source>This value cannot be set</source>
-            <translation type="unfinished" />
+            <translation>Bu değer belirlenemez</translation>
         </message>
         <message>
             <source>This value cannot be reset</source>
-            <translation type="unfinished" />
+            <translation>Bu değer sıfırlanamaz</translation>
         </message>
         <message>
             <source>If the scanner's firmware version is out of date, click this button to update the scanner</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcının ürün yazılımı sürümü güncel değilse, tarayıcıyı güncellemek için bu düğmeye tıklayın</translation>
         </message>
         <message>
             <source>Reset the total number of pages scanned back to 0</source>
-            <translation type="unfinished" />
+            <translation>Taranan toplam sayfa sayısını 0'a sıfırla</translation>
         </message>
         <message>
             <source>Reset the scan count back to 0 after the rollers have been cleaned</source>
-            <translation type="unfinished" />
+            <translation>Silindirler temizlendikten sonra tarama sayısını 0'a sıfırla</translation>
         </message>
         <message>
             <source>Reset the scan count back to 0 after the rollers have been replaced</source>
-            <translation type="unfinished" />
+            <translation>Silindirler değiştirildikten sonra tarama sayısını 0'a sıfırla</translation>
         </message>
         <message>
             <source>Display a notification when it is time to clean or replace the rollers</source>
-            <translation type="unfinished" />
+            <translation>Silindirlerin temizlenme veya değiştirilme zamanı geldiğinde bildirim göster</translation>
         </message>
         <message>
             <source>This option can only be changed when the scanner properties windows are opened from the Windows Control Panel</source>
-            <translation type="unfinished" />
+            <translation>Bu seçenek yalnızca tarayıcı özellikleri pencereleri Windows Denetim Masası'ndan açıldığında değiştirilebilir</translation>
         </message>
         <message>
             <source>You need administrative privileges to reset this counter</source>
-            <translation type="unfinished" />
+            <translation>Bu sayacı sıfırlamak için yönetici ayrıcalıklarına sahip olmanız gerekir</translation>
         </message>
         <message>
             <source>You need administrative privileges to adjust this value</source>
-            <translation type="unfinished" />
+            <translation>Bu değeri ayarlamak için yönetici ayrıcalıklarına sahip olmanız gerekir</translation>
         </message>
         <message>
             <source>You need administrative privileges to update scanner firmware</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı ürün yazılımını güncellemek için yönetici ayrıcalıklarına sahip olmanız gerekir</translation>
         </message>
         <message>
             <source>Open the Tavro Scan Minder to adjust the maintenance reminder thresholds</source>
-            <translation type="unfinished" />
+            <translation>Bakım anımsatıcısı eşiklerini ayarlamak için Tavro Scan Minder'ı açın</translation>
         </message>
         <message>
             <source>Install the Tavro Scan Minder to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için Tavro Scan Minder'ı yükleyin</translation>
         </message>
         <message>
             <source>The scanner is in use by another application</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı başka bir uygulama tarafından kullanılıyor</translation>
         </message>
         <message>
             <source>Error Occurred</source>
-            <translation type="unfinished" />
+            <translation>Hata Oluştu</translation>
         </message>
         <message>
             <source>The rollers need to be replaced</source>
-            <translation type="unfinished" />
+            <translation>Silindirlerin değiştirilmesi gerekiyor</translation>
         </message>
         <message>
             <source>After you have replaced the rollers, click the reset button next to the "Replaced" counter to reset the roller scan count back to 0. This message will no longer be displayed after you click the reset button.</source>
-            <translation type="unfinished" />
+            <translation>Silindirleri değiştirdikten sonra, silindir tarama sayısını 0'a sıfırlamak için "Değiştirme" sayacının yanındaki sıfırlama düğmesine tıklayın. Sıfırlama düğmesine tıkladıktan sonra bu ileti artık görüntülenmez.</translation>
         </message>
         <message>
             <source>The rollers need to be cleaned</source>
-            <translation type="unfinished" />
+            <translation>Silindirlerin temizlenmesi gerekiyor</translation>
         </message>
         <message>
             <source>After you have cleaned the rollers, click the reset button next to the "Cleaned" counter to reset the roller scan count back to 0. This message will no longer be displayed after you click the reset button.</source>
-            <translation type="unfinished" />
+            <translation>Silindirleri temizledikten sonra, silindir tarama sayısını 0'a sıfırlamak için "Temizleme" sayacının yanındaki sıfırlama düğmesine tıklayın. Sıfırlama düğmesine tıkladıktan sonra bu ileti artık görüntülenmez.</translation>
         </message>
         <message>
             <source>cm</source>
-            <translation type="unfinished" />
+            <translation>cm</translation>
         </message>
         <message>
             <source>mm</source>
-            <translation type="unfinished" />
+            <translation>mm</translation>
         </message>
         <message>
             <source>inches</source>
-            <translation type="unfinished" />
+            <translation>inç</translation>
         </message>
         <message>
             <source>This option is not available with the current settings</source>
-            <translation type="unfinished" />
+            <translation>Bu seçenek geçerli ayarlarla kullanılamaz</translation>
         </message>
         <message>
             <source>This option cannot be changed</source>
-            <translation type="unfinished" />
+            <translation>Bu seçenek değiştirilemez</translation>
         </message>
         <message>
             <source>This option cannot be adjusted</source>
-            <translation type="unfinished" />
+            <translation>Bu seçenek ayarlanamaz</translation>
         </message>
         <message>
             <source>This option is always turned on</source>
-            <translation type="unfinished" />
+            <translation>Bu seçenek her zaman açıktır</translation>
         </message>
         <message>
             <source>This option is always turned off</source>
-            <translation type="unfinished" />
+            <translation>Bu seçenek her zaman kapalıdır</translation>
         </message>
         <message>
             <source>Deselect "Long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Uzun belge" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Detect when more than one item is being fed through at a single time</source>
-            <translation type="unfinished" />
+            <translation>Aynı anda birden fazla belge beslendiğinde algıla</translation>
         </message>
         <message>
             <source>Select "%1" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "%1" seçeneğini işaretleyin</translation>
         </message>
         <message>
             <source>Fine-tune the sensitivity level for the double-feed sensor(s)</source>
-            <translation type="unfinished" />
+            <translation>Çift besleme sensörlerinin hassasiyet düzeyine ince ayar yap</translation>
         </message>
         <message>
             <source>Deselect "Split long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Uzun belgeyi böl" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Decrease the resolution and/or the page length to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için çözünürlüğü ve/veya sayfa uzunluğunu azaltın</translation>
         </message>
         <message>
             <source>This option is not available when the page length exceeds 14 inches</source>
-            <translation type="unfinished" />
+            <translation>Sayfa uzunluğu 14 inçi aştığında bu seçenek kullanılamaz</translation>
         </message>
         <message>
             <source>Detect when an item being scanned has a corner folded down</source>
-            <translation type="unfinished" />
+            <translation>Taranan belgenin bir köşesi katlanmışsa algıla</translation>
         </message>
         <message>
             <source>Select "Straighten image" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Görüntüyü düzelt" seçeneğini işaretleyin</translation>
         </message>
         <message>
             <source>Input the length of the folded corner area</source>
-            <translation type="unfinished" />
+            <translation>Katlanmış köşe alanının uzunluğunu girin</translation>
         </message>
         <message>
             <source>Select "Detect folded corners" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Katlanmış köşeleri algıla" seçeneğini işaretleyin</translation>
         </message>
         <message>
             <source>If the value in the "Document size" custom field is less than the actual document length,&lt;br/&gt; the scanned page will be split across multiple images.</source>
-            <translation type="unfinished" />
+            <translation>"Belge boyutu" özel alanındaki değer gerçek belge uzunluğundan küçükse,&lt;br/&gt; taranan sayfa birden fazla görüntüye bölünür.</translation>
         </message>
         <message>
             <source>Select "Long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Uzun belge" seçeneğini işaretleyin</translation>
         </message>
         <message>
             <source>Input the physical document length</source>
-            <translation type="unfinished" />
+            <translation>Belgenin fiziksel uzunluğunu girin</translation>
         </message>
         <message>
             <source>Select "Split long document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Uzun belgeyi böl" seçeneğini işaretleyin</translation>
         </message>
         <message>
             <source>Slow the exit rollers to help keep short items in the output tray</source>
-            <translation type="unfinished" />
+            <translation>Kısa belgelerin çıkış tepsisinde kalmasına yardımcı olmak için çıkış silindirlerini yavaşlat</translation>
         </message>
         <message>
             <source>Select the document type.&lt;br/&gt;"Delicate" will reduce the document feeder speed to protect fragile documents.</source>
-            <translation type="unfinished" />
+            <translation>Belge türünü seçin.&lt;br/&gt;"Narin", kırılgan belgeleri korumak için belge besleyicinin hızını düşürür.</translation>
         </message>
         <message>
             <source>Select the action to perform when a control sheet is detected</source>
-            <translation type="unfinished" />
+            <translation>Kontrol sayfası algılandığında yapılacak işlemi seçin</translation>
         </message>
         <message>
             <source>Select the action to perform when a file separation sheet is detected</source>
-            <translation type="unfinished" />
+            <translation>Dosya ayırma sayfası algılandığında yapılacak işlemi seçin</translation>
         </message>
         <message>
             <source>Select the action to perform when a patch code is detected</source>
-            <translation type="unfinished" />
+            <translation>Yama kodu algılandığında yapılacak işlemi seçin</translation>
         </message>
         <message>
             <source>Deselect "Control sheet" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Kontrol sayfası" seçeneğini kapatın</translation>
         </message>
         <message>
             <source>Deselect "File separation" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Dosya ayırma" seçeneğini kapatın</translation>
         </message>
         <message>
             <source>Select a patch code action to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için bir yama kodu işlemi seçin</translation>
         </message>
         <message>
             <source>Select the expected orientation of the patch code relative to the feed direction of the scanned item</source>
-            <translation type="unfinished" />
+            <translation>Yama kodunun, taranan belgenin besleme yönüne göre beklenen yönlendirmesini seçin</translation>
         </message>
         <message>
             <source>Select the direction to read the detected patch code, relative to left or top edge of the scanned item.&lt;br/&gt;Which edge depends on the selected patch code orientation.</source>
-            <translation type="unfinished" />
+            <translation>Algılanan yama kodunun, taranan belgenin sol veya üst kenarına göre okunma yönünü seçin.&lt;br/&gt;Hangi kenarın kullanılacağı, seçilen yama kodu yönlendirmesine bağlıdır.</translation>
         </message>
         <message>
             <source>Adjust the midpoint gray level for deciding what is black and what is white on the patch code sheet.&lt;br/&gt;Lower this value if your patch code appears on a darker background. Raise this value if your patch code appears on a lighter background.</source>
-            <translation type="unfinished" />
+            <translation>Yama kodu sayfasında neyin siyah, neyin beyaz olduğuna karar vermek için kullanılan orta gri düzeyini ayarlayın.&lt;br/&gt;Yama kodunuz daha koyu bir arka plan üzerindeyse bu değeri düşürün. Yama kodunuz daha açık bir arka plan üzerindeyse bu değeri yükseltin.</translation>
         </message>
         <message>
             <source>You need administrative privileges to change this setting.</source>
-            <translation type="unfinished" />
+            <translation>Bu ayarı değiştirmek için yönetici ayrıcalıklarına sahip olmanız gerekir.</translation>
         </message>
         <message>
             <source>HW IP</source>
-            <translation type="unfinished" />
+            <translation>Donanım işleme</translation>
         </message>
         <message>
             <source>Select "Sides identical" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Her iki yüz aynı" seçeneğini belirleyin</translation>
         </message>
         <message>
             <source>Deselect "Multi-stream" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Çoklu akış" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Custom color dropout" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Özel renk çıkarma" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Fill margin holes" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Kenar deliklerini doldur" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Remove all but one region in the Preview window to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için Önizleme penceresinde biri dışındaki tüm bölgeleri kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Initialize white level from document" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Beyaz düzeyini belgeden al" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Use resolutions between 100 and 600 to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için 100 ile 600 arasında bir çözünürlük kullanın</translation>
         </message>
         <message>
             <source>Deselect "Clean up edges" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Kenarları temizle" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Automatic" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Otomatik" seçimini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Remove background" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Arka planı kaldır" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Smooth background" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Arka planı yumuşat" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Crop to original" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Orijinale göre kırp" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Straighten image" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Görüntüyü düzelt" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Rotate image" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Görüntüyü döndür" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Skip blank originals" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Boş orijinalleri atla" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>Deselect "Flip back side" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Arka yüzü çevir" seçeneğinin işaretini kaldırın</translation>
         </message>
         <message>
             <source>. Or deselect "Split long document" to enable this option.</source>
-            <translation type="unfinished" />
+            <translation>. Ya da bu seçeneği etkinleştirmek için "Uzun belgeyi böl" seçeneğinin işaretini kaldırın.</translation>
         </message>
         <message>
             <source>. Or decrease the resolution and/or the page length to enable this option.</source>
-            <translation type="unfinished" />
+            <translation>. Ya da bu seçeneği etkinleştirmek için çözünürlüğü ve/veya sayfa uzunluğunu azaltın.</translation>
         </message>
         <message>
             <source>Deselect "Fill margin holes" or increase the resolution to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Kenar deliklerini doldur" seçeneğinin işaretini kaldırın veya çözünürlüğü artırın</translation>
         </message>
         <message>
             <source>&lt;BR&gt;Or launch the TWAIN help file for additional information.</source>
-            <translation type="unfinished" />
+            <translation>&lt;BR&gt;Ya da ek bilgi için TWAIN yardım dosyasını açın.</translation>
         </message>
         <message>
             <source>Automatically adjust the overall lightness or darkness of the image.&lt;br/&gt;Turning this feature on will disable custom brightness, contrast, gamma correction, white level, and black level.</source>
-            <translation type="unfinished" />
+            <translation>Görüntünün genel açıklığını veya koyuluğunu otomatik olarak ayarlar.&lt;br/&gt;Bu özelliği açmak özel parlaklık, kontrast, gama düzeltmesi, beyaz düzeyi ve siyah düzeyi ayarlarını devre dışı bırakır.</translation>
         </message>
         <message>
             <source>Select "Black &amp; White" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Siyah-Beyaz" seçeneğini belirleyin</translation>
         </message>
         <message>
             <source>Clean up the edges of straight lines</source>
-            <translation type="unfinished" />
+            <translation>Düz çizgilerin kenarlarını temizle</translation>
         </message>
         <message>
             <source>Select the number of pixels to be removed</source>
-            <translation type="unfinished" />
+            <translation>Kaldırılacak piksel sayısını seçin</translation>
         </message>
         <message>
             <source>Select the color of the pixels to be removed</source>
-            <translation type="unfinished" />
+            <translation>Kaldırılacak piksellerin rengini seçin</translation>
         </message>
         <message>
             <source>Select "Smooth lines" to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Çizgileri yumuşat" seçeneğini işaretleyin</translation>
         </message>
         <message>
             <source>Select "Black &amp; White" and a threshold with dithering option in the Bit depth reduction list to enable this option</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği etkinleştirmek için "Bit derinliği azaltma" listesinde "Siyah-Beyaz" ve dithering içeren bir eşik seçeneği belirleyin</translation>
         </message>
         <message>
             <source>Adjust the overall lightness or darkness of the document's text region</source>
-            <translation type="unfinished" />
+            <translation>Belgenin metin bölgesinin genel açıklığını veya koyuluğunu ayarla</translation>
         </message>
         <message>
             <source>Set scanner to low power now</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcıyı şimdi düşük güç moduna al</translation>
         </message>
         <message>
             <source>Wake scanner from low power now</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcıyı şimdi düşük güç modundan uyandır</translation>
         </message>
         <message>
             <source>Error In Driver UI Module</source>
-            <translation type="unfinished" />
+            <translation>Sürücü Arayüzü Modülünde Hata</translation>
         </message>
         <message>
             <source>Unable to load font "%1" from the resources</source>
-            <translation type="unfinished" />
+            <translation>"%1" yazı tipi kaynaklardan yüklenemedi</translation>
         </message>
         <message>
             <source>in</source>
-            <translation type="unfinished" />
+            <translation>in</translation>
         </message>
         <message>
             <source>px</source>
-            <translation type="unfinished" />
+            <translation>px</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleConfigPanel</name>
         <message>
             <source>Scanner Config Panel</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı Yapılandırma Paneli</translation>
         </message>
         <message>
             <source>Firmware version:</source>
-            <translation type="unfinished" />
+            <translation>Ürün yazılımı sürümü:</translation>
         </message>
         <message>
             <source>X.X</source>
-            <translation type="unfinished" />
+            <translation>X.X</translation>
         </message>
         <message>
             <source>Serial number:</source>
-            <translation type="unfinished" />
+            <translation>Seri numarası:</translation>
         </message>
         <message>
             <source>XXXXXXXXXXXXXXXXXXXXXXX</source>
-            <translation type="unfinished" />
+            <translation>XXXXXXXXXXXXXXXXXXXXXXX</translation>
         </message>
         <message>
             <source>LLD version:</source>
-            <translation type="unfinished" />
+            <translation>LLD sürümü:</translation>
         </message>
         <message>
             <source>X, XXXX, X, XX</source>
-            <translation type="unfinished" />
+            <translation>X, XXXX, X, XX</translation>
         </message>
         <message>
             <source>Driver version:</source>
-            <translation type="unfinished" />
+            <translation>Sürücü sürümü:</translation>
         </message>
         <message>
             <source>X, X, X, XXXX</source>
-            <translation type="unfinished" />
+            <translation>X, X, X, XXXX</translation>
         </message>
         <message>
             <source>Scanner memory:</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı belleği:</translation>
         </message>
         <message>
             <source>XX Megabytes</source>
-            <translation type="unfinished" />
+            <translation>XX Megabayt</translation>
         </message>
         <message>
             <source>Power settings</source>
-            <translation type="unfinished" />
+            <translation>Güç ayarları</translation>
         </message>
         <message>
             <source>&amp;Sleep mode:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Uyku modu:</translation>
         </message>
         <message>
             <source> minute(s)</source>
-            <translation type="unfinished" />
+            <translation> dakika</translation>
         </message>
         <message>
             <source>&amp;Power off:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Kapanma:</translation>
         </message>
         <message>
             <source>&amp;Sleep</source>
-            <translation type="unfinished" />
+            <translation>U&amp;yku</translation>
         </message>
         <message>
             <source>&amp;Wake</source>
-            <translation type="unfinished" />
+            <translation>Uyan&amp;dır</translation>
         </message>
         <message>
             <source>Total number of pages scanned:</source>
-            <translation type="unfinished" />
+            <translation>Taranan toplam sayfa sayısı:</translation>
         </message>
         <message>
             <source>XXXX</source>
-            <translation type="unfinished" />
+            <translation>XXXX</translation>
         </message>
         <message>
             <source>Scans since rollers were last:</source>
-            <translation type="unfinished" />
+            <translation>Son silindir bakımından bu yana taramalar:</translation>
         </message>
         <message>
             <source>Cleaned:</source>
-            <translation type="unfinished" />
+            <translation>Temizleme:</translation>
         </message>
         <message>
             <source>X</source>
-            <translation type="unfinished" />
+            <translation>X</translation>
         </message>
         <message>
             <source>Replaced:</source>
-            <translation type="unfinished" />
+            <translation>Değiştirme:</translation>
         </message>
         <message>
             <source>&amp;Show maintenance reminders</source>
-            <translation type="unfinished" />
+            <translation>Bakım &amp;anımsatıcılarını göster</translation>
         </message>
         <message>
             <source>Check for &amp;firmware update</source>
-            <translation type="unfinished" />
+            <translation>&amp;Ürün yazılımı güncellemesini denetle</translation>
         </message>
         <message>
             <source>Update</source>
-            <translation type="unfinished" />
+            <translation>Güncelle</translation>
         </message>
         <message>
             <source>&amp;Launch Tavro Scan Minder</source>
-            <translation type="unfinished" />
+            <translation>Tavro Scan Minder'ı &amp;başlat</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleConfigPanelHWIP</name>
         <message>
             <source>Automatic color detection</source>
-            <translation type="unfinished" />
+            <translation>Otomatik renk algılama</translation>
         </message>
         <message>
             <source>Select to enable this option in hardware image processing</source>
-            <translation type="unfinished" />
+            <translation>Bu seçeneği donanımsal görüntü işlemede etkinleştirmek için işaretleyin</translation>
         </message>
         <message>
             <source>Bit depth reduction</source>
-            <translation type="unfinished" />
+            <translation>Bit derinliği azaltma</translation>
         </message>
         <message>
             <source>Color dropout</source>
-            <translation type="unfinished" />
+            <translation>Renk çıkarma</translation>
         </message>
         <message>
             <source>Crop to original &amp;&amp; Straighten image</source>
-            <translation type="unfinished" />
+            <translation>Orijinale göre kırp &amp;&amp; Görüntüyü düzelt</translation>
         </message>
         <message>
             <source>Despeckle</source>
-            <translation type="unfinished" />
+            <translation>Benek giderme</translation>
         </message>
         <message>
             <source>Image emphasis</source>
-            <translation type="unfinished" />
+            <translation>Görüntü vurgulama</translation>
         </message>
         <message>
             <source>Remove background</source>
-            <translation type="unfinished" />
+            <translation>Arka planı kaldır</translation>
         </message>
         <message>
             <source>Rotate image &amp;&amp; Flip back side</source>
-            <translation type="unfinished" />
+            <translation>Görüntüyü döndür &amp;&amp; Arka yüzü çevir</translation>
         </message>
         <message>
             <source>Skip blank originals</source>
-            <translation type="unfinished" />
+            <translation>Boş orijinalleri atla</translation>
         </message>
         <message>
             <source>Smooth background</source>
-            <translation type="unfinished" />
+            <translation>Arka planı yumuşat</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleDocPanel</name>
         <message>
             <source>Scanner Doc Panel</source>
-            <translation type="unfinished" />
+            <translation>Tarayıcı Belge Paneli</translation>
         </message>
         <message>
             <source>&amp;Detect double feeds</source>
-            <translation type="unfinished" />
+            <translation>&amp;Çift beslemeyi algıla</translation>
         </message>
         <message>
             <source>S&amp;ensitivity:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Hassasiyet:</translation>
         </message>
         <message>
             <source>Low</source>
-            <translation type="unfinished" />
+            <translation>Düşük</translation>
         </message>
         <message>
             <source>Normal</source>
-            <translation type="unfinished" />
+            <translation>Normal</translation>
         </message>
         <message>
             <source>High</source>
-            <translation type="unfinished" />
+            <translation>Yüksek</translation>
         </message>
         <message>
             <source>Detect &amp;folded corners</source>
-            <translation type="unfinished" />
+            <translation>&amp;Katlanmış köşeleri algıla</translation>
         </message>
         <message>
             <source>Length:</source>
-            <translation type="unfinished" />
+            <translation>Uzunluk:</translation>
         </message>
         <message>
             <source>inches</source>
-            <translation type="unfinished" />
+            <translation>inç</translation>
         </message>
         <message>
             <source>&amp;Reduce exit speed</source>
-            <translation type="unfinished" />
+            <translation>Çıkış hızını &amp;düşür</translation>
         </message>
         <message>
             <source>&amp;Document handling:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Belge işleme:</translation>
         </message>
         <message>
             <source>Delicate</source>
-            <translation type="unfinished" />
+            <translation>Narin</translation>
         </message>
         <message>
             <source>&amp;Split long document</source>
-            <translation type="unfinished" />
+            <translation>&amp;Uzun belgeyi böl</translation>
         </message>
         <message>
             <source>Maximum length:</source>
-            <translation type="unfinished" />
+            <translation>Maksimum uzunluk:</translation>
         </message>
         <message>
             <source>&amp;Patch code:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Yama kodu:</translation>
         </message>
         <message>
             <source>None</source>
-            <translation type="unfinished" />
+            <translation>Yok</translation>
         </message>
         <message>
             <source>Detect and include</source>
-            <translation type="unfinished" />
+            <translation>Algıla ve dahil et</translation>
         </message>
         <message>
             <source>Detect and exclude</source>
-            <translation type="unfinished" />
+            <translation>Algıla ve hariç tut</translation>
         </message>
         <message>
             <source>Se&amp;arch direction:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Arama yönü:</translation>
         </message>
         <message>
             <source>Horizontal</source>
-            <translation type="unfinished" />
+            <translation>Yatay</translation>
         </message>
         <message>
             <source>Vertical</source>
-            <translation type="unfinished" />
+            <translation>Dikey</translation>
         </message>
         <message>
             <source>Forward</source>
-            <translation type="unfinished" />
+            <translation>İleri</translation>
         </message>
         <message>
             <source>Reverse</source>
-            <translation type="unfinished" />
+            <translation>Geri</translation>
         </message>
         <message>
             <source>T&amp;hreshold:</source>
-            <translation type="unfinished" />
+            <translation>&amp;Eşik:</translation>
         </message>
         <message>
             <source>&amp;Control sheet:</source>
-            <translation type="unfinished" />
+            <translation>Kontrol &amp;sayfası:</translation>
         </message>
         <message>
             <source>&amp;File separation:</source>
-            <translation type="unfinished" />
+            <translation>D&amp;osya ayırma:</translation>
         </message>
         <message>
             <source>Stop and include</source>
-            <translation type="unfinished" />
+            <translation>Dur ve dahil et</translation>
         </message>
         <message>
             <source>Stop and exclude</source>
-            <translation type="unfinished" />
+            <translation>Dur ve hariç tut</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_doc_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Help me choose values for these options&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation type="unfinished" />
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_doc_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Bu seçeneklerin değerlerini seçmek için yardım&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
         <name>NHScannerQTModuleImagePanel</name>
         <message>
             <source>&amp;Automatically adjust brightness and contrast</source>
-            <translation type="unfinished" />
+            <translation>Parlaklık ve kontrastı &amp;otomatik ayarla</translation>
         </message>
         <message>
             <source>&amp;Smooth lines</source>
-            <translation type="unfinished" />
+            <translation>Çizgileri &amp;yumuşat</translation>
         </message>
         <message>
             <source>Pixel type:</source>
-            <translation type="unfinished" />
+            <translation>Piksel türü:</translation>
         </message>
         <message>
             <source>Black</source>
-            <translation type="unfinished" />
+            <translation>Siyah</translation>
         </message>
         <message>
             <source>White</source>
-            <translation type="unfinished" />
+            <translation>Beyaz</translation>
         </message>
         <message>
             <source>Black &amp; white</source>
-            <translation type="unfinished" />
+            <translation>Siyah ve beyaz</translation>
         </message>
         <message>
             <source>Pattern:</source>
-            <translation type="unfinished" />
+            <translation>Desen:</translation>
         </message>
         <message>
             <source>1 dot</source>
-            <translation type="unfinished" />
+            <translation>1 nokta</translation>
         </message>
         <message>
             <source>2 dots</source>
-            <translation type="unfinished" />
+            <translation>2 nokta</translation>
         </message>
         <message>
             <source>Text brightness:</source>
-            <translation type="unfinished" />
+            <translation>Metin parlaklığı:</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_img_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Help me choose values for these options&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation type="unfinished" />
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;a href="panel_img_scnr_help"&gt;&lt;span style=" font-size:8pt; text-decoration: underline; color:#0000ff;"&gt;Bu seçeneklerin değerlerini seçmek için yardım&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
 </TS>
