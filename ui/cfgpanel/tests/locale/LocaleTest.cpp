@@ -26,8 +26,10 @@
 #include <QPixmap>
 #include <QRawFont>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
+#include <vector>
 #include <memory>
 
 #include "LocaleExpectations.h"
@@ -276,7 +278,10 @@ TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeAction
     ASSERT_TRUE(fontFile.open(QIODevice::ReadOnly));
     const QString strFamily = QRawFont(fontFile.readAll(), 12).familyName();
     ASSERT_FALSE(strFamily.isEmpty());
-    QApplication::setFont(QFont(strFamily, 9, QFont::Bold));
+    QFont brandFont = QApplication::font();
+    brandFont.setFamily(strFamily);
+    brandFont.setBold(true);
+    QApplication::setFont(brandFont);
 
     for (const PageText& text : m_pTexts->pluginPageTexts) {
         EXPECT_EQ(ShownText(text.pszObject), QString::fromUtf8(text.pszText)) << text.pszObject;
@@ -334,18 +339,23 @@ TEST_F(PluginHost, TheBrandFontIsInTheFontDatabaseAndThePicturesAreThere) {
     // Every picture of the tree, side by side four times as large, for a person to look at.
     const QStringList names = QDir(QStringLiteral(":/images")).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(names.size(), 15);
-    QPixmap sheet(names.size() * 72, 136);
+    std::vector<QPixmap> tree;
+    int iWidth = 8;
+    int iHeight = 0;
+    for (const QString& strName : names) {
+        tree.emplace_back(QStringLiteral(":/images/") + strName);
+        EXPECT_FALSE(tree.back().isNull()) << strName.toStdString();
+        iWidth += tree.back().width() * 4 + 8;
+        iHeight = std::max(iHeight, tree.back().height() * 4 + 16);
+    }
+    QPixmap sheet(iWidth, iHeight);
     sheet.fill(QColor(0xE0, 0xE0, 0xE0));
     {
         QPainter painter(&sheet);
-        int x = 4;
-        for (const QString& strName : names) {
-            const QPixmap picture(QStringLiteral(":/images/") + strName);
-            EXPECT_FALSE(picture.isNull()) << strName.toStdString();
-            painter.drawPixmap(QRect(x, 4, picture.width() * 4 > 256 ? 256 : picture.width() * 4,
-                                     picture.height() * 4),
-                               picture);
-            x += 72;
+        int x = 8;
+        for (const QPixmap& picture : tree) {
+            painter.drawPixmap(QRect(x, 8, picture.width() * 4, picture.height() * 4), picture);
+            x += picture.width() * 4 + 8;
         }
     }
     QLabel art;
