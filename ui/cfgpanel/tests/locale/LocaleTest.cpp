@@ -306,10 +306,15 @@ TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeAction
         EXPECT_GT(changed.size(), source.size() / 4) << changed.size() << " of " << source.size();
     }
 
+    // Each page as a host's tab lays it out: at least as large as its texts ask.
     const QString strPrefix = QStringLiteral("Locale_%1_").arg(m_strLanguage);
-    cfgpanel_tests::SaveScreenshot(m_pModule->getCfgPanelUI(0)->parentWidget(), strPrefix + QStringLiteral("Configuration"));
-    cfgpanel_tests::SaveScreenshot(m_pModule->getDocPanelUI(0)->parentWidget(), strPrefix + QStringLiteral("DocumentHandling"));
-    cfgpanel_tests::SaveScreenshot(m_pModule->getImgPanelUI(0)->parentWidget(), strPrefix + QStringLiteral("Image"));
+    const std::pair<QWidget*, const char*> pages[] = {{m_pModule->getCfgPanelUI(0), "Configuration"},
+                                                      {m_pModule->getDocPanelUI(0), "DocumentHandling"},
+                                                      {m_pModule->getImgPanelUI(0), "Image"}};
+    for (const auto& [pPage, pszName] : pages) {
+        pPage->resize(pPage->size().expandedTo(pPage->sizeHint()));
+        cfgpanel_tests::SaveScreenshot(pPage, strPrefix + QString::fromLatin1(pszName));
+    }
 }
 
 TEST_F(PluginHost, TheBrandFontIsInTheFontDatabaseAndThePicturesAreThere) {
