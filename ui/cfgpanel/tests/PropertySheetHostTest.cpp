@@ -18,6 +18,7 @@
 #include "testing/TestFiles.h"
 #include "testing/sim/SimulatorProcess.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,6 +101,9 @@ protected:
             arguments.insert(arguments.end(), {"--screenshot", ScreenshotFolder()});
             m_bPictures = true;
         }
+        // The host's pages show their source texts whatever language the account running the
+        // tests reads; the host inherits the locale.
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         m_pHost = std::make_unique<test_simulator::Simulator>(KRN_PROPSHEETHOST, arguments);
     }
 
