@@ -7,12 +7,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLocale>
 #include <QPixmap>
 
 #include <algorithm>
 #include <new>
 
 #include "ui/cfgpanel/NHScannerQTModule.h"
+#include "ui/cfgpanel/PanelResourceTrees.h"
 #include "ui/cfgpanel/QMfcApp.h"
 #include "ui/cfgpanel/QWinWidget.h"
 
@@ -69,13 +71,48 @@ CHWPropPageManager::~CHWPropPageManager() {
         ReleaseApplication();
     }
     CloseHAL();
+    // A translator left in a host's application would keep pointing into this library's data.
+    DeleteTranslators();
+    cfgpanel_resources::UnregisterDriversPageTree(m_pDriversTree);
 }
 
-void CHWPropPageManager::LoadTranslators() {
+bool CHWPropPageManager::LoadTranslators() {
     if (!m_bApplicationCreated) {
-        m_bApplicationCreated = QMfcApp::pluginInstance(nullptr);
+        m_bApplicationCreated = QMfcApp::pluginInstance(GetModuleHandleW(nullptr));
     }
-    m_bTranslatorsLoaded = true;
+    const QString strLanguage = m_bForceEnglish ? QStringLiteral("en") : QLocale::system().name().left(2);
+    if (!m_bTranslatorsLoaded) {
+        // Translators of an earlier application in a host's process went with it.
+        DeleteTranslators();
+        m_pPanelTranslator = InstallTranslator(QStringLiteral(":translations/scannerzp_") + strLanguage);
+        m_pSecondPanelTranslator = InstallTranslator(QStringLiteral(":flatbed_translations/scannerzp_") + strLanguage);
+        if (m_pDriversTree == nullptr) {
+            m_pDriversTree = cfgpanel_resources::RegisterDriversPageTree();
+        }
+        m_pDriversTranslator = InstallTranslator(QStringLiteral(":translations/krndriverconfigui_") + strLanguage);
+        m_bTranslatorsLoaded = true;
+    }
+    return true;
+}
+
+QTranslator* CHWPropPageManager::InstallTranslator(const QString& strFile) {
+    QCoreApplication* pApplication = QCoreApplication::instance();
+    if (pApplication == nullptr) {
+        return nullptr;
+    }
+    auto* pTranslator = new QTranslator(pApplication);
+    if (!pTranslator->load(strFile) || !QCoreApplication::installTranslator(pTranslator)) {
+        delete pTranslator;
+        return nullptr;
+    }
+    return pTranslator;
+}
+
+void CHWPropPageManager::DeleteTranslators() {
+    // A translator's destructor takes it out of the application it is installed in.
+    delete m_pDriversTranslator.data();
+    delete m_pPanelTranslator.data();
+    delete m_pSecondPanelTranslator.data();
 }
 
 int CHWPropPageManager::GetPageName(int iPageIndex, BSTR* pbstrName) {
@@ -257,6 +294,9 @@ void CHWPropPageManager::DestroyPage(int iPageIndex) {
     if (m_Pages.empty()) {
         if (m_bApplicationCreated && QCoreApplication::instance() != nullptr) {
             m_bTranslatorsLoaded = false;
+            DeleteTranslators();
+            cfgpanel_resources::UnregisterDriversPageTree(m_pDriversTree);
+            m_pDriversTree = nullptr;
             m_bApplicationReleasePending = true;
             ReleaseApplication();
         }

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 
 #include <vector>
 
@@ -38,8 +39,11 @@ public:
     void DestroyPage(int iPageIndex);
     // Every open page with that index applies; always 1.
     int ApplyChanges(int iPageIndex);
-    // Makes sure a QApplication exists and the translators are in.
-    void LoadTranslators();
+    // Makes sure a QApplication exists and, once per application object, installs the
+    // translators of the system language and registers the Drivers page's resource tree; true.
+    bool LoadTranslators();
+    // English whatever the system language; nothing but a test sets it.
+    void SetForceEnglish(bool bForceEnglish) { m_bForceEnglish = bForceEnglish; }
 
     // The first open page with that index, as its page window shows it, as a picture file; false
     // without one.
@@ -67,14 +71,26 @@ private:
     // page whose deletion still waits for its slot holds it back (false) until a later call.
     bool ReleaseApplication();
     void SettlePendingRelease();
+    // A translator made for the application and installed there when the file loads; null
+    // when it does not.
+    static QTranslator* InstallTranslator(const QString& strFile);
+    void DeleteTranslators();
 
     bool m_bApplicationCreated = false;
     std::vector<NHScannerQTModule*> m_Pages;
     IKRNHALPtr m_pHAL;
     int m_iPageCount = 3;
     bool m_bDoNotCombine = false;
-    // Set once per application object; the translators themselves come with the translations.
+    bool m_bForceEnglish = false;
+    // The translators are children of the application they are installed in, so they go with
+    // it whoever deletes it; the manager deletes those still alive with its own application.
+    QPointer<QTranslator> m_pDriversTranslator;
+    QPointer<QTranslator> m_pPanelTranslator;
+    QPointer<QTranslator> m_pSecondPanelTranslator;
+    // Set once per application object of the manager's own, once per process in a host's.
     bool m_bTranslatorsLoaded = false;
+    // The Drivers page's resource tree while it is registered.
+    const uchar* m_pDriversTree = nullptr;
     // Pages deleted while one of their slots still waited: the application outlives them.
     std::vector<QPointer<NHScannerQTModule>> m_DepartingPages;
     bool m_bApplicationReleasePending = false;

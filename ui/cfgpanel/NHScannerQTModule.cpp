@@ -1,3 +1,6 @@
+// The page manager brings the platform's COM headers, which come before Qt's, whose "slots"
+// keyword they would not survive.
+#include "ui/cfgpanel/HWPropPageManager.h"
 #include "ui/cfgpanel/NHScannerQTModule.h"
 
 #include <QDir>
@@ -24,6 +27,8 @@ QString ThroughCodePage(const WCHAR* pszName) {
 } // namespace
 
 NHScannerQTModule::NHScannerQTModule() {
+    // The host owns the application; the translators go into it before the forms are set up.
+    CHWPropPageManager::Instance().LoadTranslators();
     AdoptFeatureName(u"Scanner Driver UI");
     m_MaintenanceTimer.setObjectName(QStringLiteral("m_tmrMaintenance"));
     CQtMessagePump::Acquire();

@@ -16,6 +16,10 @@ namespace cfgpanel_tests {
 QApplication& PanelApplication() {
     static QApplication* pApplication = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The pages show their source texts whatever language the account running the tests
+        // reads: the panel installs the translators of the system locale (the locale tests
+        // choose theirs).
+        qputenv("LC_ALL", "C.UTF-8");
         // Qt's runtime folder inside the test's prefix, so that test runs of several users never
         // share one.
         const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";

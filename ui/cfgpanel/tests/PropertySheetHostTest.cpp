@@ -13,6 +13,7 @@
 #include "testing/ScanLLDModule.h"
 #include "testing/TestFiles.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -71,6 +72,9 @@ protected:
             arguments.insert(arguments.end(), {"--screenshot", ScreenshotFolder()});
             m_bPictures = true;
         }
+        // The host's pages show their source texts whatever language the account running the
+        // tests reads; the host inherits the locale.
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         m_pHost = std::make_unique<test_simulator::Simulator>(KRN_PROPSHEETHOST, arguments);
     }
 

@@ -1,0 +1,373 @@
+// The panel in the system language this process was started with: the property pages' names and
+// texts, their translators loaded again for each application the page manager makes, the
+// Drivers page's resource tree registered only while that application lives, English forced,
+// and the plug-in module's pages compared with the forms' source texts. Each page is saved as a
+// picture for a person to check that the longer languages fit.
+// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
+#include "platform/win32.h"
+#include "platform/core/prefix.h"
+#include "platform/user32/window_records.h"
+#include "ui/cfgpanel/HWPropPageManager.h"
+#include "ui/cfgpanel/NHScannerQTModule.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QRawFont>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <vector>
+#include <memory>
+
+#include "LocaleExpectations.h"
+#include "Screenshot.h"
+#include "ui_DriversConfig.h"
+#include "ui_NHScannerQTModuleConfigPanel.h"
+#include "ui_NHScannerQTModuleConfigPanelHWIP.h"
+#include "ui_NHScannerQTModuleDocPanel.h"
+#include "ui_NHScannerQTModuleImagePanel.h"
+
+// Texts in failure messages as a person reads them.
+inline void PrintTo(const QString& strText, std::ostream* pStream) {
+    *pStream << '"' << strText.toStdString() << '"';
+}
+
+namespace cfgpanel_locale_tests {
+namespace {
+
+// Present exactly while the Drivers page's tree is registered.
+const QString kDriversTreeFile = QStringLiteral(":/translations/krndriverconfigui_en.qm");
+
+QString Language() {
+    return QString::fromLocal8Bit(qgetenv("KRN_TEST_LANGUAGE"));
+}
+
+// Qt on the offscreen platform, with its runtime folder inside the test's prefix.
+void PrepareQt() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
+    ::mkdir(strRuntime.c_str(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(strRuntime));
+}
+
+// What a person reads on the widgets of a tree that have names: "object.text" (label and button
+// texts, group titles) and "object.toolTip".
+using ShownTexts = std::map<QString, QString>;
+
+ShownTexts TextsOf(const QWidget* pRoot) {
+    ShownTexts texts;
+    QList<const QWidget*> widgets{pRoot};
+    for (const QWidget* pChild : pRoot->findChildren<QWidget*>()) {
+        widgets.append(pChild);
+    }
+    for (const QWidget* pWidget : widgets) {
+        const QString strName = pWidget->objectName();
+        if (strName.isEmpty()) {
+            continue;
+        }
+        if (const auto* pLabel = qobject_cast<const QLabel*>(pWidget)) {
+            texts[strName + QStringLiteral(".text")] = pLabel->text();
+        } else if (const auto* pButton = qobject_cast<const QAbstractButton*>(pWidget)) {
+            texts[strName + QStringLiteral(".text")] = pButton->text();
+        } else if (const auto* pGroup = qobject_cast<const QGroupBox*>(pWidget)) {
+            texts[strName + QStringLiteral(".text")] = pGroup->title();
+        }
+        if (!pWidget->toolTip().isEmpty()) {
+            texts[strName + QStringLiteral(".toolTip")] = pWidget->toolTip();
+        }
+    }
+    return texts;
+}
+
+// The forms as they stand, before any translator is installed.
+ShownTexts SourceTexts() {
+    ShownTexts texts;
+    auto add = [&texts](auto ui) {
+        QWidget form;
+        ui.setupUi(&form);
+        const ShownTexts formTexts = TextsOf(&form);
+        texts.insert(formTexts.begin(), formTexts.end());
+    };
+    add(Ui::NHScannerQTModuleConfigPanel());
+    add(Ui::NHScannerQTModuleDocPanel());
+    add(Ui::NHScannerQTModuleImagePanel());
+    add(Ui::NHScannerQTModuleConfigPanelHWIP());
+    add(Ui::DriversConfig());
+    return texts;
+}
+
+// The texts that differ from the forms' own, as they are shown; texts the forms leave empty are
+// the code's and not compared.
+ShownTexts ChangedTexts(const ShownTexts& shown, const ShownTexts& source) {
+    ShownTexts changed;
+    for (const auto& [strKey, strText] : shown) {
+        const auto it = source.find(strKey);
+        if (it != source.end() && !it->second.isEmpty() && it->second != strText) {
+            changed[strKey] = strText;
+        }
+    }
+    return changed;
+}
+
+QWidget* ShownWidget(const char* pszName) {
+    for (QWidget* pWidget : QApplication::allWidgets()) {
+        if (pWidget->objectName() == QLatin1String(pszName)) {
+            return pWidget;
+        }
+    }
+    return nullptr;
+}
+
+QString ShownText(const char* pszName) {
+    QWidget* pWidget = ShownWidget(pszName);
+    if (const auto* pLabel = qobject_cast<const QLabel*>(pWidget)) {
+        return pLabel->text();
+    }
+    if (const auto* pButton = qobject_cast<const QAbstractButton*>(pWidget)) {
+        return pButton->text();
+    }
+    return QStringLiteral("<no such label>");
+}
+
+QString PageName(CHWPropPageManager& manager, int iPageIndex) {
+    BSTR bstrName = nullptr;
+    if (manager.GetPageName(iPageIndex, &bstrName) != 1 || bstrName == nullptr) {
+        return QStringLiteral("<no name>");
+    }
+    const QString strName = QString::fromUtf16(bstrName);
+    SysFreeString(bstrName);
+    return strName;
+}
+
+class LocaleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareQt();
+        m_strLanguage = Language();
+        m_pTexts = TextsFor(m_strLanguage);
+        ASSERT_NE(m_pTexts, nullptr) << "KRN_TEST_LANGUAGE names no tested language";
+        ASSERT_EQ(QLocale::system().name().left(2), m_strLanguage)
+            << "the environment did not give the system locale: " << QLocale::system().name().toStdString();
+    }
+
+    QString m_strLanguage;
+    const LanguageTexts* m_pTexts = nullptr;
+};
+
+// A property sheet with its three pages, in a window of its own; its pages have no HAL.
+class PropertySheet {
+public:
+    explicit PropertySheet(CHWPropPageManager& manager)
+        : m_Manager(manager), m_hSheet(platform::CreateWindowRecord(nullptr, 0, RECT{0, 0, 2000, 1500}, true, nullptr)) {}
+    ~PropertySheet() {
+        Close();
+        platform::DestroyWindowRecord(m_hSheet);
+    }
+    PropertySheet(const PropertySheet&) = delete;
+    PropertySheet& operator=(const PropertySheet&) = delete;
+
+    bool Open() {
+        for (int iPage = 0; iPage < 3; ++iPage) {
+            HWND hPage = platform::CreateWindowRecord(m_hSheet, 0, RECT{10, 30, 400, 300}, false, nullptr);
+            if (m_Manager.CreatePage(iPage, nullptr, hPage, nullptr, u"not a class", u"", nullptr) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void Close() {
+        while (m_Manager.OpenPageCount() > 0) {
+            for (int iPage = 0; iPage < 3; ++iPage) {
+                m_Manager.DestroyPage(iPage);
+            }
+        }
+    }
+
+private:
+    CHWPropPageManager& m_Manager;
+    HWND m_hSheet;
+};
+
+TEST_F(LocaleTest, PropertyPagesShowTheSystemLanguageForEveryApplicationTheManagerMakes) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the manager must make the application itself";
+    CHWPropPageManager manager;
+    PropertySheet sheet(manager);
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        SCOPED_TRACE(iRound == 0 ? "first application" : "application made again");
+        EXPECT_FALSE(QFile::exists(kDriversTreeFile));
+        // The names come first, as a host asks for them before it makes a page.
+        for (int iPage = 0; iPage < 3; ++iPage) {
+            EXPECT_EQ(PageName(manager, iPage), QString::fromUtf8(m_pTexts->pageNames[iPage])) << iPage;
+        }
+        ASSERT_TRUE(manager.OwnsApplication());
+        EXPECT_TRUE(QFile::exists(kDriversTreeFile));
+        ASSERT_TRUE(sheet.Open());
+        for (const PageText& text : m_pTexts->propertyPageTexts) {
+            EXPECT_EQ(ShownText(text.pszObject), QString::fromUtf8(text.pszText)) << text.pszObject;
+        }
+        if (iRound == 0) {
+            for (int iPage = 0; iPage < 3; ++iPage) {
+                const QString strFolder = QStringLiteral(KRN_SCREENSHOT_DIR);
+                QDir().mkpath(strFolder);
+                EXPECT_TRUE(manager.SavePagePicture(
+                    iPage, strFolder + QStringLiteral("/Locale_%1_PropertyPage%2.png").arg(m_strLanguage).arg(iPage)));
+            }
+        }
+        sheet.Close();
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+        EXPECT_FALSE(manager.OwnsApplication());
+        EXPECT_FALSE(QFile::exists(kDriversTreeFile)) << "the tree goes with the application";
+    }
+}
+
+TEST_F(LocaleTest, ForcedEnglishLoadsTheEnglishFilesWhateverTheSystemLanguage) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    CHWPropPageManager manager;
+    manager.SetForceEnglish(true);
+    PropertySheet sheet(manager);
+    EXPECT_EQ(PageName(manager, 0), QStringLiteral("Device settings"));
+    EXPECT_EQ(PageName(manager, 2), QStringLiteral("HW IP"));
+    EXPECT_EQ(QCoreApplication::translate("NHScannerQTModuleDocPanel", "&Control sheet:"),
+              QStringLiteral("&Control sheet action:"));
+    ASSERT_TRUE(sheet.Open());
+    EXPECT_EQ(ShownText("m_chkDriversLock"), QStringLiteral("Lock settings"));
+    EXPECT_EQ(ShownText("m_chkDriverHWIP_Despeckle"), QStringLiteral("Despeckle"));
+    sheet.Close();
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+// The host's application, as a Qt host makes it, with the brand font applied once the panel
+// added it.
+class PluginHost : public LocaleTest {
+protected:
+    void SetUp() override {
+        LocaleTest::SetUp();
+        ASSERT_EQ(QCoreApplication::instance(), nullptr);
+        static int argc = 1;
+        static char name[] = "ui_cfgpanel_locale_tests";
+        static char* argv[] = {name, nullptr};
+        m_pApplication = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override {
+        m_pModule.reset();
+        m_pApplication.reset();
+    }
+
+    std::unique_ptr<QApplication> m_pApplication;
+    std::unique_ptr<NHScannerQTModule> m_pModule;
+};
+
+TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeActionLabels) {
+    const ShownTexts source = SourceTexts();
+    m_pModule = std::make_unique<NHScannerQTModule>();
+    // The host sets the panel's font as the application's, by the file name the module gives.
+    QFile fontFile(QStringLiteral(":/fonts/") + m_pModule->getFontFileName());
+    ASSERT_TRUE(fontFile.open(QIODevice::ReadOnly));
+    const QString strFamily = QRawFont(fontFile.readAll(), 12).familyName();
+    ASSERT_FALSE(strFamily.isEmpty());
+    QFont brandFont = QApplication::font();
+    brandFont.setFamily(strFamily);
+    brandFont.setBold(true);
+    QApplication::setFont(brandFont);
+
+    for (const PageText& text : m_pTexts->pluginPageTexts) {
+        EXPECT_EQ(ShownText(text.pszObject), QString::fromUtf8(text.pszText)) << text.pszObject;
+    }
+    ShownTexts shown;
+    for (QWidget* pPage : {m_pModule->getCfgPanelUI(0), m_pModule->getDocPanelUI(0), m_pModule->getImgPanelUI(0)}) {
+        ASSERT_NE(pPage, nullptr);
+        const ShownTexts pageTexts = TextsOf(pPage);
+        shown.insert(pageTexts.begin(), pageTexts.end());
+    }
+    const ShownTexts changed = ChangedTexts(shown, source);
+    if (m_strLanguage == QLatin1String("en")) {
+        ShownTexts expected;
+        for (const PageText& text : EnglishChangedLabels()) {
+            expected[QString::fromLatin1(text.pszObject) + QStringLiteral(".text")] = QString::fromUtf8(text.pszText);
+        }
+        EXPECT_EQ(changed, expected);
+    } else if (m_strLanguage == QLatin1String("ja")) {
+        EXPECT_EQ(changed, ShownTexts()) << "a language without files shows the source texts";
+    } else {
+        // Labels of every page are translated (which ones the translators left alike is theirs).
+        EXPECT_GT(changed.size(), source.size() / 4) << changed.size() << " of " << source.size();
+    }
+
+    // Each page as a host's tab lays it out: at least as large as its texts ask.
+    const QString strPrefix = QStringLiteral("Locale_%1_").arg(m_strLanguage);
+    const std::pair<QWidget*, const char*> pages[] = {{m_pModule->getCfgPanelUI(0), "Configuration"},
+                                                      {m_pModule->getDocPanelUI(0), "DocumentHandling"},
+                                                      {m_pModule->getImgPanelUI(0), "Image"}};
+    for (const auto& [pPage, pszName] : pages) {
+        pPage->resize(pPage->size().expandedTo(pPage->sizeHint()));
+        cfgpanel_tests::SaveScreenshot(pPage, strPrefix + QString::fromLatin1(pszName));
+    }
+}
+
+TEST_F(PluginHost, TheBrandFontIsInTheFontDatabaseAndThePicturesAreThere) {
+    m_pModule = std::make_unique<NHScannerQTModule>();
+    QFile fontFile(QStringLiteral(":/fonts/TavroSans-Bold.ttf"));
+    ASSERT_TRUE(fontFile.open(QIODevice::ReadOnly));
+    const QRawFont rawFont(fontFile.readAll(), 12);
+    ASSERT_TRUE(rawFont.isValid());
+    EXPECT_EQ(rawFont.weight(), QFont::Bold);
+    EXPECT_TRUE(QFontDatabase().families().contains(rawFont.familyName())) << rawFont.familyName().toStdString();
+    EXPECT_EQ(m_pModule->getFontFileName(), QStringLiteral("TavroSans-Bold.ttf"));
+
+    // getImage: the index's picture at the size the pages lay out for it; 5 and 6 have none.
+    const struct {
+        unsigned int uIndex;
+        QSize size;
+    } pictures[] = {{0, {48, 28}}, {1, {32, 32}}, {2, {32, 32}}, {3, {24, 24}}, {4, {64, 24}},
+                    {5, {}},       {6, {}},       {7, {48, 28}}};
+    for (const auto& picture : pictures) {
+        std::unique_ptr<QPixmap> pPicture(m_pModule->getImage(picture.uIndex));
+        ASSERT_NE(pPicture, nullptr);
+        EXPECT_EQ(pPicture->isNull(), picture.size.isEmpty()) << picture.uIndex;
+        if (!picture.size.isEmpty()) {
+            EXPECT_EQ(pPicture->size(), picture.size) << picture.uIndex;
+        }
+    }
+    // Every picture of the tree, side by side four times as large, for a person to look at.
+    const QStringList names = QDir(QStringLiteral(":/images")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names.size(), 15);
+    std::vector<QPixmap> tree;
+    int iWidth = 8;
+    int iHeight = 0;
+    for (const QString& strName : names) {
+        tree.emplace_back(QStringLiteral(":/images/") + strName);
+        EXPECT_FALSE(tree.back().isNull()) << strName.toStdString();
+        iWidth += tree.back().width() * 4 + 8;
+        iHeight = std::max(iHeight, tree.back().height() * 4 + 16);
+    }
+    QPixmap sheet(iWidth, iHeight);
+    sheet.fill(QColor(0xE0, 0xE0, 0xE0));
+    {
+        QPainter painter(&sheet);
+        int x = 8;
+        for (const QPixmap& picture : tree) {
+            painter.drawPixmap(QRect(x, 8, picture.width() * 4, picture.height() * 4), picture);
+            x += picture.width() * 4 + 8;
+        }
+    }
+    QLabel art;
+    art.setPixmap(sheet);
+    art.resize(sheet.size());
+    cfgpanel_tests::SaveScreenshot(&art, QStringLiteral("Locale_%1_Pictures").arg(m_strLanguage));
+}
+
+} // namespace
+} // namespace cfgpanel_locale_tests
