@@ -166,7 +166,7 @@
     <name>NHScannerQTModuleConfigPanel</name>
     <message>
         <source>This option can only be changed when the scanner properties windows are opened from the Windows Control Panel.</source>
-        <translation>Bu seçenek yalnızca tarayıcı özellikleri Windows Denetim Masası'ndan açıldığında değiştirilebilir.</translation>
+        <translation>Bu seçenek yalnızca tarayıcı özellikleri Windows Denetim Masası&apos;ndan açıldığında değiştirilebilir.</translation>
     </message>
     <message>
         <source>You need administrative privileges to change this setting.</source>
