@@ -8,6 +8,7 @@
 #include "lld/device/LogLevelChecks.h"
 #include "platform/ole32/guid_strings.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogInterface.h"
 #include "support/utilities/ProcessSetup.h"
 
 namespace {
@@ -36,6 +37,9 @@ bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
 
 CKRNHALServiceModuleT::CKRNHALServiceModuleT()
     : CAtlServiceModuleT<CKRNHALQL8872ServiceModule, 100>(u"halsvc"), CLogClient(u"HAL Service Module") {
+    // The program's one module object is a static that traces until its destructor ends; the log's
+    // feature map, made first, is destroyed after it.
+    InitializeFeatureMap();
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::CTOR"));
     InitializeCriticalSection(&m_csScanners);
     InitializeCriticalSection(&m_csClients);

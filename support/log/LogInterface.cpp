@@ -16,18 +16,18 @@
 
 namespace {
 
-// Statics of the module that are never destroyed: log clients keep the addresses of their level
-// words, and a client destroyed at exit after the map was first used (a module object made before
-// it, such as a service's global module) still reads its word while it traces its destructor.
+// Statics of the module: built before the module's entry code runs and destroyed at unload. A
+// module object that traces in its destructor and lives in a static of its own builds them first
+// (InitializeFeatureMap), so that they outlive it: log clients keep their level words' addresses.
 // std::map nodes never move, so a level word's address stays stable.
 std::map<std::u16string, LogLevelWord>& FeatureMap() {
-    static auto* pMap = new std::map<std::u16string, LogLevelWord>;
-    return *pMap;
+    static std::map<std::u16string, LogLevelWord> map;
+    return map;
 }
 
 std::vector<std::u16string>& FeatureNames() {
-    static auto* pNames = new std::vector<std::u16string>;
-    return *pNames;
+    static std::vector<std::u16string> names;
+    return names;
 }
 
 // The feature-map lock exists exactly while at least one log object exists.
