@@ -13,9 +13,8 @@
 
 #include "buttonhal/moduletests/ButtonApplicationFixture.h"
 #include "testing/FastClock.h"
-#include "testing/HalServiceInstall.h"
 #include "testing/HalServiceRun.h"
-#include "testing/ScanLLDModule.h"
+#include "testing/ServedScanner.h"
 
 namespace buttonhal_module_tests {
 namespace {
@@ -27,15 +26,8 @@ class ButtonPress : public ButtonApplication {
 protected:
     void SetUp() override {
         ButtonApplication::SetUp();
-        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
-        simulator = std::make_unique<test_simulator::Simulator>(
-            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PRESS&0&1", "--installer",
-                                                     KRN_INSTALLER, "--driver-key", "0000"});
-        const std::optional<std::string> ready = simulator->ReadyLine();
-        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
         test_halsvc::Installation installation;
-        installation.devicePath = *ready;
-        ASSERT_EQ(test_halsvc::Install(installation), 0);
+        ASSERT_TRUE(test_halsvc::ServeSimulatedScanner("8&PRESS&0&1", {}, &installation, &simulator));
         // The service names its button events after its device's friendly name, the application
         // after its unit: the same scanner.
         testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"FriendlyName",

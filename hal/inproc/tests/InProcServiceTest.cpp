@@ -15,8 +15,7 @@
 #include "platform/ole32/activation.h"
 #include "platform/text/unicode.h"
 #include "testing/FreshPrefix.h"
-#include "testing/HalServiceInstall.h"
-#include "testing/ScanLLDModule.h"
+#include "testing/ServedScanner.h"
 #include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/sim/SimulatorProcess.h"
 #include "testing/support/ScanSettingsChoice.h"
@@ -60,20 +59,12 @@ protected:
     void SetUp() override { Serve({}); }
 
     void Serve(const std::vector<std::string>& sheets) {
-        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
         static int instance = 0;
-        std::vector<std::string> arguments = {
-            "--pid",       "01B3",        "--instance",   "8&INPROC&0&" + std::to_string(++instance),
-            "--installer", KRN_INSTALLER, "--driver-key", "0000"};
-        arguments.insert(arguments.end(), sheets.begin(), sheets.end());
-        m_simulator = std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM, arguments);
-        const std::optional<std::string> ready = m_simulator->ReadyLine();
-        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
         test_halsvc::Installation installation;
-        installation.devicePath = *ready;
         installation.inproc = KRN_HALINPROC_MODULE;
         installation.rasterMemory = KRN_RASTERMM_MODULE;
-        ASSERT_EQ(test_halsvc::Install(installation), 0);
+        ASSERT_TRUE(test_halsvc::ServeSimulatedScanner("8&INPROC&0&" + std::to_string(++instance), sheets,
+                                                       &installation, &m_simulator));
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         m_bCom = true;
     }

@@ -26,7 +26,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "testing/FreshPrefix.h"
-#include "testing/HalServiceInstall.h"
+#include "testing/ServedScanner.h"
 #include "testing/HalServiceRun.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/sim/SimulatorProcess.h"
@@ -187,13 +187,11 @@ protected:
     // simulator arguments (the device's identity).
     static std::unique_ptr<test_simulator::Simulator> PlugScanner(const std::string& instance, bool powerEvent,
                                                                   const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> arguments = {"--pid",       "01B3",         "--instance",  instance,
-                                              "--installer", KRN_INSTALLER, "--driver-key", "0000"};
-        if (powerEvent) {
-            arguments.push_back("--power-event");
-        }
+        std::vector<std::string> arguments = powerEvent ? std::vector<std::string>{"--power-event"}
+                                                        : std::vector<std::string>{};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM, arguments);
+        return std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM,
+                                                           test_halsvc::SimulatorArguments(instance, arguments));
     }
 
     // Plugs a simulated scanner of an instance of its own and installs the service for it.

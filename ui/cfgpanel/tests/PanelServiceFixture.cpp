@@ -8,10 +8,9 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "support/diagsink/DiagSinkEmitter.h"
-#include "testing/HalServiceInstall.h"
 #include "testing/HalServiceRun.h"
 #include "testing/ModuleRegistration.h"
-#include "testing/ScanLLDModule.h"
+#include "testing/ServedScanner.h"
 #include "tools/standins/diagconfig/DiagConfigFile.h"
 #include "tools/standins/emitter/EmitterLog.h"
 
@@ -82,18 +81,10 @@ unsigned ServiceLogLines::WaitForCount(const std::u16string& strText, unsigned i
 }
 
 void PanelServiceFixture::StartService(const std::string& strInstance, const std::vector<std::string>& extra) {
-    ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
-    std::vector<std::string> arguments{"--pid",        "01B3", "--instance", strInstance, "--installer",
-                                       KRN_INSTALLER, "--driver-key", "0000"};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    m_pSimulator = std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM, arguments);
-    const std::optional<std::string> ready = m_pSimulator->ReadyLine();
-    ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
-    m_strDevicePath = *ready;
-    test_halsvc::Installation installation;
-    installation.devicePath = *ready;
     test_halsvc::SwitchOffButtonPolling();
-    ASSERT_EQ(test_halsvc::Install(installation), 0);
+    test_halsvc::Installation installation;
+    ASSERT_TRUE(test_halsvc::ServeSimulatedScanner(strInstance, extra, &installation, &m_pSimulator));
+    m_strDevicePath = installation.devicePath;
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     m_bComInitialised = true;
     ASSERT_TRUE(krn_interfaces::RegisterKRNHALRemoting());

@@ -4,9 +4,8 @@
 // panel file that is missing each end with the host's message and exit code.
 #include "testing/AdministratorPins.h"
 #include "testing/FreshPrefix.h"
-#include "testing/HalServiceInstall.h"
 #include "testing/ProgramRun.h"
-#include "testing/ScanLLDModule.h"
+#include "testing/ServedScanner.h"
 #include "testing/TestFiles.h"
 #include "testing/sim/SimulatorProcess.h"
 
@@ -81,19 +80,12 @@ protected:
         // The host's user administers the prefix, as an installation's owner does.
         testing_support::WriteAdministratorPins(
             testing_support::PinLine("user", ::getuid(), platform::AdministratorKind::Elevated));
-        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
-        m_pSimulator = std::make_unique<test_simulator::Simulator>(
-            KRN_SCANNERSIM, std::vector<std::string>{"--pid", "01B3", "--instance", "8&PLUGIN&0&1", "--installer",
-                                                     KRN_INSTALLER, "--driver-key", "0000", "--serial", kSerial,
-                                                     "--sheets", "1", "--duplex"});
-        const std::optional<std::string> ready = m_pSimulator->ReadyLine();
-        ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+        test_halsvc::SwitchOffButtonPolling();
         test_halsvc::Installation installation;
-        installation.devicePath = *ready;
         installation.inproc = KRN_HALINPROC;
         installation.rasterMemory = KRN_RASTERMM;
-        test_halsvc::SwitchOffButtonPolling();
-        ASSERT_EQ(test_halsvc::Install(installation), 0);
+        ASSERT_TRUE(test_halsvc::ServeSimulatedScanner(
+            "8&PLUGIN&0&1", {"--serial", kSerial, "--sheets", "1", "--duplex"}, &installation, &m_pSimulator));
         // The panel beside the in-process HAL, where its UI-module face names it.
         std::error_code ec;
         ASSERT_TRUE(std::filesystem::copy_file(KRN_CFGPANEL_DLL, PanelFile(),
