@@ -23,7 +23,27 @@ std::u16string ReadText(HKEY hKey, const char16_t* pszName) {
     return std::u16string(buffer);
 }
 
+InstalledScanner ReadRecord(HKEY hKey, const char16_t* pszName) {
+    return InstalledScanner{pszName,
+                            ReadText(hKey, u"SymbolicName"),
+                            ReadText(hKey, u"FriendlyName"),
+                            ReadText(hKey, u"HAL_CLSID"),
+                            ReadText(hKey, u"INPROC_CLSID"),
+                            ReadText(hKey, u"CONFIG_UI")};
+}
+
 } // namespace
+
+std::optional<InstalledScanner> ReadDriverKey(const std::u16string& driverKey) {
+    const std::u16string strKey = std::u16string(kImagingClassKey) + u"\\" + driverKey;
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, strKey.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    InstalledScanner scanner = ReadRecord(hKey, driverKey.c_str());
+    RegCloseKey(hKey);
+    return scanner;
+}
 
 std::vector<InstalledScanner> InstalledScanners() {
     std::vector<InstalledScanner> scanners;
@@ -42,8 +62,7 @@ std::vector<InstalledScanner> InstalledScanners() {
         if (RegOpenKeyExW(hClassKey, name, 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
             continue;
         }
-        InstalledScanner scanner{name, ReadText(hKey, u"SymbolicName"), ReadText(hKey, u"FriendlyName"),
-                                 ReadText(hKey, u"HAL_CLSID"), ReadText(hKey, u"INPROC_CLSID")};
+        InstalledScanner scanner = ReadRecord(hKey, name);
         RegCloseKey(hKey);
         if (!scanner.halClass.empty() && !scanner.inprocClass.empty()) {
             scanners.push_back(std::move(scanner));
