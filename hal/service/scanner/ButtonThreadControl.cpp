@@ -75,6 +75,11 @@ bool CKRNHALScannerBase::HasButtonThread() {
     return m_hButtonThread != nullptr;
 }
 
+bool CKRNHALScannerBase::IsButtonThreadRunning() {
+    std::lock_guard<std::recursive_mutex> guard(m_ReactionLock);
+    return m_hButtonThread != nullptr && IsActive(m_hButtonThread);
+}
+
 void CKRNHALScannerBase::StartButtonThread(bool bDispatchMessages) {
     std::lock_guard<std::recursive_mutex> guard(m_ReactionLock);
     // An object that gave its driver up starts no further thread.

@@ -70,6 +70,8 @@ public:
     DWORD FirmwareUpdaterProcessId();
     // Whether a button thread was started and not yet stopped.
     bool HasButtonThread();
+    // Whether that thread is still running (one that ended by itself is kept until the stop).
+    bool IsButtonThreadRunning();
 
     // The button thread's slots. The start and stop wait plainly unless told to dispatch the
     // calling thread's window messages meanwhile (as the session reactions do).

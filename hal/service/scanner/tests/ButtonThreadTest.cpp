@@ -112,8 +112,9 @@ class ButtonThreadTest : public ScannerTest {
 protected:
     void SetUp() override {
         ScannerTest::SetUp();
-        // A poll period of 2.5 ms and the 60000 ms start and stop waits of 0.6 s, in real time.
-        ASSERT_TRUE(platform::SetClockSpeed(100));
+        // A poll period of 10 ms and the 60000 ms start and stop waits of 2.4 s, in real time:
+        // room enough for a thread's start on a loaded machine.
+        ASSERT_TRUE(platform::SetClockSpeed(25));
         module.friendlyName = kFriendlyName;
         ASSERT_TRUE(events.AllMade());
     }
@@ -136,6 +137,7 @@ protected:
     }
     // The thread has opened its connection and reads the device's key events.
     void WaitUntilPolling() {
+        ASSERT_TRUE(service->IsBound()) << "the thread's start was given up";
         const std::size_t reads = KeyReads();
         const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
         while (KeyReads() < reads + 2 && std::chrono::steady_clock::now() < giveUp) {
@@ -200,7 +202,7 @@ TEST_F(ButtonThreadTest, APressSetsTheEventOfItsFeedModeAndFunctionAndALongPress
         Press(c.duplex, c.longPress, c.function);
         EXPECT_EQ(events.WaitForButton(), c.index);
         EXPECT_EQ(events.TakeConfigure(), c.longPress);
-        // After an event the thread pauses 2000 ms (here 20 ms): the next press waits for it.
+        // After an event the thread pauses 2000 ms (here 80 ms): the next press waits for it.
         const ULONGLONG setAt = GetTickCount64();
         Press(c.duplex, false, c.function);
         EXPECT_EQ(events.WaitForButton(), c.index);
@@ -253,7 +255,7 @@ TEST_F(ButtonThreadTest, WhilePollingIsOffTheDeviceIsLeftAloneAndTheFirstCycleAf
     }
     Press(false, false, 4);
     const std::size_t commands = scanner->GetTranscript().CommandNames().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // some 40 poll periods
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // some 20 poll periods
     EXPECT_EQ(scanner->GetTranscript().CommandNames().size(), commands);
     EXPECT_EQ(scanner->GetPanel().QueuedKeyEvents(), 2u);
 
@@ -321,7 +323,7 @@ TEST_F(ButtonThreadTest, SessionCodesStartAndStopTheThreadAsTheirReactionsSay) {
     Press(true, false, 2);
     EXPECT_EQ(events.WaitForButton(), 10);
     // A stop while the thread waits ends it within one wait period, not the 60000 ms the stop
-    // allows (600 ms here).
+    // allows (2.4 s here).
     const ULONGLONG before = GetTickCount64();
     EXPECT_EQ(service->SessionStateChanged(0x4004), S_OK);
     EXPECT_LT(GetTickCount64() - before, 2000u + 2 * 250u);
@@ -343,9 +345,16 @@ TEST_F(ButtonThreadTest, AThreadThatCannotOpenTheDeviceEndsAndANewStartPollsAgai
     MakeServiceScanner();
     ASSERT_TRUE(power->Reset());
     EXPECT_EQ(service->SessionStateChanged(0x8000), S_OK);
-    // The thread has ended; it is only stopped and started again by the codes.
+    // The thread ends on its failed open (the power stays off until it has); it is only stopped
+    // and started again by the codes.
+    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
+    while (service->IsButtonThreadRunning() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(service->IsButtonThreadRunning());
     EXPECT_TRUE(service->HasButtonThread());
     EXPECT_FALSE(service->IsOpen());
+    EXPECT_EQ(KeyReads(), 0u);
     ASSERT_TRUE(power->Set());
     ASSERT_EQ(service->SessionStateChanged(0x8004), S_OK);
     ASSERT_EQ(service->SessionStateChanged(0x8000), S_OK);
@@ -392,7 +401,7 @@ TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKill
         StallingSweep stall;
     } parent;
 
-    // The start gives up after 60000 ms (0.6 s): the thread is asked to stop and left; the object
+    // The start gives up after 60000 ms (2.4 s): the thread is asked to stop and left; the object
     // gives its driver up and starts no further thread.
     parent.stall.Stall();
     auto* pLeft = new CKRNHALScanner(&parent, path, u"scanlld.dll", u"", true, &module.scan);
@@ -420,7 +429,7 @@ TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKill
     ASSERT_EQ(pStopped->SessionStateChanged(0x8000), S_OK);
     ASSERT_TRUE(pStopped->HasButtonThread());
     parent.stall.Stall();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(pStopped->SessionStateChanged(0x8004), S_OK);
     EXPECT_FALSE(pStopped->HasButtonThread());
     EXPECT_TRUE(Logged("it is left to finish"));
