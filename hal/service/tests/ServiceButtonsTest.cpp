@@ -87,14 +87,15 @@ protected:
 };
 
 TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationCreated) {
-    // Poll period 25 ms, pause after an event 200 ms.
-    platform_tests::FastClock clock(10);
     const CreatedEvent simplexF3(EventName(u"SIMPLEX:F3!2"));
     const CreatedEvent duplexF1(EventName(u"DUPLEX:F1!9"));
     const CreatedEvent configure(EventName(u"Configure"));
     ASSERT_TRUE(simplexF3.Made() && duplexF1.Made() && configure.Made());
     ASSERT_NO_FATAL_FAILURE(Serve(false));
     ASSERT_NO_FATAL_FAILURE(StartService());
+    // Poll period 25 ms, pause after an event 200 ms; the install and the start above ran their
+    // waits in real time, as long as a loaded machine needs.
+    platform_tests::FastClock clock(10);
 
     EXPECT_TRUE(PressUntilSet("press simplex F3", simplexF3));
     EXPECT_FALSE(configure.IsSet());
@@ -105,10 +106,12 @@ TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationC
 }
 
 TEST_F(ServiceButtonsTest, UnpluggingStopsTheButtonThreadAndRepluggingStartsItAgain) {
-    platform_tests::FastClock clock(10);
     const CreatedEvent simplexF5(EventName(u"SIMPLEX:F5!4"));
     ASSERT_NO_FATAL_FAILURE(Serve(false));
     ASSERT_NO_FATAL_FAILURE(StartService());
+    // Poll period 25 ms, pause after an event 200 ms; the install and the start above ran their
+    // waits in real time, as long as a loaded machine needs.
+    platform_tests::FastClock clock(10);
     EXPECT_TRUE(PressUntilSet("press simplex F5", simplexF5));
 
     m_simulator->CloseInput();
@@ -121,7 +124,6 @@ TEST_F(ServiceButtonsTest, UnpluggingStopsTheButtonThreadAndRepluggingStartsItAg
 }
 
 TEST_F(ServiceButtonsTest, DisableButtonsSilencesTheSimplexButtonOfTheService) {
-    platform_tests::FastClock clock(10);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvaleen\\QL8872", 0, nullptr, 0,
                               KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
@@ -135,6 +137,9 @@ TEST_F(ServiceButtonsTest, DisableButtonsSilencesTheSimplexButtonOfTheService) {
     const CreatedEvent duplexF2(EventName(u"DUPLEX:F2!10"));
     ASSERT_NO_FATAL_FAILURE(Serve(false));
     ASSERT_NO_FATAL_FAILURE(StartService());
+    // Poll period 25 ms, pause after an event 200 ms; the install and the start above ran their
+    // waits in real time, as long as a loaded machine needs.
+    platform_tests::FastClock clock(10);
     // The DUPLEX press comes through, so the thread polls; the SIMPLEX presses before it did not.
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(m_simulator->Ask("press simplex F2"), std::optional<std::string>("ok"));

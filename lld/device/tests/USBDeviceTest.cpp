@@ -138,6 +138,8 @@ TEST_F(USBDeviceTest, FlushingOpenOfAQuietDevice) {
 }
 
 TEST_F(USBDeviceTest, FlushingOpenReadsStaleBytesAway) {
+    // The flush's half minute must outlast five reads on a loaded machine: 3 s here.
+    ASSERT_TRUE(platform::SetClockSpeed(10));
     link->QueueIn(Bytes(3000, 0xEE));
     link->QueueIn({0xEE});
     ASSERT_TRUE(device.Open(true));
