@@ -67,7 +67,21 @@ private:
 
 class ServiceButtonsTest : public service_process::ServiceProcessFixture {
 protected:
+    void TearDown() override {
+        m_fastClock.reset();
+        ServiceProcessFixture::TearDown();
+    }
+
     void StartService() { ASSERT_TRUE(test_halsvc::StartService(kServiceName)); }
+
+    // Serves a simulated scanner, starts the service for it, and only then runs the clock ten times
+    // fast (poll period 25 ms, pause after an event 200 ms): the install's and the start's waits run
+    // in real time, as long as a loaded machine needs.
+    void ServeAndStartPolling() {
+        ASSERT_NO_FATAL_FAILURE(Serve(false));
+        ASSERT_NO_FATAL_FAILURE(StartService());
+        m_fastClock.emplace(10);
+    }
 
     // Asks the simulator to press until the event is set: the service's thread polls only once
     // it has started, which the test cannot see from here.
@@ -84,6 +98,7 @@ protected:
         return false;
     }
 
+    std::optional<platform_tests::FastClock> m_fastClock;
 };
 
 TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationCreated) {
@@ -91,11 +106,7 @@ TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationC
     const CreatedEvent duplexF1(EventName(u"DUPLEX:F1!9"));
     const CreatedEvent configure(EventName(u"Configure"));
     ASSERT_TRUE(simplexF3.Made() && duplexF1.Made() && configure.Made());
-    ASSERT_NO_FATAL_FAILURE(Serve(false));
-    ASSERT_NO_FATAL_FAILURE(StartService());
-    // Poll period 25 ms, pause after an event 200 ms; the install and the start above ran their
-    // waits in real time, as long as a loaded machine needs.
-    platform_tests::FastClock clock(10);
+    ASSERT_NO_FATAL_FAILURE(ServeAndStartPolling());
 
     EXPECT_TRUE(PressUntilSet("press simplex F3", simplexF3));
     EXPECT_FALSE(configure.IsSet());
@@ -107,11 +118,7 @@ TEST_F(ServiceButtonsTest, APressOnTheSimulatedPanelSetsTheEventsTheApplicationC
 
 TEST_F(ServiceButtonsTest, UnpluggingStopsTheButtonThreadAndRepluggingStartsItAgain) {
     const CreatedEvent simplexF5(EventName(u"SIMPLEX:F5!4"));
-    ASSERT_NO_FATAL_FAILURE(Serve(false));
-    ASSERT_NO_FATAL_FAILURE(StartService());
-    // Poll period 25 ms, pause after an event 200 ms; the install and the start above ran their
-    // waits in real time, as long as a loaded machine needs.
-    platform_tests::FastClock clock(10);
+    ASSERT_NO_FATAL_FAILURE(ServeAndStartPolling());
     EXPECT_TRUE(PressUntilSet("press simplex F5", simplexF5));
 
     m_simulator->CloseInput();
@@ -135,11 +142,7 @@ TEST_F(ServiceButtonsTest, DisableButtonsSilencesTheSimplexButtonOfTheService) {
     RegCloseKey(key);
     const CreatedEvent simplexF2(EventName(u"SIMPLEX:F2!1"));
     const CreatedEvent duplexF2(EventName(u"DUPLEX:F2!10"));
-    ASSERT_NO_FATAL_FAILURE(Serve(false));
-    ASSERT_NO_FATAL_FAILURE(StartService());
-    // Poll period 25 ms, pause after an event 200 ms; the install and the start above ran their
-    // waits in real time, as long as a loaded machine needs.
-    platform_tests::FastClock clock(10);
+    ASSERT_NO_FATAL_FAILURE(ServeAndStartPolling());
     // The DUPLEX press comes through, so the thread polls; the SIMPLEX presses before it did not.
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(m_simulator->Ask("press simplex F2"), std::optional<std::string>("ok"));
