@@ -17,7 +17,8 @@ constexpr unsigned kMaxReadsPerSide = 100000;
 constexpr LLDError kNoPaper = 7;
 
 DWORD BigEndian32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) << 24 | static_cast<DWORD>(p[1]) << 16 | static_cast<DWORD>(p[2]) << 8 | p[3];
+    return static_cast<DWORD>(p[0]) << 24 | static_cast<DWORD>(p[1]) << 16 | static_cast<DWORD>(p[2]) << 8 |
+           p[3];
 }
 
 DWORD BytesPerLine(DWORD pixels, BYTE bitsPerPixel) {
@@ -26,7 +27,8 @@ DWORD BytesPerLine(DWORD pixels, BYTE bitsPerPixel) {
 
 class CommandLayerJob {
 public:
-    CommandLayerJob(CEngineInterface& engine, const std::vector<sim::ReceivedWindow>& windows, RunFigures* figures)
+    CommandLayerJob(CEngineInterface& engine, const std::vector<sim::ReceivedWindow>& windows,
+                    RunFigures* figures)
         : m_engine(engine), m_windows(windows), m_figures(figures) {}
 
     bool SetUp() {
@@ -55,7 +57,8 @@ public:
         while (idle < kMaxIdleQueries) {
             DWORD dwFilled = 0;
             BYTE byWindow = 0;
-            if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds, [&] { return m_engine.GetDataBufferStatus(&dwFilled, &byWindow); })) {
+            if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds,
+                       [&] { return m_engine.GetDataBufferStatus(&dwFilled, &byWindow); })) {
                 if (m_engine.InterpretSenseData(m_engine.GetLastSense()) != kNoPaper) {
                     Fail("the buffer status failed");
                 }
@@ -93,8 +96,10 @@ private:
         const BYTE byPage = static_cast<BYTE>(m_figures->sides / m_windows.size());
         const BYTE cdb[10] = {0x28, 0, 0x80, 0, 0, byWindow, 0, 0, 0x10, 0};
         BYTE info[16] = {};
-        if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds,
-                   [&] { return m_engine.DoSCSICommand(cdb, sizeof(cdb), info, sizeof(info), SCSI_DIRECTION_READ, true); })) {
+        if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds, [&] {
+                return m_engine.DoSCSICommand(cdb, sizeof(cdb), info, sizeof(info), SCSI_DIRECTION_READ,
+                                              true);
+            })) {
             return Fail("the page image information failed");
         }
         const DWORD dwPixels = BigEndian32(info);
@@ -109,10 +114,11 @@ private:
         for (unsigned reads = 0; !bEnded && reads < kMaxReadsPerSide; ++reads) {
             DWORD dwRead = 0;
             bool bShort = false;
-            if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds, [&] {
-                    return m_engine.ReadImageData(dwLimit, m_buffer.data(), bBack, &bEnded, &dwRead, &bShort, byPage,
-                                                  false);
-                }) ||
+            if (!Timed(&m_figures->readSeconds, &m_figures->readCpuSeconds,
+                       [&] {
+                           return m_engine.ReadImageData(dwLimit, m_buffer.data(), bBack, &bEnded, &dwRead,
+                                                         &bShort, byPage, false);
+                       }) ||
                 dwRead > dwLimit) {
                 return Fail("an image read failed");
             }

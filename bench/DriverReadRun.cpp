@@ -25,8 +25,8 @@ sim::PatternSpec SpecOf(const krnscan::ChunkMetadata& meta) {
 
 void ReadJob(const krnscan::ChunkReader& read, RunFigures* figures) {
     const krnscan::ChunkReader timed = [&](BYTE* pbyBuffer, SIZE_T stCapacity, krnscan::DriverChunk* chunk) {
-        const krnscan::DriverAnswer answer =
-            Timed(&figures->readSeconds, &figures->readCpuSeconds, [&] { return read(pbyBuffer, stCapacity, chunk); });
+        const krnscan::DriverAnswer answer = Timed(&figures->readSeconds, &figures->readCpuSeconds,
+                                                   [&] { return read(pbyBuffer, stCapacity, chunk); });
         ++figures->chunks;
         figures->bytes += chunk->stBytes;
         return answer;

@@ -15,8 +15,9 @@ InProcessScanner::InProcessScanner(const std::string& instance, unsigned sheets,
         m_scanner->GetHopper().LoadGenerated(sheets, true);
     } else {
         for (unsigned sheet = 1; sheet <= sheets; ++sheet) {
-            m_scanner->GetHopper().Load(sim::MakeSheet(sim::PatternImage(WindowPattern(windows[0], sheet, false)),
-                                                       sim::PatternImage(WindowPattern(windows[1], sheet, true))));
+            m_scanner->GetHopper().Load(
+                sim::MakeSheet(sim::PatternImage(WindowPattern(windows[0], sheet, false)),
+                               sim::PatternImage(WindowPattern(windows[1], sheet, true))));
         }
     }
     if (!platform::AttachUsbBackend(m_path, m_scanner)) {

@@ -41,7 +41,8 @@ double KillAndLock(IKRNHAL* pHAL, const char* mode, const char* ready, std::stri
            std::chrono::steady_clock::now() - killed < kFreeLimit) {
         ::usleep(200);
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - killed).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - killed).count();
     client.Wait(kClientLimit);
     if (hr != S_OK) {
         *error = std::string("the lock of a killed ") + mode + " client did not come free";

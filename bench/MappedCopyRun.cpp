@@ -15,12 +15,14 @@ constexpr std::size_t kViewBytes = 128 * kChunk;
 
 } // namespace
 
-void CopyIntoMappedView(unsigned sheets, const std::vector<sim::ReceivedWindow>& windows, RunFigures* figures) {
+void CopyIntoMappedView(unsigned sheets, const std::vector<sim::ReceivedWindow>& windows,
+                        RunFigures* figures) {
     HANDLE hSection = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                          static_cast<DWORD>(kViewBytes), nullptr);
-    BYTE* pView = hSection == nullptr
-                      ? nullptr
-                      : static_cast<BYTE*>(MapViewOfFile(hSection, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kViewBytes));
+    BYTE* pView =
+        hSection == nullptr
+            ? nullptr
+            : static_cast<BYTE*>(MapViewOfFile(hSection, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kViewBytes));
     if (pView == nullptr) {
         figures->failure = "no mapped view";
         if (hSection != nullptr) {

@@ -9,6 +9,7 @@
 
 namespace bench {
 
-void CopyIntoMappedView(unsigned sheets, const std::vector<sim::ReceivedWindow>& windows, RunFigures* figures);
+void CopyIntoMappedView(unsigned sheets, const std::vector<sim::ReceivedWindow>& windows,
+                        RunFigures* figures);
 
 } // namespace bench

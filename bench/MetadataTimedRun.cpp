@@ -17,7 +17,8 @@ public:
     bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
                           const std::u16string& strDocumentSourceID, bool bBack) override {
         return Timed(&m_metadataSeconds, &m_metadataCpuSeconds, [&] {
-            return CScannerLLD::GenerateMetaData(dwBytes, bEndOfImage, pstrMetaData, strDocumentSourceID, bBack);
+            return CScannerLLD::GenerateMetaData(dwBytes, bEndOfImage, pstrMetaData, strDocumentSourceID,
+                                                 bBack);
         });
     }
 
@@ -45,7 +46,8 @@ bool SetUp(MetadataTimedScanner& lld, const krnscan::ScanOptions& options, std::
         *error = "the scanner object cannot be opened and locked";
         return false;
     }
-    const std::optional<std::u16string> settings = krnscan::ApplyScanOptions(TakeText(&supported), options, error);
+    const std::optional<std::u16string> settings =
+        krnscan::ApplyScanOptions(TakeText(&supported), options, error);
     if (!settings) {
         return false;
     }
@@ -61,7 +63,8 @@ bool SetUp(MetadataTimedScanner& lld, const krnscan::ScanOptions& options, std::
 
 } // namespace
 
-void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOptions& options, RunFigures* figures) {
+void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOptions& options,
+                           RunFigures* figures) {
     const Clock::time_point start = Clock::now();
     MetadataTimedScanner lld(path);
     if (!SetUp(lld, options, &figures->failure)) {
@@ -77,7 +80,8 @@ void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOption
             chunk->stBytes = stSize;
             chunk->dwBoundary = dwBoundary;
             chunk->strMeta = TakeText(&meta);
-            return krnscan::DriverAnswer{lResult, lResult == LLD_SUCCESS ? u"" : u"the driver core's Read failed"};
+            return krnscan::DriverAnswer{lResult,
+                                         lResult == LLD_SUCCESS ? u"" : u"the driver core's Read failed"};
         },
         figures);
     figures->metadataSeconds = lld.MetadataSeconds();

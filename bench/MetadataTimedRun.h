@@ -10,6 +10,7 @@
 namespace bench {
 
 // path: where the scanner, its sheets loaded and its power event set, is attached.
-void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOptions& options, RunFigures* figures);
+void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOptions& options,
+                           RunFigures* figures);
 
 } // namespace bench

@@ -23,7 +23,8 @@ bool MatchesPattern(const sim::PatternSpec& spec, const std::vector<unsigned cha
     const sim::Bytes expected = sim::PatternImage(spec);
     const std::string side = "sheet " + std::to_string(spec.sheet) + (spec.back ? " back" : " front");
     if (expected.size() != bytes.size()) {
-        *why = side + " has " + std::to_string(bytes.size()) + " bytes, the pattern " + std::to_string(expected.size());
+        *why = side + " has " + std::to_string(bytes.size()) + " bytes, the pattern " +
+               std::to_string(expected.size());
         return false;
     }
     const auto [mine, theirs] = std::mismatch(bytes.begin(), bytes.end(), expected.begin());

@@ -50,12 +50,13 @@ constexpr std::size_t kModuleSimulatorProcessWay = 3;
 constexpr std::size_t kServiceWay = 5;
 
 // Opens, locks and sets the job's options through the loaded module; false with the reason.
-bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path, const krnscan::ScanOptions& options,
-                 RunFigures* figures) {
+bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path,
+                 const krnscan::ScanOptions& options, RunFigures* figures) {
     const Clock::time_point start = Clock::now();
     std::u16string supported;
     std::string error;
-    if (!driver.Open(path).Ok() || !driver.Lock(kLockTimeout).Ok() || !driver.SupportedSettings(&supported).Ok()) {
+    if (!driver.Open(path).Ok() || !driver.Lock(kLockTimeout).Ok() ||
+        !driver.SupportedSettings(&supported).Ok()) {
         figures->failure = "the scanner cannot be opened and locked";
         return false;
     }
@@ -96,15 +97,16 @@ std::vector<sim::ReceivedWindow> MainWindows(sim::SimulatedScanner& scanner) {
 
 void Print(const std::vector<RunFigures>& runs) {
     const RunFigures& raw = runs.front();
-    std::printf("%-44s %10s %7s %5s %9s %7s %8s %9s %7s %8s\n", "way", "bytes", "chunks", "sides", "MB/s", "ratio",
-                "us/chunk", "MB/cpu-s", "ratio", "set-up s");
+    std::printf("%-44s %10s %7s %5s %9s %7s %8s %9s %7s %8s\n", "way", "bytes", "chunks", "sides", "MB/s",
+                "ratio", "us/chunk", "MB/cpu-s", "ratio", "set-up s");
     for (const RunFigures& run : runs) {
         if (!run.failure.empty()) {
             std::printf("%-44s failed: %s\n", run.name.c_str(), run.failure.c_str());
             continue;
         }
         std::printf("%-44s %10llu %7u %5u %9.1f %7.3f %8.1f %9.1f %7.3f %8.3f\n", run.name.c_str(),
-                    static_cast<unsigned long long>(run.bytes), run.chunks, run.sides, run.BytesPerSecond() / 1e6,
+                    static_cast<unsigned long long>(run.bytes), run.chunks, run.sides,
+                    run.BytesPerSecond() / 1e6,
                     raw.BytesPerSecond() > 0 ? run.BytesPerSecond() / raw.BytesPerSecond() : 0.0,
                     run.chunks > 0 ? 1e6 * run.readSeconds / run.chunks : 0.0, run.BytesPerCpuSecond() / 1e6,
                     raw.BytesPerCpuSecond() > 0 ? run.BytesPerCpuSecond() / raw.BytesPerCpuSecond() : 0.0,
@@ -112,7 +114,8 @@ void Print(const std::vector<RunFigures>& runs) {
         if (run.metadataSeconds >= 0 && run.readSeconds > 0 && run.readCpuSeconds > 0 && run.chunks > 0) {
             std::printf("%-44s metadata: %.2f %% of Read's real time, %.2f %% of its processor time, %.1f us "
                         "a chunk (goal: at most 5 %%)\n",
-                        "", 100 * run.metadataSeconds / run.readSeconds, 100 * run.metadataCpuSeconds / run.readCpuSeconds,
+                        "", 100 * run.metadataSeconds / run.readSeconds,
+                        100 * run.metadataCpuSeconds / run.readCpuSeconds,
                         1e6 * run.metadataSeconds / run.chunks);
         }
     }
@@ -122,9 +125,10 @@ void Print(const std::vector<RunFigures>& runs) {
     for (std::size_t way : {kModuleInProcessWay, kModuleSimulatorProcessWay}) {
         const RunFigures& local = runs[way];
         if (service.failure.empty() && local.failure.empty() && local.BytesPerSecond() > 0) {
-            std::printf("way %zu / way %zu (IKRNHAL Read across processes / Read in process): %.3f of the rate "
-                        "(goal: at least 0.8)\n",
-                        kServiceWay, way, service.BytesPerSecond() / local.BytesPerSecond());
+            std::printf(
+                "way %zu / way %zu (IKRNHAL Read across processes / Read in process): %.3f of the rate "
+                "(goal: at least 0.8)\n",
+                kServiceWay, way, service.BytesPerSecond() / local.BytesPerSecond());
         }
     }
 }
@@ -133,15 +137,18 @@ void PrintRelease(const ReleaseFigures& release) {
     if (!release.failure.empty()) {
         std::printf("lock of a killed client: failed: %s\n", release.failure.c_str());
     }
-    std::printf("lock of a killed client, kill to the next client's lock, of %zu rounds: idle median %.1f ms, worst "
-                "%.1f ms; in a job median %.1f ms, worst %.1f ms (goal: within the 2000 ms sweep and one chunk)\n",
-                release.idleMs.size(), Median(release.idleMs), Worst(release.idleMs), Median(release.scanMs),
-                Worst(release.scanMs));
+    std::printf(
+        "lock of a killed client, kill to the next client's lock, of %zu rounds: idle median %.1f ms, worst "
+        "%.1f ms; in a job median %.1f ms, worst %.1f ms (goal: within the 2000 ms sweep and one chunk)\n",
+        release.idleMs.size(), Median(release.idleMs), Worst(release.idleMs), Median(release.scanMs),
+        Worst(release.scanMs));
 }
 
 int Usage(const std::string& reason) {
-    std::fprintf(stderr, "readpath_bench: %s\nusage: readpath_bench [--sheets N] [--mode mono|gray|color] "
-                         "[--resolution DPI] [--rounds N] [--kills N]\n", reason.c_str());
+    std::fprintf(stderr,
+                 "readpath_bench: %s\nusage: readpath_bench [--sheets N] [--mode mono|gray|color] "
+                 "[--resolution DPI] [--rounds N] [--kills N]\n",
+                 reason.c_str());
     return 2;
 }
 
@@ -151,8 +158,8 @@ std::string Instance(unsigned round, unsigned way) {
 }
 
 // The main windows the driver sets for the job, from a job of one sheet that is not measured.
-std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver, const krnscan::ScanOptions& options,
-                                            std::string* error) {
+std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver,
+                                            const krnscan::ScanOptions& options, std::string* error) {
     InProcessScanner scanner(Instance(0, 0), 1);
     RunFigures figures;
     ReadThroughModule(driver, scanner.DevicePath(), options, &figures);
@@ -161,7 +168,8 @@ std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver, cons
 }
 
 // One round: each way once.
-std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal, const krnscan::ScanOptions& options,
+std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal,
+                                 const krnscan::ScanOptions& options,
                                  const std::vector<sim::ReceivedWindow>& windows, unsigned round) {
     std::vector<RunFigures> runs(6);
     runs[0].name = "0 memcpy into a mapped view";
@@ -222,7 +230,8 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
     const std::unique_ptr<scannerstack::OwnPrefix> prefix =
         scannerstack::OwnPrefix::Make("krnscan", KRN_SCANLLD_MODULE, &error);
     if (prefix == nullptr || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-        std::fprintf(stderr, "readpath_bench: %s\n", prefix == nullptr ? error.c_str() : "COM cannot be initialised");
+        std::fprintf(stderr, "readpath_bench: %s\n",
+                     prefix == nullptr ? error.c_str() : "COM cannot be initialised");
         return 1;
     }
     std::vector<RunFigures> best;
@@ -249,7 +258,8 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
         MeasureLockRelease(*hal, kills, &release);
     }
     CoUninitialize();
-    std::printf("%u duplex sheets, %u dpi, the best of %u rounds\n", options.sheets, options.resolution, rounds);
+    std::printf("%u duplex sheets, %u dpi, the best of %u rounds\n", options.sheets, options.resolution,
+                rounds);
     Print(best);
     PrintRelease(release);
     for (const RunFigures& run : best) {
@@ -266,7 +276,8 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // The benchmark's defaults: three rounds of four duplex colour sheets at 200 dpi.
-    std::vector<std::string> scanArguments = {"--simulate", "--sheets", "4", "--mode", "color", "--resolution", "200"};
+    std::vector<std::string> scanArguments = {"--simulate", "--sheets",     "4",  "--mode",
+                                              "color",      "--resolution", "200"};
     unsigned rounds = 3;
     unsigned kills = 20;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
@@ -284,7 +295,8 @@ int main(int argc, char** argv) {
             return bench::Usage("unknown option \"" + name + "\"");
         }
         scanArguments.insert(scanArguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
-                             arguments.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, arguments.size())));
+                             arguments.begin() +
+                                 static_cast<std::ptrdiff_t>(std::min(i + 2, arguments.size())));
     }
     std::string error;
     const std::optional<krnscan::ScanOptions> options = krnscan::ParseScanOptions(scanArguments, &error);

@@ -10,8 +10,8 @@
 #include "platform/ole32/activation.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "testing/RasterMemoryInstall.h"
 #include "testing/HalServiceRun.h"
+#include "testing/RasterMemoryInstall.h"
 
 namespace bench {
 namespace {
@@ -22,10 +22,10 @@ constexpr auto kProcessLimit = std::chrono::seconds(20);
 
 bool RunInstaller(const std::u16string& devicePath, std::string* error) {
     sim::SimulatorChild installer;
-    const std::vector<std::string> arguments = {"--device-path", platform::Utf16ToUtf8(devicePath),
-                                                "--driver-key", "0000",
-                                                "--hal", KRN_HALSVC,
-                                                "--instance", "0",
+    const std::vector<std::string> arguments = {"--device-path",   platform::Utf16ToUtf8(devicePath),
+                                                "--driver-key",    "0000",
+                                                "--hal",           KRN_HALSVC,
+                                                "--instance",      "0",
                                                 "--friendly-name", "QL8872 Bench Scanner"};
     if (!installer.Start(KRN_INSTALLER, arguments, error)) {
         return false;
@@ -54,13 +54,14 @@ HRESULT HalControl(IKRNHAL* pHAL, LONG lCC, const std::u16string& in, std::u16st
     return hr;
 }
 
-std::unique_ptr<ServedHal> ServedHal::Start(const std::vector<std::string>& sheetArguments, std::string* error) {
+std::unique_ptr<ServedHal> ServedHal::Start(const std::vector<std::string>& sheetArguments,
+                                            std::string* error) {
     if (!krn_interfaces::RegisterKRNHALRemoting() || !test_rastermm::Install(KRN_RASTERMM_MODULE)) {
         *error = "the raster memory manager cannot be installed";
         return nullptr;
     }
     std::unique_ptr<ServedHal> hal(new ServedHal());
-    std::vector<std::string> arguments = {"--pid", "01B3", "--instance", "5&BENCH&HAL&0",
+    std::vector<std::string> arguments = {"--pid",       "01B3",        "--instance",   "5&BENCH&HAL&0",
                                           "--installer", KRN_INSTALLER, "--driver-key", "0000"};
     arguments.insert(arguments.end(), sheetArguments.begin(), sheetArguments.end());
     if (!hal->m_simulator.Start(KRN_SCANNERSIM, arguments, error)) {
@@ -97,7 +98,8 @@ bool ServedHal::NextJob(std::string* error) {
 }
 
 bool ServedHal::Refill(std::string* error) {
-    if (!m_simulator.WriteLine("refill") || m_simulator.ReadLine(kProcessLimit) != std::optional<std::string>("ok")) {
+    if (!m_simulator.WriteLine("refill") ||
+        m_simulator.ReadLine(kProcessLimit) != std::optional<std::string>("ok")) {
         *error = "the simulator did not refill its hopper";
         return false;
     }

@@ -17,7 +17,8 @@ namespace bench {
 class ServedHal {
 public:
     // sheetArguments: the simulator's load. Null with a one-line reason when a step fails.
-    static std::unique_ptr<ServedHal> Start(const std::vector<std::string>& sheetArguments, std::string* error);
+    static std::unique_ptr<ServedHal> Start(const std::vector<std::string>& sheetArguments,
+                                            std::string* error);
     ~ServedHal();
     ServedHal(const ServedHal&) = delete;
     ServedHal& operator=(const ServedHal&) = delete;

@@ -1,7 +1,7 @@
 #include "bench/ServiceReadRun.h"
 
-#include "platform/win32.h"
 #include "hal/service/tests/ClientRasterBlocks.h"
+#include "platform/win32.h"
 #include "tools/krnscan/ScanSettings.h"
 
 namespace bench {
@@ -23,7 +23,8 @@ public:
     bool SetUp(const krnscan::ScanOptions& options) {
         const Clock::time_point start = Clock::now();
         std::u16string supported;
-        if (HalControl(m_hal, KRNHAL_CC_OPEN) != S_OK || HalControl(m_hal, KRNHAL_CC_GET_SUPPORTED, u"", &supported) != S_OK) {
+        if (HalControl(m_hal, KRNHAL_CC_OPEN) != S_OK ||
+            HalControl(m_hal, KRNHAL_CC_GET_SUPPORTED, u"", &supported) != S_OK) {
             return Fail("the service cannot open the scanner");
         }
         std::string error;

@@ -56,7 +56,8 @@ bool CPL4KRNHAL::ReadDriverKeyWithRetries(const std::u16string& strKeyPath, bool
 
 std::u16string CPL4KRNHAL::RewriteDevicePath(std::u16string strPath) {
     const std::u16string from = kUsbInterfaceClass;
-    for (size_t at = strPath.find(from); at != std::u16string::npos; at = strPath.find(from, at + from.size())) {
+    for (size_t at = strPath.find(from); at != std::u16string::npos;
+         at = strPath.find(from, at + from.size())) {
         strPath.replace(at, from.size(), kImagingInterfaceClass);
     }
     return strPath;
@@ -74,7 +75,8 @@ HRESULT CPL4KRNHAL::BindDevice(LONG* pStatus) {
     if (!devices.IsValid()) {
         return E_FAIL;
     }
-    const bool bMultiScanner = (static_cast<uint32_t>(m_DefaultInfo.SupportedDataTypes) & PLSCANMODE_SUPPORT_MULTISCANNER) != 0;
+    const bool bMultiScanner =
+        (static_cast<uint32_t>(m_DefaultInfo.SupportedDataTypes) & PLSCANMODE_SUPPORT_MULTISCANNER) != 0;
     const std::u16string model = buttonhal::LowerText(m_strHardwareId);
     SP_DEVINFO_DATA data{};
     for (DWORD index = 0; devices.Device(index, &data); ++index) {
@@ -90,7 +92,8 @@ HRESULT CPL4KRNHAL::BindDevice(LONG* pStatus) {
             continue;
         }
         const std::u16string hardwareId = devices.HardwareId(data);
-        if (hardwareId.empty() || hardwareId.find(model) == std::u16string::npos || !IsStarted(data.DevInst)) {
+        if (hardwareId.empty() || hardwareId.find(model) == std::u16string::npos ||
+            !IsStarted(data.DevInst)) {
             continue;
         }
 

@@ -85,7 +85,8 @@ bool ReadRegistryText(HKEY key, const WCHAR* pszName, std::u16string* pText) {
     WCHAR buffer[kTextCharacters] = {};
     DWORD type = 0;
     DWORD size = sizeof(buffer);
-    if (RegQueryValueExW(key, pszName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, pszName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) !=
+        ERROR_SUCCESS) {
         return false;
     }
     if ((type != REG_SZ && type != REG_EXPAND_SZ) || size < sizeof(WCHAR) || size % sizeof(WCHAR) != 0 ||

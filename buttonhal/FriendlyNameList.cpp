@@ -15,8 +15,8 @@ bool IsUninstalled(const std::u16string& keyPath) {
     DWORD value = 0;
     DWORD type = 0;
     DWORD size = sizeof(value);
-    const bool set = RegQueryValueExW(key, u"Uninstalled", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) ==
-                         ERROR_SUCCESS &&
+    const bool set = RegQueryValueExW(key, u"Uninstalled", nullptr, &type, reinterpret_cast<LPBYTE>(&value),
+                                      &size) == ERROR_SUCCESS &&
                      type == REG_DWORD && size == sizeof(value) && value != 0;
     RegCloseKey(key);
     return set;
@@ -54,7 +54,8 @@ void CPL4KRNHAL::PutListInFriendlyName() {
             continue;
         }
         const std::u16string name = m_strReadFriendlyName;
-        if (name.find(u'#') != std::u16string::npos && buttonhal::IsProfileName(name) && !IsUninstalled(keyPath)) {
+        if (name.find(u'#') != std::u16string::npos && buttonhal::IsProfileName(name) &&
+            !IsUninstalled(keyPath)) {
             buttonhal::CopyProfile(m_strBaseFriendlyName, name);
         }
         if (!list.empty()) {

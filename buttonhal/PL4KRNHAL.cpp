@@ -146,9 +146,10 @@ HRESULT CPL4KRNHAL::ScanCommand(_PLSCANCOMMAND cmd, _PLSCANINFO* pInfo, _PLSTATU
     case PLSCAN_SET_FRIENDLY_NUMBER:
         if (pInfo != nullptr) {
             m_nFriendlyNumber = static_cast<int32_t>(pInfo->Value);
-            m_bstrFriendlyName = m_nFriendlyNumber == 0
-                                     ? m_strBaseFriendlyName
-                                     : platform::FormatWide(u"%s #%i", m_strBaseFriendlyName.c_str(), m_nFriendlyNumber);
+            m_bstrFriendlyName =
+                m_nFriendlyNumber == 0
+                    ? m_strBaseFriendlyName
+                    : platform::FormatWide(u"%s #%i", m_strBaseFriendlyName.c_str(), m_nFriendlyNumber);
             BindDevice(nullptr);
         }
         break;
@@ -193,8 +194,8 @@ HRESULT CPL4KRNHAL::Scan(_PLSCANCOMMAND cmd, _PLSCANINFO* pInfo, LONG size, BYTE
         *pWritten = 0;
         const uint32_t status = Finish(pInfo);
         if (PLStatusFailed(status)) {
-            return static_cast<HRESULT>(m_ulScanFailure == PLHARDWARE_STATUS_DOCSKEW ? PLHARDWARE_STATUS_DOCSKEW
-                                                                                      : status);
+            return static_cast<HRESULT>(
+                m_ulScanFailure == PLHARDWARE_STATUS_DOCSKEW ? PLHARDWARE_STATUS_DOCSKEW : status);
         }
         return S_OK;
     }

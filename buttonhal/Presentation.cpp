@@ -14,8 +14,8 @@ constexpr int kModelIconSize = 48;
 
 HICON LoadPresentationIcon(HMODULE module, ULONG index) {
     if (index == 2) {
-        return static_cast<HICON>(
-            LoadImageW(module, MAKEINTRESOURCEW(kModelIcon), IMAGE_ICON, kModelIconSize, kModelIconSize, LR_DEFAULTCOLOR));
+        return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kModelIcon), IMAGE_ICON, kModelIconSize,
+                                             kModelIconSize, LR_DEFAULTCOLOR));
     }
     HBITMAP bitmap = static_cast<HBITMAP>(
         LoadImageW(module, MAKEINTRESOURCEW(kButtonBitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));

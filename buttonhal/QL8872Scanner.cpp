@@ -108,7 +108,8 @@ HRESULT CQL8872_Scanner::GetPresentation(ULONG index, IPicture** ppPicture) {
     description.picType = PICTYPE_ICON;
     description.icon.hicon = icon;
     // The picture owns the icon: it is destroyed with the picture.
-    const HRESULT hr = OleCreatePictureIndirect(&description, IID_IPicture, TRUE, reinterpret_cast<void**>(ppPicture));
+    const HRESULT hr =
+        OleCreatePictureIndirect(&description, IID_IPicture, TRUE, reinterpret_cast<void**>(ppPicture));
     if (FAILED(hr)) {
         DestroyIcon(icon);
     }
@@ -143,7 +144,8 @@ HRESULT CQL8872_Scanner::ScanCommand(_PLSCANCOMMAND cmd, _PLSCANINFO* pinfo, _PL
 }
 
 HRESULT CQL8872_Scanner::Scan(_PLSCANCOMMAND cmd, _PLSCANINFO* pinfo, LONG size, BYTE* pBuf, LONG* written) {
-    if (written == nullptr || pinfo == nullptr || ((cmd == PLSCAN_START || cmd == PLSCAN_SCAN) && pBuf == nullptr && size > 0)) {
+    if (written == nullptr || pinfo == nullptr ||
+        ((cmd == PLSCAN_START || cmd == PLSCAN_SCAN) && pBuf == nullptr && size > 0)) {
         return E_POINTER;
     }
     return platform::GuardHresult([&] { return CPL4KRNHAL::Scan(cmd, pinfo, size, pBuf, written); });

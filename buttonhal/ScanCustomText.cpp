@@ -9,7 +9,9 @@ namespace {
 
 constexpr size_t kMaxCustomText = 64 * 1024;
 
-std::string_view Bounded(const char* pszText) { return {pszText, strnlen(pszText, kMaxCustomText)}; }
+std::string_view Bounded(const char* pszText) {
+    return {pszText, strnlen(pszText, kMaxCustomText)};
+}
 
 } // namespace
 

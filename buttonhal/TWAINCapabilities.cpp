@@ -136,7 +136,9 @@ uint32_t CTWAINSession::GetValueList(TW_UINT16 cap, std::vector<CTWAINValue>* pL
         return kSessionBadValue;
     }
     *pItemType = itemType;
-    auto value = [itemType](uint32_t raw, CTWAINValue* pValue) { return TWAINValueFromItem(itemType, raw, pValue); };
+    auto value = [itemType](uint32_t raw, CTWAINValue* pValue) {
+        return TWAINValueFromItem(itemType, raw, pValue);
+    };
     try {
         switch (capability.ConType) {
         case TWON_ONEVALUE: {
@@ -169,8 +171,8 @@ uint32_t CTWAINSession::GetValueList(TW_UINT16 cap, std::vector<CTWAINValue>* pL
             uint32_t rawMin = 0, rawMax = 0, rawStep = 0, rawCurrent = 0;
             CTWAINValue minimum, maximum, step, current;
             result = view.Range(&rawMin, &rawMax, &rawStep, &rawCurrent);
-            if (result == 0 && !(value(rawMin, &minimum) && value(rawMax, &maximum) && value(rawStep, &step) &&
-                                 value(rawCurrent, &current))) {
+            if (result == 0 && !(value(rawMin, &minimum) && value(rawMax, &maximum) &&
+                                 value(rawStep, &step) && value(rawCurrent, &current))) {
                 result = kSessionBadValue;
             }
             if (result == 0) {

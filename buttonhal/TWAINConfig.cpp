@@ -9,8 +9,8 @@
 #include "buttonhal/ScanCustomText.h"
 #include "buttonhal/TWAINSession.h"
 #include "buttonhal/TWAINSessionResult.h"
-#include "buttonhal/ToneTables.h"
 #include "buttonhal/TWAINwrap.h"
+#include "buttonhal/ToneTables.h"
 #include "interfaces/TwainCustom.h"
 
 namespace {
@@ -68,7 +68,9 @@ int32_t MovedToward(int32_t current, int32_t d) {
     return current;
 }
 
-bool IsFeeder(int32_t scanHardware) { return scanHardware == PLSCANHRDW_ADF || scanHardware == PLSCANHRDW_SHEETFED; }
+bool IsFeeder(int32_t scanHardware) {
+    return scanHardware == PLSCANHRDW_ADF || scanHardware == PLSCANHRDW_SHEETFED;
+}
 
 } // namespace
 
@@ -155,7 +157,8 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
         return status;
     }
     if (IsFeeder(info.ScanHardware)) {
-        if ((info.ADF > 1 || info.Sheetfed > 1) && strict(set(CAP_DUPLEXENABLED, TWTY_BOOL, info.Duplex != 0))) {
+        if ((info.ADF > 1 || info.Sheetfed > 1) &&
+            strict(set(CAP_DUPLEXENABLED, TWTY_BOOL, info.Duplex != 0))) {
             return status;
         }
     } else {
@@ -225,8 +228,9 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
     }
     if ((info.Compression & 0x4) != 0 || jpeg) {
         const uint32_t result = set(CUSTCAP_JPEG, TWTY_BOOL, TRUE);
-        const bool tolerated = ReturnCodeOf(result) == TWRC_FAILURE &&
-                               (ConditionCodeOf(result) == TWCC_CAPUNSUPPORTED || ConditionCodeOf(result) == TWCC_CAPSEQERROR);
+        const bool tolerated =
+            ReturnCodeOf(result) == TWRC_FAILURE &&
+            (ConditionCodeOf(result) == TWCC_CAPUNSUPPORTED || ConditionCodeOf(result) == TWCC_CAPSEQERROR);
         if (!tolerated && strict(result)) {
             return status;
         }
@@ -235,7 +239,8 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
         return status;
     }
     // 13: the VRS mode.
-    if (vrs && (lenient(set(CUSTCAP_VRSMODE, TWTY_UINT16, 2)) || lenient(set(CUSTCAP_VRSENABLED, TWTY_BOOL, TRUE)))) {
+    if (vrs && (lenient(set(CUSTCAP_VRSMODE, TWTY_UINT16, 2)) ||
+                lenient(set(CUSTCAP_VRSENABLED, TWTY_BOOL, TRUE)))) {
         return status;
     }
     // 14, 15: a page longer than the bed.
@@ -245,7 +250,8 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
         return status;
     }
     if (InchesOf(info.Window.yExtent, info.Yresolution) > physicalHeight.AsFixed() &&
-        (lenient(set(CUSTCAP_LONGDOCUMENT, TWTY_BOOL, TRUE)) || lenient(set(CUSTCAP_LONGDOCUMENT2, TWTY_BOOL, FALSE)))) {
+        (lenient(set(CUSTCAP_LONGDOCUMENT, TWTY_BOOL, TRUE)) ||
+         lenient(set(CUSTCAP_LONGDOCUMENT2, TWTY_BOOL, FALSE)))) {
         return status;
     }
     // 16: the window from the origin, as the frame in inches.
@@ -272,7 +278,8 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
                         info.ScanDirection != 0 ? TWDP_STOPANDWAIT : TWDP_STOP))) {
             return status;
         }
-    } else if (lenient(session.SetValue(CAP_DOUBLEFEEDDETECTION, TWTY_UINT16, TWON_ARRAY, true, CTWAINValue()))) {
+    } else if (lenient(
+                   session.SetValue(CAP_DOUBLEFEEDDETECTION, TWTY_UINT16, TWON_ARRAY, true, CTWAINValue()))) {
         return status;
     }
     if (info.Endorser != 0 && (lenient(set(CAP_AUTOFEED, TWTY_BOOL, !IsFeeder(info.ScanHardware))) ||
@@ -284,7 +291,8 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
         lenient(set(ICAP_AUTOMATICLENGTHDETECTION, TWTY_BOOL, text.nAutoCrop != 0)) ||
         lenient(set(ICAP_AUTOMATICDESKEW, TWTY_BOOL, text.nAutoDeskew != 0)) ||
         lenient(set(ICAP_AUTOMATICCOLORENABLED, TWTY_BOOL, autoColor)) ||
-        lenient(set(ICAP_AUTODISCARDBLANKPAGES, TWTY_INT32, text.nBlankPageRemoval != 0 ? TWBP_AUTO : TWBP_DISABLE)) ||
+        lenient(set(ICAP_AUTODISCARDBLANKPAGES, TWTY_INT32,
+                    text.nBlankPageRemoval != 0 ? TWBP_AUTO : TWBP_DISABLE)) ||
         lenient(set(CUSTCAP_EDGECLEANUP, TWTY_INT32, text.nEdgeCleanup != 0 ? 1 : 0)) ||
         lenient(set(ICAP_FILTER, TWTY_UINT16, dropOut))) {
         return status;
@@ -298,7 +306,8 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
         if (lenient(set(ICAP_ROTATION, TWTY_FIX32, degrees))) {
             return status;
         }
-        if (text.nFlipBackSide >= 0 && lenient(set(CUSTCAP_FLIPBACKSIDE, TWTY_BOOL, text.nFlipBackSide != 0))) {
+        if (text.nFlipBackSide >= 0 &&
+            lenient(set(CUSTCAP_FLIPBACKSIDE, TWTY_BOOL, text.nFlipBackSide != 0))) {
             return status;
         }
     }
@@ -312,7 +321,8 @@ uint32_t CTWAINwrap::Config(_PLSCANINFO* pInfo) {
         if (lenient(set(ICAP_OVERSCAN, TWTY_UINT16, (info.AutoBack & 0x800) != 0 ? TWOV_AUTO : TWOV_NONE))) {
             return status;
         }
-        if ((pixelType == TWPT_GRAY || pixelType == TWPT_RGB) && lenient(SendToneTables(session, info, pixelType))) {
+        if ((pixelType == TWPT_GRAY || pixelType == TWPT_RGB) &&
+            lenient(SendToneTables(session, info, pixelType))) {
             return status;
         }
     }

@@ -59,8 +59,9 @@ bool TWAINValueFromItem(TW_UINT16 itemType, uint32_t raw, CTWAINValue* pValue) {
 
 bool TWAINItemFromValue(TW_UINT16 itemType, CTWAINValue value, uint32_t* pRaw) {
     // Narrow types take a fixed value rounded half up in 32 bits, a plain one truncated.
-    const auto narrow = static_cast<uint32_t>(
-        value.IsFixed() ? (static_cast<uint32_t>(value.Number()) + 0x8000u) >> 16 : static_cast<uint32_t>(value.Number()));
+    const auto narrow =
+        static_cast<uint32_t>(value.IsFixed() ? (static_cast<uint32_t>(value.Number()) + 0x8000u) >> 16
+                                              : static_cast<uint32_t>(value.Number()));
     switch (itemType) {
     case TWTY_INT8:
         *pRaw = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(narrow)));
@@ -91,8 +92,7 @@ bool TWAINItemFromValue(TW_UINT16 itemType, CTWAINValue value, uint32_t* pRaw) {
     }
 }
 
-template <typename Record>
-bool CTWAINContainerView::Read(Record* pRecord) const {
+template <typename Record> bool CTWAINContainerView::Read(Record* pRecord) const {
     if (!Fits(0, sizeof(Record))) {
         return false;
     }
@@ -140,7 +140,8 @@ uint32_t CTWAINContainerView::CurrentItem(TW_UINT16 conType, uint32_t* pRaw) con
     case TWON_ARRAY:
     case TWON_ENUMERATION: {
         const bool enumeration = conType == TWON_ENUMERATION;
-        const size_t listOffset = enumeration ? offsetof(TW_ENUMERATION, ItemList) : offsetof(TW_ARRAY, ItemList);
+        const size_t listOffset =
+            enumeration ? offsetof(TW_ENUMERATION, ItemList) : offsetof(TW_ARRAY, ItemList);
         if (!Fits(0, listOffset)) {
             return kSessionBadValue;
         }
@@ -200,7 +201,8 @@ uint32_t CTWAINContainerView::Items(TW_UINT16 conType, std::vector<uint32_t>* pI
     return 0;
 }
 
-uint32_t CTWAINContainerView::Range(uint32_t* pMin, uint32_t* pMax, uint32_t* pStep, uint32_t* pCurrent) const {
+uint32_t CTWAINContainerView::Range(uint32_t* pMin, uint32_t* pMax, uint32_t* pStep,
+                                    uint32_t* pCurrent) const {
     TW_RANGE range{};
     if (!Read(&range)) {
         return kSessionBadValue;

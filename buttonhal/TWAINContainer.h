@@ -48,8 +48,7 @@ public:
 private:
     bool Fits(size_t offset, size_t length) const { return offset <= m_size && length <= m_size - offset; }
     uint32_t ItemAt(size_t offset, size_t width) const;
-    template <typename Record>
-    bool Read(Record* pRecord) const;
+    template <typename Record> bool Read(Record* pRecord) const;
 
     const uint8_t* m_pBlock;
     size_t m_size;

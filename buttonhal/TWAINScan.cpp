@@ -53,7 +53,8 @@ void SwapRedAndBlue(uint8_t* pLine, int32_t widthBytes, int32_t pixelBits) {
 
 void CTWAINwrap::ReadPageInfo(CTWAINSession& session, _PLSCANINFO* pInfo, bool extended) {
     PageInfoRequest request = MakePageInfoRequest();
-    const uint32_t result = extended ? session.GetExtImageInfo(&request.info) : session.GetPageInfo(&request.info);
+    const uint32_t result =
+        extended ? session.GetExtImageInfo(&request.info) : session.GetPageInfo(&request.info);
     if (result != 0) {
         return;
     }
@@ -202,12 +203,13 @@ uint32_t CTWAINwrap::Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, u
         if ((pInfo->Compression & 0xFFFF) != 1 && pInfo->PixelBits >= 24) {
             const uint32_t lines = written / static_cast<uint32_t>(widthBytes);
             for (uint32_t line = 0; line < lines; ++line) {
-                SwapRedAndBlue(pBuffer + static_cast<size_t>(line) * static_cast<size_t>(widthBytes), widthBytes,
-                               pInfo->PixelBits);
+                SwapRedAndBlue(pBuffer + static_cast<size_t>(line) * static_cast<size_t>(widthBytes),
+                               widthBytes, pInfo->PixelBits);
             }
         }
     }
-    pInfo->LinesScanned = Saturate32(static_cast<int64_t>(m_ulPageBytesRead / static_cast<uint64_t>(widthBytes)));
+    pInfo->LinesScanned =
+        Saturate32(static_cast<int64_t>(m_ulPageBytesRead / static_cast<uint64_t>(widthBytes)));
     if (result == TWRC_XFERDONE) {
         m_ulPageBytesRead = m_ulPageBytes;
         *pbEndOfPage = true;

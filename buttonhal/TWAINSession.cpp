@@ -20,7 +20,8 @@ bool CTWAINSession::InState(int32_t lowest, int32_t highest) const {
     return state >= lowest && state <= highest;
 }
 
-bool CTWAINSession::Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF pData, TW_UINT16* pReturnCode) {
+bool CTWAINSession::Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF pData,
+                         TW_UINT16* pReturnCode) {
     try {
         *pReturnCode = m_pfnDSEntry(&m_AppIdentity, dg, dat, msg, pData);
         return true;

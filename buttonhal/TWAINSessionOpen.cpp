@@ -31,7 +31,8 @@ uint32_t CTWAINSession::LoadDataSource() {
             entry.DSM_MemLock = &CTWAINSession::MemLock;
             entry.DSM_MemUnlock = &CTWAINSession::MemUnlock;
             TW_UINT16 returnCode = TWRC_FAILURE;
-            result = Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry, &returnCode) ? returnCode : kSessionBummer;
+            result =
+                Send(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry, &returnCode) ? returnCode : kSessionBummer;
             loaded = result == 0;
         }
     }
@@ -127,7 +128,8 @@ uint32_t CTWAINSession::NegotiateOpenCapabilities() {
 // Inches, or else the first unit the data source lists that is not pixels. A failure that
 // ends the open is returned; a list without a usable unit leaves the check to the caller.
 uint32_t CTWAINSession::SetInches() {
-    const uint32_t result = SetValue(ICAP_UNITS, TWTY_UINT16, TWON_ONEVALUE, false, CTWAINValue::Plain(TWUN_INCHES));
+    const uint32_t result =
+        SetValue(ICAP_UNITS, TWTY_UINT16, TWON_ONEVALUE, false, CTWAINValue::Plain(TWUN_INCHES));
     if (result == 0 || result == kSessionBummer) {
         return result;
     }

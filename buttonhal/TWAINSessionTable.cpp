@@ -89,8 +89,9 @@ TW_UINT16 CTWAINSession::DSMEntry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_U
     } else {
         return TWRC_FAILURE;
     }
-    TWAINSessionTable::WithSession(static_cast<int32_t>(pDest->Id),
-                                   [message](CTWAINSession& session) { session.OnDataSourceMessage(message); });
+    TWAINSessionTable::WithSession(static_cast<int32_t>(pDest->Id), [message](CTWAINSession& session) {
+        session.OnDataSourceMessage(message);
+    });
     return TWRC_SUCCESS;
 }
 

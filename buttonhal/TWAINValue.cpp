@@ -33,12 +33,12 @@ CTWAINValue CTWAINValue::FromFix32(TW_FIX32 value) {
 }
 
 int32_t CTWAINValue::ToInt32() const {
-    const int64_t number = m_bFixed ? (m_nNumber >= std::numeric_limits<int64_t>::max() - 0x8000
-                                           ? m_nNumber >> 16
-                                           : (m_nNumber + 0x8000) >> 16)
-                                    : m_nNumber;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    const int64_t number =
+        m_bFixed ? (m_nNumber >= std::numeric_limits<int64_t>::max() - 0x8000 ? m_nNumber >> 16
+                                                                              : (m_nNumber + 0x8000) >> 16)
+                 : m_nNumber;
+    return static_cast<int32_t>(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 uint16_t CTWAINValue::ToUInt16() const {

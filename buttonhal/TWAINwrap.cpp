@@ -39,7 +39,9 @@ TW_IDENTITY ApplicationIdentity(int32_t id) {
 
 CTWAINwrap::CTWAINwrap() : CLogClient(u"CTWAINwrap Interface") {}
 
-CTWAINwrap::~CTWAINwrap() { Close(nullptr); }
+CTWAINwrap::~CTWAINwrap() {
+    Close(nullptr);
+}
 
 CTWAINSession* CTWAINwrap::Session() const {
     return m_nInstanceId == 0 ? nullptr : TWAINSessionTable::Find(m_nInstanceId);
@@ -117,7 +119,8 @@ uint32_t CTWAINwrap::Open(_PLSCANINFO* pInfo, const std::u16string& strDSPath) {
         return fail(PLHARDWARE_STATUS_FAIL);
     }
     for (TW_UINT16 cap : {CAP_FEEDERENABLED, CAP_AUTOMATICSENSEMEDIUM}) {
-        if (pSession->SetValue(cap, TWTY_BOOL, TWON_ONEVALUE, false, CTWAINValue::Plain(TRUE)) == kSessionBummer) {
+        if (pSession->SetValue(cap, TWTY_BOOL, TWON_ONEVALUE, false, CTWAINValue::Plain(TRUE)) ==
+            kSessionBummer) {
             pSession->CloseDataSource();
             pSession->ClearApplicationIdentity();
             return fail(PLHARDWARE_STATUS_FAIL);

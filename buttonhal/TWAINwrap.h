@@ -21,7 +21,8 @@ public:
     virtual uint32_t GetADFStatus();
     virtual uint32_t Config(_PLSCANINFO* pInfo);
     virtual uint32_t Start(_PLSCANINFO* pInfo);
-    virtual uint32_t Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, uint32_t* pStatus, bool* pbEndOfPage);
+    virtual uint32_t Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, uint32_t* pStatus,
+                          bool* pbEndOfPage);
     virtual uint32_t Finish(_PLSCANINFO* pInfo);
     virtual uint32_t Cancel();
     // A tone table of 256 8-bit entries (or 65536 16-bit ones for a size of at least 65536

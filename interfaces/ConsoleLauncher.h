@@ -3,8 +3,8 @@
 // ("Session:Console!clsid:<CLSID_ConsoleSessionLauncher>") and reads none of its HRESULTs.
 #pragma once
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/unknown.h"
+#include "platform/oleaut32/bstr.h"
 
 inline constexpr CLSID CLSID_ConsoleSessionLauncher = {
     0x8B1B5BB8, 0xE990, 0x41B9, {0xBF, 0xE9, 0xC8, 0xF5, 0xA5, 0xB2, 0xBF, 0x83}};

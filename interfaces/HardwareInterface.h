@@ -8,9 +8,9 @@
 #include "platform/ole32/com_types.h"
 // After com_types.h, which defines CLSID.
 #include "interfaces/KRNIdentifiers.h"
+#include "platform/ole32/unknown.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/picture.h"
-#include "platform/ole32/unknown.h"
 
 // The coclass Scanner_QL8872: the class identifier that the HAL service puts into button event names.
 inline constexpr CLSID CLSID_Scanner_QL8872 = CLSID_KRNButtonHardwareInterface;
@@ -37,7 +37,8 @@ struct IHardwareInterface : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetPresentation(ULONG index, IPicture** ppPicture) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetInterface(GUID* pGuid) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDefaults(_PLSCANINFO** ppInfo) = 0;
-    virtual HRESULT STDMETHODCALLTYPE ScanCommand(_PLSCANCOMMAND cmd, _PLSCANINFO* pinfo, _PLSTATUS* Status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ScanCommand(_PLSCANCOMMAND cmd, _PLSCANINFO* pinfo,
+                                                  _PLSTATUS* Status) = 0;
     virtual HRESULT STDMETHODCALLTYPE Scan(_PLSCANCOMMAND cmd, _PLSCANINFO* pinfo, LONG size, BYTE* pBuf,
                                            LONG* written) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetLastError(LONG* error, BSTR* errormsg) = 0;

@@ -292,4 +292,6 @@ enum _PLSTATUS : uint32_t {
     PLHARDWARE_STATUS_CAL_INPROGRESS = 0xFE00000,
 };
 
-constexpr bool PLStatusFailed(uint32_t status) { return (status & 0xC0000000u) != 0; }
+constexpr bool PLStatusFailed(uint32_t status) {
+    return (status & 0xC0000000u) != 0;
+}

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
+#include "platform/ole32/unknown.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/dispatch.h"
 #include "platform/oleaut32/variant.h"
-#include "platform/ole32/unknown.h"
 
 inline constexpr GUID LIBID_KRNHALLib = {
     0x627B486B, 0x41C1, 0x49C6, {0xBB, 0x38, 0x1F, 0x64, 0x13, 0x44, 0x8C, 0x7E}};
@@ -38,7 +38,8 @@ struct IKRNHAL : public IDispatch {
                                               VARIANT* pvBufOut) = 0;
     // 10: reads into the named raster buffer up to the session level (1 to 6); strMMMetaData
     // names the metadata buffer or is "None".
-    virtual HRESULT STDMETHODCALLTYPE Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Read(BSTR strMMRasterName, BSTR strMMMetaData,
+                                           LONG lSessionBoundary) = 0;
 };
 
 template <> struct platform::InterfaceTraits<IKRNHAL> {

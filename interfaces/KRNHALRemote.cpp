@@ -59,7 +59,8 @@ public:
 
 bool RegisterKRNHALRemoting() {
     static const bool registered =
-        platform::RegisterRemoteInterface<KRNHALProxy, LockScannerCall, UnlockScannerCall, ControlCall, ReadCall>();
+        platform::RegisterRemoteInterface<KRNHALProxy, LockScannerCall, UnlockScannerCall, ControlCall,
+                                          ReadCall>();
     return registered;
 }
 

@@ -3,9 +3,9 @@
 // HAL serves and calls them. Callers rely on the positions of the methods after IDispatch.
 #pragma once
 
+#include "platform/ole32/unknown.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/dispatch.h"
-#include "platform/ole32/unknown.h"
 
 inline constexpr IID IID_IKRNModule = {
     0x787795A2, 0xA461, 0x4EEB, {0xBE, 0x92, 0x7C, 0xB0, 0xC7, 0x1E, 0x82, 0x87}};

@@ -23,8 +23,8 @@ bool WriteMetaData(void* buffer, std::uint64_t size, std::u16string_view text, c
         return false;
     }
     const std::uint64_t textLength = (text.size() + 1) * sizeof(char16_t);
-    const MetaDataHeader header{kMetaDataHeaderSize, textLength, kMetaDataHeaderSize + textLength, extraLength,
-                                sideCode};
+    const MetaDataHeader header{kMetaDataHeaderSize, textLength, kMetaDataHeaderSize + textLength,
+                                extraLength, sideCode};
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::memcpy(bytes, &header, sizeof header);
     std::memcpy(bytes + header.textOffset, text.data(), text.size() * sizeof(char16_t));
@@ -44,7 +44,8 @@ bool ReadMetaData(const void* buffer, std::uint64_t size, MetaDataContents* cont
     MetaDataHeader header{};
     std::memcpy(&header, bytes, sizeof header); // once: the other side may change it meanwhile
     if (header.textOffset < kMetaDataHeaderSize || header.textLength < sizeof(char16_t) ||
-        header.textLength % sizeof(char16_t) != 0 || !RangeWithin(header.textOffset, header.textLength, size) ||
+        header.textLength % sizeof(char16_t) != 0 ||
+        !RangeWithin(header.textOffset, header.textLength, size) ||
         !RangeWithin(header.extraOffset, header.extraLength, size)) {
         return false;
     }

@@ -12,11 +12,11 @@
 namespace krn_interfaces {
 
 struct MetaDataHeader {
-    std::uint64_t textOffset;   // from the start of the buffer
-    std::uint64_t textLength;   // in bytes, terminating zero included
-    std::uint64_t extraOffset;  // from the start of the buffer
-    std::uint64_t extraLength;  // in bytes
-    std::uint64_t sideCode;     // of the extra data: 0 front, 1 back, 2 both (front half first)
+    std::uint64_t textOffset;  // from the start of the buffer
+    std::uint64_t textLength;  // in bytes, terminating zero included
+    std::uint64_t extraOffset; // from the start of the buffer
+    std::uint64_t extraLength; // in bytes
+    std::uint64_t sideCode;    // of the extra data: 0 front, 1 back, 2 both (front half first)
 };
 
 inline constexpr std::uint64_t kMetaDataHeaderSize = 40;

@@ -5,9 +5,9 @@
 // methods it does not call are the server's own.
 #pragma once
 
+#include "platform/ole32/unknown.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/dispatch.h"
-#include "platform/ole32/unknown.h"
 
 inline constexpr GUID LIBID_OrvDiagnosticConfigLib = {
     0x3C8E51A0, 0x64B2, 0x4F1D, {0x8A, 0x27, 0x51, 0x0D, 0xE4, 0x96, 0x2B, 0x70}};

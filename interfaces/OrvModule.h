@@ -4,10 +4,10 @@
 // it with qobject_cast on the plug-in's root object. The slot order is what hosts rely on.
 #pragma once
 
-#include <QtPlugin>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QtPlugin>
 
 class QObject;
 class QWidget;

@@ -11,9 +11,9 @@
 // are serialised by its caller, as the HAL makes them on one thread.
 #pragma once
 
+#include "platform/ole32/unknown.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/safearray.h"
-#include "platform/ole32/unknown.h"
 
 inline constexpr GUID LIBID_KRNRasterMemoryLib = {
     0x14362C6E, 0x25F5, 0x42D6, {0x8D, 0x2C, 0x98, 0x4C, 0xC5, 0x23, 0xA2, 0xE8}};
@@ -60,7 +60,7 @@ struct IVBuffer : public IUnknown {
 // Descriptor fields. Every property is 32-bit, to get and to set.
 struct IRasterBlock : public IUnknown {
 #define KRN_RASTER_BLOCK_PROPERTY(Name)                                                                      \
-    virtual HRESULT STDMETHODCALLTYPE get_##Name(LONG* plValue) = 0;                                           \
+    virtual HRESULT STDMETHODCALLTYPE get_##Name(LONG* plValue) = 0;                                         \
     virtual HRESULT STDMETHODCALLTYPE put_##Name(LONG lValue) = 0;
     KRN_RASTER_BLOCK_PROPERTY(Compression)
     KRN_RASTER_BLOCK_PROPERTY(Pixels)

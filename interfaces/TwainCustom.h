@@ -17,12 +17,12 @@ inline constexpr TW_UINT16 MSG_SETRAWDATAFORMAT = 0x8003;
 inline constexpr TW_UINT16 DAT_PAGEINFO = 0x8001;
 
 // Custom capabilities.
-inline constexpr TW_UINT16 CUSTCAP_MIRROR = 0x8035;           // TWTY_BOOL
-inline constexpr TW_UINT16 CUSTCAP_EDGECLEANUP = 0x8036;      // TWTY_INT32
-inline constexpr TW_UINT16 CUSTCAP_LONGDOCUMENT = 0x8046;     // TWTY_BOOL, sent for a page longer than the bed
-inline constexpr TW_UINT16 CUSTCAP_LONGDOCUMENT2 = 0x8087;    // TWTY_BOOL, sent after CUSTCAP_LONGDOCUMENT
-inline constexpr TW_UINT16 CUSTCAP_ENDORSER = 0x8062;         // TWTY_UINT16, the record's Endorser
-inline constexpr TW_UINT16 CUSTCAP_VRSMODE = 0x8067;          // TWTY_UINT16
-inline constexpr TW_UINT16 CUSTCAP_VRSENABLED = 0x808B;       // TWTY_BOOL
-inline constexpr TW_UINT16 CUSTCAP_JPEG = 0x806C;             // TWTY_BOOL
-inline constexpr TW_UINT16 CUSTCAP_FLIPBACKSIDE = 0x807B;     // TWTY_BOOL
+inline constexpr TW_UINT16 CUSTCAP_MIRROR = 0x8035;        // TWTY_BOOL
+inline constexpr TW_UINT16 CUSTCAP_EDGECLEANUP = 0x8036;   // TWTY_INT32
+inline constexpr TW_UINT16 CUSTCAP_LONGDOCUMENT = 0x8046;  // TWTY_BOOL, sent for a page longer than the bed
+inline constexpr TW_UINT16 CUSTCAP_LONGDOCUMENT2 = 0x8087; // TWTY_BOOL, sent after CUSTCAP_LONGDOCUMENT
+inline constexpr TW_UINT16 CUSTCAP_ENDORSER = 0x8062;      // TWTY_UINT16, the record's Endorser
+inline constexpr TW_UINT16 CUSTCAP_VRSMODE = 0x8067;       // TWTY_UINT16
+inline constexpr TW_UINT16 CUSTCAP_VRSENABLED = 0x808B;    // TWTY_BOOL
+inline constexpr TW_UINT16 CUSTCAP_JPEG = 0x806C;          // TWTY_BOOL
+inline constexpr TW_UINT16 CUSTCAP_FLIPBACKSIDE = 0x807B;  // TWTY_BOOL

@@ -22,8 +22,8 @@ inline DWORD Get24(const BYTE* p) {
     return (static_cast<DWORD>(p[0]) << 16) | (static_cast<DWORD>(p[1]) << 8) | p[2];
 }
 inline DWORD Get32(const BYTE* p) {
-    return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[2]) << 8) |
-           p[3];
+    return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) |
+           (static_cast<DWORD>(p[2]) << 8) | p[3];
 }
 inline void Put16(BYTE* p, WORD value) {
     p[0] = static_cast<BYTE>(value >> 8);

@@ -71,31 +71,73 @@ std::string VendorName(BYTE opcode, BYTE code) {
     const char* what = nullptr;
     if (opcode == kVendorRead) {
         switch (code) {
-        case 0x01: what = "scanner status"; break;
-        case 0x32: what = "key level"; break;
-        case 0x81: what = "board record"; break;
-        case 0x83: what = "version"; break;
-        case 0x86: what = "counter"; break;
-        case 0x92: what = "serial number"; break;
-        case 0x9C: what = "all counters"; break;
-        case 0x9E: what = "sleep time"; break;
-        case 0xAE: what = "feed status"; break;
-        case 0xB2: what = "key event"; break;
-        case 0xB7: what = "maximum length"; break;
-        default: break;
+        case 0x01:
+            what = "scanner status";
+            break;
+        case 0x32:
+            what = "key level";
+            break;
+        case 0x81:
+            what = "board record";
+            break;
+        case 0x83:
+            what = "version";
+            break;
+        case 0x86:
+            what = "counter";
+            break;
+        case 0x92:
+            what = "serial number";
+            break;
+        case 0x9C:
+            what = "all counters";
+            break;
+        case 0x9E:
+            what = "sleep time";
+            break;
+        case 0xAE:
+            what = "feed status";
+            break;
+        case 0xB2:
+            what = "key event";
+            break;
+        case 0xB7:
+            what = "maximum length";
+            break;
+        default:
+            break;
         }
     } else {
         switch (code) {
-        case 0x45: what = "wake or sleep"; break;
-        case 0x85: what = "clock"; break;
-        case 0x8D: what = "manual-feed time-out"; break;
-        case 0x91: what = "counter reset"; break;
-        case 0x9D: what = "warning thresholds"; break;
-        case 0x9F: what = "sleep time"; break;
-        case 0xB4: what = "colours"; break;
-        case 0xB5: what = "LCD image"; break;
-        case 0xB6: what = "indicator"; break;
-        default: break;
+        case 0x45:
+            what = "wake or sleep";
+            break;
+        case 0x85:
+            what = "clock";
+            break;
+        case 0x8D:
+            what = "manual-feed time-out";
+            break;
+        case 0x91:
+            what = "counter reset";
+            break;
+        case 0x9D:
+            what = "warning thresholds";
+            break;
+        case 0x9F:
+            what = "sleep time";
+            break;
+        case 0xB4:
+            what = "colours";
+            break;
+        case 0xB5:
+            what = "LCD image";
+            break;
+        case 0xB6:
+            what = "indicator";
+            break;
+        default:
+            break;
         }
     }
     std::string name = Hex(opcode) + " " + Hex(code);
@@ -206,8 +248,8 @@ CommandShape CommandDecoder::Shape(const BYTE* cdb) {
 }
 
 bool CommandDecoder::IsMediaCommand(const BYTE* cdb) {
-    return cdb[0] == kTestUnitReady || cdb[0] == kScan || cdb[0] == kObjectPosition || cdb[0] == kBufferStatus ||
-           (cdb[0] == kRead10 && cdb[2] == 0x00);
+    return cdb[0] == kTestUnitReady || cdb[0] == kScan || cdb[0] == kObjectPosition ||
+           cdb[0] == kBufferStatus || (cdb[0] == kRead10 && cdb[2] == 0x00);
 }
 
 CommandAnswer CommandDecoder::Execute(const BYTE* cdb, const CommandShape& shape, const Bytes& dataOut) {

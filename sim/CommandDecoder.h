@@ -35,7 +35,7 @@ struct CommandShape {
 
 struct CommandAnswer {
     BYTE status = kStatusGood;
-    Bytes data;           // data-in only
+    Bytes data; // data-in only
     // Image data served in place instead of data (ScanAnswer::view): valid while the command is
     // carried out under the device's lock.
     ByteView view;

@@ -37,12 +37,12 @@ public:
 
     // Device side.
     void CountSheet();
-    Bytes CounterRecord() const;                  // 14 bytes
-    Bytes AllCountersRecord(DWORD length) const;  // 16 or 24 bytes
+    Bytes CounterRecord() const;                 // 14 bytes
+    Bytes AllCountersRecord(DWORD length) const; // 16 or 24 bytes
     // 40h resets the replacement count, 80h the cleaning count; false for any other byte.
     bool Reset(BYTE which);
     void WriteThresholds(const Bytes& record);
-    Bytes SleepRecord(DWORD length) const;        // 2 or 4 bytes
+    Bytes SleepRecord(DWORD length) const; // 2 or 4 bytes
     void WriteSleepRecord(const Bytes& record);
     void SetAsleep(bool asleep);
 

@@ -46,7 +46,8 @@ std::string Format(const char* format, DWORD a, DWORD b = 0) {
 
 } // namespace
 
-DeviceLink::DeviceLink(SharedDeviceMutex mutex, CommandDecoder& decoder, Transcript& transcript, Faults& faults)
+DeviceLink::DeviceLink(SharedDeviceMutex mutex, CommandDecoder& decoder, Transcript& transcript,
+                       Faults& faults)
     : m_mutex(std::move(mutex)), m_decoder(decoder), m_transcript(transcript), m_faults(faults) {}
 
 void DeviceLink::Submit(const std::shared_ptr<UsbRequest>& request) {
@@ -152,10 +153,11 @@ void DeviceLink::TakeOut(const std::shared_ptr<UsbRequest>& request) {
         return;
     }
     const BYTE* header = m_outData.data();
-    if (Get32(header) != expected || Get16(header + 4) != kDataHeaderType || Get16(header + 6) != kDataHeaderTag ||
-        Get32(header + 8) != 0) {
-        Violation(Format("data header announcing %u bytes where the command names %u", Get32(header), expected),
-                  Bytes(m_outData.begin(), m_outData.begin() + kDataHeaderLength));
+    if (Get32(header) != expected || Get16(header + 4) != kDataHeaderType ||
+        Get16(header + 6) != kDataHeaderTag || Get32(header + 8) != 0) {
+        Violation(
+            Format("data header announcing %u bytes where the command names %u", Get32(header), expected),
+            Bytes(m_outData.begin(), m_outData.begin() + kDataHeaderLength));
         RefuseCommand(senses::ParameterListLength, false);
         return;
     }
@@ -168,8 +170,9 @@ void DeviceLink::BeginCommand(const Bytes& block) {
         for (const InTransfer& transfer : m_in) {
             unread += transfer.bytes.size() - transfer.offset;
         }
-        Violation(Format("command block while %u bytes of the last answer are unread", static_cast<DWORD>(unread)),
-                  block);
+        Violation(
+            Format("command block while %u bytes of the last answer are unread", static_cast<DWORD>(unread)),
+            block);
         m_in.clear();
     }
     m_cdb.assign(12, 0);
@@ -307,7 +310,8 @@ void DeviceLink::ServeReads() {
         InTransfer& front = m_in.front();
         const std::shared_ptr<UsbRequest> read = m_waitingReads.front();
         m_waitingReads.pop_front();
-        const DWORD take = static_cast<DWORD>(std::min<std::size_t>(front.bytes.size() - front.offset, read->Length()));
+        const DWORD take =
+            static_cast<DWORD>(std::min<std::size_t>(front.bytes.size() - front.offset, read->Length()));
         if (!read->Receive(front.bytes.data() + front.offset, take)) {
             continue; // completed by the host already
         }

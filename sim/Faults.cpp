@@ -79,8 +79,7 @@ namespace {
 
 // Counts the command against every armed entry it matches. The first that comes due is taken;
 // another one due at the same command waits for the next.
-template <typename List>
-typename List::iterator TakeDue(List& list, const BYTE* cdb) {
+template <typename List> typename List::iterator TakeDue(List& list, const BYTE* cdb) {
     auto due = list.end();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (!it->command.Matches(cdb)) {

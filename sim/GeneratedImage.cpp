@@ -15,7 +15,8 @@ constexpr ULONGLONG kMaxImageBytes = 512ull * 1024 * 1024;
 
 } // namespace
 
-PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, bool blank, DWORD pageLength) {
+PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, bool blank,
+                          DWORD pageLength) {
     PatternSpec spec;
     spec.sheet = sheet;
     spec.back = back;

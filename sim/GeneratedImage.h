@@ -16,7 +16,8 @@
 namespace sim {
 
 // blank: the side has nothing printed on it (PatternSpec::blank).
-PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, bool blank, DWORD pageLength);
+PatternSpec GeneratedSpec(const ReceivedWindow& window, unsigned sheet, bool back, bool blank,
+                          DWORD pageLength);
 MadeImage MakeGeneratedImage(const ReceivedWindow& window, unsigned sheet, bool back, bool blank,
                              DWORD pageLength);
 

@@ -30,9 +30,9 @@ struct ReceivedWindow {
     BYTE compressionArg = 0; // byte 33: the JPEG quality, 0 when the window gives none
     BYTE byte46 = 0;         // bits 4-5: JPEG chroma subsampling (00h none, 30h 2:1, 10h 2:1 both ways)
     BYTE gammaCorrection = 0;
-    BYTE byte41 = 0; // feed features (bit 0: double feed stops the feed)
-    BYTE byte42 = 0; // bit 3 double feed stop-and-continue, bit 4 folded-corner detection
-    BYTE byte56 = 0; // bit 4 ultrasonic double-feed detection
+    BYTE byte41 = 0;         // feed features (bit 0: double feed stops the feed)
+    BYTE byte42 = 0;         // bit 3 double feed stop-and-continue, bit 4 folded-corner detection
+    BYTE byte56 = 0;         // bit 4 ultrasonic double-feed detection
     BYTE continuousPage = 0; // byte 57
     BYTE byte62 = 0;         // control-sheet and separation-sheet detection, manual feed
     BYTE blankMode = 0;      // byte 68 (84-byte windows only)

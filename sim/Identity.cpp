@@ -142,7 +142,8 @@ bool Identity::HasSrgb() const {
 void Identity::SetSupportInfo(const Bytes& record) {
     DeviceGuard lock(*m_mutex);
     m_supportInfo.assign(kSupportInfoLength, 0);
-    std::copy_n(record.begin(), std::min<std::size_t>(record.size(), kSupportInfoLength), m_supportInfo.begin());
+    std::copy_n(record.begin(), std::min<std::size_t>(record.size(), kSupportInfoLength),
+                m_supportInfo.begin());
 }
 
 void Identity::SetMaxLength(WORD value) {
@@ -179,7 +180,8 @@ Bytes Identity::VersionRecord() const {
 Bytes Identity::SerialNumber() const {
     DeviceGuard lock(*m_mutex);
     Bytes record(kSerialNumberLength, 0);
-    std::copy_n(m_serial.begin(), std::min<std::size_t>(m_serial.size(), kSerialNumberLength), record.begin());
+    std::copy_n(m_serial.begin(), std::min<std::size_t>(m_serial.size(), kSerialNumberLength),
+                record.begin());
     return record;
 }
 

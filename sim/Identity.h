@@ -32,13 +32,13 @@ public:
     ModelGroup Group() const { return m_group; }
 
     // Lengths per model group.
-    DWORD VersionLength() const;      // 24 group A, else 28
-    DWORD AllCountersLength() const;  // 24 group A, else 16
-    DWORD ThresholdsLength() const;   // 12 group A, else 8
+    DWORD VersionLength() const;     // 24 group A, else 28
+    DWORD AllCountersLength() const; // 24 group A, else 16
+    DWORD ThresholdsLength() const;  // 12 group A, else 8
     // The panel commands each product knows.
-    bool HasIndicator() const;        // E1 B6 and the duplex LED read: group A only
-    bool HasKeyLevel() const;         // E0 32: product 01C2 only
-    bool HasShortKeyRecord() const;   // E0 B2 of 2 bytes as header and key data: 01C7, 01A9
+    bool HasIndicator() const;      // E1 B6 and the duplex LED read: group A only
+    bool HasKeyLevel() const;       // E0 32: product 01C2 only
+    bool HasShortKeyRecord() const; // E0 B2 of 2 bytes as header and key data: 01C7, 01A9
 
     // The model text of the INQUIRY product id ("QL8872" ...), the firmware revision (4
     // characters at offset 32) and the firmware version of the version record (bytes 4 to 7).

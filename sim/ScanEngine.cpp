@@ -24,14 +24,15 @@ constexpr DWORD kPatchCodeLength = 6;
 constexpr DWORD kControlSheetLength = 2;
 // The largest count the buffer status reports: 0xFFFFFF says the device waits for a sheet.
 constexpr DWORD kMostBuffered = 0xFFFFFE;
-constexpr BYTE kDoubleFeedDetection = 0x10; // byte 56
-constexpr BYTE kDoubleFeedWaits = 0x08;     // byte 42
+constexpr BYTE kDoubleFeedDetection = 0x10;   // byte 56
+constexpr BYTE kDoubleFeedWaits = 0x08;       // byte 42
 constexpr BYTE kFoldedCornerDetection = 0x10; // byte 42
 constexpr BYTE kManualFeedBit = 0x40;         // byte 62
 
 std::string PageViolation(const char* what, BYTE value, std::size_t held) {
     char text[128];
-    std::snprintf(text, sizeof(text), "%s names page byte %02Xh; the job holds %zu sheet(s)", what, value, held);
+    std::snprintf(text, sizeof(text), "%s names page byte %02Xh; the job holds %zu sheet(s)", what, value,
+                  held);
     return text;
 }
 
@@ -78,7 +79,8 @@ DWORD ScanEngine::StatusWord() const {
         return m_statusWord;
     }
     if (m_bScanning) {
-        const bool held = std::any_of(m_job.begin(), m_job.end(), [](const ScannedSheet& s) { return !s.consumed; });
+        const bool held =
+            std::any_of(m_job.begin(), m_job.end(), [](const ScannedSheet& s) { return !s.consumed; });
         if (!held && m_hopper.Empty()) {
             return status_words::Ready; // everything fed and taken
         }
@@ -410,8 +412,9 @@ void ScanEngine::WindowsChanged() {
     // made again for the windows that job sets.
     for (std::size_t i = m_job.size(); i-- > 0;) {
         const ScannedSheet& sheet = m_job[i];
-        const bool untouched = std::all_of(std::begin(sheet.windows), std::end(sheet.windows),
-                                           [](const WindowState& state) { return state.offset == 0 && !state.ended; });
+        const bool untouched =
+            std::all_of(std::begin(sheet.windows), std::end(sheet.windows),
+                        [](const WindowState& state) { return state.offset == 0 && !state.ended; });
         if (!untouched || sheet.stopped) {
             break;
         }

@@ -28,8 +28,9 @@ SimulatedScanner::SimulatedScanner(WORD productId)
     m_scan = std::make_unique<ScanEngine>(m_mutex, *m_received, *m_sense, *m_counters, *m_faults);
     m_panel = std::make_unique<Panel>(m_mutex);
     m_firmware = std::make_unique<Firmware>(m_mutex);
-    m_decoder = std::make_unique<CommandDecoder>(DeviceParts{*m_identity, *m_sense, *m_received, *m_scan, *m_panel,
-                                                             *m_counters, *m_firmware, *m_faults, *m_transcript});
+    m_decoder =
+        std::make_unique<CommandDecoder>(DeviceParts{*m_identity, *m_sense, *m_received, *m_scan, *m_panel,
+                                                     *m_counters, *m_firmware, *m_faults, *m_transcript});
     m_link = std::make_unique<DeviceLink>(m_mutex, *m_decoder, *m_transcript, *m_faults);
     m_timer = std::thread([this] { RunTimer(); });
 }

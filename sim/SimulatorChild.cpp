@@ -68,8 +68,8 @@ std::optional<std::string> SimulatorChild::ReadLine(std::chrono::milliseconds li
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd entry{m_from, POLLIN, 0};
         if (m_from < 0 || left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
             return std::nullopt;

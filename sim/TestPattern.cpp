@@ -119,7 +119,8 @@ private:
         if (kind.band == Band::Blank) {
             return kWhite;
         }
-        if (kind.band == Band::Frame || x < kFrame * m_u || static_cast<ULONGLONG>(x) + kFrame * m_u >= m_spec.pixelsPerLine) {
+        if (kind.band == Band::Frame || x < kFrame * m_u ||
+            static_cast<ULONGLONG>(x) + kFrame * m_u >= m_spec.pixelsPerLine) {
             return kBlack;
         }
         const ULONGLONG px = static_cast<ULONGLONG>(x) + m_spec.left;
@@ -156,8 +157,9 @@ private:
             const DWORD ditherColumn = static_cast<DWORD>(m_spec.left % 4);
             for (DWORD x = 0; x < pixels; ++x) {
                 const BYTE level = Grey(Colour(kind, x));
-                const BYTE limit = Dithered() ? static_cast<BYTE>(16 * kDither[kind.ditherRow][(ditherColumn + x) % 4] + 8)
-                                              : BYTE{128};
+                const BYTE limit =
+                    Dithered() ? static_cast<BYTE>(16 * kDither[kind.ditherRow][(ditherColumn + x) % 4] + 8)
+                               : BYTE{128};
                 if (level < limit) {
                     line[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
                 }

@@ -36,8 +36,8 @@
 namespace sim {
 
 struct PatternSpec {
-    unsigned sheet = 1;   // the number drawn
-    bool back = false;    // the side drawn: "F" or "B"
+    unsigned sheet = 1; // the number drawn
+    bool back = false;  // the side drawn: "F" or "B"
     DWORD pixelsPerLine = 0;
     DWORD lines = 0;
     BYTE bitsPerPixel = 24; // 1, 8 or 24

@@ -5,8 +5,7 @@
 namespace sim {
 namespace {
 
-template <typename Entry>
-void Keep(std::deque<Entry>& list, Entry entry, std::size_t limit) {
+template <typename Entry> void Keep(std::deque<Entry>& list, Entry entry, std::size_t limit) {
     list.push_back(std::move(entry));
     while (list.size() > limit) {
         list.pop_front();

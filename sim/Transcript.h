@@ -21,13 +21,13 @@ constexpr std::size_t kRecordedBytes = 4096;
 constexpr std::size_t kDefaultTranscriptLimit = 100000;
 
 struct CommandRecord {
-    Bytes cdb;             // the 12 CDB bytes of the command block
-    std::string name;      // "TEST UNIT READY", "READ image", "E0 86 counter" ...
-    DWORD length = 0;      // the transfer length the CDB names
-    Bytes dataOut;         // the data the host sent, without its header (at most kRecordedBytes)
-    DWORD dataIn = 0;      // the data bytes the device sent
-    BYTE status = 0;       // SCSI status
-    Sense sense;           // with CHECK CONDITION: the sense the device set
+    Bytes cdb;        // the 12 CDB bytes of the command block
+    std::string name; // "TEST UNIT READY", "READ image", "E0 86 counter" ...
+    DWORD length = 0; // the transfer length the CDB names
+    Bytes dataOut;    // the data the host sent, without its header (at most kRecordedBytes)
+    DWORD dataIn = 0; // the data bytes the device sent
+    BYTE status = 0;  // SCSI status
+    Sense sense;      // with CHECK CONDITION: the sense the device set
 };
 
 struct Violation {

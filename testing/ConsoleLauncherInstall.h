@@ -11,6 +11,8 @@ inline constexpr char16_t kFolder[] = u"C:\\Program Files\\Console Launcher";
 inline constexpr char16_t kModulePath[] = u"C:\\Program Files\\Console Launcher\\consolelauncher.dll";
 
 // False when the module was not built, cannot be laid there or does not register.
-inline bool Install(const char* builtModule) { return test_modules::LayAndRegister(builtModule, kModulePath); }
+inline bool Install(const char* builtModule) {
+    return test_modules::LayAndRegister(builtModule, kModulePath);
+}
 
 } // namespace test_consolelauncher

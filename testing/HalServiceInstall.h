@@ -17,8 +17,8 @@
 
 #include "platform/advapi32/service_manager.h"
 #include "platform/text/unicode.h"
-#include "testing/RegistrySeed.h"
 #include "testing/HalServiceRun.h"
+#include "testing/RegistrySeed.h"
 
 extern char** environ;
 

@@ -25,8 +25,10 @@ inline bool WaitForState(SC_HANDLE service, DWORD state) {
 // Starts the service; true once it reports SERVICE_RUNNING.
 inline bool StartService(const WCHAR* name) {
     SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    SC_HANDLE service = scm == nullptr ? nullptr : OpenServiceW(scm, name, SERVICE_START | SERVICE_QUERY_STATUS);
-    const bool running = service != nullptr && StartServiceW(service, 0, nullptr) && WaitForState(service, SERVICE_RUNNING);
+    SC_HANDLE service =
+        scm == nullptr ? nullptr : OpenServiceW(scm, name, SERVICE_START | SERVICE_QUERY_STATUS);
+    const bool running =
+        service != nullptr && StartServiceW(service, 0, nullptr) && WaitForState(service, SERVICE_RUNNING);
     if (service != nullptr) {
         CloseServiceHandle(service);
     }
@@ -39,7 +41,8 @@ inline bool StartService(const WCHAR* name) {
 // Stops the service when it is installed; true once it reports SERVICE_STOPPED (or is not there).
 inline bool StopService(const WCHAR* name) {
     SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-    SC_HANDLE service = scm == nullptr ? nullptr : OpenServiceW(scm, name, SERVICE_STOP | SERVICE_QUERY_STATUS);
+    SC_HANDLE service =
+        scm == nullptr ? nullptr : OpenServiceW(scm, name, SERVICE_STOP | SERVICE_QUERY_STATUS);
     bool stopped = true;
     if (service != nullptr) {
         SERVICE_STATUS status{};

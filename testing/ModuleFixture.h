@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 
-#include "testing/TestFiles.h"
 #include "platform/kernel32/environment.h"
+#include "testing/TestFiles.h"
 
 namespace test_modules {
 

@@ -20,7 +20,8 @@ inline bool LayModule(const char* builtModule, const std::u16string& windowsPath
         return false;
     }
     std::filesystem::create_directories(target.parent_path(), ec);
-    return std::filesystem::copy_file(builtModule, target, std::filesystem::copy_options::overwrite_existing, ec);
+    return std::filesystem::copy_file(builtModule, target, std::filesystem::copy_options::overwrite_existing,
+                                      ec);
 }
 
 // Lays the module as LayModule does and registers it; false when it does not register either.

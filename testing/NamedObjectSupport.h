@@ -6,11 +6,11 @@
 
 #include <sys/stat.h>
 
-#include "platform/winapi/errors.h"
-#include "platform/core/handle_table.h"
-#include "platform/kernel32/local_memory.h"
-#include "platform/core/prefix.h"
 #include "platform/advapi32/sddl.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/prefix.h"
+#include "platform/kernel32/local_memory.h"
+#include "platform/winapi/errors.h"
 
 namespace platform_tests {
 

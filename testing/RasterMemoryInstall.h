@@ -10,6 +10,8 @@ namespace test_rastermm {
 inline constexpr char16_t kModulePath[] = u"C:\\Program Files\\Raster Memory\\rastermm.dll";
 
 // builtModule: the built module's host path. False when it cannot be laid or registered.
-inline bool Install(const char* builtModule) { return test_modules::LayAndRegister(builtModule, kModulePath); }
+inline bool Install(const char* builtModule) {
+    return test_modules::LayAndRegister(builtModule, kModulePath);
+}
 
 } // namespace test_rastermm

@@ -39,7 +39,8 @@ inline bool Install(const char* builtModule) {
     const std::u16string folder = CommonFilesFolder();
     test_files::MakeFolder(folder);
     const std::filesystem::path target = std::filesystem::path(test_files::Host(folder)) / "scanlld.dll";
-    if (!std::filesystem::copy_file(builtModule, target, std::filesystem::copy_options::overwrite_existing, ec)) {
+    if (!std::filesystem::copy_file(builtModule, target, std::filesystem::copy_options::overwrite_existing,
+                                    ec)) {
         return false;
     }
     WCHAR path[8192] = {};

@@ -20,7 +20,8 @@ namespace test_halsvc {
 
 // The simulator's arguments for a device of that instance whose installation writes the driver
 // key: its USB ids, the installer stand-in and the key, then extra.
-inline std::vector<std::string> SimulatorArguments(const std::string& instance, const std::vector<std::string>& extra,
+inline std::vector<std::string> SimulatorArguments(const std::string& instance,
+                                                   const std::vector<std::string>& extra,
                                                    const std::string& driverKey = "0000") {
     std::vector<std::string> arguments = {"--pid",       "01B3",        "--instance",   instance,
                                           "--installer", KRN_INSTALLER, "--driver-key", driverKey};
@@ -32,7 +33,8 @@ inline std::vector<std::string> SimulatorArguments(const std::string& instance, 
 // device it reports (filled into pInstallation->devicePath). False, with the test failed, when a
 // step fails.
 inline bool ServeSimulatedScanner(const std::string& instance, const std::vector<std::string>& extra,
-                                  Installation* pInstallation, std::unique_ptr<test_simulator::Simulator>* pSimulator) {
+                                  Installation* pInstallation,
+                                  std::unique_ptr<test_simulator::Simulator>* pSimulator) {
     if (!test_scanlld::Install(KRN_SCANLLD_MODULE)) {
         ADD_FAILURE() << "scanlld.dll is not built";
         return false;

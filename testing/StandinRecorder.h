@@ -29,8 +29,8 @@ struct Start {
     long pid = 0;
     std::string user;
     long uid = -1;
-    std::string folder;              // Windows path
-    std::vector<std::string> args;   // the program's own name first
+    std::string folder;            // Windows path
+    std::vector<std::string> args; // the program's own name first
 };
 
 inline std::string RecordsFile(std::string_view program) {
@@ -43,7 +43,8 @@ inline std::string ControlFile(std::string_view program) {
 
 // The program as it was built, for each name.
 inline std::filesystem::path Built(std::string_view program) {
-    return program == kScanMinder ? std::filesystem::path(KRN_SCANMINDER) : std::filesystem::path(KRN_FWLOADER);
+    return program == kScanMinder ? std::filesystem::path(KRN_SCANMINDER)
+                                  : std::filesystem::path(KRN_FWLOADER);
 }
 
 // Copies the built program into the Windows folder under its own file name; false on failure.
@@ -51,8 +52,8 @@ inline bool Install(std::string_view program, std::u16string_view windowsFolder)
     test_files::MakeFolder(windowsFolder);
     std::error_code ec;
     const std::filesystem::path target = std::filesystem::path(test_files::Host(windowsFolder)) / program;
-    return std::filesystem::copy_file(Built(program), target, std::filesystem::copy_options::overwrite_existing,
-                                      ec);
+    return std::filesystem::copy_file(Built(program), target,
+                                      std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 inline void WriteControl(std::string_view program, const std::string& text) {
@@ -115,7 +116,8 @@ inline std::vector<Start> Starts(std::string_view program) {
         }
         const std::size_t equals = line.find('=');
         const std::string key = line.substr(0, equals);
-        const std::string value = equals == std::string::npos ? std::string() : Unescaped(line.substr(equals + 1));
+        const std::string value =
+            equals == std::string::npos ? std::string() : Unescaped(line.substr(equals + 1));
         if (key == "pid") {
             current.pid = std::stol(value);
         } else if (key == "uid") {
@@ -152,7 +154,8 @@ inline bool Running(long pid) {
         return false;
     }
     const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+           text[close + 2] != 'X';
 }
 
 } // namespace standin_recorder

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/kernel32/sync/waits.h"
+#include "platform/winapi/errors.h"
 
 namespace platform_tests {
 

@@ -44,7 +44,8 @@ inline ValueSpan FindSettingValue(const std::u16string& text, const std::u16stri
 
 inline std::u16string SettingValue(const std::u16string& text, const std::u16string& setting) {
     const ValueSpan span = FindSettingValue(text, setting);
-    return span.end == std::u16string::npos ? std::u16string() : text.substr(span.start, span.end - span.start);
+    return span.end == std::u16string::npos ? std::u16string()
+                                            : text.substr(span.start, span.end - span.start);
 }
 
 // The text unchanged when the setting has no value element.

@@ -36,13 +36,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform::PlugInDevice(scanner_devices::Scanner(1)));
         test_simulator::Simulator installer(
-            KRN_INSTALLER, {"--device-path", platform::Utf16ToUtf8(scanner_devices::ScannerPath(1)), "--driver-key",
-                            "0001", "--twain32", platform::Utf16ToUtf8(kDataSourcePath)});
+            KRN_INSTALLER, {"--device-path", platform::Utf16ToUtf8(scanner_devices::ScannerPath(1)),
+                            "--driver-key", "0001", "--twain32", platform::Utf16ToUtf8(kDataSourcePath)});
         ASSERT_EQ(installer.Wait(), 0);
         const std::u16string key = testing_support::DriverKeyPath(u"0001");
         testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"FriendlyName", kFriendlyName);
-        testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"INPROC_CLSID", platform::FormatGuid(CLSID_KRNHALQL8872InProc));
-        testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"HAL_CLSID", platform::FormatGuid(kKRNHALServiceClasses[0]));
+        testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"INPROC_CLSID",
+                                    platform::FormatGuid(CLSID_KRNHALQL8872InProc));
+        testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"HAL_CLSID",
+                                    platform::FormatGuid(kKRNHALServiceClasses[0]));
         test_files::MakeFolder(u"C:\\Windows\\twain_32\\KRN");
         std::filesystem::copy_file(KRN_TEST_TWAIN_DS, test_files::Host(kDataSourcePath),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -94,7 +96,8 @@ protected:
     }
 
     bool IsPng(int page) const {
-        const std::string text = test_files::Read(u"C:\\Scans\\page" + std::u16string(1, static_cast<char16_t>(u'0' + page)) + u".png");
+        const std::string text = test_files::Read(
+            u"C:\\Scans\\page" + std::u16string(1, static_cast<char16_t>(u'0' + page)) + u".png");
         return text.size() > 8 && text.compare(1, 3, "PNG") == 0;
     }
 

@@ -31,8 +31,9 @@ TEST_F(ButtonApplication, AButtonEventStartsTheScanInItsFeedMode) {
     ASSERT_FALSE(ready.empty());
     ASSERT_EQ(ready.back(), "waiting 19");
     // What the HAL service sets for the DUPLEX button with function 1 shown.
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE,
-                              u"Global\\{EA38EA35-9962-47F7-BC4E-4983F809A572}!Tavro Quillmar 8872!DUPLEX:F1!9");
+    HANDLE event =
+        OpenEventW(EVENT_MODIFY_STATE, FALSE,
+                   u"Global\\{EA38EA35-9962-47F7-BC4E-4983F809A572}!Tavro Quillmar 8872!DUPLEX:F1!9");
     ASSERT_NE(event, nullptr) << GetLastError();
     EXPECT_TRUE(SetEvent(event));
     CloseHandle(event);

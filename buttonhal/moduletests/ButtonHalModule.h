@@ -14,7 +14,8 @@
 namespace buttonhal_module_tests {
 
 inline constexpr char16_t kModuleFolder[] = u"C:\\Program Files\\Morvaleen\\Pushlink 4.0\\Hardware";
-inline constexpr char16_t kModulePath[] = u"C:\\Program Files\\Morvaleen\\Pushlink 4.0\\Hardware\\buttonhal.dll";
+inline constexpr char16_t kModulePath[] =
+    u"C:\\Program Files\\Morvaleen\\Pushlink 4.0\\Hardware\\buttonhal.dll";
 
 using PFN_HRESULT = HRESULT (*)();
 using PFN_INSTALL = HRESULT (*)(BOOL bInstall, LPCWSTR pszCmdLine);
@@ -38,7 +39,8 @@ public:
         Unregister = reinterpret_cast<PFN_HRESULT>(GetProcAddress(m_module, "DllUnregisterServer"));
         CanUnloadNow = reinterpret_cast<PFN_HRESULT>(GetProcAddress(m_module, "DllCanUnloadNow"));
         Install = reinterpret_cast<PFN_INSTALL>(GetProcAddress(m_module, "DllInstall"));
-        EXPECT_TRUE(Register != nullptr && Unregister != nullptr && CanUnloadNow != nullptr && Install != nullptr);
+        EXPECT_TRUE(Register != nullptr && Unregister != nullptr && CanUnloadNow != nullptr &&
+                    Install != nullptr);
     }
     ~LoadedButtonHal() {
         if (m_module != nullptr) {

@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(test_halsvc::ServeSimulatedScanner("8&PRESS&0&1", {}, &installation, &simulator));
         // The service names its button events after its device's friendly name, the application
         // after its unit: the same scanner.
-        testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"), u"FriendlyName",
-                                    kFriendlyName);
+        testing_support::SeedString(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0000"),
+                                    u"FriendlyName", kFriendlyName);
     }
     void TearDown() override {
         EXPECT_TRUE(test_halsvc::StopService(kServiceName));

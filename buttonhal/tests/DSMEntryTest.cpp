@@ -11,16 +11,21 @@ TEST(DSMEntry, RefusesWhatIsNoReadySignalAndIgnoresUnknownSessions) {
     TW_IDENTITY origin{};
     TW_IDENTITY dest{};
     dest.Id = 0x7FFFFFF0;
-    EXPECT_EQ(CTWAINSession::DSMEntry(nullptr, &dest, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr), TWRC_FAILURE);
-    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, nullptr, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINSession::DSMEntry(nullptr, &dest, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr),
+              TWRC_FAILURE);
+    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, nullptr, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr),
+              TWRC_FAILURE);
     TW_CALLBACK callback{};
     callback.Message = MSG_XFERREADY;
-    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback),
-              TWRC_FAILURE);
+    EXPECT_EQ(
+        CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback),
+        TWRC_FAILURE);
     EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, nullptr),
               TWRC_FAILURE);
-    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
-    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr), TWRC_SUCCESS);
+    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr),
+              TWRC_FAILURE);
+    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr),
+              TWRC_SUCCESS);
 }
 
 TEST(DSMEntry, ReachesItsSessionThroughTheTable) {
@@ -33,11 +38,13 @@ TEST(DSMEntry, ReachesItsSessionThroughTheTable) {
     dest.Id = 0x7FFFFFF1;
     TW_CALLBACK callback{};
     callback.Message = MSG_CLOSEDSREQ;
-    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &callback),
-              TWRC_SUCCESS);
+    EXPECT_EQ(
+        CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &callback),
+        TWRC_SUCCESS);
     EXPECT_EQ(session.LastDSMessage(), MSG_CLOSEDSREQ);
     EXPECT_EQ(session.State(), 3);
-    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr), TWRC_SUCCESS);
+    EXPECT_EQ(CTWAINSession::DSMEntry(&origin, &dest, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr),
+              TWRC_SUCCESS);
     EXPECT_EQ(session.LastDSMessage(), MSG_XFERREADY);
     EXPECT_EQ(session.State(), 6);
     EXPECT_EQ(TWAINSessionTable::Erase(0x7FFFFFF1), &session);

@@ -80,8 +80,8 @@ TEST_F(DeviceBinding, DevicePathIsRewrittenFromTheBusNameOrLeftEmpty) {
               u"#{A5DCBF10-6530-11D2-901F-00C04FB951ED}");
 
     Install(1, kBaseName);
-    const std::u16string hardwareKey =
-        u"SYSTEM\\CurrentControlSet\\Enum\\" + scanner_devices::Scanner(1).instanceId + u"\\Device Parameters";
+    const std::u16string hardwareKey = u"SYSTEM\\CurrentControlSet\\Enum\\" +
+                                       scanner_devices::Scanner(1).instanceId + u"\\Device Parameters";
     const struct {
         const char16_t* symbolicName;
         const char16_t* devicePath;

@@ -84,8 +84,8 @@ TEST(HardwareInterface, CustomizeEventSwitchesDuplexOnlyForTheExactNames) {
         int32_t before;
         int32_t after;
     } cases[] = {
-        {"DUPLEX", 0, 1},  {"DUPLEX", 2, 2},  {"duplex", 0, 0}, {"SIMPLEX", 1, 0},
-        {"SIMPLEX", 2, 0}, {"F1", 1, 1},      {nullptr, 1, 1}, // a null name changes nothing
+        {"DUPLEX", 0, 1},  {"DUPLEX", 2, 2}, {"duplex", 0, 0}, {"SIMPLEX", 1, 0},
+        {"SIMPLEX", 2, 0}, {"F1", 1, 1},     {nullptr, 1, 1}, // a null name changes nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name == nullptr ? "(null)" : c.name);
@@ -104,8 +104,11 @@ TEST(HardwareInterface, QueriesAnswerInValueAndEveryCommandStoresItsStatus) {
     const struct {
         _PLSCANCOMMAND command;
         intptr_t value;
-    } queries[] = {{PLSCAN_GETMINHEIGHT, 213}, {PLSCAN_GETMINWIDTH, 190}, {PLSCAN_GETBORDERFILLSUPPORT, 0},
-                   {PLSCAN_ISBORDERFILLENABLED, 0}, {PLSCAN_CONTROLBORDERFILL, 0}};
+    } queries[] = {{PLSCAN_GETMINHEIGHT, 213},
+                   {PLSCAN_GETMINWIDTH, 190},
+                   {PLSCAN_GETBORDERFILLSUPPORT, 0},
+                   {PLSCAN_ISBORDERFILLENABLED, 0},
+                   {PLSCAN_CONTROLBORDERFILL, 0}};
     for (const auto& query : queries) {
         info.Value = 77;
         EXPECT_EQ(scanner.Command(query.command, &info), 0u);
@@ -208,13 +211,15 @@ TEST(HardwareInterface, FailuresOfThePageAreKeptAndASkewIsReportedAgainByAFailin
               static_cast<HRESULT>(PLHARDWARE_STATUS_DOCSKEW));
     EXPECT_EQ(scanner.LastError(), PLHARDWARE_STATUS_DOCSKEW);
     wrap.finishStatus = PLHARDWARE_STATUS_PAPERJAM;
-    EXPECT_EQ(scanner.Scan(PLSCAN_FINISH, &info, 0, nullptr, &written), static_cast<HRESULT>(PLHARDWARE_STATUS_DOCSKEW));
+    EXPECT_EQ(scanner.Scan(PLSCAN_FINISH, &info, 0, nullptr, &written),
+              static_cast<HRESULT>(PLHARDWARE_STATUS_DOCSKEW));
 
     // A failed start is its own answer and is kept; a later start clears it.
     wrap.startStatus = PLHARDWARE_STATUS_ADF_EMPTY;
     EXPECT_EQ(scanner.Scan(PLSCAN_START, &info, sizeof buffer, buffer, &written),
               static_cast<HRESULT>(PLHARDWARE_STATUS_ADF_EMPTY));
-    EXPECT_EQ(scanner.Scan(PLSCAN_FINISH, &info, 0, nullptr, &written), static_cast<HRESULT>(PLHARDWARE_STATUS_PAPERJAM));
+    EXPECT_EQ(scanner.Scan(PLSCAN_FINISH, &info, 0, nullptr, &written),
+              static_cast<HRESULT>(PLHARDWARE_STATUS_PAPERJAM));
     EXPECT_EQ(info.LinesScanned, 0);
 }
 

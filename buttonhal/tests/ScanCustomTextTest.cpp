@@ -37,9 +37,14 @@ TEST(ScanCustomText, DropOutComesFromTheRecordUnlessTheTextNamesOne) {
         std::optional<int32_t> text;
         TW_UINT16 filter;
     } cases[] = {
-        {0x0000FF, std::nullopt, TWFT_RED}, {0x00FF00, std::nullopt, TWFT_GREEN}, {0xFF0000, std::nullopt, TWFT_BLUE},
-        {0x123456, std::nullopt, TWFT_NONE}, {0x0000FF, 3, TWFT_BLUE},            {0, 1, TWFT_RED},
-        {0, 2, TWFT_GREEN},                  {0xFF0000, 7, TWFT_NONE},
+        {0x0000FF, std::nullopt, TWFT_RED},
+        {0x00FF00, std::nullopt, TWFT_GREEN},
+        {0xFF0000, std::nullopt, TWFT_BLUE},
+        {0x123456, std::nullopt, TWFT_NONE},
+        {0x0000FF, 3, TWFT_BLUE},
+        {0, 1, TWFT_RED},
+        {0, 2, TWFT_GREEN},
+        {0xFF0000, 7, TWFT_NONE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DropOutFilter(c.record, c.text), c.filter) << c.record;

@@ -2,7 +2,8 @@
 
 namespace buttonhal_tests {
 
-std::vector<uint8_t> ExpectedPage(uint32_t sheet, uint32_t side, uint32_t width, uint32_t lines, uint32_t pixelBits) {
+std::vector<uint8_t> ExpectedPage(uint32_t sheet, uint32_t side, uint32_t width, uint32_t lines,
+                                  uint32_t pixelBits) {
     const uint32_t bytesPerRow = ((width * pixelBits + 7) / 8 + 3) / 4 * 4;
     const uint32_t bitsPerSample = pixelBits == 1 ? 1 : (pixelBits == 16 || pixelBits == 48 ? 16 : 8);
     const uint32_t samples = pixelBits == 24 || pixelBits == 48 ? 3 : 1;

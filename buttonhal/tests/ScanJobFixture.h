@@ -31,7 +31,8 @@ struct ScannedJob {
 // The bytes a page of the test data source arrives with after the wrapper's sample reordering:
 // red, green, blue (little-endian words at 48 bits); 1 bit most significant first; lines padded
 // to whole 32-bit words.
-std::vector<uint8_t> ExpectedPage(uint32_t sheet, uint32_t side, uint32_t width, uint32_t lines, uint32_t pixelBits);
+std::vector<uint8_t> ExpectedPage(uint32_t sheet, uint32_t side, uint32_t width, uint32_t lines,
+                                  uint32_t pixelBits);
 
 class ScanJobTest : public DataSourceTest {
 protected:

@@ -44,8 +44,9 @@ protected:
 TEST_F(TWAINConfig, SendsItsStepsInOrder) {
     CTWAINwrap wrap;
     _PLSCANINFO info = Record(PLSCANMODE_BITONAL, 1700, 2200, true);
-    const char text[] = "BDR=3;Despeckle=1;AutoCrop=1;AutoDeskew=1;BlankPageRemoval=1;EdgeCleanup=1;RotateImage=2;"
-                        "FlipBackSide=1;ColorDropout=2";
+    const char text[] =
+        "BDR=3;Despeckle=1;AutoCrop=1;AutoDeskew=1;BlankPageRemoval=1;EdgeCleanup=1;RotateImage=2;"
+        "FlipBackSide=1;ColorDropout=2";
     info.Value = reinterpret_cast<intptr_t>(text);
     info.Endorser = 1;
     info.AutoBack = 0x300;
@@ -56,43 +57,43 @@ TEST_F(TWAINConfig, SendsItsStepsInOrder) {
     const std::vector<std::string> lines = Configured(wrap, info, &status);
     EXPECT_EQ(status, 0u);
     const std::vector<std::string> expected = {
-        "0001 0001 0A01 cap=1005 -> 0/0",            // 1 reset
-        "0001 0001 0006 cap=100B one:6:0 -> 0/0",    // 2 indicators
-        "0001 0001 0006 cap=0103 one:4:2 -> 0/0",    // 3 memory transfers
-        "0001 0001 0001 cap=1002 -> 0/0",            // 4b feeder values
-        "0001 0001 0006 cap=103B one:6:0 -> 0/0",    //    sense medium
-        "0001 0001 0006 cap=1002 one:6:1 -> 0/0",    // 5 feeder
-        "0001 0001 0006 cap=0001 one:1:-1 -> 0/0",   // 6 every page
-        "0001 0001 0006 cap=1013 one:6:1 -> 0/0",    // 7 duplex
-        "0001 0001 0006 cap=0101 one:4:0 -> 0/0",    // 8 black and white
-        "0001 0001 0006 cap=112C one:4:1 -> 0/0",    //   halftone
+        "0001 0001 0A01 cap=1005 -> 0/0",          // 1 reset
+        "0001 0001 0006 cap=100B one:6:0 -> 0/0",  // 2 indicators
+        "0001 0001 0006 cap=0103 one:4:2 -> 0/0",  // 3 memory transfers
+        "0001 0001 0001 cap=1002 -> 0/0",          // 4b feeder values
+        "0001 0001 0006 cap=103B one:6:0 -> 0/0",  //    sense medium
+        "0001 0001 0006 cap=1002 one:6:1 -> 0/0",  // 5 feeder
+        "0001 0001 0006 cap=0001 one:1:-1 -> 0/0", // 6 every page
+        "0001 0001 0006 cap=1013 one:6:1 -> 0/0",  // 7 duplex
+        "0001 0001 0006 cap=0101 one:4:0 -> 0/0",  // 8 black and white
+        "0001 0001 0006 cap=112C one:4:1 -> 0/0",  //   halftone
         "0001 0001 0006 cap=1109 one:9:\"Bayer\" -> 0/0",
-        "0001 0001 0006 cap=1148 one:2:1 -> 0/0",    //   despeckle
-        "0001 0001 0006 cap=1106 one:4:1 -> 0/0",    //   drop-out green
-        "0001 0001 0006 cap=1123 one:7:127 -> 0/0",  //   threshold
-        "0001 0001 0006 cap=0101 one:4:0 -> 0/0",    // 9 pixel type
-        "0001 0001 0006 cap=0100 one:4:0 -> 0/0",    // 10 compression
-        "0001 0001 0006 cap=806C one:6:1 -> 0/0",    // 11 JPEG switch
-        "0001 0001 0006 cap=1118 one:7:200 -> 0/0",  // 12 resolution
-        "0001 0001 0002 cap=1112 -> 0/0",            // 14 physical height
-        "0002 0102 0006 frame=0,0,8.5,11 -> 0/0",    // 16 layout
-        "0001 0001 0006 cap=8035 one:6:1 -> 0/0",    // 17 mirror
-        "0001 0001 0006 cap=103F one:4:0 -> 0/0",    // 18a double feeds
+        "0001 0001 0006 cap=1148 one:2:1 -> 0/0",   //   despeckle
+        "0001 0001 0006 cap=1106 one:4:1 -> 0/0",   //   drop-out green
+        "0001 0001 0006 cap=1123 one:7:127 -> 0/0", //   threshold
+        "0001 0001 0006 cap=0101 one:4:0 -> 0/0",   // 9 pixel type
+        "0001 0001 0006 cap=0100 one:4:0 -> 0/0",   // 10 compression
+        "0001 0001 0006 cap=806C one:6:1 -> 0/0",   // 11 JPEG switch
+        "0001 0001 0006 cap=1118 one:7:200 -> 0/0", // 12 resolution
+        "0001 0001 0002 cap=1112 -> 0/0",           // 14 physical height
+        "0002 0102 0006 frame=0,0,8.5,11 -> 0/0",   // 16 layout
+        "0001 0001 0006 cap=8035 one:6:1 -> 0/0",   // 17 mirror
+        "0001 0001 0006 cap=103F one:4:0 -> 0/0",   // 18a double feeds
         "0001 0001 0006 cap=1042 one:4:1 -> 0/0",
-        "0001 0001 0006 cap=1007 one:6:0 -> 0/0",    // 19 imprinter
+        "0001 0001 0006 cap=1007 one:6:0 -> 0/0", // 19 imprinter
         "0001 0001 0006 cap=8062 one:4:1 -> 0/0",
-        "0001 0001 0006 cap=1150 one:6:1 -> 0/0",    // 20 crop
+        "0001 0001 0006 cap=1150 one:6:1 -> 0/0", // 20 crop
         "0001 0001 0006 cap=1158 one:6:1 -> 0/0",
-        "0001 0001 0006 cap=1151 one:6:1 -> 0/0",    // 21 deskew
-        "0001 0001 0006 cap=1159 one:6:0 -> 0/0",    // 22 automatic colour
-        "0001 0001 0006 cap=1134 one:2:-1 -> 0/0",   // 23 blank pages
-        "0001 0001 0006 cap=8036 one:2:1 -> 0/0",    // 24 edge clean-up
-        "0001 0001 0006 cap=1106 one:4:1 -> 0/0",    // 25 drop-out
-        "0001 0001 0006 cap=1121 one:7:180 -> 0/0",  // 26 rotation
-        "0001 0001 0006 cap=807B one:6:1 -> 0/0",    // 27 flip the back
-        "0001 0001 0006 cap=1101 one:7:0 -> 0/0",    // 28 brightness
-        "0001 0001 0006 cap=1103 one:7:0 -> 0/0",    //    contrast
-        "0001 0001 0006 cap=1002 one:6:1 -> 0/0",    // 32 feeder
+        "0001 0001 0006 cap=1151 one:6:1 -> 0/0",   // 21 deskew
+        "0001 0001 0006 cap=1159 one:6:0 -> 0/0",   // 22 automatic colour
+        "0001 0001 0006 cap=1134 one:2:-1 -> 0/0",  // 23 blank pages
+        "0001 0001 0006 cap=8036 one:2:1 -> 0/0",   // 24 edge clean-up
+        "0001 0001 0006 cap=1106 one:4:1 -> 0/0",   // 25 drop-out
+        "0001 0001 0006 cap=1121 one:7:180 -> 0/0", // 26 rotation
+        "0001 0001 0006 cap=807B one:6:1 -> 0/0",   // 27 flip the back
+        "0001 0001 0006 cap=1101 one:7:0 -> 0/0",   // 28 brightness
+        "0001 0001 0006 cap=1103 one:7:0 -> 0/0",   //    contrast
+        "0001 0001 0006 cap=1002 one:6:1 -> 0/0",   // 32 feeder
     };
     EXPECT_EQ(lines, expected);
 }

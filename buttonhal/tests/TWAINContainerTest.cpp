@@ -32,7 +32,8 @@ TEST(TWAINContainerView, ItemsAreReadAtTheirTypesWidth) {
 
 // A data source's counts are not trusted beyond the block that holds them.
 TEST(TWAINContainerView, CountsBeyondTheBlockAreRefused) {
-    const std::vector<uint8_t> block = Enumeration(TWTY_UINT32, 1000, 999, offsetof(TW_ENUMERATION, ItemList) + 8);
+    const std::vector<uint8_t> block =
+        Enumeration(TWTY_UINT32, 1000, 999, offsetof(TW_ENUMERATION, ItemList) + 8);
     const CTWAINContainerView view(block.data(), block.size());
     std::vector<uint32_t> read;
     EXPECT_EQ(view.Items(TWON_ENUMERATION, &read), kSessionBadValue);
@@ -77,10 +78,14 @@ TEST(TWAINItems, ValuesByItemType) {
         int64_t number;
         bool fixed;
     } cases[] = {
-        {TWTY_INT8, 0xFF, -1, false},           {TWTY_UINT8, 0x1FF, 255, false},
-        {TWTY_INT16, 0xFFFE, -2, false},        {TWTY_UINT16, 0x1FFFE, 0xFFFE, false},
-        {TWTY_INT32, 0xFFFFFFFF, -1, false},    {TWTY_UINT32, 0xFFFFFFFF, 0xFFFFFFFF, false},
-        {TWTY_BOOL, 7, 1, false},               {TWTY_FIX32, 0x80000008, 8 * 65536 + 0x8000, true},
+        {TWTY_INT8, 0xFF, -1, false},
+        {TWTY_UINT8, 0x1FF, 255, false},
+        {TWTY_INT16, 0xFFFE, -2, false},
+        {TWTY_UINT16, 0x1FFFE, 0xFFFE, false},
+        {TWTY_INT32, 0xFFFFFFFF, -1, false},
+        {TWTY_UINT32, 0xFFFFFFFF, 0xFFFFFFFF, false},
+        {TWTY_BOOL, 7, 1, false},
+        {TWTY_FIX32, 0x80000008, 8 * 65536 + 0x8000, true},
     };
     for (const auto& c : cases) {
         CTWAINValue value;
@@ -119,8 +124,10 @@ TEST(TWAINRange, BadStepsAndCurrentValuesAreRefused) {
     const CTWAINValue zero = CTWAINValue::Plain(0);
     const CTWAINValue six = CTWAINValue::Plain(6);
     EXPECT_EQ(ExpandTWAINRange(zero, six, zero, CTWAINValue::Plain(4), &list), kSessionBadValue);
-    EXPECT_EQ(ExpandTWAINRange(zero, six, CTWAINValue::Plain(-2), CTWAINValue::Plain(4), &list), kSessionBadValue);
-    EXPECT_EQ(ExpandTWAINRange(zero, six, CTWAINValue::Plain(2), CTWAINValue::Plain(7), &list), kSessionBadValue);
+    EXPECT_EQ(ExpandTWAINRange(zero, six, CTWAINValue::Plain(-2), CTWAINValue::Plain(4), &list),
+              kSessionBadValue);
+    EXPECT_EQ(ExpandTWAINRange(zero, six, CTWAINValue::Plain(2), CTWAINValue::Plain(7), &list),
+              kSessionBadValue);
     EXPECT_TRUE(list.empty());
 }
 
@@ -131,8 +138,8 @@ TEST(TWAINRange, AHugeRangeIsRefusedInsteadOfListed) {
                                CTWAINValue::Fixed(1), CTWAINValue::Fixed(0), &list),
               kSessionLowMemory);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(ExpandTWAINRange(CTWAINValue::Plain(1), CTWAINValue::Plain(kMaxRangeValues), CTWAINValue::Plain(1),
-                               CTWAINValue::Plain(1), &list),
+    EXPECT_EQ(ExpandTWAINRange(CTWAINValue::Plain(1), CTWAINValue::Plain(kMaxRangeValues),
+                               CTWAINValue::Plain(1), CTWAINValue::Plain(1), &list),
               0u);
     EXPECT_EQ(list.size(), kMaxRangeValues);
 }

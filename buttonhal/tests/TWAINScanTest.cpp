@@ -29,7 +29,8 @@ TEST_F(TWAINScan, DuplexJobDeliversEveryPageInOrderWithPageAndSide) {
         EXPECT_EQ(page.activeSide, order[i].second);
         EXPECT_EQ(page.widthBytes, 112);
         EXPECT_EQ(page.linesScanned, 11);
-        EXPECT_EQ(page.bytes, ExpectedPage(static_cast<uint32_t>(order[i].first), static_cast<uint32_t>(order[i].second), 37, 11, 24));
+        EXPECT_EQ(page.bytes, ExpectedPage(static_cast<uint32_t>(order[i].first),
+                                           static_cast<uint32_t>(order[i].second), 37, 11, 24));
     }
     EXPECT_TRUE(job.feederEmpty);
 }
@@ -102,7 +103,8 @@ TEST_F(TWAINScan, ThePageWaitSeesEveryWayTheDataSourceSignals) {
 }
 
 TEST_F(TWAINScan, APageThatNeverComesOrAClosingRequestCancels) {
-    for (const char* job : {"Signal=none\n", "ReadyMessage=closedsreq\n", "Signal=thread\nReadyMessage=closedsreq\n"}) {
+    for (const char* job :
+         {"Signal=none\n", "ReadyMessage=closedsreq\n", "Signal=thread\nReadyMessage=closedsreq\n"}) {
         SCOPED_TRACE(job);
         platform_tests::FastClock fast(1000);
         Configure(job);
@@ -196,7 +198,8 @@ TEST_F(TWAINScan, TheEndOfTheJobIsKnownWithoutAskingTheDataSource) {
     Configure("Sheets=1\nPendingUnknown=1\n");
     CTWAINwrap wrap;
     ASSERT_EQ(Open(wrap), 0u);
-    EXPECT_EQ(wrap.GetADFStatus(), PLHARDWARE_STATUS_ADF_PAGE) << "asked before the job: the feeder is loaded";
+    EXPECT_EQ(wrap.GetADFStatus(), PLHARDWARE_STATUS_ADF_PAGE)
+        << "asked before the job: the feeder is loaded";
     _PLSCANINFO info = Record(PLSCANMODE_GREY, 16, 4, true);
     const ScannedJob job = RunJob(wrap, info, 4096);
     ASSERT_EQ(job.status, 0u);

@@ -24,37 +24,90 @@ constexpr std::size_t kMaxSteps = 32;
 constexpr std::size_t kMaxTransfersPerStep = 8;
 
 constexpr std::array<DWORD, 5> kProducts = {engine_commands::PRODUCT_01A9, engine_commands::PRODUCT_01B3,
-                                             engine_commands::PRODUCT_01C2, engine_commands::PRODUCT_01C7,
-                                             engine_commands::PRODUCT_01CE};
+                                            engine_commands::PRODUCT_01C2, engine_commands::PRODUCT_01C7,
+                                            engine_commands::PRODUCT_01CE};
 
 std::u16string ScannerPathOf(DWORD productId) {
-    return platform::FormatWide(u"\\\\?\\usb#vid_f2c4&pid_%04x#5&9e9e&0&3#{6bdd1fc6-810f-11d0-bec7-08002be2092f}",
-                                productId);
+    return platform::FormatWide(
+        u"\\\\?\\usb#vid_f2c4&pid_%04x#5&9e9e&0&3#{6bdd1fc6-810f-11d0-bec7-08002be2092f}", productId);
 }
 
 // The commands whose answers come from the device, by the step's command byte.
 void RunCommand(CEngineInterface& engine, std::uint8_t command) {
     switch (command % 14) {
-    case 0: engine.TestUnitReady(); break;
-    case 1: { InquiryData inquiry{}; engine.Inquiry(&inquiry); break; }
-    case 2: { SenseData sense{}; engine.RequestSense(&sense); break; }
-    case 3: { ScannerStatus status{}; engine.GetScannerStatus(&status); break; }
-    case 4: { SupportInfo info{}; engine.ReadSupportInfo(&info); break; }
-    case 5: { VersionData version{}; engine.GetVersion(&version); break; }
-    case 6: { std::u16string serial; engine.GetSN(&serial); break; }
-    case 7: { AllCounters counters{}; engine.GetAllCounters(&counters); break; }
-    case 8: { KeyEvent event{}; engine.GetKeyEvent(&event); break; }
-    case 9: { WORD sleep = 0; WORD off = 0; engine.GetSleepTime(&sleep, &off); break; }
-    case 10: { PageStatus page{}; engine.ReadPageStatus(&page, (command & 0x80) != 0, 0, false); break; }
-    case 11: { DWORD filled = 0; BYTE window = 0; engine.GetDataBufferStatus(&filled, &window); break; }
-    case 12: { bool present = false; BYTE sizeCode = 0; engine.ReadDocument(&present, &sizeCode); break; }
+    case 0:
+        engine.TestUnitReady();
+        break;
+    case 1: {
+        InquiryData inquiry{};
+        engine.Inquiry(&inquiry);
+        break;
+    }
+    case 2: {
+        SenseData sense{};
+        engine.RequestSense(&sense);
+        break;
+    }
+    case 3: {
+        ScannerStatus status{};
+        engine.GetScannerStatus(&status);
+        break;
+    }
+    case 4: {
+        SupportInfo info{};
+        engine.ReadSupportInfo(&info);
+        break;
+    }
+    case 5: {
+        VersionData version{};
+        engine.GetVersion(&version);
+        break;
+    }
+    case 6: {
+        std::u16string serial;
+        engine.GetSN(&serial);
+        break;
+    }
+    case 7: {
+        AllCounters counters{};
+        engine.GetAllCounters(&counters);
+        break;
+    }
+    case 8: {
+        KeyEvent event{};
+        engine.GetKeyEvent(&event);
+        break;
+    }
+    case 9: {
+        WORD sleep = 0;
+        WORD off = 0;
+        engine.GetSleepTime(&sleep, &off);
+        break;
+    }
+    case 10: {
+        PageStatus page{};
+        engine.ReadPageStatus(&page, (command & 0x80) != 0, 0, false);
+        break;
+    }
+    case 11: {
+        DWORD filled = 0;
+        BYTE window = 0;
+        engine.GetDataBufferStatus(&filled, &window);
+        break;
+    }
+    case 12: {
+        bool present = false;
+        BYTE sizeCode = 0;
+        engine.ReadDocument(&present, &sizeCode);
+        break;
+    }
     default: {
         std::vector<BYTE> image(4096);
         bool endOfMedium = false;
         bool incorrectLength = false;
         DWORD read = 0;
-        engine.ReadImageData(static_cast<DWORD>(image.size()), image.data(), (command & 0x80) != 0, &endOfMedium,
-                             &read, &incorrectLength, 0, false);
+        engine.ReadImageData(static_cast<DWORD>(image.size()), image.data(), (command & 0x80) != 0,
+                             &endOfMedium, &read, &incorrectLength, 0, false);
         break;
     }
     }

@@ -18,7 +18,9 @@ public:
     // False when the access list could not be made (the buffer must then not be made).
     bool Ok() const { return m_ok; }
     // The attributes to create the section with; null for the default list.
-    SECURITY_ATTRIBUTES* Attributes() { return m_attributes.lpSecurityDescriptor != nullptr ? &m_attributes : nullptr; }
+    SECURITY_ATTRIBUTES* Attributes() {
+        return m_attributes.lpSecurityDescriptor != nullptr ? &m_attributes : nullptr;
+    }
 
 private:
     SECURITY_ATTRIBUTES m_attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};

@@ -92,7 +92,7 @@ HRESULT CRasterBlocks::AllocateBlocks(ULONGLONG ullBlockSize, ULONGLONG ullBlock
     }
     IVBuffer* buffer = nullptr;
     HRESULT hr = platform::ComObject<CVBuffer>::CreateInstance(&ModuleLocks(), nullptr, IID_IVBuffer,
-                                                              reinterpret_cast<void**>(&buffer));
+                                                               reinterpret_cast<void**>(&buffer));
     if (FAILED(hr)) {
         return hr;
     }

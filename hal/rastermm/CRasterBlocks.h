@@ -20,7 +20,9 @@ namespace rastermm {
 // same object serves, has a SessionBoundary of the same signature for the current block.
 class RasterBlocksFace : public IRasterBlocks {
 public:
-    HRESULT STDMETHODCALLTYPE put_SessionBoundary(LONG lBoundary) override { return PutBlocksBoundary(lBoundary); }
+    HRESULT STDMETHODCALLTYPE put_SessionBoundary(LONG lBoundary) override {
+        return PutBlocksBoundary(lBoundary);
+    }
     HRESULT STDMETHODCALLTYPE get_SessionBoundary(LONG* plBoundary) override {
         return GetBlocksBoundary(plBoundary);
     }

@@ -9,30 +9,18 @@ using Getter = HRESULT (IRasterBlock::*)(LONG*);
 
 // The getters of IRasterBlock in the order of RasterField.
 constexpr std::array<Getter, kRasterFieldCount> kGetters = {{
-    &IRasterBlock::get_Compression,
-    &IRasterBlock::get_Pixels,
-    &IRasterBlock::get_Interleave,
-    &IRasterBlock::get_Alignment,
-    &IRasterBlock::get_LineOrder,
-    &IRasterBlock::get_PixelOrder,
-    &IRasterBlock::get_PixelGender,
-    &IRasterBlock::get_BitOrder,
-    &IRasterBlock::get_BytesPerLine,
-    &IRasterBlock::get_Page,
-    &IRasterBlock::get_Image,
-    &IRasterBlock::get_Side,
-    &IRasterBlock::get_LineOffset,
-    &IRasterBlock::get_NumberOfLines,
-    &IRasterBlock::get_Left,
-    &IRasterBlock::get_Top,
-    &IRasterBlock::get_Width,
-    &IRasterBlock::get_Length,
-    &IRasterBlock::get_XResolution,
-    &IRasterBlock::get_YResolution,
-    &IRasterBlock::get_ErrorCode,
-    &IRasterBlock::get_SessionBoundary,
-    &IRasterBlock::get_BitsPerPixel,
-    &IRasterBlock::get_LinesPerSide,
+    &IRasterBlock::get_Compression,  &IRasterBlock::get_Pixels,
+    &IRasterBlock::get_Interleave,   &IRasterBlock::get_Alignment,
+    &IRasterBlock::get_LineOrder,    &IRasterBlock::get_PixelOrder,
+    &IRasterBlock::get_PixelGender,  &IRasterBlock::get_BitOrder,
+    &IRasterBlock::get_BytesPerLine, &IRasterBlock::get_Page,
+    &IRasterBlock::get_Image,        &IRasterBlock::get_Side,
+    &IRasterBlock::get_LineOffset,   &IRasterBlock::get_NumberOfLines,
+    &IRasterBlock::get_Left,         &IRasterBlock::get_Top,
+    &IRasterBlock::get_Width,        &IRasterBlock::get_Length,
+    &IRasterBlock::get_XResolution,  &IRasterBlock::get_YResolution,
+    &IRasterBlock::get_ErrorCode,    &IRasterBlock::get_SessionBoundary,
+    &IRasterBlock::get_BitsPerPixel, &IRasterBlock::get_LinesPerSide,
     &IRasterBlock::get_SideOrder,
 }};
 
@@ -47,8 +35,9 @@ HRESULT RasterBlockFace::Get(RasterField field, LONG* value) {
 }
 
 HRESULT RasterBlockFace::put_MetaData(BSTR bstrMetaData) {
-    return SetMetaDataText(bstrMetaData != nullptr ? std::u16string_view(bstrMetaData, SysStringLen(bstrMetaData))
-                                                   : std::u16string_view());
+    return SetMetaDataText(bstrMetaData != nullptr
+                               ? std::u16string_view(bstrMetaData, SysStringLen(bstrMetaData))
+                               : std::u16string_view());
 }
 
 HRESULT RasterBlockFace::get_MetaData(BSTR* pbstrMetaData) {

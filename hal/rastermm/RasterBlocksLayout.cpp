@@ -41,7 +41,8 @@ bool RasterLayoutBytes(std::uint64_t blockSize, std::uint64_t blockCount, std::u
     std::uint64_t blocks = 0;
     return blockSize != 0 && blockCount != 0 && blockCount <= kMaxRasterBlocks &&
            FirstBlockOffset(sizeof(RasterBlocksHeader), blockCount, &first) &&
-           !__builtin_mul_overflow(blockSize, blockCount, &blocks) && krn_interfaces::CheckedEnd(first, blocks, bytes);
+           !__builtin_mul_overflow(blockSize, blockCount, &blocks) &&
+           krn_interfaces::CheckedEnd(first, blocks, bytes);
 }
 
 void FormatRasterLayout(std::uint8_t* data, std::uint64_t blockSize, std::uint64_t blockCount) {
@@ -101,7 +102,8 @@ bool ReadRasterLayout(const std::uint8_t* data, std::uint64_t dataSize, RasterGe
 }
 
 RasterBlockEntry* SharedRasterBlocks::Entry(std::uint64_t index) const {
-    return reinterpret_cast<RasterBlockEntry*>(m_data + m_geometry.tableOffset + index * sizeof(RasterBlockEntry));
+    return reinterpret_cast<RasterBlockEntry*>(m_data + m_geometry.tableOffset +
+                                               index * sizeof(RasterBlockEntry));
 }
 
 std::uint64_t SharedRasterBlocks::BytesUsed(std::uint64_t index) const {

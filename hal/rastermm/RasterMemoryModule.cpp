@@ -57,11 +57,13 @@ HRESULT RunScript(bool doRegister) {
 RASTERMM_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     using platform::ComObject;
     if (IsEqualCLSID(rclsid, CLSID_RasterBlocks)) {
-        return platform::GetModuleClassObject(rclsid, CLSID_RasterBlocks, &ComObject<rastermm::CRasterBlocks>::Create,
+        return platform::GetModuleClassObject(rclsid, CLSID_RasterBlocks,
+                                              &ComObject<rastermm::CRasterBlocks>::Create,
                                               &rastermm::ModuleLocks(), riid, ppv);
     }
     if (IsEqualCLSID(rclsid, CLSID_RasterBlock)) {
-        return platform::GetModuleClassObject(rclsid, CLSID_RasterBlock, &ComObject<rastermm::CRasterBlock>::Create,
+        return platform::GetModuleClassObject(rclsid, CLSID_RasterBlock,
+                                              &ComObject<rastermm::CRasterBlock>::Create,
                                               &rastermm::ModuleLocks(), riid, ppv);
     }
     return platform::GetModuleClassObject(rclsid, CLSID_VBuffer, &ComObject<rastermm::CVBuffer>::Create,

@@ -11,7 +11,8 @@ namespace {
 CKRNHALQL8872ServiceModule* g_pModule = nullptr;
 
 // The HAL COM objects count in the module's lock count, which the local server's shutdown watches.
-HRESULT CreateHALObject(platform::ServerLocks* /*pClassObjectLocks*/, IUnknown* pOuter, REFIID riid, void** ppv) {
+HRESULT CreateHALObject(platform::ServerLocks* /*pClassObjectLocks*/, IUnknown* pOuter, REFIID riid,
+                        void** ppv) {
     CKRNHALQL8872ServiceModule* pModule = CKRNHALQL8872ServiceModule::Instance();
     if (pModule == nullptr) {
         return E_UNEXPECTED;
@@ -56,7 +57,8 @@ HRESULT CKRNHALQL8872ServiceModule::RunScript(WORD wScript, CRegObject& registra
     const std::u16string strScript = platform::Utf8ToUtf16(std::string(pBytes, cbBytes));
     AddCommonRGSReplacements(registrar);
     registrar.SetPerUserRegistration(AtlPerUserRegistrationSwitch());
-    return bRegister ? registrar.StringRegister(strScript.c_str()) : registrar.StringUnregister(strScript.c_str());
+    return bRegister ? registrar.StringRegister(strScript.c_str())
+                     : registrar.StringUnregister(strScript.c_str());
 }
 
 HRESULT CKRNHALQL8872ServiceModule::UpdateRegistryAppId(BOOL bRegister) {
@@ -69,7 +71,8 @@ HRESULT CKRNHALQL8872ServiceModule::UpdateRegistryAppId(BOOL bRegister) {
 HRESULT CKRNHALQL8872ServiceModule::UpdateRegistry(BOOL bRegister) {
     // LocalServer32 is a command line: the path is quoted, so that a folder with blanks cannot be
     // read as a shorter program path.
-    const std::u16string strModule = m_Identity.strModulePath.empty() ? u"" : u"\"" + m_Identity.strModulePath + u"\"";
+    const std::u16string strModule =
+        m_Identity.strModulePath.empty() ? u"" : u"\"" + m_Identity.strModulePath + u"\"";
     CRegObject registrar;
     registrar.AddReplacement(u"SHORT_NAME", m_Identity.strShortName.c_str());
     registrar.AddReplacement(u"INSTANCE_NUMBER", m_Identity.strInstanceNumber.c_str());

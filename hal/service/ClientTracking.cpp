@@ -105,8 +105,9 @@ void CKRNHALServiceModuleT::SweepDeadClients() {
         {
             CScopedLock lock(&m_csClients);
             for (;;) {
-                const auto it = std::find_if(m_mapClientProcesses.begin(), m_mapClientProcesses.end(),
-                                             [dwOwner](const auto& entry) { return entry.second == dwOwner; });
+                const auto it =
+                    std::find_if(m_mapClientProcesses.begin(), m_mapClientProcesses.end(),
+                                 [dwOwner](const auto& entry) { return entry.second == dwOwner; });
                 if (it == m_mapClientProcesses.end()) {
                     break;
                 }

@@ -19,8 +19,8 @@ LONG WriteText(HKEY hKey, const WCHAR* pszName, const std::u16string& strValue) 
 
 std::u16string UpperGuidText(const GUID& guid) {
     return platform::FormatWide(u"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
-                                guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
-                                guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+                                guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+                                guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
 }
 
 } // namespace
@@ -61,8 +61,8 @@ HRESULT CKRNHALServiceModuleT::RegisterAppId(bool bService) {
     lResult = WriteText(hKey, u"LocalService", m_szServiceName);
     std::vector<BYTE> descriptor;
     if (lResult == ERROR_SUCCESS) {
-        hr = BuildTokenDescriptor(COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL | COM_RIGHTS_ACTIVATE_LOCAL, false,
-                                  &descriptor);
+        hr = BuildTokenDescriptor(COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL | COM_RIGHTS_ACTIVATE_LOCAL,
+                                  false, &descriptor);
     }
     if (lResult == ERROR_SUCCESS && SUCCEEDED(hr)) {
         RegDeleteValueW(hKey, u"LaunchPermission");
@@ -70,7 +70,8 @@ HRESULT CKRNHALServiceModuleT::RegisterAppId(bool bService) {
         const auto cbDescriptor = static_cast<DWORD>(descriptor.size());
         lResult = RegSetValueExW(hKey, u"LaunchPermission", 0, REG_BINARY, descriptor.data(), cbDescriptor);
         if (lResult == ERROR_SUCCESS) {
-            lResult = RegSetValueExW(hKey, u"AccessPermission", 0, REG_BINARY, descriptor.data(), cbDescriptor);
+            lResult =
+                RegSetValueExW(hKey, u"AccessPermission", 0, REG_BINARY, descriptor.data(), cbDescriptor);
         }
     }
     RegCloseKey(hKey);
@@ -144,7 +145,8 @@ HRESULT CKRNHALServiceModuleT::SetCLSID() {
         note(WriteText(hKey, pszName, strValue));
     }
     const DWORD dwStiEsc = 1;
-    note(RegSetValueExW(hKey, u"STI_ESC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwStiEsc), sizeof dwStiEsc));
+    note(RegSetValueExW(hKey, u"STI_ESC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwStiEsc),
+                        sizeof dwStiEsc));
     note(WriteText(hKey, u"IMAGE_PROCESSING", u"OEM2"));
     RegCloseKey(hKey);
     if (lFirstFailure != ERROR_SUCCESS) {
@@ -175,9 +177,10 @@ bool CKRNHALServiceModuleT::Install() {
         return bResult;
     }
     static const WCHAR kDependencies[] = u"RPCSS\0";
-    SC_HANDLE hService = CreateServiceW(hSCM, m_szServiceName, m_szServiceName, SERVICE_ALL_ACCESS,
-                                        SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                        strImagePath.c_str(), nullptr, nullptr, kDependencies, nullptr, nullptr);
+    SC_HANDLE hService =
+        CreateServiceW(hSCM, m_szServiceName, m_szServiceName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                       SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, strImagePath.c_str(), nullptr, nullptr,
+                       kDependencies, nullptr, nullptr);
     if (hService == nullptr) {
         CloseServiceHandle(hSCM);
         MessageBoxW(nullptr, u"Could not start service", m_szServiceName, MB_OK);

@@ -56,8 +56,8 @@ const char16_t* SessionChangeName(DWORD dwEventType) {
 
 bool ReadsNoButtonPoll() {
     HKEY hKey = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\morvaleen\\KRN", 0, KEY_READ | KEY_WOW64_64KEY, &hKey) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\morvaleen\\KRN", 0, KEY_READ | KEY_WOW64_64KEY,
+                      &hKey) != ERROR_SUCCESS) {
         return false;
     }
     DWORD dwValue = 0;
@@ -66,7 +66,8 @@ bool ReadsNoButtonPoll() {
     const LONG lResult =
         RegQueryValueExW(hKey, u"NoButtonPoll", nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue), &cbData);
     RegCloseKey(hKey);
-    return lResult == ERROR_SUCCESS && dwType == REG_DWORD && cbData == sizeof dwValue && dwValue == kNoButtonPollValue;
+    return lResult == ERROR_SUCCESS && dwType == REG_DWORD && cbData == sizeof dwValue &&
+           dwValue == kNoButtonPollValue;
 }
 
 } // namespace
@@ -105,8 +106,9 @@ void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
         SignalPresence(true);
     }
     if (!bNoButtonPoll) {
-        auto* pScanner = new (std::nothrow) CKRNHALScanner(this, m_Identity.strDevicePath, m_Identity.strLLDName,
-                                                           m_Identity.strFirmwareUpdater, true, &m_ScanInProgress);
+        auto* pScanner =
+            new (std::nothrow) CKRNHALScanner(this, m_Identity.strDevicePath, m_Identity.strLLDName,
+                                              m_Identity.strFirmwareUpdater, true, &m_ScanInProgress);
         {
             std::lock_guard<std::mutex> lock(m_ServiceScannerLock);
             m_pServiceScanner = pScanner;
@@ -185,12 +187,14 @@ bool CKRNHALServiceModuleT::RegisterHandlers() {
     return bResult;
 }
 
-HDEVNOTIFY CKRNHALServiceModuleT::RegisterDeviceNotification(HANDLE hRecipient, LPVOID pFilter, DWORD dwFlags) {
+HDEVNOTIFY CKRNHALServiceModuleT::RegisterDeviceNotification(HANDLE hRecipient, LPVOID pFilter,
+                                                             DWORD dwFlags) {
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::RegisterDeviceNotification"));
     using PFN_REGISTER = HDEVNOTIFY (*)(HANDLE, LPVOID, DWORD);
     HMODULE hUser = LoadLibraryW(u"user32.dll");
-    auto pfn = hUser == nullptr ? nullptr
-                                : reinterpret_cast<PFN_REGISTER>(GetProcAddress(hUser, "RegisterDeviceNotificationW"));
+    auto pfn = hUser == nullptr
+                   ? nullptr
+                   : reinterpret_cast<PFN_REGISTER>(GetProcAddress(hUser, "RegisterDeviceNotificationW"));
     return pfn == nullptr ? nullptr : pfn(hRecipient, pFilter, dwFlags);
 }
 
@@ -204,7 +208,8 @@ BOOL CKRNHALServiceModuleT::UnregisterDeviceNotification(HDEVNOTIFY hNotify) {
     return pfn == nullptr ? FALSE : pfn(hNotify);
 }
 
-DWORD CKRNHALServiceModuleT::_HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID lpEventData, LPVOID lpContext) {
+DWORD CKRNHALServiceModuleT::_HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID lpEventData,
+                                        LPVOID lpContext) {
     CKRNHALQL8872ServiceModule* pModule = CKRNHALQL8872ServiceModule::Instance();
     return pModule == nullptr ? ERROR_CALL_NOT_IMPLEMENTED
                               : pModule->HandlerEx(dwOpcode, dwEventType, lpEventData, lpContext);
@@ -215,15 +220,17 @@ BOOL CKRNHALServiceModuleT::_ConsoleHandlerRoutine(DWORD dwCtrlType) {
     return pModule == nullptr ? FALSE : pModule->ConsoleHandlerRoutine(dwCtrlType);
 }
 
-DWORD CKRNHALServiceModuleT::HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID lpEventData, LPVOID lpContext) {
+DWORD CKRNHALServiceModuleT::HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID lpEventData,
+                                       LPVOID lpContext) {
     DWORD dwResult = NO_ERROR;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::HandlerEx"));
     if (trace) {
-        trace->SetReturnDword(&dwResult,
-                              u"DWORD dwOpcode = 0x%08X,  DWORD dwEventType = 0x%08X, LPVOID lpEventData = 0x%08X, "
-                              u"LPVOID lpContext = 0x%08X",
-                              dwOpcode, dwEventType, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpEventData)),
-                              static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpContext)));
+        trace->SetReturnDword(
+            &dwResult,
+            u"DWORD dwOpcode = 0x%08X,  DWORD dwEventType = 0x%08X, LPVOID lpEventData = 0x%08X, "
+            u"LPVOID lpContext = 0x%08X",
+            dwOpcode, dwEventType, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpEventData)),
+            static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpContext)));
     }
     switch (dwOpcode) {
     case SERVICE_CONTROL_STOP:
@@ -298,11 +305,13 @@ void CKRNHALServiceModuleT::DeviceControl(DWORD dwEventType, LPVOID lpEventData)
     }
     bool bOurs = false;
     if (!strName.empty()) {
-        const bool bUsb = strName.find(u"USB") != std::u16string::npos || strName.find(u"usb") != std::u16string::npos;
+        const bool bUsb =
+            strName.find(u"USB") != std::u16string::npos || strName.find(u"usb") != std::u16string::npos;
         if (bUsb && Upper(strName) == Upper(m_Identity.strDevicePath)) {
             bOurs = true;
         } else {
-            bOurs = !m_Identity.strDeviceInstanceID.empty() && Upper(strName) == Upper(m_Identity.strDeviceInstanceID);
+            bOurs = !m_Identity.strDeviceInstanceID.empty() &&
+                    Upper(strName) == Upper(m_Identity.strDeviceInstanceID);
         }
     }
     ForwardDeviceEvent(dwEventType, strName, m_Identity.clsid);

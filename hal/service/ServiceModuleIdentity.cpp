@@ -107,7 +107,8 @@ int CKRNHALServiceModuleT::InitInstanceIdentityFrom(const std::u16string& strPat
 HRESULT CKRNHALServiceModuleT::ReadDeviceKeyString(const WCHAR* pszValueName, std::u16string& strOut) {
     HKEY hKey = nullptr;
     if (m_Identity.strDriverKeyPath.empty() ||
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_Identity.strDriverKeyPath.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_Identity.strDriverKeyPath.c_str(), 0, KEY_READ, &hKey) !=
+            ERROR_SUCCESS) {
         return E_FAIL;
     }
     const HRESULT hr = ReadDeviceKeyText(hKey, pszValueName, strOut);
@@ -130,7 +131,8 @@ bool CKRNHALServiceModuleT::IsOnLine() {
     if (trace) {
         trace->SetReturnBool(&bResult);
     }
-    HDEVINFO hDevInfo = SetupDiGetClassDevsW(&kImagingClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO hDevInfo =
+        SetupDiGetClassDevsW(&kImagingClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (hDevInfo == INVALID_HANDLE_VALUE) {
         if (FeatureLogs(*this, LogEntryError)) {
             _LogFmtError(u"SetupDiGetClassDevs FAILED with error %08X", GetLastError());
@@ -151,12 +153,12 @@ bool CKRNHALServiceModuleT::IsOnLine() {
         WCHAR szPath[MAX_PATH] = {};
         DWORD dwType = 0;
         DWORD cbData = sizeof szPath - sizeof(WCHAR);
-        const LONG lRead =
-            RegQueryValueExW(hKey, u"SymbolicName", nullptr, &dwType, reinterpret_cast<BYTE*>(szPath), &cbData);
+        const LONG lRead = RegQueryValueExW(hKey, u"SymbolicName", nullptr, &dwType,
+                                            reinterpret_cast<BYTE*>(szPath), &cbData);
         if (lRead != ERROR_SUCCESS || dwType != REG_SZ) {
             if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"RegQueryValueEx FAILED with error %08X dwIndex = %i", static_cast<unsigned>(lRead),
-                             static_cast<int>(dwIndex + 1));
+                _LogFmtError(u"RegQueryValueEx FAILED with error %08X dwIndex = %i",
+                             static_cast<unsigned>(lRead), static_cast<int>(dwIndex + 1));
             }
             RegCloseKey(hKey);
             continue;

@@ -31,7 +31,8 @@ HRESULT BuildTokenDescriptor(DWORD dwMask, bool bThreadFirst, std::vector<BYTE>*
     DWORD cbUser = 0;
     GetTokenInformation(hToken, TokenUser, nullptr, 0, &cbUser);
     std::vector<BYTE> user(cbUser == 0 ? sizeof(TOKEN_USER) : cbUser);
-    const BOOL bUser = GetTokenInformation(hToken, TokenUser, user.data(), static_cast<DWORD>(user.size()), &cbUser);
+    const BOOL bUser =
+        GetTokenInformation(hToken, TokenUser, user.data(), static_cast<DWORD>(user.size()), &cbUser);
     const HRESULT hrUser = bUser ? S_OK : LastErrorResult();
     CloseHandle(hToken);
     if (FAILED(hrUser)) {
@@ -46,9 +47,10 @@ HRESULT BuildTokenDescriptor(DWORD dwMask, bool bThreadFirst, std::vector<BYTE>*
     std::vector<BYTE> acl;
     SECURITY_DESCRIPTOR absolute{};
     if (SUCCEEDED(hr)) {
-        const DWORD cbAcl = static_cast<DWORD>(sizeof(ACL) + 3 * sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(pSystem) +
-                                               GetLengthSid(pAdmins) + GetLengthSid(pUsers) + 3) &
-                            ~3u;
+        const DWORD cbAcl =
+            static_cast<DWORD>(sizeof(ACL) + 3 * sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(pSystem) +
+                               GetLengthSid(pAdmins) + GetLengthSid(pUsers) + 3) &
+            ~3u;
         acl.resize(cbAcl);
         auto* pAcl = reinterpret_cast<PACL>(acl.data());
         const bool bBuilt = InitializeAcl(pAcl, cbAcl, ACL_REVISION) &&

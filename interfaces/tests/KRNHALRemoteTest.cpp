@@ -93,18 +93,18 @@ TEST(KRNHALRemoteTest, StatusValuesAndVariantsCrossBothWays) {
                                              reinterpret_cast<void**>(&factory)),
               S_OK);
     DWORD cookie = 0;
-    ASSERT_EQ(CoRegisterClassObject(CLSID_TestKRNHAL, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
-              S_OK);
+    ASSERT_EQ(
+        CoRegisterClassObject(CLSID_TestKRNHAL, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+        S_OK);
 
     const peer_process::Result client = peer_process::Run(KRN_KRNHAL_CLIENT, {});
     EXPECT_EQ(client.exitCode, 0);
-    EXPECT_EQ(client.output,
-              "status hr=12 out=status:request:7 in=bstr:changed bufout=vt3:4660\n"
-              "open hr=170 out=(null) in=vt0:0 bufout=vt0:0\n"
-              "passthrough hr=0 out=(null) in=vt0:0 bufout=bytes:1,2,250\n"
-              "lock hr=0 status=0\n"
-              "read hr=0xE0010007\n"
-              "unlock hr=12 status=0\n");
+    EXPECT_EQ(client.output, "status hr=12 out=status:request:7 in=bstr:changed bufout=vt3:4660\n"
+                             "open hr=170 out=(null) in=vt0:0 bufout=vt0:0\n"
+                             "passthrough hr=0 out=(null) in=vt0:0 bufout=bytes:1,2,250\n"
+                             "lock hr=0 status=0\n"
+                             "read hr=0xE0010007\n"
+                             "unlock hr=12 status=0\n");
     EXPECT_GT(g_seen.lockPid, 0);
     EXPECT_NE(g_seen.lockPid, static_cast<LONG>(::getpid()));
     EXPECT_EQ(g_seen.lockTimeout, 250u);

@@ -15,8 +15,8 @@ using krn_interfaces::MetaDataHeader;
 TEST(MetaDataHeaderTest, WhatIsWrittenIsReadBack) {
     std::vector<std::uint8_t> buffer(256, 0xEE);
     const std::uint8_t extra[] = {1, 2, 3, 4, 5, 6, 7};
-    ASSERT_TRUE(krn_interfaces::WriteMetaData(buffer.data(), buffer.size(), u"<Operation/>", extra, sizeof extra,
-                                              krn_interfaces::kMetaDataSideBoth));
+    ASSERT_TRUE(krn_interfaces::WriteMetaData(buffer.data(), buffer.size(), u"<Operation/>", extra,
+                                              sizeof extra, krn_interfaces::kMetaDataSideBoth));
     MetaDataHeader header{};
     std::memcpy(&header, buffer.data(), sizeof header);
     EXPECT_EQ(header.textOffset, 40u);
@@ -33,7 +33,8 @@ TEST(MetaDataHeaderTest, WhatIsWrittenIsReadBack) {
 
     // Too small a buffer takes nothing.
     std::vector<std::uint8_t> small(60, 0xEE);
-    EXPECT_FALSE(krn_interfaces::WriteMetaData(small.data(), small.size(), u"<Operation/>", extra, sizeof extra, 2));
+    EXPECT_FALSE(
+        krn_interfaces::WriteMetaData(small.data(), small.size(), u"<Operation/>", extra, sizeof extra, 2));
     EXPECT_EQ(small, std::vector<std::uint8_t>(60, 0xEE));
 }
 
@@ -61,7 +62,8 @@ TEST(MetaDataHeaderTest, HostileHeadersAreRefused) {
     }
     std::vector<std::uint8_t> tiny(39, 0);
     MetaDataContents contents;
-    EXPECT_FALSE(krn_interfaces::ReadMetaData(tiny.data(), tiny.size(), &contents)) << "smaller than the header";
+    EXPECT_FALSE(krn_interfaces::ReadMetaData(tiny.data(), tiny.size(), &contents))
+        << "smaller than the header";
 }
 
 TEST(MetaDataHeaderTest, TextEndsAtItsFirstZeroWithinItsLength) {

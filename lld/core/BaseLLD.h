@@ -21,7 +21,8 @@ public:
     // The base class's codes (firmware version, background data); every other code 0x800A.
     virtual LLDError DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn,
                                    void* pOut, SIZE_T* pstSizeOut);
-    virtual LLDError Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary);
+    virtual LLDError Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                          DWORD* pdwBoundary);
 
     // The named value of the driver key whose SymbolicName is the path; empty when none.
     static std::u16string FindDriverKey(const WCHAR* pszValueName, const std::u16string& strDevicePath);

@@ -35,8 +35,8 @@ int ButtonNumber(BYTE byKeyData, BYTE byPanelState, DWORD dwProductId) {
 }
 
 bool ApplyKeyRecord(ButtonEventState& state, const KeyEvent& record, DWORD dwProductId) {
-    const std::size_t count = std::min<std::size_t>(record.Header.byRemainAndNumEvents & KEY_EVENTS_COUNT_MASK,
-                                                    sizeof(record.Data.byKeyData));
+    const std::size_t count = std::min<std::size_t>(
+        record.Header.byRemainAndNumEvents & KEY_EVENTS_COUNT_MASK, sizeof(record.Data.byKeyData));
     bool bDrain = false;
     for (std::size_t i = 0; i < count; ++i) {
         const BYTE byKeyData = record.Data.byKeyData[i];

@@ -44,7 +44,9 @@ bool ParseButtonNumber(const std::u16string& strId, long* plNumber) {
     if (bNegative) {
         llValue = -llValue;
     }
-    *plNumber = llValue > 0x7FFFFFFFLL ? 0x7FFFFFFFL : llValue < -0x7FFFFFFFLL ? -0x7FFFFFFFL - 1 : static_cast<long>(llValue);
+    *plNumber = llValue > 0x7FFFFFFFLL    ? 0x7FFFFFFFL
+                : llValue < -0x7FFFFFFFLL ? -0x7FFFFFFFL - 1
+                                          : static_cast<long>(llValue);
     return true;
 }
 

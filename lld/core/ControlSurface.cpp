@@ -36,8 +36,8 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
                             u"pOut = 0x%X, pstActualSizeOut = 0x%X, strIndicator = %s", PointerBits(pOut),
                             PointerBits(pstSizeOut), strIn);
-        trace->AddOutParams(u"*pOut = %d", &dwTracedValue, TraceParamDword, u"*pstActualSizeOut = %d", &dwTracedSize,
-                            TraceParamDword, nullptr);
+        trace->AddOutParams(u"*pOut = %d", &dwTracedValue, TraceParamDword, u"*pstActualSizeOut = %d",
+                            &dwTracedSize, TraceParamDword, nullptr);
     }
     lResult = RequireLocked(*this, u"GetIndicator");
     if (lResult != LLD_SUCCESS) {
@@ -74,7 +74,8 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
         lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
         return lResult;
     }
-    dwTracedValue = CKRNButtonEvents::Instance().With([](ButtonEventState& events) { return events.byFunctionNumber; });
+    dwTracedValue =
+        CKRNButtonEvents::Instance().With([](ButtonEventState& events) { return events.byFunctionNumber; });
     std::memcpy(pOut, &dwTracedValue, sizeof(dwTracedValue));
     *pstSizeOut = kValueSize;
     dwTracedSize = kValueSize;
@@ -85,8 +86,9 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"SetIndicator"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = %d, strIndicator = %s",
-                            PointerBits(pIn), static_cast<int>(stSizeIn), strIn);
+        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
+                            u"pIn = 0x%X, stSizeIn = %d, strIndicator = %s", PointerBits(pIn),
+                            static_cast<int>(stSizeIn), strIn);
     }
     lResult = RequireLocked(*this, u"SetIndicator");
     if (lResult != LLD_SUCCESS) {
@@ -103,8 +105,9 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     }
     MSXML6StoreSTL store;
     std::u16string strType;
-    lResult = SelectSupportedItemAttribute(u"SetIndicator", strIn, store, u"Type", strType,
-                                           u"SetIndicator failed to GetAttribute Type", LLD_INVALID_XML_VALUE);
+    lResult =
+        SelectSupportedItemAttribute(u"SetIndicator", strIn, store, u"Type", strType,
+                                     u"SetIndicator failed to GetAttribute Type", LLD_INVALID_XML_VALUE);
     if (lResult != LLD_SUCCESS) {
         return lResult;
     }
@@ -136,8 +139,9 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"ExecControl"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = 0x%X, strControl = %s",
-                            PointerBits(pIn), static_cast<unsigned>(stSizeIn), strIn);
+        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
+                            u"pIn = 0x%X, stSizeIn = 0x%X, strControl = %s", PointerBits(pIn),
+                            static_cast<unsigned>(stSizeIn), strIn);
     }
     lResult = RequireLocked(*this, u"ExecControl");
     if (lResult != LLD_SUCCESS) {
@@ -152,8 +156,9 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     }
     MSXML6StoreSTL store;
     std::u16string strName;
-    lResult = SelectSupportedItemAttribute(u"ExecControl", strIn, store, u"Name", strName,
-                                           u"ExecControl failed because GetAttribute Name", LLD_INVALID_XML_VALUE);
+    lResult =
+        SelectSupportedItemAttribute(u"ExecControl", strIn, store, u"Name", strName,
+                                     u"ExecControl failed because GetAttribute Name", LLD_INVALID_XML_VALUE);
     if (lResult != LLD_SUCCESS) {
         return lResult;
     }
@@ -186,8 +191,8 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
             lResult = kNoPaper;
             return lResult;
         }
-        const bool bMoved =
-            strType == u"Load" ? m_EngineScanner.ObjectPositionLoad() : m_EngineScanner.ObjectPositionUnLoad();
+        const bool bMoved = strType == u"Load" ? m_EngineScanner.ObjectPositionLoad()
+                                               : m_EngineScanner.ObjectPositionUnLoad();
         if (!bMoved) {
             LogError(u"ExecControl failed because ObjectPosition(1) failed");
             lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
@@ -211,8 +216,8 @@ LLDError CKRNEngineLLD::SessionStateChanged(void* pIn, SIZE_T stSizeIn) {
     LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"SessionStateChanged"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = %d", PointerBits(pIn),
-                            static_cast<int>(stSizeIn));
+        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = %d",
+                            PointerBits(pIn), static_cast<int>(stSizeIn));
     }
     return lResult;
 }

@@ -17,7 +17,8 @@ constexpr DWORD kStatusDoubleFeedStop = 0x16000000;
 constexpr DWORD kStatusFoldedCornerStop = 0x18000000;
 
 bool IsNoPaperSense(const SenseData& sense) {
-    return (sense.SenseKey & SENSE_KEY_MASK) == 0x03 && sense.SenseCode == 0x3A && sense.SenseQualifier == 0x00;
+    return (sense.SenseKey & SENSE_KEY_MASK) == 0x03 && sense.SenseCode == 0x3A &&
+           sense.SenseQualifier == 0x00;
 }
 
 // An event nobody sets: the pause between two queries, during which messages are dispatched.
@@ -78,7 +79,8 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
         pause.Pause(kPollPause);
     }
     if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE" : u"WaitForDataBuffer Exit. FALSE");
+        _LogFmtInfo(lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE"
+                                           : u"WaitForDataBuffer Exit. FALSE");
     }
     return lResult;
 }
@@ -90,7 +92,8 @@ LLDError CKRNEngineLLD::BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra) {
     }
     LLDError lError = FailedCommandError();
     const DWORD dwProduct = m_ScannerDevice.GetProductId();
-    if ((dwProduct != 0x01B3 && dwProduct != 0x01CE) || (lError != LLD_CANNOT_CONNECT && lError != LLD_PAPER_JAM)) {
+    if ((dwProduct != 0x01B3 && dwProduct != 0x01CE) ||
+        (lError != LLD_CANNOT_CONNECT && lError != LLD_PAPER_JAM)) {
         return lError;
     }
     ScannerStatus status{};

@@ -47,7 +47,7 @@ bool CKRNBaseLLD::MakeSemaphoreName(const std::u16string& strPrefix, const std::
     if (first != std::u16string::npos) {
         const std::size_t next = strDevicePath.find(u'#', first + 1);
         strInstance = strDevicePath.substr(first + 1, next == std::u16string::npos ? std::u16string::npos
-                                                                                 : next - first - 1);
+                                                                                   : next - first - 1);
     }
     strName = strPrefix + strInstance;
     return true;
@@ -66,7 +66,8 @@ LLDError CKRNBaseLLD::CreateDeviceSemaphore(const std::u16string& strPrefix) {
     }
     CloseDeviceSemaphore();
     m_hSemaphore = OpenDeviceSemaphore(strName);
-    if (m_hSemaphore == nullptr && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
+    if (m_hSemaphore == nullptr &&
+        (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
         m_hSemaphore = CreateSharedSemaphore(strName);
         if (m_hSemaphore == nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
             m_hSemaphore = OpenDeviceSemaphore(strName);

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr WCHAR kClassKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+constexpr WCHAR kClassKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
 constexpr DWORD kValueBufferBytes = 1024;
 constexpr DWORD kLongestSubkeyName = 255;
 
@@ -48,7 +49,8 @@ std::u16string CKRNBaseLLD::FindDriverKey(const WCHAR* pszValueName, const std::
             break;
         }
         std::u16string strSymbolicName;
-        const bool bMatch = ReadTextValue(hInstance, u"SymbolicName", strSymbolicName) && strSymbolicName == strDevicePath;
+        const bool bMatch =
+            ReadTextValue(hInstance, u"SymbolicName", strSymbolicName) && strSymbolicName == strDevicePath;
         if (bMatch) {
             std::u16string strValue;
             if (ReadTextValue(hInstance, pszValueName, strValue)) {

@@ -12,8 +12,8 @@ constexpr SIZE_T kDwordSize = sizeof(DWORD);
 
 } // namespace
 
-LLDError CKRNEngineLLD::DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn,
-                                      void* pOut, SIZE_T* pstSizeOut) {
+LLDError CKRNEngineLLD::DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
+                                      SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut) {
     LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"DoControlCode"));
     if (trace && IsTracingData(*this)) {

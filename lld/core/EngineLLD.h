@@ -26,9 +26,10 @@ public:
     explicit CKRNEngineLLD(const std::u16string& strDevicePath);
     ~CKRNEngineLLD() override;
 
-    LLDError DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn, void* pOut,
-                           SIZE_T* pstSizeOut) override;
-    LLDError Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary) override;
+    LLDError DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn,
+                           void* pOut, SIZE_T* pstSizeOut) override;
+    LLDError Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                  DWORD* pdwBoundary) override;
 
     // The life cycle (EngineLifeCycle.cpp). GetStatus answers the status value, not an LLDError.
     virtual ULONG GetStatus();
@@ -98,7 +99,8 @@ protected:
     // the failed command, when one fails.
     bool RefreshDeviceValues();
     // The counters and the capability record into the process-wide copies.
-    static void KeepDeviceRecords(const AllCounters& counters, const CounterData& counter, const SupportInfo& support);
+    static void KeepDeviceRecords(const AllCounters& counters, const CounterData& counter,
+                                  const SupportInfo& support);
     // One of the vendor reads E0h of GetScannerCfg: code byCode, dwLength bytes into pbyData.
     bool VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength);
     void LogError(const WCHAR* pszLine);
@@ -194,11 +196,11 @@ protected:
     bool MetadataFailed(const WCHAR* pszStep);
     bool HasMetadataAppends(int iSide);
     MetadataNumbers ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg);
-    bool BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings, std::u16string* pstrText,
-                           bool* pbJpeg);
+    bool BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                           std::u16string* pstrText, bool* pbJpeg);
     bool FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format, const MetadataNumbers* pNumbers,
-                              int iSide, const WindowDescriptor& descriptor, const std::u16string& strStreamPath,
-                              bool bJpeg);
+                              int iSide, const WindowDescriptor& descriptor,
+                              const std::u16string& strStreamPath, bool bJpeg);
     bool AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide);
 
     CUSBDevice m_ScannerDevice;

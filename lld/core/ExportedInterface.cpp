@@ -62,7 +62,8 @@ LLDError CheckArguments(DWORD dwControlCode, void* pvDevHandle, BSTR strIn, BSTR
     if ((dwControlCode & LLD_CC_NEEDS_PIN) != 0 && (pIn == nullptr || stSizeIn == 0)) {
         return LLD_INVALID_PARAMETER;
     }
-    if ((dwControlCode & LLD_CC_NEEDS_POUT) != 0 && (pOut == nullptr || pstSizeOut == nullptr || *pstSizeOut == 0)) {
+    if ((dwControlCode & LLD_CC_NEEDS_POUT) != 0 &&
+        (pOut == nullptr || pstSizeOut == nullptr || *pstSizeOut == 0)) {
         return LLD_INVALID_PARAMETER;
     }
     return LLD_SUCCESS;
@@ -121,8 +122,8 @@ LLDError CloseScanner(CKRNEngineLLD** ppLLD) {
     return lResult;
 }
 
-LLDError RunControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn,
-                    void* pOut, SIZE_T* pstSizeOut, CKRNEngineLLD** ppLLD) {
+LLDError RunControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
+                    SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, CKRNEngineLLD** ppLLD) {
     if (dwControlCode == LLD_CC_RESET_HARDWARE) {
         return LLD_NOT_IMPLEMENTED;
     }
@@ -171,16 +172,18 @@ int DoControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut,
     return lResult == LLD_SUCCESS ? 1 : 0;
 }
 
-int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary) {
+int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+           DWORD* pdwBoundary) {
     CApiLogClient& log = GetApiLogClient();
     LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(log, u"Read"));
     if (trace && IsTracingData(log)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pvDevHandle = 0x%X, pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, "
-                            u"pdwBoundary = 0x%X",
-                            Bits(pvDevHandle), Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut),
-                            Bits(pdwBoundary));
+        trace->SetReturnInt(
+            reinterpret_cast<const int*>(&lResult),
+            u"pvDevHandle = 0x%X, pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, "
+            u"pdwBoundary = 0x%X",
+            Bits(pvDevHandle), Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut),
+            Bits(pdwBoundary));
     }
     // The checks in their order; a null pstrMetaOut has no room for the Result, whatever failed first.
     const WCHAR* pszFailure = nullptr;

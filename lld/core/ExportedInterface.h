@@ -7,7 +7,8 @@
 
 int DoControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn,
               void* pOut, SIZE_T* pstSizeOut, BSTR* pstrResult);
-int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary);
+int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+           DWORD* pdwBoundary);
 
 // The module's entry: on attach the instance is kept and the maker's common-files folder put in
 // front of Path once per process.

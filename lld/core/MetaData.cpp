@@ -40,12 +40,24 @@ struct ControlSheetName {
 };
 
 const ControlSheetName kControlSheetNames[] = {
-    {0x001, u"Separation"},      {0x002, u"Simplex"},        {0x003, u"Binary"},
-    {0x102, u"Duplex"},          {0x103, u"Dither"},         {0x104, u"User Setting 1"},
-    {0x105, u"Gray"},            {0x203, u"Error Diffusion"}, {0x204, u"User Setting 2"},
-    {0x205, u"Color"},           {0x303, u"Dynamic Threshold"}, {0x304, u"User Setting 3"},
-    {0x404, u"User Setting 4"},  {0x504, u"User Setting 5"}, {0x604, u"User Setting 6"},
-    {0x704, u"User Setting 7"},  {0x804, u"User Setting 8"}, {0x904, u"User Setting 9"},
+    {0x001, u"Separation"},
+    {0x002, u"Simplex"},
+    {0x003, u"Binary"},
+    {0x102, u"Duplex"},
+    {0x103, u"Dither"},
+    {0x104, u"User Setting 1"},
+    {0x105, u"Gray"},
+    {0x203, u"Error Diffusion"},
+    {0x204, u"User Setting 2"},
+    {0x205, u"Color"},
+    {0x303, u"Dynamic Threshold"},
+    {0x304, u"User Setting 3"},
+    {0x404, u"User Setting 4"},
+    {0x504, u"User Setting 5"},
+    {0x604, u"User Setting 6"},
+    {0x704, u"User Setting 7"},
+    {0x804, u"User Setting 8"},
+    {0x904, u"User Setting 9"},
 };
 
 std::u16string ControlSheetText(WORD wWord) {
@@ -132,7 +144,8 @@ MetadataNumbers CKRNEngineLLD::ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int
     const std::int64_t llLines = llBytesPerLine != 0 ? dwBytes / llBytesPerLine : 0;
     const std::int64_t llBytesRead = static_cast<std::int64_t>(m_Job.aullBytesReadCopy[iSide]);
     const std::int64_t llLinesDelivered = static_cast<std::int64_t>(m_Job.aullLinesDelivered[iSide]);
-    const std::int64_t llEstimateLength = static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
+    const std::int64_t llEstimateLength =
+        static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
     MetadataNumbers numbers;
     std::int64_t* pValues = numbers.allValues;
     pValues[MetadataPage] = m_Job.dwPageNumber;
@@ -162,8 +175,8 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
     *pstrMetaData = nullptr;
     const int iSide = bBack ? kBackSide : kFrontSide;
     const bool bSecondWindow = m_Job.abSecondWindow[iSide];
-    MetadataRequest request{iSide, &strDocumentSourceID, false, dwBytes, bEndOfImage,
-                            bEndOfImage && HasMetadataAppends(iSide)};
+    MetadataRequest request{iSide,   &strDocumentSourceID, false,
+                            dwBytes, bEndOfImage,          bEndOfImage && HasMetadataAppends(iSide)};
     std::u16string strText;
     bool bJpeg = false;
     if (m_bUseMetadataCache && !request.bAppends) {
@@ -175,7 +188,8 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
                 return MetadataFailed(u"the current settings could not be parsed");
             }
             CMetadataTemplate prepared;
-            if (!BuildMetadataText(request, *pSettings, &strText, &bJpeg) || !prepared.Prepare(strText, bJpeg)) {
+            if (!BuildMetadataText(request, *pSettings, &strText, &bJpeg) ||
+                !prepared.Prepare(strText, bJpeg)) {
                 return bResult;
             }
             pPrepared = m_MetadataCache.Store(iSide, bSecondWindow, std::move(prepared));
@@ -205,7 +219,8 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
 bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
                                       std::u16string* pstrText, bool* pbJpeg) {
     CComBSTR bstrTemplate;
-    if (!CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrTemplate, module_resources::GetMetadataId())) {
+    if (!CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrTemplate,
+                                          module_resources::GetMetadataId())) {
         return MetadataFailed(u"GetXMLfromResources() failed");
     }
     MSXML6StoreBSTR meta;
@@ -231,7 +246,8 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
     if (!bstrSourcePath) {
         return MetadataFailed(u"GetNodeXPath() failed");
     }
-    const std::u16string strFrontSource = Text(bstrSourcePath) + u"/.//Item[@Name=\"ImageSource\"][@Type=\"Front\"]";
+    const std::u16string strFrontSource =
+        Text(bstrSourcePath) + u"/.//Item[@Name=\"ImageSource\"][@Type=\"Front\"]";
     if (!settings.SelectNode(bBack ? u".//Item[@Name=\"ImageSource\"][@Type=\"Back\"][@IsSet=\"true\"]"
                                    : u".//Item[@Name=\"ImageSource\"][@Type=\"Front\"][@IsSet=\"true\"]")) {
         return MetadataFailed(u"the image source was not found");
@@ -262,15 +278,16 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
         return MetadataFailed(u"the stream has no Format");
     }
     CComBSTR bstrJpeg;
-    *pbJpeg = settings.GetTextAt(u"JPEGTransfer/Enum/Value[@IsCurrent=\"true\"]", bstrJpeg) && Text(bstrJpeg) == u"On";
+    *pbJpeg = settings.GetTextAt(u"JPEGTransfer/Enum/Value[@IsCurrent=\"true\"]", bstrJpeg) &&
+              Text(bstrJpeg) == u"On";
     // The JPEG flag decides the line offset: the numbers are made once it is known.
     MetadataNumbers numbers;
     if (request.bNumbers) {
         numbers = ChunkNumbers(request.dwBytes, request.bEndOfImage, request.iSide, *pbJpeg);
     }
     meta.GoRoot();
-    if (!FillMetadataTemplate(meta, settings, request.bNumbers ? &numbers : nullptr, request.iSide, descriptor,
-                              strStreamPath, *pbJpeg)) {
+    if (!FillMetadataTemplate(meta, settings, request.bNumbers ? &numbers : nullptr, request.iSide,
+                              descriptor, strStreamPath, *pbJpeg)) {
         return false;
     }
     if (request.bAppends && !AppendMetadataElements(meta, request.iSide)) {
@@ -297,8 +314,8 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
 
 bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format,
                                          const MetadataNumbers* pNumbers, int iSide,
-                                         const WindowDescriptor& descriptor, const std::u16string& strStreamPath,
-                                         bool bJpeg) {
+                                         const WindowDescriptor& descriptor,
+                                         const std::u16string& strStreamPath, bool bJpeg) {
     auto set = [&](const WCHAR* pszPath, const std::u16string& strValue) {
         meta.GoRoot();
         return meta.SetTextAt(pszPath, strValue.c_str());
@@ -335,7 +352,8 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
     if (!bJpegPixels && !formatValue(u"Pixels/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
         return MetadataFailed(u"Pixels is missing");
     }
-    const std::int64_t llEstimateLength = static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
+    const std::int64_t llEstimateLength =
+        static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
     const std::pair<const WCHAR*, std::u16string> fixed[] = {
         {u"/Result/EstimateLength", Decimal(llEstimateLength)},
         {u"/Result/Address/Side", iSide == kBackSide ? u"Back" : u"Front"},
@@ -348,8 +366,10 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
         {u"/Result/Format/Compression", bJpeg ? u"JPG" : u"None"},
         {u"/Result/Format/Pixels", strPixels},
         {u"/Result/Format/BitsPerPixel", Decimal(descriptor.byBitsPerPixel)},
-        {u"/Result/ImageDimensions/Left", Decimal(static_cast<std::int64_t>(descriptor.wXRes) * descriptor.dwUpperLeftX / 1200)},
-        {u"/Result/ImageDimensions/Top", Decimal(static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwUpperLeftY / 1200)},
+        {u"/Result/ImageDimensions/Left",
+         Decimal(static_cast<std::int64_t>(descriptor.wXRes) * descriptor.dwUpperLeftX / 1200)},
+        {u"/Result/ImageDimensions/Top",
+         Decimal(static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwUpperLeftY / 1200)},
     };
     for (const auto& [pszPath, strValue] : fixed) {
         if (!set(pszPath, strValue)) {
@@ -420,7 +440,7 @@ bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
     const bool bSeparation = wFront == 1 || wBack == 1;
     const bool bControl = wFront > 1 || wBack > 1;
     if ((wFront != 0 || wBack != 0) && ((bSeparation && source.byExcludeSeparationSheet != 0) ||
-                                         (bControl && source.byExcludeControlSheet != 0))) {
+                                        (bControl && source.byExcludeControlSheet != 0))) {
         if (!append(u"PageWasBlank", nullptr)) {
             return false;
         }

@@ -1,7 +1,7 @@
 #include "lld/core/MetadataCache.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -13,7 +13,8 @@ constexpr std::size_t kMarkerLength = kMarkerStartLength + 3; // two digits and 
 // A 64-bit number in decimal: at most 20 characters.
 struct DecimalText {
     explicit DecimalText(std::int64_t llValue) {
-        length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), llValue).ptr - digits);
+        length =
+            static_cast<std::size_t>(std::to_chars(digits, digits + sizeof(digits), llValue).ptr - digits);
     }
     char digits[24];
     std::size_t length = 0;
@@ -45,7 +46,8 @@ bool CMetadataTemplate::Prepare(const std::u16string& strText, bool bJpeg) {
         }
         const char16_t tens = strText[found + kMarkerStartLength];
         const char16_t ones = strText[found + kMarkerStartLength + 1];
-        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9' || strText[found + kMarkerLength - 1] != u'#') {
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9' ||
+            strText[found + kMarkerLength - 1] != u'#') {
             return false;
         }
         const int iSlot = (tens - u'0') * 10 + (ones - u'0');
@@ -85,7 +87,8 @@ BSTR CMetadataTemplate::Fill(const MetadataNumbers& numbers) const {
 }
 
 void CMetadataCache::Validate(ULONG ulSettingsChanges, const std::u16string& strDocumentSourceID) {
-    if (m_bValid && ulSettingsChanges == m_ulSettingsChanges && strDocumentSourceID == m_strDocumentSourceID) {
+    if (m_bValid && ulSettingsChanges == m_ulSettingsChanges &&
+        strDocumentSourceID == m_strDocumentSourceID) {
         return;
     }
     Clear();

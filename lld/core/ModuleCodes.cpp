@@ -37,8 +37,8 @@ LLDError Answer(const std::u16string& strText, BSTR* pstrOut) {
 std::u16string ComposeDeviceList(const std::vector<std::u16string>& paths) {
     std::u16string strText = u"<DeviceList ScannerModel=\"QL8872\">\r\n";
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        strText += platform::FormatWide(u"\t<DeviceID ID=\"%d\"><![CDATA[%s]]></DeviceID>\r\n", static_cast<int>(i),
-                                        paths[i].c_str());
+        strText += platform::FormatWide(u"\t<DeviceID ID=\"%d\"><![CDATA[%s]]></DeviceID>\r\n",
+                                        static_cast<int>(i), paths[i].c_str());
     }
     return strText + u"</DeviceList>";
 }
@@ -82,7 +82,8 @@ LLDError GetSchema(BSTR strIn, BSTR* pstrOut) {
             continue;
         }
         CComBSTR bstrSchema;
-        if (pstrOut == nullptr || !CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrSchema, schema.uResourceId)) {
+        if (pstrOut == nullptr ||
+            !CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrSchema, schema.uResourceId)) {
             return LLD_DRIVER_FAILURE;
         }
         *pstrOut = bstrSchema.Detach();

@@ -18,12 +18,24 @@ BoardVersionRecord g_boardVersion{};
 
 namespace module_resources {
 
-UINT GetSupportedSettingsId() { return g_uSupportedSettingsId.load(); }
-void SetSupportedSettingsId(UINT uId) { g_uSupportedSettingsId.store(uId); }
-UINT GetMetadataId() { return g_uMetadataId.load(); }
-void SetMetadataId(UINT uId) { g_uMetadataId.store(uId); }
-UINT GetFirmwareId() { return g_uFirmwareId.load(); }
-void SetFirmwareId(UINT uId) { g_uFirmwareId.store(uId); }
+UINT GetSupportedSettingsId() {
+    return g_uSupportedSettingsId.load();
+}
+void SetSupportedSettingsId(UINT uId) {
+    g_uSupportedSettingsId.store(uId);
+}
+UINT GetMetadataId() {
+    return g_uMetadataId.load();
+}
+void SetMetadataId(UINT uId) {
+    g_uMetadataId.store(uId);
+}
+UINT GetFirmwareId() {
+    return g_uFirmwareId.load();
+}
+void SetFirmwareId(UINT uId) {
+    g_uFirmwareId.store(uId);
+}
 
 BoardVersionRecord GetBoardVersion() {
     std::lock_guard<std::mutex> guard(g_boardLock);

@@ -8,7 +8,8 @@ LLDError RequireLocked(CKRNEngineLLD& lld, const WCHAR* pszOperation) {
         return LLD_SUCCESS;
     }
     if (FeatureLogs(lld, LogEntryError)) {
-        lld._LogFmtError(u"%s failed because m_ulStatus is %d", pszOperation, static_cast<int>(lld.GetState()));
+        lld._LogFmtError(u"%s failed because m_ulStatus is %d", pszOperation,
+                         static_cast<int>(lld.GetState()));
     }
     return LLD_WRONG_SEQUENCE;
 }

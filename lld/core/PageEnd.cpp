@@ -28,14 +28,16 @@ LLDError CKRNEngineLLD::CheckPageEnd() {
     if ((descriptor.byDocumentSize & kNoSizeDetection) == 0) {
         if ((descriptor.bySupportedFeatures_0x3E & kSheetDetectionBits) != 0) {
             ControlSheetInfo controlSheet{};
-            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_Job.dwPageNumber), bBack, &controlSheet)) {
+            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_Job.dwPageNumber), bBack,
+                                                 &controlSheet)) {
                 return FailedCommandError();
             }
             m_Job.awControlSheet[iSide] = controlSheet.wControlSheet;
         }
         if (m_Settings.m_byPatchCodeDetection != 0 && m_Job.awControlSheet[iSide] == 0) {
             PatchCodeInfo patchCode{};
-            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_Job.dwPageNumber - 2), bBack, &patchCode)) {
+            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_Job.dwPageNumber - 2), bBack,
+                                                 &patchCode)) {
                 return FailedCommandError();
             }
             m_Job.adwPatchCode[iSide] = patchCode.dwPatchCode;
@@ -56,7 +58,8 @@ LLDError CKRNEngineLLD::CheckPageEnd() {
         return lRead == 6 || lRead == LLD_NO_PAPER ? LLD_SUCCESS : lRead;
     }
     if ((status.byFeedDetect & FEED_STATUS_MULTIFEED) != 0) {
-        return (DescriptorByte(frontMain, 42) & kWaitedDoubleFeedBit) != 0 ? LLD_DOUBLE_FEED_WAITED : LLD_DOUBLE_FEED;
+        return (DescriptorByte(frontMain, 42) & kWaitedDoubleFeedBit) != 0 ? LLD_DOUBLE_FEED_WAITED
+                                                                           : LLD_DOUBLE_FEED;
     }
     if ((status.byFeedDetect & FEED_STATUS_DOG_EAR) != 0) {
         return LLD_FOLDED_CORNER_WAITED;
@@ -65,7 +68,8 @@ LLDError CKRNEngineLLD::CheckPageEnd() {
 }
 
 WORD CKRNEngineLLD::PageControlSheet() const {
-    return m_Job.awControlSheet[kFrontSide] != 0 ? m_Job.awControlSheet[kFrontSide] : m_Job.awControlSheet[kBackSide];
+    return m_Job.awControlSheet[kFrontSide] != 0 ? m_Job.awControlSheet[kFrontSide]
+                                                 : m_Job.awControlSheet[kBackSide];
 }
 
 LLDError CKRNEngineLLD::WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra) {

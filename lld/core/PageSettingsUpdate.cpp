@@ -56,7 +56,8 @@ bool InMonoMode(const WindowDescriptor& frontMain, BYTE byMode) {
     case 3:
         return frontMain.byImgComposition == kCompositionLineArt && frontMain.byAutoThresholdMode != 0;
     case 1:
-        return frontMain.byImgComposition == kCompositionHalftone && frontMain.wHalfTonePattern == kHalftonePattern;
+        return frontMain.byImgComposition == kCompositionHalftone &&
+               frontMain.wHalfTonePattern == kHalftonePattern;
     case 2:
         return frontMain.byImgComposition == kCompositionHalftone &&
                frontMain.wHalfTonePattern == kErrorDiffusionPattern;
@@ -68,8 +69,8 @@ bool InMonoMode(const WindowDescriptor& frontMain, BYTE byMode) {
 // The side that was not scanned takes the stream type that is set on the scanned one.
 void MatchOtherSideStream(SettingsStore& store, const WCHAR* pszScanned, const WCHAR* pszOther) {
     store.GoRoot();
-    const std::u16string strSetStream = std::u16string(u"//Item[@Name=\"ImageSource\"][@Type=\"") + pszScanned +
-                                        u"\"]//Item[@Name=\"Stream\"][@IsSet=\"true\"]";
+    const std::u16string strSetStream = std::u16string(u"//Item[@Name=\"ImageSource\"][@Type=\"") +
+                                        pszScanned + u"\"]//Item[@Name=\"Stream\"][@IsSet=\"true\"]";
     if (!store.SelectNode(strSetStream.c_str())) {
         return;
     }
@@ -86,7 +87,8 @@ void CKRNEngineLLD::UpdateSettingsAfterPage() {
     const WORD wRequest = PageControlSheet();
     const BYTE byType = static_cast<BYTE>(wRequest & 0xFF);
     const BYTE byArgument = static_cast<BYTE>(wRequest >> 8);
-    if (wRequest == 0 || (byType != kRequestSides && byType != kRequestMonoMode && byType != kRequestStream)) {
+    if (wRequest == 0 ||
+        (byType != kRequestSides && byType != kRequestMonoMode && byType != kRequestStream)) {
         return;
     }
     CComBSTR bstrSupported;
@@ -100,7 +102,8 @@ void CKRNEngineLLD::UpdateSettingsAfterPage() {
     const BYTE bySourceMode = SourceMode();
     bool bChanged = false;
     if (byType == kRequestSides && byArgument != 0 && bySourceMode != SOURCE_MODE_DUPLEX) {
-        MarkEach(store, u"//Item[@Name=\"ImageSource\"][@Type]", u"IsSet", [](SettingsStore&) { return true; });
+        MarkEach(store, u"//Item[@Name=\"ImageSource\"][@Type]", u"IsSet",
+                 [](SettingsStore&) { return true; });
         const bool bFrontScanned = bySourceMode == SOURCE_MODE_FRONT;
         MatchOtherSideStream(store, bFrontScanned ? u"Front" : u"Back", bFrontScanned ? u"Back" : u"Front");
         bChanged = true;
@@ -111,8 +114,8 @@ void CKRNEngineLLD::UpdateSettingsAfterPage() {
         bChanged = true;
     } else if (byType == kRequestMonoMode && byArgument < 4 && !InMonoMode(frontMain, byArgument)) {
         const std::u16string strMode = kMonoModes[byArgument];
-        MarkEach(store, u"//Item[@Name=\"Stream\"][@Type=\"Mono\"]//BitDepthReductions/Enum/Value", u"IsCurrent",
-                 [&](SettingsStore& node) { return NodeText(node) == strMode; });
+        MarkEach(store, u"//Item[@Name=\"Stream\"][@Type=\"Mono\"]//BitDepthReductions/Enum/Value",
+                 u"IsCurrent", [&](SettingsStore& node) { return NodeText(node) == strMode; });
         bChanged = true;
     } else if (byType == kRequestStream && (byArgument == 1 || byArgument == 2)) {
         const BYTE byWanted = byArgument == 1 ? kCompositionGray : kCompositionColor;

@@ -26,7 +26,8 @@ LLDError CKRNEngineLLD::PassThrough(BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T
         return LLD_WRONG_SEQUENCE;
     }
     *pstrOut = nullptr;
-    std::optional<PassThroughCommand> command = ParsePassThroughCommand(std::u16string_view(strIn, SysStringLen(strIn)));
+    std::optional<PassThroughCommand> command =
+        ParsePassThroughCommand(std::u16string_view(strIn, SysStringLen(strIn)));
     if (!command) {
         return LLD_INVALID_PARAMETER;
     }
@@ -51,8 +52,9 @@ LLDError CKRNEngineLLD::PassThrough(BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T
     if (dwDataLength != 0 && pBuffer == nullptr) {
         return LLD_INVALID_PARAMETER;
     }
-    const bool bDone = m_EngineScanner.DoSCSICommand(command->cdb.data(), static_cast<DWORD>(command->cdb.size()),
-                                                     pBuffer, dwDataLength, dwDirection, false);
+    const bool bDone =
+        m_EngineScanner.DoSCSICommand(command->cdb.data(), static_cast<DWORD>(command->cdb.size()), pBuffer,
+                                      dwDataLength, dwDirection, false);
     const LLDError lResult =
         bDone ? LLD_SUCCESS : m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
     const std::u16string strAnswer = platform::FormatWide(u"0x%08X", bDone ? 0u : kLow32Bits);

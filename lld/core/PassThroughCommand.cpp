@@ -55,7 +55,8 @@ std::optional<PassThroughCommand> ParsePassThroughCommand(std::u16string_view te
     command.dwDirection = head[0];
     command.dwDataLength = head[2];
     for (DWORD i = 0; i < dwCommandLength; ++i) {
-        const std::optional<DWORD> value = ParseHex(text.substr(kHeadLength + i * kByteFieldLength, kByteFieldLength), 2);
+        const std::optional<DWORD> value =
+            ParseHex(text.substr(kHeadLength + i * kByteFieldLength, kByteFieldLength), 2);
         if (!value) {
             return std::nullopt;
         }

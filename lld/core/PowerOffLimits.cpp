@@ -27,7 +27,8 @@ int CompareRevision(const InquiryData& inquiry, const char* pszReference) {
 
 std::optional<PowerOffRange> PowerOffRangeFor(const InquiryData& inquiry, bool bNorthAmerica) {
     // The product id fills its 16 bytes without a terminator.
-    const std::string_view product(reinterpret_cast<const char*>(inquiry.byProductID), sizeof(inquiry.byProductID));
+    const std::string_view product(reinterpret_cast<const char*>(inquiry.byProductID),
+                                   sizeof(inquiry.byProductID));
     const PowerOffRange shortRange = bNorthAmerica ? kShortRangeNorthAmerica : kShortRange;
     const PowerOffRange longRange = bNorthAmerica ? kLongRangeNorthAmerica : kLongRange;
     if (product.find("7725") != std::string_view::npos || product.find("8872") != std::string_view::npos) {
@@ -52,8 +53,8 @@ bool IsPowerOffDisabled() {
     DWORD dwValue = 0;
     DWORD dwType = 0;
     DWORD dwSize = sizeof(dwValue);
-    const LSTATUS status =
-        RegQueryValueExW(hKey, u"DisablePowerOff", nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue), &dwSize);
+    const LSTATUS status = RegQueryValueExW(hKey, u"DisablePowerOff", nullptr, &dwType,
+                                            reinterpret_cast<BYTE*>(&dwValue), &dwSize);
     RegCloseKey(hKey);
     return status == ERROR_SUCCESS && dwType == REG_DWORD && dwSize == sizeof(dwValue) && dwValue != 0;
 }

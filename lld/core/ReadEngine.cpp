@@ -80,15 +80,17 @@ bool CKRNEngineLLD::RestartScan(DWORD* pdwBoundary, LLDError* plResult) {
     return false;
 }
 
-LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary) {
+LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                             DWORD* pdwBoundary) {
     LLDError lResult = LLD_SUCCESS;
     // Read by the trace's exit line, so declared before it.
     DWORD dwActualSize = 0;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"Read"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, pdwBoundary = 0x%X",
-                            Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
+        trace->SetReturnInt(
+            reinterpret_cast<const int*>(&lResult),
+            u"pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, pdwBoundary = 0x%X",
+            Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
     }
     *pstrMetaOut = nullptr;
     if (m_ulStatus < 2) {
@@ -114,7 +116,8 @@ LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
         dwActualSize = static_cast<DWORD>(*pstActualSizeOut);
         trace->AddOutParams(u"*pbyBufferOut = %d", pbyBufferOut, TraceParamByte, u"*pstActualSizeOut = %d",
                             &dwActualSize, TraceParamDword, u"*pstrMetaOut = \r\n%s\r\n", pstrMetaOut,
-                            TraceParamTextPointer, u"*pdwBoundary = %d", pdwBoundary, TraceParamDword, nullptr);
+                            TraceParamTextPointer, u"*pdwBoundary = %d", pdwBoundary, TraceParamDword,
+                            nullptr);
     }
     return lResult;
 }

@@ -5,10 +5,10 @@
 // sheet. A pass that delivers nothing counts; too many in a row end the job.
 #include <algorithm>
 
+#include "lld/core/BlockRead.h"
 #include "lld/core/ControlCodes.h"
 #include "lld/core/EngineLLD.h"
 #include "lld/device/LogLevelChecks.h"
-#include "lld/core/BlockRead.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ bool CKRNEngineLLD::PageStatusesNeeded() {
 }
 
 bool CKRNEngineLLD::SideOpen() {
-    return !(m_Job.abSideDone[kFrontSide] && (m_Job.abSideDone[kBackSide] || SourceMode() == SOURCE_MODE_FRONT));
+    return !(m_Job.abSideDone[kFrontSide] &&
+             (m_Job.abSideDone[kBackSide] || SourceMode() == SOURCE_MODE_FRONT));
 }
 
 LLDError CKRNEngineLLD::ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pStep) {
@@ -224,7 +225,8 @@ LLDError CKRNEngineLLD::ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSize
 
 BYTE* CKRNEngineLLD::ReadTarget(BlockRead& block, DWORD dwLimit, bool* pbScratch) {
     *pbScratch = false;
-    if (SourceMode() != SOURCE_MODE_BACK || m_Job.iCurrentSide != kFrontSide || !m_Job.abSideDone[kBackSide]) {
+    if (SourceMode() != SOURCE_MODE_BACK || m_Job.iCurrentSide != kFrontSide ||
+        !m_Job.abSideDone[kBackSide]) {
         return block.pbyBufferOut;
     }
     // The back has ended before the front: the rest of the front goes elsewhere, so the
@@ -256,7 +258,8 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
     if (dwLimit == 0) {
         if (FeatureLogs(*this, LogEntryError)) {
             _LogFmtError(u"Read failed because a buffer of %d bytes holds no line of %d bytes",
-                         static_cast<int>(block.stBufferSize), static_cast<int>(m_Job.adwBytesPerLine[iSide]));
+                         static_cast<int>(block.stBufferSize),
+                         static_cast<int>(m_Job.adwBytesPerLine[iSide]));
         }
         return EndJob(pdwBoundary, LLD_INVALID_PARAMETER);
     }
@@ -296,7 +299,8 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
             return EndJobAfterChunk(pdwBoundary, FailedCommandError());
         }
         if (dwLines != 0 && DescriptorInUse(iSide).byCompressionType == 0) {
-            m_Job.aullExpectedBytes[iSide] = static_cast<std::uint64_t>(dwLines) * m_Job.adwBytesPerLine[iSide];
+            m_Job.aullExpectedBytes[iSide] =
+                static_cast<std::uint64_t>(dwLines) * m_Job.adwBytesPerLine[iSide];
         } else if (dwLines != 0) {
             m_Job.aullLinesDelivered[iSide] = dwLines;
         }

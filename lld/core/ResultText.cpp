@@ -50,6 +50,6 @@ std::u16string DescribeError(CKRNEngineLLD* pLLD, LLDError lCode) {
 }
 
 std::u16string ComposeResult(LLDError lCode, const std::u16string& strDescription) {
-    return platform::FormatWide(u"<Result><ErrorCode>%d</ErrorCode><Description>%s</Description></Result>", lCode,
-                                strDescription.c_str());
+    return platform::FormatWide(u"<Result><ErrorCode>%d</ErrorCode><Description>%s</Description></Result>",
+                                lCode, strDescription.c_str());
 }

@@ -8,5 +8,5 @@
 using PFN_LLD_CONTROL = int (*)(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
                                 SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, BSTR* pstrResult);
 // 1 for a chunk; 0 with the Result text in *pstrMetaOut.
-using PFN_LLD_READ = int (*)(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
-                             DWORD* pdwBoundary);
+using PFN_LLD_READ = int (*)(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut,
+                             BSTR* pstrMetaOut, DWORD* pdwBoundary);

@@ -120,8 +120,10 @@ LLDError CKRNEngineLLD::PrepareBackground(const WindowDescriptor& frontMain) {
 void CKRNEngineLLD::FillBackground(const SupportInfo& support) {
     const DWORD dwHalf = m_dwBackgroundLength / 2;
     const BYTE* pbyFill = m_Settings.m_abyBackgroundFill;
-    const BYTE byFront = (support.bySupportedFeatures & SUPPORT_FRONT_BACKGROUND) != 0 ? pbyFill[1] : pbyFill[0];
-    const BYTE byBack = (support.bySupportedFeatures & SUPPORT_BACK_BACKGROUND) != 0 ? pbyFill[3] : pbyFill[2];
+    const BYTE byFront =
+        (support.bySupportedFeatures & SUPPORT_FRONT_BACKGROUND) != 0 ? pbyFill[1] : pbyFill[0];
+    const BYTE byBack =
+        (support.bySupportedFeatures & SUPPORT_BACK_BACKGROUND) != 0 ? pbyFill[3] : pbyFill[2];
     std::fill(m_pBackground.get(), m_pBackground.get() + dwHalf, byFront);
     std::fill(m_pBackground.get() + dwHalf, m_pBackground.get() + m_dwBackgroundLength, byBack);
 }
@@ -173,9 +175,9 @@ LLDError CKRNEngineLLD::SendSideGamma(bool bBack, const WindowDescriptor& frontM
         BuildGammaTable(pbyTable, params);
     }
     if (m_Job.bGammaIdentity) {
-        m_Job.bGammaIdentity = IsIdentity(tables.abyRed) &&
-                               (frontMain.byImgComposition <= 1 ||
-                                (IsIdentity(tables.abyGreen) && IsIdentity(tables.abyBlue)));
+        m_Job.bGammaIdentity =
+            IsIdentity(tables.abyRed) &&
+            (frontMain.byImgComposition <= 1 || (IsIdentity(tables.abyGreen) && IsIdentity(tables.abyBlue)));
     }
     auto send = [&](const BYTE* pbyTable, BYTE byQualifier) {
         return m_EngineScanner.SendGammaCorrData(pbyTable, byQualifier, bBack);
@@ -268,7 +270,8 @@ LLDError CKRNEngineLLD::SetScanWindows(const WindowDescriptor& frontMain) {
 }
 
 LLDError CKRNEngineLLD::SendJobParameters(const SupportInfo& support) {
-    if (m_Settings.m_byTopBeforeEnabled != 0 && (support.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0 &&
+    if (m_Settings.m_byTopBeforeEnabled != 0 &&
+        (support.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0 &&
         !SendImprinter(m_Settings.m_TopBeforeImprinter, true)) {
         return FailedCommandError();
     }

@@ -34,7 +34,8 @@ std::u16string Widen(const BYTE* pbyText, std::size_t length) {
 } // namespace
 
 bool CKRNEngineLLD::VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength) {
-    const BYTE cdb[10] = {0xE0, 0x00, byCode, 0x00, 0x00, 0x00, 0x00, 0x00, static_cast<BYTE>(dwLength), 0x00};
+    const BYTE cdb[10] = {0xE0, 0x00, byCode, 0x00, 0x00, 0x00, 0x00, 0x00, static_cast<BYTE>(dwLength),
+                          0x00};
     return m_EngineScanner.DoSCSICommand(cdb, sizeof(cdb), pbyData, dwLength, SCSI_DIRECTION_READ, true);
 }
 
@@ -47,7 +48,8 @@ void CKRNEngineLLD::FlushKeyEvents() {
     SetDeviceTimeout(m_dwDeviceTimeout);
     KeyEvent event{};
     for (int reads = 0; reads < kMaxKeyEventReads; ++reads) {
-        if (!m_EngineScanner.GetKeyEvent(&event) || (event.Header.byRemainAndNumEvents & KEY_EVENTS_REMAIN) == 0) {
+        if (!m_EngineScanner.GetKeyEvent(&event) ||
+            (event.Header.byRemainAndNumEvents & KEY_EVENTS_REMAIN) == 0) {
             break;
         }
     }
@@ -135,7 +137,8 @@ LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
         const std::u16string strFirmwareVersion = m_strFirmwareVersion;
         ChangeDeviceValues([&](EngineDeviceValues& values) { values.strSerialNumber = strSerialNumber; });
         module_resources::SetBoardVersion(board);
-        ChangeDeviceValues([&](EngineDeviceValues& values) { values.strFirmwareRevision = strFirmwareVersion; });
+        ChangeDeviceValues(
+            [&](EngineDeviceValues& values) { values.strFirmwareRevision = strFirmwareVersion; });
         KeepDeviceRecords(counters, counter, support);
         m_Settings.ApplyNvData();
         ChangeDeviceValues([&](EngineDeviceValues& values) { values.wMaxLength = wMaxLength; });

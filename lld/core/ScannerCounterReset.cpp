@@ -15,8 +15,9 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
     LLDError lResult = LLD_SUCCESS;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"ResetScannerCounter"));
     if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s",
-                            PointerBits(pIn), static_cast<unsigned>(stSizeIn), strIn);
+        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
+                            u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s", PointerBits(pIn),
+                            static_cast<unsigned>(stSizeIn), strIn);
     }
     lResult = RequireLocked(*this, u"ResetScannerCounter");
     if (lResult != LLD_SUCCESS) {
@@ -74,8 +75,8 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
             return lResult;
         }
         CounterReset reset{};
-        reset.byCleanRoller =
-            strName == u"RollerScanCount" ? COUNTER_RESET_ROLLER_SCAN_COUNT : COUNTER_RESET_CLEAR_ROLLER_SCAN_COUNT;
+        reset.byCleanRoller = strName == u"RollerScanCount" ? COUNTER_RESET_ROLLER_SCAN_COUNT
+                                                            : COUNTER_RESET_CLEAR_ROLLER_SCAN_COUNT;
         bSent = m_EngineScanner.ClearWarning(&reset);
     } else if (strName == u"RollerScanWarning" || strName == u"ClearRollerScanWarning") {
         AllCounters counters{};

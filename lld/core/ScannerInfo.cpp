@@ -66,7 +66,8 @@ LLDError CKRNEngineLLD::GetScannerInfoString(BSTR* pstrOut) {
     *pstrOut = nullptr;
     if (m_ulStatus == 0) {
         if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetScannerInfoString failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
+            _LogFmtError(u"GetScannerInfoString failed because m_ulStatus is %d",
+                         static_cast<int>(m_ulStatus));
         }
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;

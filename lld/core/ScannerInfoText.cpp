@@ -7,7 +7,8 @@ namespace {
 class CInfoWriter {
 public:
     void Text(const char16_t* pszName, const std::u16string& strValue) {
-        m_strText += platform::FormatWide(u"\t<%s><![CDATA[%s]]></%s>\r\n", pszName, strValue.c_str(), pszName);
+        m_strText +=
+            platform::FormatWide(u"\t<%s><![CDATA[%s]]></%s>\r\n", pszName, strValue.c_str(), pszName);
     }
     void Number(const char16_t* pszName, long long llValue) {
         m_strText += platform::FormatWide(u"\t<%s>%d</%s>\r\n", pszName, static_cast<int>(llValue), pszName);

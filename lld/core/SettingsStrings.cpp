@@ -32,7 +32,8 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
     }
     if (m_ulStatus != 1 && m_ulStatus != 2) {
         if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetScannerCurrentString failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
+            _LogFmtError(u"SetScannerCurrentString failed because m_ulStatus is %d",
+                         static_cast<int>(m_ulStatus));
         }
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
@@ -44,7 +45,8 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
     // Adjusted values are still taken: the timers they name go to the device like any others.
     if (lSettings != LLD_SUCCESS && lSettings != LLD_VALUE_ADJUSTED) {
         if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetScannerCurrentString failed because m_Settings.SetCurrent failed with %d", lSettings);
+            _LogFmtError(u"SetScannerCurrentString failed because m_Settings.SetCurrent failed with %d",
+                         lSettings);
         }
         lResult = lSettings;
         return lResult;
@@ -77,8 +79,9 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
         m_Settings.SetPowerSavingTime(before.iPowerSavingTime);
         m_Settings.SetPowerOffTime(before.iPowerOffTime);
         if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetScannerCurrentString failed because m_EngineScanner.SendPowerSavingTime failed with %d",
-                         lError);
+            _LogFmtError(
+                u"SetScannerCurrentString failed because m_EngineScanner.SendPowerSavingTime failed with %d",
+                lError);
         }
         lResult = lError;
     } else {
@@ -94,7 +97,8 @@ LLDError CKRNEngineLLD::ResetCurrentSettings(BSTR* pstrOut) {
     *pstrOut = nullptr;
     if (m_ulStatus != 1 && m_ulStatus != 2) {
         if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetCurrentSettings failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
+            _LogFmtError(u"ResetCurrentSettings failed because m_ulStatus is %d",
+                         static_cast<int>(m_ulStatus));
         }
         return LLD_WRONG_SEQUENCE;
     }
@@ -131,7 +135,8 @@ LLDError CKRNEngineLLD::CancelOperation() {
     if (!m_EngineScanner.SetWindow(nullptr)) {
         const LLDError lError = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
         if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"CancelOperation failed because m_EngineScanner.ReleaseUnit(1) failed with %d", lError);
+            _LogFmtError(u"CancelOperation failed because m_EngineScanner.ReleaseUnit(1) failed with %d",
+                         lError);
         }
         return lError;
     }

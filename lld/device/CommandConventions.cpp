@@ -1,9 +1,9 @@
 // What every command method of the engine's command set shares: the model group of the bound
 // device, the entry and exit trace, and the 10-byte command layout.
-#include "lld/device/ModelGroups.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/EngineProcessState.h"
 #include "lld/device/LogLevelChecks.h"
+#include "lld/device/ModelGroups.h"
 #include "lld/device/USBDevice.h"
 
 using namespace engine_commands;
@@ -34,8 +34,8 @@ bool CEngineInterface::TraceExit(const WCHAR* pszCommand, bool bResult) {
 }
 
 bool CEngineInterface::SendCommand10(BYTE byOpcode, BYTE byCode, BYTE byByte4, BYTE byByte5,
-                                     DWORD dwAllocation, BYTE* pBuffer, DWORD dwDataLength,
-                                     DWORD dwDirection, bool bShortTransferAccepted) {
+                                     DWORD dwAllocation, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection,
+                                     bool bShortTransferAccepted) {
     const BYTE cdb[10] = {byOpcode,
                           0x00,
                           byCode,

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "lld/device/ByteOrder.h"
-#include "lld/device/RecordDump.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/LogLevelChecks.h"
+#include "lld/device/RecordDump.h"
 
 using namespace engine_commands;
 
@@ -51,8 +51,9 @@ bool CEngineInterface::SendFirmware(const BYTE* pChunk, WORD wLength, DWORD dwOf
 
 bool CEngineInterface::GetCounter(CounterData* pCounter) {
     TraceEntered(u"GetCounter");
-    const bool bResult = SendCommand10(kVendorReadOpcode, kCounterCode, 0x00, 0x00, sizeof(CounterData),
-                                       reinterpret_cast<BYTE*>(pCounter), sizeof(CounterData), SCSI_DIRECTION_READ);
+    const bool bResult =
+        SendCommand10(kVendorReadOpcode, kCounterCode, 0x00, 0x00, sizeof(CounterData),
+                      reinterpret_cast<BYTE*>(pCounter), sizeof(CounterData), SCSI_DIRECTION_READ);
     if (bResult) {
         SwapField(pCounter, offsetof(CounterData, dwTotalCounter), sizeof(DWORD));
     }
@@ -102,8 +103,8 @@ bool CEngineInterface::ClearWarning(DWORD dwCleaningThreshold, DWORD dwReplaceme
     PutBigEndian32(record + offsetof(WarningThresholds, dwClearRollerScanWarning), dwCleaningThreshold);
     PutBigEndian32(record + offsetof(WarningThresholds, dwRollerScanWarning), dwReplacementThreshold);
     const DWORD dwLength = IsGroupA() ? WARNING_THRESHOLDS_LENGTH_GROUP_A : WARNING_THRESHOLDS_LENGTH;
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kThresholdsCode, 0x00, 0x00, dwLength, record, dwLength,
-                                       SCSI_DIRECTION_WRITE);
+    const bool bResult = SendCommand10(kVendorWriteOpcode, kThresholdsCode, 0x00, 0x00, dwLength, record,
+                                       dwLength, SCSI_DIRECTION_WRITE);
     return TraceExit(u"ClearWarning", bResult);
 }
 

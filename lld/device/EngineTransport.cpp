@@ -59,8 +59,8 @@ bool CEngineInterface::CarryCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* p
             FailCommand(u"DoSCSICommand failed because the data length %u leaves no room for the data header",
                         dwDataLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
     } else {
-        bResult =
-            RunCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense, bShortTransferAccepted);
+        bResult = RunCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense,
+                             bShortTransferAccepted);
     }
     if (FeatureLogs(*this, LogEntryInfo)) {
         _LogFmtInfo(u"DoSCSICommand Exit. [%s]", bResult ? u"TRUE" : u"FALSE");

@@ -1,8 +1,8 @@
 // The identification commands: readiness, INQUIRY, the version record and the serial number.
 #include "lld/device/DeviceText.h"
 #include "lld/device/EngineInterface.h"
-#include "lld/device/RecordDump.h"
 #include "lld/device/LogLevelChecks.h"
+#include "lld/device/RecordDump.h"
 
 using namespace engine_commands;
 
@@ -40,14 +40,15 @@ bool CEngineInterface::TestUnitReady() {
         _LogFmtInfo(u"TestUnitReady Entered.");
     }
     const BYTE cdb[6] = {kTestUnitReadyOpcode, 0x00, 0x00, 0x00, 0x00, 0x00};
-    return TraceExit(u"TestUnitReady", DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
+    return TraceExit(u"TestUnitReady",
+                     DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
 }
 
 bool CEngineInterface::Inquiry(InquiryData* pInquiry) {
     TraceEntered(u"Inquiry");
     const BYTE cdb[6] = {kInquiryOpcode, 0x00, 0x00, 0x00, sizeof(InquiryData), 0x00};
-    const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pInquiry), sizeof(InquiryData),
-                                       SCSI_DIRECTION_READ, true);
+    const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pInquiry),
+                                       sizeof(InquiryData), SCSI_DIRECTION_READ, true);
     if (DataLogs(*this, LogEntryInfo)) {
         _LogDataFmtInfo(u"%s", FormatInquiry(*pInquiry).c_str());
     }
@@ -70,9 +71,9 @@ bool CEngineInterface::GetVersion(VersionData* pVersion) {
 bool CEngineInterface::GetSN(std::u16string* pSerialNumber) {
     TraceEntered(u"GetSN");
     SerialNumberData record{};
-    const bool bResult = SendCommand10(kVendorReadOpcode, kSerialNumberCode, 0x00, 0x00,
-                                       sizeof(SerialNumberData), reinterpret_cast<BYTE*>(&record),
-                                       sizeof(SerialNumberData), SCSI_DIRECTION_READ);
+    const bool bResult =
+        SendCommand10(kVendorReadOpcode, kSerialNumberCode, 0x00, 0x00, sizeof(SerialNumberData),
+                      reinterpret_cast<BYTE*>(&record), sizeof(SerialNumberData), SCSI_DIRECTION_READ);
     if (bResult) {
         *pSerialNumber = ReadDeviceText(record.bySerialNumber, sizeof(record.bySerialNumber));
     }

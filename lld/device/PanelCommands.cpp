@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "lld/device/ByteOrder.h"
-#include "lld/device/RecordDump.h"
-#include "lld/device/ModelGroups.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/LogLevelChecks.h"
+#include "lld/device/ModelGroups.h"
+#include "lld/device/RecordDump.h"
 #include "lld/device/USBDevice.h"
 #include "platform/kernel32/clock.h"
 
@@ -83,7 +83,8 @@ bool CEngineInterface::GetKeyEvent(KeyEvent* pEvent) {
     }
     if (bResult && DataLogs(*this, LogEntryInfo)) {
         RecordDump dump;
-        dump.Line(CLogInterface::Format(u"Header.byRemainAndNumEvents = 0x%02X\n", pEvent->Header.byRemainAndNumEvents));
+        dump.Line(CLogInterface::Format(u"Header.byRemainAndNumEvents = 0x%02X\n",
+                                        pEvent->Header.byRemainAndNumEvents));
         dump.Line(CLogInterface::Format(u"Data.byKeyData = 0x%02X\n", pEvent->Data.byKeyData[0]));
         _LogDataFmtInfo(u"%s", dump.Text().c_str());
     }
@@ -166,8 +167,9 @@ bool CEngineInterface::ReadKeyEventGroupA(KeyEvent* pEvent) {
 
 bool CEngineInterface::GetKeyEvent(FeedStatus* pStatus) {
     TraceEntered(u"GetKeyEvent");
-    const bool bResult = SendCommand10(kVendorReadOpcode, kFeedStatusCode, 0x00, 0x00, sizeof(FeedStatus),
-                                       reinterpret_cast<BYTE*>(pStatus), sizeof(FeedStatus), SCSI_DIRECTION_READ);
+    const bool bResult =
+        SendCommand10(kVendorReadOpcode, kFeedStatusCode, 0x00, 0x00, sizeof(FeedStatus),
+                      reinterpret_cast<BYTE*>(pStatus), sizeof(FeedStatus), SCSI_DIRECTION_READ);
     return TraceExit(u"GetKeyEvent", bResult);
 }
 
@@ -203,7 +205,8 @@ bool CEngineInterface::SetIndicator(BYTE byFunction) {
         return TraceExit(u"SetIndicator", false);
     }
     IndicatorData data{};
-    data.byIndicator = static_cast<BYTE>((bDuplexOn ? PANEL_DUPLEX_ON : 0) | (byFunction & PANEL_FUNCTION_MASK));
+    data.byIndicator =
+        static_cast<BYTE>((bDuplexOn ? PANEL_DUPLEX_ON : 0) | (byFunction & PANEL_FUNCTION_MASK));
     const bool bResult = SendCommand10(kVendorWriteOpcode, kIndicatorCode, 0x00, 0x00, sizeof(data),
                                        reinterpret_cast<BYTE*>(&data), sizeof(data), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetIndicator", bResult);

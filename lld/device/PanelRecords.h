@@ -49,7 +49,7 @@ constexpr DWORD WARNING_THRESHOLDS_LENGTH_GROUP_A = 12;
 
 // Vendor write E1h code 85h, 12 bytes: the device clock.
 struct ClockData {
-    BYTE byYear; // years since 1900, low 8 bits
+    BYTE byYear;  // years since 1900, low 8 bits
     BYTE byMonth; // 1 to 12
     BYTE byDay;
     BYTE byHour;
@@ -83,8 +83,8 @@ constexpr BYTE PANEL_DUPLEX_OFF = 0x80; // byPanelState (and the first byte of t
 // Vendor read E0h code AEh, 4 bytes.
 struct FeedStatus {
     BYTE byReserved_0x00;
-    BYTE byFeedDetect;    // FEED_STATUS_MULTIFEED, FEED_STATUS_DOG_EAR
-    BYTE byFeedButtons;   // FEED_STATUS_DFD_IGNORE, FEED_STATUS_DFD_STOP
+    BYTE byFeedDetect;  // FEED_STATUS_MULTIFEED, FEED_STATUS_DOG_EAR
+    BYTE byFeedButtons; // FEED_STATUS_DFD_IGNORE, FEED_STATUS_DFD_STOP
     BYTE byReserved_0x03;
 };
 static_assert(sizeof(FeedStatus) == 4);

@@ -43,8 +43,8 @@ bool CEngineInterface::GetSleepTime(WORD* pwSleepTime, WORD* pwOffTime) {
     *pwOffTime = 0;
     const WORD wLength = SleepTimesLength();
     BYTE record[sizeof(SleepTimes)] = {};
-    const bool bResult = SendCommand10(kVendorReadOpcode, kGetSleepTimeCode, 0x00, 0x00, wLength, record, wLength,
-                                       SCSI_DIRECTION_READ);
+    const bool bResult = SendCommand10(kVendorReadOpcode, kGetSleepTimeCode, 0x00, 0x00, wLength, record,
+                                       wLength, SCSI_DIRECTION_READ);
     if (bResult) {
         *pwSleepTime = GetBigEndian16(record);
         *pwOffTime = GetBigEndian16(record + sizeof(WORD));
@@ -78,8 +78,8 @@ bool CEngineInterface::SetSleepTime(WORD wSleepTime, WORD wOffTime) {
     BYTE record[sizeof(SleepTimes)] = {};
     PutBigEndian16(record, wSleepTime);
     PutBigEndian16(record + sizeof(WORD), wOffTime);
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kSetSleepTimeCode, 0x00, 0x00, wLength, record, wLength,
-                                       SCSI_DIRECTION_WRITE);
+    const bool bResult = SendCommand10(kVendorWriteOpcode, kSetSleepTimeCode, 0x00, 0x00, wLength, record,
+                                       wLength, SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetSleepTime", bResult);
 }
 
@@ -91,8 +91,8 @@ bool CEngineInterface::GetPowerOffSupport() {
     }
     // The probe: a device without the timer refuses the four-byte read.
     BYTE record[sizeof(SleepTimes)] = {};
-    const bool bProbe = SendCommand10(kVendorReadOpcode, kGetSleepTimeCode, 0x00, 0x00, sizeof(record), record,
-                                      sizeof(record), SCSI_DIRECTION_READ);
+    const bool bProbe = SendCommand10(kVendorReadOpcode, kGetSleepTimeCode, 0x00, 0x00, sizeof(record),
+                                      record, sizeof(record), SCSI_DIRECTION_READ);
     support = bProbe ? PowerOffSupport::Supported : PowerOffSupport::NotSupported;
     engine_process_state::SetPowerOffSupport(support);
     return TraceExit(u"GetPowerOffSupport", support == PowerOffSupport::Supported);
@@ -109,6 +109,7 @@ bool CEngineInterface::IsPowerOffFirmware() {
     }
     // Byte-wise over four characters; a revision never read compares below every other.
     char revision[kRevisionLength] = {};
-    std::memcpy(revision, m_strFirmwareRevision.data(), std::min(m_strFirmwareRevision.size(), kRevisionLength));
+    std::memcpy(revision, m_strFirmwareRevision.data(),
+                std::min(m_strFirmwareRevision.size(), kRevisionLength));
     return std::memcmp(revision, pszReference, kRevisionLength) > 0;
 }

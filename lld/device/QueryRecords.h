@@ -57,12 +57,12 @@ static_assert(sizeof(SupportInfo) == 32);
 static_assert(offsetof(SupportInfo, byBCode) == 20);
 static_assert(offsetof(SupportInfo, bysRGB) == 30);
 
-constexpr BYTE SUPPORT_FRONT_BACKGROUND = 0x80;   // bySupportedFeatures
-constexpr BYTE SUPPORT_BACK_BACKGROUND = 0x40;    // bySupportedFeatures
+constexpr BYTE SUPPORT_FRONT_BACKGROUND = 0x80;    // bySupportedFeatures
+constexpr BYTE SUPPORT_BACK_BACKGROUND = 0x40;     // bySupportedFeatures
 constexpr BYTE SUPPORT_FRONT_PRE_IMPRINTER = 0x02; // bySupportedFeatures
 constexpr BYTE SUPPORT_BACK_POST_IMPRINTER = 0x01; // bySupportedFeatures
-constexpr BYTE SUPPORT_PFONT_BIT4 = 0x10;         // byPFont
-constexpr BYTE SUPPORT_SRGB = 0x04;               // bysRGB: takes the full 84-byte window
+constexpr BYTE SUPPORT_PFONT_BIT4 = 0x10;          // byPFont
+constexpr BYTE SUPPORT_SRGB = 0x04;                // bysRGB: takes the full 84-byte window
 
 // READ data type 96h, 6 bytes. The two words are swapped to host order on receipt.
 struct PageStatus {

@@ -12,7 +12,7 @@ constexpr DWORD kGeoUnitedStates = 244;
 
 bool IsNorthAmericaRegion() {
     DWORD dwGeoId = kGeoUnitedStates;
-    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IGEOID | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&dwGeoId),
-                   sizeof(dwGeoId) / sizeof(WCHAR));
+    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IGEOID | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<LPWSTR>(&dwGeoId), sizeof(dwGeoId) / sizeof(WCHAR));
     return dwGeoId == kGeoCanada || dwGeoId == kGeoMexico || dwGeoId == kGeoUnitedStates;
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/RecordDump.h"
 #include "lld/device/ByteOrder.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/EngineProcessState.h"
 #include "lld/device/LogLevelChecks.h"
 #include "lld/device/LowBits.h"
+#include "lld/device/RecordDump.h"
 
 using namespace engine_commands;
 
@@ -31,10 +31,9 @@ constexpr std::size_t kGammaEntries = 256;
 constexpr std::size_t kGammaOffset = 10;
 constexpr DWORD kMaxReadCount = 0xFFFFFF; // the CDB carries 24 bits
 
-const std::size_t kBarcodeWordOffsets[] = {offsetof(PatchCodeRecord, wSearchLeft),
-                                           offsetof(PatchCodeRecord, wSearchTop),
-                                           offsetof(PatchCodeRecord, wSearchWidth),
-                                           offsetof(PatchCodeRecord, wSearchLength)};
+const std::size_t kBarcodeWordOffsets[] = {
+    offsetof(PatchCodeRecord, wSearchLeft), offsetof(PatchCodeRecord, wSearchTop),
+    offsetof(PatchCodeRecord, wSearchWidth), offsetof(PatchCodeRecord, wSearchLength)};
 
 void WindowToWireOrder(WindowData& window) {
     SwapField(&window.Header, offsetof(WindowHeader, wBlockLengthInBytes), sizeof(WORD));
@@ -44,7 +43,8 @@ void WindowToWireOrder(WindowData& window) {
 std::u16string FormatWindow(const WindowData& window) {
     const WindowDescriptor& d = window.Descriptor;
     RecordDump dump;
-    dump.Bytes(u"Header.byReserved_0x00", window.Header.byReserved_0x00, sizeof(window.Header.byReserved_0x00));
+    dump.Bytes(u"Header.byReserved_0x00", window.Header.byReserved_0x00,
+               sizeof(window.Header.byReserved_0x00));
     dump.Line(CLogInterface::Format(u"Header.wBlockLengthInBytes = %d\n", window.Header.wBlockLengthInBytes));
     dump.Byte(u"byWindowIdentifier", d.byWindowIdentifier);
     dump.Byte(u"byReserved_0x01", d.byReserved_0x01);
@@ -109,15 +109,17 @@ void CEngineInterface::LogWindowDescriptor(const WindowData& window) {
 bool CEngineInterface::SetWindow(WindowData* pWindow) {
     TraceEntered(u"SetWindow");
     if (pWindow == nullptr) {
-        return TraceExit(u"SetWindow",
-                         SendCommand10(kSetWindowOpcode, 0x00, 0x00, 0x00, 0, nullptr, 0, SCSI_DIRECTION_NONE));
+        return TraceExit(u"SetWindow", SendCommand10(kSetWindowOpcode, 0x00, 0x00, 0x00, 0, nullptr, 0,
+                                                     SCSI_DIRECTION_NONE));
     }
     if (DataLogs(*this, LogEntryInfo)) {
         LogWindowDescriptor(*pWindow);
     }
     const bool bFullWindow = (engine_process_state::GetSupportInfo().bysRGB & SUPPORT_SRGB) != 0;
-    pWindow->Header.wBlockLengthInBytes = bFullWindow ? WINDOW_DESCRIPTOR_LENGTH : WINDOW_DESCRIPTOR_LENGTH_SHORT;
-    std::fill(std::begin(pWindow->Header.byReserved_0x00), std::end(pWindow->Header.byReserved_0x00), BYTE{0});
+    pWindow->Header.wBlockLengthInBytes =
+        bFullWindow ? WINDOW_DESCRIPTOR_LENGTH : WINDOW_DESCRIPTOR_LENGTH_SHORT;
+    std::fill(std::begin(pWindow->Header.byReserved_0x00), std::end(pWindow->Header.byReserved_0x00),
+              BYTE{0});
     const DWORD dwLength = static_cast<DWORD>(pWindow->Header.wBlockLengthInBytes) + sizeof(WindowHeader);
     WindowToWireOrder(*pWindow);
     const bool bResult = SendCommand10(kSetWindowOpcode, 0x00, 0x00, 0x00, dwLength,
@@ -134,7 +136,8 @@ bool CEngineInterface::ReadImageData(DWORD dwBytesToRead, BYTE* pBuffer, bool bB
     *pbEndOfMedium = false;
     *pbIncorrectLength = false;
     if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"ReadImageData Params: Bytes to Read = %d, pBuff=0x%08X", dwBytesToRead, LowBits(pBuffer));
+        _LogFmtInfo(u"ReadImageData Params: Bytes to Read = %d, pBuff=0x%08X", dwBytesToRead,
+                    LowBits(pBuffer));
     }
     bool bResult = false;
     if (dwBytesToRead > kMaxReadCount) {
@@ -184,7 +187,8 @@ bool CEngineInterface::SendGammaCorrData(const BYTE* pTable, BYTE byQualifier, b
 bool CEngineInterface::ObjectPositionLoad() {
     TraceEntered(u"ObjectPositionLoad");
     const BYTE cdb[10] = {kObjectPositionOpcode, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    return TraceExit(u"ObjectPositionLoad", DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
+    return TraceExit(u"ObjectPositionLoad",
+                     DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
 }
 
 bool CEngineInterface::ObjectPositionUnLoad() {
@@ -201,17 +205,17 @@ bool CEngineInterface::SetManualFeedTimeout(WORD wTimeout) {
     }
     BYTE data[2] = {};
     PutBigEndian16(data, wTimeout);
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kManualFeedTimeoutCode, 0x00, 0x00, sizeof(data), data,
-                                       sizeof(data), SCSI_DIRECTION_WRITE);
+    const bool bResult = SendCommand10(kVendorWriteOpcode, kManualFeedTimeoutCode, 0x00, 0x00, sizeof(data),
+                                       data, sizeof(data), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetManualFeedTimeout", bResult);
 }
 
 bool CEngineInterface::SetImprinterParams(ImprinterRecord* pRecord, BYTE byTextLength, bool bFrontImprinter) {
     TraceEntered(u"SetImprinterParams");
     if (byTextLength > IMPRINTER_TEXT_LENGTH) {
-        return TraceExit(u"SetImprinterParams",
-                         Refuse(u"SetImprinterParams failed because the text length %d exceeds the record",
-                                byTextLength));
+        return TraceExit(
+            u"SetImprinterParams",
+            Refuse(u"SetImprinterParams failed because the text length %d exceeds the record", byTextLength));
     }
     // The length travels in the CDB; the device gets the reserved bytes as zero.
     std::fill(std::begin(pRecord->byReserved_0x04), std::end(pRecord->byReserved_0x04), BYTE{0});
@@ -249,8 +253,9 @@ bool CEngineInterface::SetBarcodeParams(PatchCodeRecord* pRecord) {
     for (std::size_t offset : kBarcodeWordOffsets) {
         SwapField(pRecord, offset, sizeof(WORD));
     }
-    const BYTE cdb[10] = {kBarcodeOpcode, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, sizeof(PatchCodeRecord), 0x00};
-    const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pRecord), sizeof(PatchCodeRecord),
-                                       SCSI_DIRECTION_WRITE, true);
+    const BYTE cdb[10] = {kBarcodeOpcode,          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          sizeof(PatchCodeRecord), 0x00};
+    const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pRecord),
+                                       sizeof(PatchCodeRecord), SCSI_DIRECTION_WRITE, true);
     return TraceExit(u"SetBarcodeParams", bResult);
 }

@@ -1,9 +1,9 @@
 // The state the scan engine polls: page status, scanner status, the document in the feeder and
 // the device's image buffer.
 #include "lld/device/ByteOrder.h"
-#include "lld/device/RecordDump.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/LogLevelChecks.h"
+#include "lld/device/RecordDump.h"
 
 using namespace engine_commands;
 
@@ -17,24 +17,25 @@ constexpr BYTE kScannerStatusCode = 0x01;
 constexpr BYTE kBufferStatusOpcode = 0x34;
 
 BYTE WindowIdOf(bool bBackSide, bool bSecondWindow) {
-    return static_cast<BYTE>((bBackSide ? WINDOW_ID_BACK_FLAG : 0) | (bSecondWindow ? WINDOW_ID_SECOND_FLAG : 0));
+    return static_cast<BYTE>((bBackSide ? WINDOW_ID_BACK_FLAG : 0) |
+                             (bSecondWindow ? WINDOW_ID_SECOND_FLAG : 0));
 }
 
 } // namespace
 
 bool CEngineInterface::ReadPageStatus(PageStatus* pStatus, bool bBackSide, BYTE byPage, bool bSecondWindow) {
-    const bool bResult = SendCommand10(kReadOpcode, kPageStatusType, byPage, WindowIdOf(bBackSide, bSecondWindow),
-                                       sizeof(PageStatus), reinterpret_cast<BYTE*>(pStatus), sizeof(PageStatus),
-                                       SCSI_DIRECTION_READ);
+    const bool bResult = SendCommand10(
+        kReadOpcode, kPageStatusType, byPage, WindowIdOf(bBackSide, bSecondWindow), sizeof(PageStatus),
+        reinterpret_cast<BYTE*>(pStatus), sizeof(PageStatus), SCSI_DIRECTION_READ);
     SwapField(pStatus, offsetof(PageStatus, wReserved_0x01), sizeof(WORD));
     SwapField(pStatus, offsetof(PageStatus, wReserved_0x04), sizeof(WORD));
     return bResult;
 }
 
 bool CEngineInterface::GetScannerStatus(ScannerStatus* pStatus) {
-    const bool bResult = SendCommand10(kVendorReadOpcode, kScannerStatusCode, 0x00, 0x00, sizeof(ScannerStatus),
-                                       reinterpret_cast<BYTE*>(pStatus), sizeof(ScannerStatus),
-                                       SCSI_DIRECTION_READ);
+    const bool bResult =
+        SendCommand10(kVendorReadOpcode, kScannerStatusCode, 0x00, 0x00, sizeof(ScannerStatus),
+                      reinterpret_cast<BYTE*>(pStatus), sizeof(ScannerStatus), SCSI_DIRECTION_READ);
     SwapField(pStatus, offsetof(ScannerStatus, dwStatus), sizeof(DWORD));
     SwapField(pStatus, offsetof(ScannerStatus, dwReserved_0x08), sizeof(DWORD));
     return bResult;
@@ -60,9 +61,10 @@ bool CEngineInterface::ReadDocument(bool* pbDocumentPresent, BYTE* pbySizeCode) 
 bool CEngineInterface::GetDataBufferStatus(DWORD* pdwFilledBytes, BYTE* pbyWindowId) {
     TraceEntered(u"GetDataBufferStatus");
     BufferStatus status{};
-    const BYTE cdb[10] = {kBufferStatusOpcode, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, sizeof(status), 0x00};
-    const bool bResult =
-        DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(&status), sizeof(status), SCSI_DIRECTION_READ, true);
+    const BYTE cdb[10] = {kBufferStatusOpcode, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          sizeof(status),      0x00};
+    const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(&status), sizeof(status),
+                                       SCSI_DIRECTION_READ, true);
     if (DataLogs(*this, LogEntryInfo)) {
         RecordDump dump;
         dump.Bytes(u"byBufStatusLen", status.byBufStatusLen, sizeof(status.byBufStatusLen));
@@ -74,7 +76,8 @@ bool CEngineInterface::GetDataBufferStatus(DWORD* pdwFilledBytes, BYTE* pbyWindo
     }
     if (bResult) {
         const BYTE* pFilled = status.byFilledDataInByte;
-        *pdwFilledBytes = (static_cast<DWORD>(pFilled[0]) << 16) | (static_cast<DWORD>(pFilled[1]) << 8) | pFilled[2];
+        *pdwFilledBytes =
+            (static_cast<DWORD>(pFilled[0]) << 16) | (static_cast<DWORD>(pFilled[1]) << 8) | pFilled[2];
         *pbyWindowId = status.byWindowId;
     }
     return TraceExit(u"GetDataBufferStatus", bResult);

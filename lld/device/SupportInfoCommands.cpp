@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/RecordDump.h"
 #include "lld/device/ByteOrder.h"
 #include "lld/device/EngineInterface.h"
 #include "lld/device/EngineProcessState.h"
 #include "lld/device/LogLevelChecks.h"
+#include "lld/device/RecordDump.h"
 
 using namespace engine_commands;
 
@@ -59,9 +59,9 @@ std::u16string FormatSupportInfo(const SupportInfo& info) {
 
 bool CEngineInterface::ReadSupportInfo(SupportInfo* pSupportInfo) {
     TraceEntered(u"ReadSupportInfo");
-    const bool bResult = SendCommand10(kReadOpcode, kSupportInfoType, 0x00, 0x00, sizeof(SupportInfo),
-                                       reinterpret_cast<BYTE*>(pSupportInfo), sizeof(SupportInfo),
-                                       SCSI_DIRECTION_READ);
+    const bool bResult =
+        SendCommand10(kReadOpcode, kSupportInfoType, 0x00, 0x00, sizeof(SupportInfo),
+                      reinterpret_cast<BYTE*>(pSupportInfo), sizeof(SupportInfo), SCSI_DIRECTION_READ);
     SupportInfoToHostOrder(*pSupportInfo);
     if (bResult) {
         engine_process_state::SetSupportInfo(*pSupportInfo);

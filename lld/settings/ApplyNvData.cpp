@@ -18,7 +18,8 @@ namespace {
 // answers false; the caller decides whether that ends ApplyNvData.
 class CHardwareSettingsWriter {
 public:
-    CHardwareSettingsWriter(SettingsStore& store, std::u16string& strError) : m_Store(store), m_strError(strError) {}
+    CHardwareSettingsWriter(SettingsStore& store, std::u16string& strError)
+        : m_Store(store), m_strError(strError) {}
 
     bool Int(const WCHAR* pszName, int iValue) {
         if (m_Store.SetIntAt(pszName, iValue)) {
@@ -73,7 +74,8 @@ bool WriteDeviceData(CScannerSettings_Eng& engine, SettingsStore& store, const E
     }
 
     if (!store.SetIntAt(u"OffTimeout/Range/Value", values.iPowerOffTime)) {
-        strOffTimeError = platform::FormatWide(u"ApplyNvData failed to set PowerOffTime = %d", values.iPowerOffTime);
+        strOffTimeError =
+            platform::FormatWide(u"ApplyNvData failed to set PowerOffTime = %d", values.iPowerOffTime);
     }
     {
         CScopedStorePosition hardwareSettings(store);
@@ -156,4 +158,3 @@ bool CScannerSettings_Eng::ApplyNvData() {
     bResult = true;
     return bResult;
 }
-

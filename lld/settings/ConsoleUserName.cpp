@@ -2,9 +2,9 @@
 #include <string>
 
 #include "lld/settings/ImprinterConversion.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/loader/modules.h"
 #include "platform/advapi32/user_names.h"
+#include "platform/kernel32/loader/modules.h"
+#include "platform/winapi/errors.h"
 #include "platform/wtsapi32/wtsapi.h"
 
 namespace {
@@ -32,7 +32,8 @@ std::u16string SessionUserName(DWORD dwSession) {
     if (pQuery != nullptr && pFree != nullptr) {
         LPWSTR pszBuffer = nullptr;
         DWORD dwBytes = 0;
-        if (pQuery(WTS_CURRENT_SERVER_HANDLE, dwSession, WTSUserName, &pszBuffer, &dwBytes) && pszBuffer != nullptr) {
+        if (pQuery(WTS_CURRENT_SERVER_HANDLE, dwSession, WTSUserName, &pszBuffer, &dwBytes) &&
+            pszBuffer != nullptr) {
             if (dwBytes != 0) {
                 // The answer ends at its terminator or its byte count, whichever comes first.
                 const std::size_t maxChars = dwBytes / sizeof(WCHAR);

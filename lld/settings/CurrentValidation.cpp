@@ -1,12 +1,12 @@
 // SetCurrent: a client's settings are validated against the supported-settings document and
 // merged into a working copy of it; only a merge that went through and converts replaces the
 // engine's document.
+#include "lld/device/LLDError.h"
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/device/LLDError.h"
+#include "lld/settings/ScopedStorePosition.h"
 #include "lld/settings/SettingQuery.h"
 #include "lld/settings/SettingsText.h"
-#include "lld/settings/ScopedStorePosition.h"
 #include "support/log/FuncTrace.h"
 
 // Runs the pass on every match of the query in the input whose path the working copy holds, with
@@ -176,8 +176,7 @@ void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, Setti
     work.GoRoot();
     const std::u16string strTrayEject =
         OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"][@ID=\"Tray\"]/EjectDirection/Enum");
-    if (!work.SelectNode(strTrayEject.c_str()) ||
-        !work.GoFirstChild()) {
+    if (!work.SelectNode(strTrayEject.c_str()) || !work.GoFirstChild()) {
         return;
     }
     for (int iChild = 0; iChild < 2; ++iChild) {

@@ -147,7 +147,8 @@ void CDocumentSourceConversion::ConvertSeparationSheet(bool bLong) {
     if (strAction == u"IncludeStop" || strAction == u"ExcludeStop") {
         m_Window.bySupportedFeatures_0x3E |= kSeparationSheetStops;
     }
-    m_Source.byExcludeSeparationSheet = (strAction == u"ExcludeContinue" || strAction == u"ExcludeStop") ? 1 : 0;
+    m_Source.byExcludeSeparationSheet =
+        (strAction == u"ExcludeContinue" || strAction == u"ExcludeStop") ? 1 : 0;
 }
 
 void CDocumentSourceConversion::ConvertDoubleFeed() {
@@ -277,18 +278,18 @@ void ApplyLengthRules(WindowDescriptor* apWindows[4]) {
 
 } // namespace
 
-bool CScannerSettings_Eng::ConvertXmlToSettingsForDocumentSource(SettingsStore* pStore, WindowDescriptor* pFrontMain,
-                                                                 WindowDescriptor* pBackMain,
-                                                                 WindowDescriptor* pFrontSecond,
-                                                                 WindowDescriptor* pBackSecond, SourceRecord* pSource,
-                                                                 FeedingValues* pFeeding) {
+bool CScannerSettings_Eng::ConvertXmlToSettingsForDocumentSource(
+    SettingsStore* pStore, WindowDescriptor* pFrontMain, WindowDescriptor* pBackMain,
+    WindowDescriptor* pFrontSecond, WindowDescriptor* pBackSecond, SourceRecord* pSource,
+    FeedingValues* pFeeding) {
     *pSource = SourceRecord{};
     std::u16string strPath;
     if (!CurrentNodePath(*this, *pStore, strPath)) {
         return false;
     }
     bool bSingle = false;
-    CDocumentSourceConversion(*this, *pStore, strPath, *pFrontMain, *pSource, *pFeeding).ConvertSourceValues(bSingle);
+    CDocumentSourceConversion(*this, *pStore, strPath, *pFrontMain, *pSource, *pFeeding)
+        .ConvertSourceValues(bSingle);
 
     // The image sources: the first, and the second when there is one.
     XmlStorePosition* apPositions[kMaxImageSources] = {nullptr, nullptr};

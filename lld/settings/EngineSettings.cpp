@@ -2,8 +2,8 @@
 
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/DeviceValues.h"
-#include "support/utilities/Folders.h"
 #include "support/log/FuncTrace.h"
+#include "support/utilities/Folders.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ WindowDescriptor* CScannerSettings_Eng::GetWindowDescription(bool bBackSide, boo
     return pResult;
 }
 
-GammaParamRecord* CScannerSettings_Eng::GetWindowDescription(bool bBackSide, bool bSecondWindow, GammaRecordForm) {
+GammaParamRecord* CScannerSettings_Eng::GetWindowDescription(bool bBackSide, bool bSecondWindow,
+                                                             GammaRecordForm) {
     GammaParamRecord* pResult = nullptr;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetWindowDescription"));
     if (trace && IsTracingData(*this)) {

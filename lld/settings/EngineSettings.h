@@ -13,9 +13,9 @@
 
 // The hardware image-processing switches, in the order of their HWProps.ini keys.
 enum HardwareSwitch : int {
-    HWSwitchACD = 0,          // automatic colour detection
-    HWSwitchBDR = 1,          // bit-depth reduction other than a fixed threshold
-    HWSwitchCropDeskew = 2,   // automatic crop and straightening, folded-corner detection
+    HWSwitchACD = 0,        // automatic colour detection
+    HWSwitchBDR = 1,        // bit-depth reduction other than a fixed threshold
+    HWSwitchCropDeskew = 2, // automatic crop and straightening, folded-corner detection
     HWSwitchDespeckle = 3,
     HWSwitchIE = 4,           // image emphasis
     HWSwitchRB = 5,           // background removal
@@ -73,9 +73,12 @@ public:
                                                WindowDescriptor* pBackMain, WindowDescriptor* pFrontSecond,
                                                WindowDescriptor* pBackSecond, SourceRecord* pSource,
                                                struct FeedingValues* pFeeding);
-    bool ConvertXmlToSettingsForSource(SettingsStore* pStore, WindowDescriptor* pMain, WindowDescriptor* pSecond,
-                                       bool bSingle, struct FeedingValues* pFeeding);
-    void LogConversionError(const WCHAR* pszFormat, const WCHAR* pszText = nullptr) { LogError(pszFormat, pszText); }
+    bool ConvertXmlToSettingsForSource(SettingsStore* pStore, WindowDescriptor* pMain,
+                                       WindowDescriptor* pSecond, bool bSingle,
+                                       struct FeedingValues* pFeeding);
+    void LogConversionError(const WCHAR* pszFormat, const WCHAR* pszText = nullptr) {
+        LogError(pszFormat, pszText);
+    }
 
     std::u16string GetFirmwareRevision();
     std::u16string GetSerialNumber();

@@ -2,10 +2,10 @@
 // each List, as the client names them.
 #include <string_view>
 
-#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/device/LLDError.h"
-#include "lld/settings/SettingsText.h"
+#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/SettingsText.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
             return LLD_INVALID_XML;
         }
         if (bApplied) {
-            LogError(u"SetCurrent failed because of bad Enum (more then one current value)- %s", bstrValuePath.m_str);
+            LogError(u"SetCurrent failed because of bad Enum (more then one current value)- %s",
+                     bstrValuePath.m_str);
             lResult = LLD_VALUE_ADJUSTED;
             break;
         }

@@ -2,10 +2,10 @@
 // thousandths of an inch, computed in 64 bits so that no client value can overflow.
 #include <string>
 
-#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/device/LLDError.h"
-#include "lld/settings/SettingsText.h"
+#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/SettingsText.h"
 #include "platform/text/format.h"
 #include "support/xmlstore/XmlStoreInteger.h"
 
@@ -47,8 +47,8 @@ bool IsOverScanValue(const CComBSTR& bstrValue) {
 
 } // namespace
 
-LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath,
-                                             LLDError& lResult) {
+LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore& input,
+                                             const CComBSTR& bstrPath, LLDError& lResult) {
     CScopedStorePosition workFrame(work);
     CScopedStorePosition inputFrame(input);
 
@@ -94,7 +94,8 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
         return LLD_DRIVER_FAILURE;
     }
     if (!ReadChildInt(work, u"MinLength", limits.llMinLength)) {
-        LogError(u"SetCurrent failed because of bad Supported settings(Frame.MinLength) - %s", bstrPath.m_str);
+        LogError(u"SetCurrent failed because of bad Supported settings(Frame.MinLength) - %s",
+                 bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
 

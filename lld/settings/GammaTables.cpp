@@ -67,14 +67,16 @@ double FoldHardwareGamma(double dUser, double dHardware) {
 
 class CGammaTableReader {
 public:
-    CGammaTableReader(CScannerSettings_Eng& engine, SettingsStore& store) : m_Engine(engine), m_Store(store) {}
+    CGammaTableReader(CScannerSettings_Eng& engine, SettingsStore& store)
+        : m_Engine(engine), m_Store(store) {}
 
     // The store is on a document source; it is left anywhere.
     SourceResult ReadDocumentSource(const GammaOutputs outputs[2]) {
         CComBSTR bstrSource;
         bstrSource.Attach(m_Engine.GetNodeXPath(&m_Store));
         if (bstrSource.m_str == nullptr) {
-            return {SourceOutcome::Failed, u"ParseGammaTables failed because an ID holds both quote characters"};
+            return {SourceOutcome::Failed,
+                    u"ParseGammaTables failed because an ID holds both quote characters"};
         }
         if (!m_Store.SelectNode(Under(bstrSource, u"/.//Item[@Name=\"ImageSource\"]").c_str())) {
             return {SourceOutcome::Failed, u"ParseGammaTables cannot find image source"};
@@ -89,7 +91,8 @@ public:
             CComBSTR bstrImageSource;
             bstrImageSource.Attach(m_Engine.GetNodeXPath(&m_Store));
             if (bstrImageSource.m_str == nullptr) {
-                return {SourceOutcome::Failed, u"ParseGammaTables failed because an ID holds both quote characters"};
+                return {SourceOutcome::Failed,
+                        u"ParseGammaTables failed because an ID holds both quote characters"};
             }
             if (!m_Store.SelectNode(Under(bstrImageSource, u"/.//Item[@Name=\"Stream\"]").c_str())) {
                 return {SourceOutcome::EndedEarly, u"ParseGammaTables cannot find streams"};
@@ -136,17 +139,21 @@ private:
         }
         double dGamma = ReadLeadingNumber(bstrGamma.m_str);
 
-        if (!m_Engine.m_bTuneDT && TextIs(bstrPath, u"//BitDepthReductions/Enum/Value[@IsCurrent=\"true\"]", u"Dynamic")) {
-            const int iHardwareBrightness = m_Store.GetIntAt(Under(bstrPath, u"//DT_HW_Brightness/Range/Value").c_str(), 0);
+        if (!m_Engine.m_bTuneDT &&
+            TextIs(bstrPath, u"//BitDepthReductions/Enum/Value[@IsCurrent=\"true\"]", u"Dynamic")) {
+            const int iHardwareBrightness =
+                m_Store.GetIntAt(Under(bstrPath, u"//DT_HW_Brightness/Range/Value").c_str(), 0);
             if (iHardwareBrightness > 0) {
                 iBrightness = FoldHardwareLevel(iBrightness, iHardwareBrightness);
             }
-            const int iHardwareContrast = m_Store.GetIntAt(Under(bstrPath, u"//DT_HW_Contrast/Range/Value").c_str(), 0);
+            const int iHardwareContrast =
+                m_Store.GetIntAt(Under(bstrPath, u"//DT_HW_Contrast/Range/Value").c_str(), 0);
             if (iHardwareContrast > 0) {
                 iContrast = FoldHardwareLevel(iContrast, iHardwareContrast);
             }
             CComBSTR bstrHardwareGamma;
-            if (m_Store.GetTextAt(Under(bstrPath, u"//DT_HW_GammaCorrection/Range/Value").c_str(), bstrHardwareGamma)) {
+            if (m_Store.GetTextAt(Under(bstrPath, u"//DT_HW_GammaCorrection/Range/Value").c_str(),
+                                  bstrHardwareGamma)) {
                 dGamma = FoldHardwareGamma(dGamma, ReadLeadingNumber(bstrHardwareGamma.m_str));
             }
         }
@@ -210,7 +217,8 @@ private:
 
     bool TextIs(const CComBSTR& bstrPath, const WCHAR* pszRelative, std::u16string_view expected) {
         CComBSTR bstrText;
-        return m_Store.GetTextAt(Under(bstrPath, pszRelative).c_str(), bstrText) && BstrView(bstrText) == expected;
+        return m_Store.GetTextAt(Under(bstrPath, pszRelative).c_str(), bstrText) &&
+               BstrView(bstrText) == expected;
     }
 
     CScannerSettings_Eng& m_Engine;
@@ -229,8 +237,9 @@ bool CScannerSettings_Eng::ParseGammaTables(SettingsStore* pStore, GammaTableBlo
     if (trace && IsTracingData(*this)) {
         trace->SetReturnBool(&bResult);
     }
-    if (pStore == nullptr || pFront1 == nullptr || pBack1 == nullptr || pFront2 == nullptr || pBack2 == nullptr ||
-        pFrontParams1 == nullptr || pBackParams1 == nullptr || pFrontParams2 == nullptr || pBackParams2 == nullptr) {
+    if (pStore == nullptr || pFront1 == nullptr || pBack1 == nullptr || pFront2 == nullptr ||
+        pBack2 == nullptr || pFrontParams1 == nullptr || pBackParams1 == nullptr ||
+        pFrontParams2 == nullptr || pBackParams2 == nullptr) {
         LogError(u"ParseGammaTables failed because of invalid parameters");
         return bResult;
     }

@@ -1,15 +1,15 @@
 // The hardware image-processing switches of HWProps.ini, which the configuration panel writes, and
 // the hidden tuning switch of the registry.
 #include "lld/settings/EngineSettings.h"
-#include "platform/kernel32/profile.h"
 #include "platform/advapi32/registry/registry.h"
+#include "platform/kernel32/profile.h"
 
 namespace {
 
 // In the order of the switch members.
 const WCHAR* const kSwitchKeys[HWSwitchCount] = {
-    u"HWIP_ACD", u"HWIP_BDR", u"HWIP_CropDeskew", u"HWIP_Despeckle", u"HWIP_IE",
-    u"HWIP_RB",  u"HWIP_Rotate", u"HWIP_BPD",     u"HWIP_SB",        u"HWIP_ColorDropout",
+    u"HWIP_ACD", u"HWIP_BDR",    u"HWIP_CropDeskew", u"HWIP_Despeckle", u"HWIP_IE",
+    u"HWIP_RB",  u"HWIP_Rotate", u"HWIP_BPD",        u"HWIP_SB",        u"HWIP_ColorDropout",
 };
 
 constexpr DWORD kTuneDTEnabled = 0x2B19;
@@ -29,8 +29,8 @@ void CScannerSettings_Eng::ReadHardwareSwitches() {
 
 bool CScannerSettings_Eng::IsTuneDTEnabled() {
     HKEY hKey = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MORVALEEN\\KRN", 0, KEY_READ | KEY_WOW64_64KEY, &hKey) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MORVALEEN\\KRN", 0, KEY_READ | KEY_WOW64_64KEY,
+                      &hKey) != ERROR_SUCCESS) {
         return false;
     }
     DWORD dwType = 0;
@@ -39,5 +39,6 @@ bool CScannerSettings_Eng::IsTuneDTEnabled() {
     const LSTATUS status =
         RegQueryValueExW(hKey, u"TuneDT", nullptr, &dwType, reinterpret_cast<LPBYTE>(&dwValue), &cbValue);
     RegCloseKey(hKey);
-    return status == ERROR_SUCCESS && dwType == REG_DWORD && cbValue == sizeof(dwValue) && dwValue == kTuneDTEnabled;
+    return status == ERROR_SUCCESS && dwType == REG_DWORD && cbValue == sizeof(dwValue) &&
+           dwValue == kTuneDTEnabled;
 }

@@ -48,7 +48,8 @@ void ConvertAutoCrop(CSettingReader& reader, ImageSourceContext& context, Window
         return;
     }
     context.bAutoCrop = true;
-    window.bySupportedFeatures_0x29 = static_cast<BYTE>((window.bySupportedFeatures_0x29 & ~kSkewMode1) | kAutoCrop);
+    window.bySupportedFeatures_0x29 =
+        static_cast<BYTE>((window.bySupportedFeatures_0x29 & ~kSkewMode1) | kAutoCrop);
     window.bySupportedFeatures_0x38 =
         static_cast<BYTE>((window.bySupportedFeatures_0x38 & ~kSkewMode13) | kSkewMode2OrCrop);
     context.bLengthDetectionWasOff = (window.byDocumentSize & kLengthDetection) == 0;
@@ -102,7 +103,8 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForSource(SettingsStore* pStore, 
 
     if (reader.CurrentIs(u"DiscardBlankPages", u"On") && !context.bLong) {
         main.byBlankPageMode = kBlankPageOn;
-        main.wBlankPageThreshold = static_cast<WORD>(std::clamp(reader.RangeInt(u"BlankPageThreshold", -1), 1, 100));
+        main.wBlankPageThreshold =
+            static_cast<WORD>(std::clamp(reader.RangeInt(u"BlankPageThreshold", -1), 1, 100));
     }
     if (reader.CurrentIs(u"AutoColor", u"On") && !context.bLong) {
         main.byAutoColorMode = kAutoColorOn;
@@ -140,7 +142,8 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForSource(SettingsStore* pStore, 
         if (pTarget->byAutoColorMode != 0 && pTarget->byImgComposition == kCompositionColour) {
             pTarget = pSecond;
         }
-        if (!pStore->GoNextMatch() || main.byAutoColorMode == 0 || main.byImgComposition != kCompositionColour) {
+        if (!pStore->GoNextMatch() || main.byAutoColorMode == 0 ||
+            main.byImgComposition != kCompositionColour) {
             break;
         }
     }

@@ -81,7 +81,7 @@ BYTE StartPositionOf(double dInches, int iDegrees) {
 } // namespace
 
 bool CScannerSettings_Eng::ConvertXmlToImprinterSettings(SettingsStore* pStore, const WCHAR* pszItemID,
-                                                        BYTE* pbyEnabled, ImprinterRecord* pRecord) {
+                                                         BYTE* pbyEnabled, ImprinterRecord* pRecord) {
     bool bResult = false;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"ConvertXmlToImprinterSettings"));
     if (trace) {
@@ -94,8 +94,8 @@ bool CScannerSettings_Eng::ConvertXmlToImprinterSettings(SettingsStore* pStore, 
 
     pStore->GoRoot();
     *pbyEnabled = 0;
-    const std::u16string strXPath = OutsideStreamRequestOptions(u".//Item[@Name='Imprinter'][@ID='" +
-                                                                std::u16string(pszItemID) + u"'][@IsSet=\"true\"]");
+    const std::u16string strXPath = OutsideStreamRequestOptions(
+        u".//Item[@Name='Imprinter'][@ID='" + std::u16string(pszItemID) + u"'][@IsSet=\"true\"]");
     if (!pStore->SelectNode(strXPath.c_str())) {
         bResult = true;
         return bResult;
@@ -133,7 +133,8 @@ bool CScannerSettings_Eng::ConvertXmlToImprinterSettings(SettingsStore* pStore, 
 
     pRecord->byCounterDigit = static_cast<BYTE>(readInt(kCounterDigitsPath, 1) & 0xFF);
 
-    pRecord->byStartPosition = StartPositionOf(DecimalOf(readText(kTopOffsetPath, kDefaultTopOffset)), iDegrees);
+    pRecord->byStartPosition =
+        StartPositionOf(DecimalOf(readText(kTopOffsetPath, kDefaultTopOffset)), iDegrees);
 
     const int iCounter1 = readInt(kCounterStartPath, 0);
     const int iCounter2 = readInt(kLevel2CounterStartPath, 0);

@@ -43,8 +43,8 @@ constexpr CounterField kCounterFields[] = {
 };
 
 constexpr EscapeField kDateFields[] = {
-    {"{YY/MM/DD}", 0x10}, {"{YYYY/MM/DD}", 0x11}, {"{MM/DD/YY}", 0x12},
-    {"{DD MMM., YYYY}", 0x13}, {"{HH:mm}", 0x20},  {"{HH:mm:ss}", 0x21},
+    {"{YY/MM/DD}", 0x10},      {"{YYYY/MM/DD}", 0x11}, {"{MM/DD/YY}", 0x12},
+    {"{DD MMM., YYYY}", 0x13}, {"{HH:mm}", 0x20},      {"{HH:mm:ss}", 0x21},
 };
 
 // The eight characters of a counter field: the value as seven digits with leading zeros and the

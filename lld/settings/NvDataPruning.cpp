@@ -68,7 +68,8 @@ void KeepOnlyValue(CKRNScannerSettingsBase& engine, SettingsStore& store, const 
 bool ApplyImprinterRules(SettingsStore& store, const SupportInfo& info) {
     bool bTopMarked = false;
     if (!ApplyImprinterRule(store, u"//Item[@ID=\"TopBefore\"]",
-                            (info.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0, true, bTopMarked)) {
+                            (info.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0, true,
+                            bTopMarked)) {
         return false;
     }
     bool bBottomMarked = false;

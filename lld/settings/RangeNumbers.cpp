@@ -136,5 +136,6 @@ std::u16string FormatRangeValue(LONGLONG llValue, LONGLONG llMinimum, LONGLONG l
     }
     const int iDecimals = std::max({DecimalsNeeded(llStep), DecimalsNeeded(llMinimum), 1});
     const std::u16string strFormat = platform::FormatWide(u"%%#.%df", iDecimals);
-    return platform::FormatWide(strFormat.c_str(), static_cast<double>(llValue) / static_cast<double>(kMillion));
+    return platform::FormatWide(strFormat.c_str(),
+                                static_cast<double>(llValue) / static_cast<double>(kMillion));
 }

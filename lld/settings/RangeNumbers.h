@@ -21,7 +21,7 @@ LONGLONG ScaleToMillionths(double dValue);
 
 // Where a value lies against a range in millionths.
 struct RangeFit {
-    bool bAccepted;       // within the bounds and on the grid
+    bool bAccepted;         // within the bounds and on the grid
     LONGLONG llReplacement; // the allowed value that replaces it otherwise
 };
 

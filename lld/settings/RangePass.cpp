@@ -1,9 +1,9 @@
 // The Range pass of SetCurrent: a number within the bounds and on the grid of the supported range
 // is taken as written; any other is replaced by the nearest allowed value below it, or a bound.
-#include "lld/settings/RangeNumbers.h"
-#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/device/LLDError.h"
 #include "lld/device/LogLevelChecks.h"
+#include "lld/settings/RangeNumbers.h"
+#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/settings/ScopedStorePosition.h"
 
 namespace {
@@ -14,8 +14,8 @@ LONGLONG Millionths(const CComBSTR& bstrText) {
 
 } // namespace
 
-LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath,
-                                             LLDError& lResult) {
+LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore& input,
+                                             const CComBSTR& bstrPath, LLDError& lResult) {
     CScopedStorePosition workRange(work);
     CScopedStorePosition inputRange(input);
 

@@ -9,8 +9,8 @@
 
 #include "lld/device/LLDError.h"
 #include "lld/settings/DeviceRecords.h"
-#include "platform/oleaut32/bstr.h"
 #include "platform/atl/ccombstr.h"
+#include "platform/oleaut32/bstr.h"
 #include "platform/winapi/types.h"
 #include "support/log/LogClient.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
@@ -119,12 +119,14 @@ private:
 
     // SetCurrent's passes. Each returns 0 to go on or a hard failure; adjustments go to lResult.
     template <class Pass>
-    LLDError ForEachInputMatch(SettingsStore& work, SettingsStore& input, const WCHAR* pszQuery, bool bLogSkip,
-                               Pass pass);
+    LLDError ForEachInputMatch(SettingsStore& work, SettingsStore& input, const WCHAR* pszQuery,
+                               bool bLogSkip, Pass pass);
     LLDError MergeEnum(SettingsStore& work, SettingsStore& input, LLDError& lResult);
     LLDError MergeList(SettingsStore& work, SettingsStore& input);
-    LLDError MergeRange(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath, LLDError& lResult);
-    LLDError MergeFrame(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath, LLDError& lResult);
+    LLDError MergeRange(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath,
+                        LLDError& lResult);
+    LLDError MergeFrame(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath,
+                        LLDError& lResult);
     LLDError MergeFrameOverScan(SettingsStore& work, SettingsStore& input);
     LLDError MergeGamma(SettingsStore& work, SettingsStore& input);
     LLDError MergeMatrix(SettingsStore& work, SettingsStore& input);

@@ -4,8 +4,8 @@
 
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScannerSettingsBase.h"
-#include "lld/settings/SettingsText.h"
 #include "lld/settings/ScopedStorePosition.h"
+#include "lld/settings/SettingsText.h"
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {

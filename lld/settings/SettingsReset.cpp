@@ -1,8 +1,8 @@
 // Reset: the built-in supported-settings document, the registry switches that hide document
 // sources, the device data and the current settings derived from them.
-#include "lld/settings/XmlResources.h"
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/ScannerSettingsBase.h"
+#include "lld/settings/XmlResources.h"
 #include "platform/kernel32/loader/modules.h"
 
 namespace {

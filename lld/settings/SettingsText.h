@@ -8,7 +8,8 @@
 #include "support/xmlstore/MSXML6Root.h"
 
 // A client identifier that no XPath literal can quote.
-inline constexpr WCHAR kBadIdentifierMessage[] = u"SetCurrent failed because an ID holds both quote characters";
+inline constexpr WCHAR kBadIdentifierMessage[] =
+    u"SetCurrent failed because an ID holds both quote characters";
 
 inline bool AttributeIs(SettingsStore& store, const WCHAR* pszName, std::u16string_view value) {
     CComBSTR bstrValue;

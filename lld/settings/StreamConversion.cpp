@@ -72,7 +72,8 @@ class CStreamConversion {
 public:
     CStreamConversion(CScannerSettings_Eng& engine, SettingsStore& store, const ImageSourceContext& context,
                       WindowDescriptor& target, std::u16string strPath)
-        : m_Engine(engine), m_Store(store), m_Context(context), m_Window(target), m_Reader(store, std::move(strPath)) {}
+        : m_Engine(engine), m_Store(store), m_Context(context), m_Window(target),
+          m_Reader(store, std::move(strPath)) {}
 
     StreamOutcome Convert();
 
@@ -81,7 +82,9 @@ private:
         m_Engine.LogConversionError(pszMessage, pszText);
         return StreamOutcome::Failed;
     }
-    StreamOutcome FailMissing(const WCHAR* pszName) { return Fail(u"ConvertXmlToSettings cannot find %s", pszName); }
+    StreamOutcome FailMissing(const WCHAR* pszName) {
+        return Fail(u"ConvertXmlToSettings cannot find %s", pszName);
+    }
 
     bool ConvertFrame(StreamOutcome& outcome);
     void ReadOverScan(const WCHAR* pszChild, bool bHorizontal);
@@ -185,7 +188,8 @@ StreamOutcome CStreamConversion::Convert() {
     }
 
     std::u16string strEmphasis;
-    m_Window.byImageEmphasis = m_Reader.Current(u"ImageEmphasis", strEmphasis) ? ImageEmphasisCode(strEmphasis) : 0;
+    m_Window.byImageEmphasis =
+        m_Reader.Current(u"ImageEmphasis", strEmphasis) ? ImageEmphasisCode(strEmphasis) : 0;
     if (m_Window.byImageEmphasis != 0 && m_Window.byAutoThresholdMode != 0 && DeviceHasSrgb()) {
         m_Window.byAutoThresholdMode = static_cast<BYTE>((m_Window.byAutoThresholdMode - 17) / 3 + 49);
     }
@@ -227,7 +231,8 @@ StreamOutcome CStreamConversion::Convert() {
 
     m_Window.byContinuScanningPage = m_Context.bSingle ? 0x01 : 0xFF;
     m_Window.dwDocumentWidth = m_Window.dwWidth;
-    m_Window.dwDocumentLength = ClampToDword(static_cast<std::int64_t>(m_Window.dwLength) + m_Window.dwUpperLeftY);
+    m_Window.dwDocumentLength =
+        ClampToDword(static_cast<std::int64_t>(m_Window.dwLength) + m_Window.dwUpperLeftY);
     return StreamOutcome::Converted;
 }
 
@@ -315,8 +320,8 @@ bool CStreamConversion::ConvertFrame(StreamOutcome& outcome) {
 
     if (m_Context.pFeeding->byPatchCodeDetection != 0 && !m_Context.bBack) {
         // The reader searches the frame as scanned, without the over-scan margin once cropped.
-        ConvertPatchCodeArea(m_Context.bAutoCrop ? FrameToWindowUnits(std::min<std::int64_t>(iWidth, llMaxWidth))
-                                                 : dwWidth);
+        ConvertPatchCodeArea(
+            m_Context.bAutoCrop ? FrameToWindowUnits(std::min<std::int64_t>(iWidth, llMaxWidth)) : dwWidth);
     }
     return true;
 }
@@ -386,7 +391,8 @@ StreamOutcome CStreamConversion::ConvertBitDepthReduction() {
         }
     } else if (strReduction == u"Dynamic") {
         if (!m_Reader.HasRange(u"DynamicThresholdSensitivity")) {
-            m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s", u"DynamicThresholdSensitivity");
+            m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s",
+                                        u"DynamicThresholdSensitivity");
             return StreamOutcome::Ended;
         }
         m_Window.byAutoThresholdMode =
@@ -401,7 +407,8 @@ StreamOutcome CStreamConversion::ConvertBitDepthReduction() {
         m_Window.byAutoSeparatonMode = 0x80;
         if (DeviceHasSrgb()) {
             if (!m_Reader.HasRange(u"AutoSeparationCharBrightness")) {
-                m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s", u"AutoSeparationCharBrightness");
+                m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s",
+                                            u"AutoSeparationCharBrightness");
                 return StreamOutcome::Ended;
             }
             const int iBrightness = std::clamp(m_Reader.RangeInt(u"AutoSeparationCharBrightness", -1), 1, 5);
@@ -461,8 +468,8 @@ void CStreamConversion::ConvertColorCorrection() {
 
 } // namespace
 
-StreamOutcome ConvertStream(CScannerSettings_Eng& engine, SettingsStore& store, const ImageSourceContext& context,
-                            WindowDescriptor& target) {
+StreamOutcome ConvertStream(CScannerSettings_Eng& engine, SettingsStore& store,
+                            const ImageSourceContext& context, WindowDescriptor& target) {
     std::u16string strPath;
     if (!CurrentNodePath(engine, store, strPath)) {
         return StreamOutcome::Failed;

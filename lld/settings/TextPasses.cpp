@@ -1,7 +1,7 @@
 // The passes of SetCurrent that store texts: tone tables and colour matrices after their text
 // check, the imprinter's escape text, and the stream request options as the client sends them.
-#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/device/LLDError.h"
+#include "lld/settings/ScannerSettingsBase.h"
 #include "lld/settings/ScopedStorePosition.h"
 
 namespace {
@@ -13,11 +13,14 @@ struct GammaChannel {
 };
 
 const GammaChannel kGammaChannels[] = {
-    {u"Red", u"SetCurrent failed to parse Red Gamma table - %s", u"SetCurrent failed to set Red Gamma table - %s"},
+    {u"Red", u"SetCurrent failed to parse Red Gamma table - %s",
+     u"SetCurrent failed to set Red Gamma table - %s"},
     {u"Green", u"SetCurrent failed to parse Green Gamma table - %s",
      u"SetCurrent failed to set Green Gamma table - %s"},
-    {u"Blue", u"SetCurrent failed to parse Blue Gamma table - %s", u"SetCurrent failed to set Blue Gamma table - %s"},
-    {u"Gray", u"SetCurrent failed to parse Gray Gamma table - %s", u"SetCurrent failed to set Gray Gamma table - %s"},
+    {u"Blue", u"SetCurrent failed to parse Blue Gamma table - %s",
+     u"SetCurrent failed to set Blue Gamma table - %s"},
+    {u"Gray", u"SetCurrent failed to parse Gray Gamma table - %s",
+     u"SetCurrent failed to set Gray Gamma table - %s"},
 };
 
 } // namespace

@@ -49,8 +49,8 @@ void BuildGammaTable(BYTE* pbyTable, const GammaParamRecord& record) {
         return;
     }
     for (int i = 0; i < kTableEntries; ++i) {
-        BYTE byValue =
-            static_cast<BYTE>(CalcGammaValue(pbyTable[i], record.byBrightness, record.byContrast, record.dGamma));
+        BYTE byValue = static_cast<BYTE>(
+            CalcGammaValue(pbyTable[i], record.byBrightness, record.byContrast, record.dGamma));
         if (byValue < record.byLowClip) {
             byValue = 0;
         }

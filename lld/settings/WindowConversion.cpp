@@ -144,8 +144,8 @@ bool CScannerSettings_Eng::ConvertXmlToSettings(BSTR strSettings) {
         }
         strId.assign(BstrView(bstrId));
         WindowDescriptor* pWindows = work->aGroups[iSet].aWindows;
-        return ConvertXmlToSettingsForDocumentSource(&store, &pWindows[0], &pWindows[1], &pWindows[2], &pWindows[3],
-                                                     &work->aSources[iSet], &work->feeding);
+        return ConvertXmlToSettingsForDocumentSource(&store, &pWindows[0], &pWindows[1], &pWindows[2],
+                                                     &pWindows[3], &work->aSources[iSet], &work->feeding);
     };
     if (!convertSource(*pConvertFirst, 0, work->strFirstId)) {
         return bResult;
@@ -157,8 +157,9 @@ bool CScannerSettings_Eng::ConvertXmlToSettings(BSTR strSettings) {
         }
     }
 
-    if (!ParseGammaTables(&m_Store, &work->front1, &work->back1, &work->front2, &work->back2, &work->aGammaParams[0],
-                          &work->aGammaParams[3], &work->aGammaParams[6], &work->aGammaParams[9])) {
+    if (!ParseGammaTables(&m_Store, &work->front1, &work->back1, &work->front2, &work->back2,
+                          &work->aGammaParams[0], &work->aGammaParams[3], &work->aGammaParams[6],
+                          &work->aGammaParams[9])) {
         return bResult;
     }
     if (!ConvertXmlToImprinterSettings(&m_Store, u"TopBefore", &work->byTopBeforeEnabled, &work->topBefore) ||

@@ -67,7 +67,8 @@ constexpr BYTE kCompositionColour = 5;
 // Reads the settings below one node of the current-settings text, by the node's absolute path.
 class CSettingReader {
 public:
-    CSettingReader(SettingsStore& store, std::u16string strPath) : m_Store(store), m_strPath(std::move(strPath)) {}
+    CSettingReader(SettingsStore& store, std::u16string strPath)
+        : m_Store(store), m_strPath(std::move(strPath)) {}
 
     const std::u16string& Path() const { return m_strPath; }
 
@@ -114,5 +115,5 @@ enum class StreamOutcome {
 };
 
 // One selected stream (the store's current node) into the target descriptor.
-StreamOutcome ConvertStream(CScannerSettings_Eng& engine, SettingsStore& store, const ImageSourceContext& context,
-                            WindowDescriptor& target);
+StreamOutcome ConvertStream(CScannerSettings_Eng& engine, SettingsStore& store,
+                            const ImageSourceContext& context, WindowDescriptor& target);

@@ -5,11 +5,10 @@
 namespace platform {
 namespace {
 
-const BuiltinModuleRegistrar
-    kAdvapi32Module(u"advapi32.dll",
-                    {
-                        {"RegisterServiceCtrlHandlerExW", ToFarProc(&RegisterServiceCtrlHandlerExW)},
-                    });
+const BuiltinModuleRegistrar kAdvapi32Module(u"advapi32.dll", {
+                                                                  {"RegisterServiceCtrlHandlerExW",
+                                                                   ToFarProc(&RegisterServiceCtrlHandlerExW)},
+                                                              });
 
 } // namespace
 } // namespace platform

@@ -63,10 +63,12 @@ std::string EventLogFile() {
 bool AppendEventLogEntry(WORD type, std::u16string_view source, WORD category, DWORD eventId,
                          std::u16string_view text) {
     const std::string line = std::string(TypeName(type)) + " " + OneLine(source) +
-                             " category=" + std::to_string(category) + " id=" + std::to_string(eventId) + ": " +
-                             OneLine(text) + "\n";
-    UniqueFd file(::open(EventLogFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-    return file.Get() >= 0 && ::write(file.Get(), line.data(), line.size()) == static_cast<ssize_t>(line.size());
+                             " category=" + std::to_string(category) + " id=" + std::to_string(eventId) +
+                             ": " + OneLine(text) + "\n";
+    UniqueFd file(
+        ::open(EventLogFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+    return file.Get() >= 0 &&
+           ::write(file.Get(), line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
 } // namespace platform
@@ -77,7 +79,8 @@ HANDLE RegisterEventSourceW(LPCWSTR lpUNCServerName, LPCWSTR lpSourceName) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        return platform::HandleTable::Instance().Insert(std::make_shared<platform::EventSource>(lpSourceName));
+        return platform::HandleTable::Instance().Insert(
+            std::make_shared<platform::EventSource>(lpSourceName));
     });
 }
 
@@ -88,8 +91,8 @@ BOOL DeregisterEventSource(HANDLE hEventLog) {
     return CloseHandle(hEventLog);
 }
 
-BOOL ReportEventW(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, PSID, WORD wNumStrings, DWORD,
-                  LPCWSTR* lpStrings, LPVOID) {
+BOOL ReportEventW(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID, PSID, WORD wNumStrings,
+                  DWORD, LPCWSTR* lpStrings, LPVOID) {
     return platform::GuardLastError(FALSE, [&]() -> BOOL {
         auto source = platform::HandleTable::Instance().LookupAs<platform::EventSource>(hEventLog);
         if (source == nullptr) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/winapi/access_rights.h"
 #include "platform/advapi32/security.h"
+#include "platform/winapi/access_rights.h"
 #include "platform/winapi/types.h"
 
 namespace platform {

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/entry_guard.h"
-#include "platform/core/fail.h"
-#include "platform/winapi/errors.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/advapi32/security_descriptor.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/fail.h"
 #include "platform/text/text_helpers.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -240,7 +240,8 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurity
         }
         platform::Parsed parsed;
         if (const DWORD error = platform::Parse(
-                std::u16string_view(StringSecurityDescriptor, platform::WideLength(StringSecurityDescriptor)), parsed);
+                std::u16string_view(StringSecurityDescriptor, platform::WideLength(StringSecurityDescriptor)),
+                parsed);
             error != ERROR_SUCCESS) {
             return platform::Fail(error);
         }

@@ -10,10 +10,10 @@
 
 #include "platform/advapi32/security_descriptor.h"
 #include "platform/advapi32/sid_bytes.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/file/files.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/file/files.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

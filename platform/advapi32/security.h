@@ -4,12 +4,12 @@
 // OWNER RIGHTS (S-1-3-4) carries, and the group's and others' bits, which the well-known groups
 // Authenticated Users (S-1-5-11) and Everyone (S-1-1-0) carry, since on the host every account is
 // both. Granting one of those groups read, write or execute sets the matching group and other
-// bits. The list and its descriptor have the Windows layouts (security_descriptor.h). Rights of other trustees, owner
-// and group changes and audit lists are not offered.
+// bits. The list and its descriptor have the Windows layouts (security_descriptor.h). Rights of other
+// trustees, owner and group changes and audit lists are not offered.
 #pragma once
 
-#include "platform/winapi/access_rights.h"
 #include "platform/kernel32/local_memory.h"
+#include "platform/winapi/access_rights.h"
 #include "platform/winapi/types.h"
 
 struct SID_IDENTIFIER_AUTHORITY {

@@ -123,7 +123,8 @@ BOOL SetSecurityDescriptorGroup(PSECURITY_DESCRIPTOR pSecurityDescriptor, PSID p
 BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bDaclPresent, PACL pDacl,
                                BOOL bDaclDefaulted) {
     SECURITY_DESCRIPTOR* absolute = nullptr;
-    if (const DWORD error = platform::WritableDescriptor(pSecurityDescriptor, &absolute); error != ERROR_SUCCESS) {
+    if (const DWORD error = platform::WritableDescriptor(pSecurityDescriptor, &absolute);
+        error != ERROR_SUCCESS) {
         return platform::Fail(error);
     }
     if (bDaclPresent != FALSE && pDacl != nullptr && platform::AclLength(pDacl, 0xFFFF) == 0) {

@@ -38,7 +38,8 @@ bool AbsolutePart(const void* pointer, bool isAcl, const BYTE** part, std::size_
         return true;
     }
     *part = static_cast<const BYTE*>(pointer);
-    *length = isAcl ? AclLength(*part, 0xFFFF) : SidLength(*part, kSidHeaderBytes + 4 * kMaxSidSubAuthorities);
+    *length =
+        isAcl ? AclLength(*part, 0xFFFF) : SidLength(*part, kSidHeaderBytes + 4 * kMaxSidSubAuthorities);
     return *length != 0;
 }
 
@@ -60,7 +61,8 @@ std::size_t AclLength(const void* acl, std::size_t limit) {
             return 0;
         }
         const ACE_HEADER ace = Load<ACE_HEADER>(bytes + at);
-        if (ace.AceSize < kAceFixedBytes || ace.AceSize % sizeof(DWORD) != 0 || ace.AceSize > header.AclSize - at) {
+        if (ace.AceSize < kAceFixedBytes || ace.AceSize % sizeof(DWORD) != 0 ||
+            ace.AceSize > header.AclSize - at) {
             return 0;
         }
         if (ace.AceType == ACCESS_ALLOWED_ACE_TYPE || ace.AceType == ACCESS_DENIED_ACE_TYPE) {
@@ -110,10 +112,10 @@ bool ReadSecurityDescriptor(const void* descriptor, std::size_t limit, Descripto
         const auto relative = Load<SECURITY_DESCRIPTOR_RELATIVE>(bytes);
         ok = RelativePart(bytes, limit, relative.Owner, false, &view->owner, &view->ownerLength) &&
              RelativePart(bytes, limit, relative.Group, false, &view->group, &view->groupLength) &&
-             RelativePart(bytes, limit, (control & SE_SACL_PRESENT) != 0 ? relative.Sacl : 0, true, &view->sacl,
-                          &view->saclLength) &&
-             RelativePart(bytes, limit, (control & SE_DACL_PRESENT) != 0 ? relative.Dacl : 0, true, &view->dacl,
-                          &view->daclLength);
+             RelativePart(bytes, limit, (control & SE_SACL_PRESENT) != 0 ? relative.Sacl : 0, true,
+                          &view->sacl, &view->saclLength) &&
+             RelativePart(bytes, limit, (control & SE_DACL_PRESENT) != 0 ? relative.Dacl : 0, true,
+                          &view->dacl, &view->daclLength);
     } else {
         if (limit < sizeof(SECURITY_DESCRIPTOR)) {
             return false;

@@ -34,7 +34,8 @@ DWORD ReadDword(HKEY key, const char16_t* name, DWORD fallback) {
     DWORD value = 0;
     DWORD type = 0;
     DWORD size = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof value) {
         return fallback;
     }
@@ -50,8 +51,8 @@ std::u16string ReadText(HKEY key, const char16_t* name) {
 std::vector<std::u16string> ReadList(HKEY key, const char16_t* name) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_MULTI_SZ ||
-        size > kLongestDependencyList) {
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ || size > kLongestDependencyList) {
         return {};
     }
     std::u16string bytes(size / sizeof(char16_t), u'\0');
@@ -143,9 +144,9 @@ DWORD ReadServiceConfig(std::u16string_view name, ServiceConfig* config) {
 
 DWORD WriteServiceConfig(std::u16string_view name, const ServiceConfig& config) {
     OpenKey key;
-    if (const LSTATUS created = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ServiceKeyPath(name).c_str(), 0, nullptr,
-                                                REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
-                                                key.Out(), nullptr);
+    if (const LSTATUS created =
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, ServiceKeyPath(name).c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr, key.Out(), nullptr);
         created != ERROR_SUCCESS) {
         return static_cast<DWORD>(created);
     }

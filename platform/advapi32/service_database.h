@@ -1,8 +1,8 @@
 // The service database: one key per service under
 // HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\services, with the values Windows keeps there
-// (Type, Start, ErrorControl, ImagePath, DisplayName, ObjectName, Group, DependOnService). The manager side writes and removes a key
-// through the registry API, so the registry's rules on HKLM writes apply to installing services;
-// the platform server reads a key when it starts the service.
+// (Type, Start, ErrorControl, ImagePath, DisplayName, ObjectName, Group, DependOnService). The manager side
+// writes and removes a key through the registry API, so the registry's rules on HKLM writes apply to
+// installing services; the platform server reads a key when it starts the service.
 #pragma once
 
 #include <string>

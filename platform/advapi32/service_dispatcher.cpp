@@ -316,8 +316,8 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable
     });
 }
 
-SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION_EX lpHandlerProc,
-                                                    LPVOID lpContext) {
+SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName,
+                                                    LPHANDLER_FUNCTION_EX lpHandlerProc, LPVOID lpContext) {
     return GuardLastError(static_cast<SERVICE_STATUS_HANDLE>(nullptr), [&]() -> SERVICE_STATUS_HANDLE {
         if (lpHandlerProc == nullptr) {
             Fail(ERROR_INVALID_PARAMETER);

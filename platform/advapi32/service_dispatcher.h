@@ -21,8 +21,8 @@ BOOL StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable
 
 // The running service of that name (or the process's only one); ERROR_SERVICE_DOES_NOT_EXIST
 // otherwise. A later registration replaces the handler.
-SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName, LPHANDLER_FUNCTION_EX lpHandlerProc,
-                                                    LPVOID lpContext);
+SERVICE_STATUS_HANDLE RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName,
+                                                    LPHANDLER_FUNCTION_EX lpHandlerProc, LPVOID lpContext);
 
 // ERROR_INVALID_HANDLE for a handle that names no running service, ERROR_INVALID_DATA for a state
 // outside SERVICE_STOPPED to SERVICE_PAUSED.

@@ -12,7 +12,8 @@ DWORD Raise(DWORD control, DWORD eventType, DWORD sessionId, DWORD* services) {
         return ERROR_BROKEN_PIPE;
     }
     protocol::RaiseSystemEventRequest::Reply reply;
-    const DWORD error = connection->Call(protocol::RaiseSystemEventRequest{control, eventType, sessionId}, &reply);
+    const DWORD error =
+        connection->Call(protocol::RaiseSystemEventRequest{control, eventType, sessionId}, &reply);
     if (error == ERROR_SUCCESS && services != nullptr) {
         *services = reply.services;
     }

@@ -29,13 +29,15 @@ constexpr auto kAskAgain = std::chrono::milliseconds(5);
 // RPC_S_SERVER_UNAVAILABLE: another machine's manager is out of reach.
 constexpr DWORD kRpcServerUnavailable = 1722;
 
-constexpr DWORD kServiceGenericRead =
-    READ_CONTROL | SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_INTERROGATE | SERVICE_ENUMERATE_DEPENDENTS;
+constexpr DWORD kServiceGenericRead = READ_CONTROL | SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS |
+                                      SERVICE_INTERROGATE | SERVICE_ENUMERATE_DEPENDENTS;
 constexpr DWORD kServiceGenericWrite = READ_CONTROL | SERVICE_CHANGE_CONFIG;
 constexpr DWORD kServiceGenericExecute =
     READ_CONTROL | SERVICE_START | SERVICE_STOP | SERVICE_PAUSE_CONTINUE | SERVICE_USER_DEFINED_CONTROL;
-constexpr DWORD kManagerGenericRead = READ_CONTROL | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS;
-constexpr DWORD kManagerGenericWrite = READ_CONTROL | SC_MANAGER_CREATE_SERVICE | SC_MANAGER_MODIFY_BOOT_CONFIG;
+constexpr DWORD kManagerGenericRead =
+    READ_CONTROL | SC_MANAGER_ENUMERATE_SERVICE | SC_MANAGER_QUERY_LOCK_STATUS;
+constexpr DWORD kManagerGenericWrite =
+    READ_CONTROL | SC_MANAGER_CREATE_SERVICE | SC_MANAGER_MODIFY_BOOT_CONFIG;
 constexpr DWORD kManagerGenericExecute = READ_CONTROL | SC_MANAGER_CONNECT | SC_MANAGER_LOCK;
 
 DWORD MapGeneric(DWORD access, DWORD read, DWORD write, DWORD execute, DWORD all) {
@@ -55,7 +57,8 @@ public:
 
 class ServiceObject final : public KernelObject {
 public:
-    ServiceObject(std::u16string serviceName, DWORD granted) : name(std::move(serviceName)), access(granted) {}
+    ServiceObject(std::u16string serviceName, DWORD granted)
+        : name(std::move(serviceName)), access(granted) {}
     const std::u16string name;
     const DWORD access;
 };
@@ -167,7 +170,8 @@ DWORD AwaitDispatch(const std::u16string& name) {
     const ULONGLONG deadline = GetTickCount64() + kServiceRequestTimeoutMs;
     for (;;) {
         protocol::ServiceStatusReply status;
-        if (const DWORD error = Ask(protocol::QueryServiceStatusRequest{name}, &status); error != ERROR_SUCCESS) {
+        if (const DWORD error = Ask(protocol::QueryServiceStatusRequest{name}, &status);
+            error != ERROR_SUCCESS) {
             return error;
         }
         if (status.dispatched) {
@@ -245,7 +249,8 @@ SC_HANDLE OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dw
         if (lpMachineName != nullptr && *lpMachineName != 0) {
             return FailHandle(kRpcServerUnavailable);
         }
-        if (lpDatabaseName != nullptr && !EqualsNoCase(std::u16string_view(lpDatabaseName), u"ServicesActive")) {
+        if (lpDatabaseName != nullptr &&
+            !EqualsNoCase(std::u16string_view(lpDatabaseName), u"ServicesActive")) {
             return FailHandle(ERROR_DATABASE_DOES_NOT_EXIST);
         }
         if (ServerConnection::ForProcess() == nullptr) {
@@ -269,8 +274,8 @@ SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lp
         const DWORD processKinds = SERVICE_WIN32_OWN_PROCESS | SERVICE_WIN32_SHARE_PROCESS;
         if (lpBinaryPathName == nullptr || *lpBinaryPathName == 0 || lpdwTagId != nullptr ||
             (dwServiceType & processKinds) == 0 ||
-            (dwServiceType & ~(processKinds | SERVICE_INTERACTIVE_PROCESS)) != 0 || dwStartType > SERVICE_DISABLED ||
-            dwErrorControl > SERVICE_ERROR_CRITICAL) {
+            (dwServiceType & ~(processKinds | SERVICE_INTERACTIVE_PROCESS)) != 0 ||
+            dwStartType > SERVICE_DISABLED || dwErrorControl > SERVICE_ERROR_CRITICAL) {
             return FailHandle(ERROR_INVALID_PARAMETER);
         }
         if (lpServiceStartName != nullptr && !NamesOwnAccount(lpServiceStartName)) {
@@ -293,7 +298,8 @@ SC_HANDLE CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, LPCWSTR lp
             return FailHandle(unwritten);
         }
         protocol::Done done;
-        if (const DWORD refused = Ask(protocol::InstallServiceRequest{name}, &done); refused != ERROR_SUCCESS) {
+        if (const DWORD refused = Ask(protocol::InstallServiceRequest{name}, &done);
+            refused != ERROR_SUCCESS) {
             RemoveServiceKey(name);
             return FailHandle(refused);
         }
@@ -339,7 +345,8 @@ BOOL StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR* lpServic
 
 BOOL ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServiceStatus) {
     return GuardLastError(FALSE, [&]() -> BOOL {
-        const std::shared_ptr<ServiceObject> service = LookUp<ServiceObject>(hService, ControlRight(dwControl));
+        const std::shared_ptr<ServiceObject> service =
+            LookUp<ServiceObject>(hService, ControlRight(dwControl));
         if (service == nullptr) {
             return FALSE;
         }

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/advapi32/sid_bytes.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/kernel_object.h"
 #include "platform/winapi/errors.h"
-#include "platform/advapi32/sid_bytes.h"
 
 namespace platform {
 namespace {
@@ -105,8 +105,8 @@ BOOL OneSid(const SidBytes& sid, DWORD attributes, bool withAttributes, LPVOID o
     return Answer(fixed + sid.size(), out, length, returned, [&](BYTE* buffer) {
         RecordWriter record(fixed, sid.size());
         SID_AND_ATTRIBUTES entry{record.Place(sid, buffer), attributes};
-        std::memcpy(record.Data(), withAttributes ? static_cast<void*>(&entry) : static_cast<void*>(&entry.Sid),
-                    fixed);
+        std::memcpy(record.Data(),
+                    withAttributes ? static_cast<void*>(&entry) : static_cast<void*>(&entry.Sid), fixed);
         std::memcpy(buffer, record.Data(), record.Size());
     });
 }
@@ -124,7 +124,8 @@ BOOL Groups(const TokenIdentity& identity, LPVOID out, DWORD length, PDWORD retu
         std::memcpy(record.Data(), &count, sizeof count);
         for (std::size_t i = 0; i < groups.size(); ++i) {
             const SID_AND_ATTRIBUTES entry{record.Place(groups[i].sid, buffer), groups[i].attributes};
-            std::memcpy(record.Data() + offsetof(TOKEN_GROUPS, Groups) + i * sizeof entry, &entry, sizeof entry);
+            std::memcpy(record.Data() + offsetof(TOKEN_GROUPS, Groups) + i * sizeof entry, &entry,
+                        sizeof entry);
         }
         std::memcpy(buffer, record.Data(), record.Size());
     });
@@ -177,7 +178,8 @@ TokenIdentity AccountIdentity(uid_t uid, pid_t pid) {
     identity.gid = static_cast<gid_t>(uid);
     identity.pid = pid;
     identity.groups = AccountGroups(uid, &identity.gid);
-    identity.kind = AdministratorKindOf(uid, pid, NaturalAdministratorKind(uid, identity.gid, identity.groups));
+    identity.kind =
+        AdministratorKindOf(uid, pid, NaturalAdministratorKind(uid, identity.gid, identity.groups));
     return identity;
 }
 
@@ -269,8 +271,8 @@ BOOL GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInform
         case TokenGroups:
             return platform::Groups(identity, TokenInformation, TokenInformationLength, ReturnLength);
         case TokenElevationType:
-            return platform::Plain(platform::ElevationTypeOf(identity), TokenInformation, TokenInformationLength,
-                                   ReturnLength);
+            return platform::Plain(platform::ElevationTypeOf(identity), TokenInformation,
+                                   TokenInformationLength, ReturnLength);
         case TokenElevation:
             return platform::Plain(
                 TOKEN_ELEVATION{identity.kind == platform::AdministratorKind::Elevated ? 1u : 0u},
@@ -314,14 +316,18 @@ BOOL CheckTokenMembership(HANDLE TokenHandle, PSID SidToCheck, PBOOL IsMember) {
 }
 
 BOOL IsValidSid(PSID pSid) {
-    return platform::SidLength(pSid, platform::kSidHeaderBytes + platform::kMaxSidSubAuthorities * sizeof(DWORD)) != 0 ? TRUE : FALSE;
+    return platform::SidLength(pSid, platform::kSidHeaderBytes +
+                                         platform::kMaxSidSubAuthorities * sizeof(DWORD)) != 0
+               ? TRUE
+               : FALSE;
 }
 
 DWORD GetLengthSid(PSID pSid) {
     if (!IsValidSid(pSid)) {
         return 0;
     }
-    return static_cast<DWORD>(platform::SidLength(pSid, platform::kSidHeaderBytes + platform::kMaxSidSubAuthorities * sizeof(DWORD)));
+    return static_cast<DWORD>(platform::SidLength(pSid, platform::kSidHeaderBytes +
+                                                            platform::kMaxSidSubAuthorities * sizeof(DWORD)));
 }
 
 BOOL CopySid(DWORD nDestinationSidLength, PSID pDestinationSid, PSID pSourceSid) {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
 #include "platform/text/text_helpers.h"
 #include "platform/text/unicode.h"
-#include "platform/core/entry_guard.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

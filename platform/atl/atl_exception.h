@@ -11,4 +11,6 @@ public:
     HRESULT m_hr;
 };
 
-[[noreturn]] inline void AtlThrow(HRESULT hr) { throw CAtlException(hr); }
+[[noreturn]] inline void AtlThrow(HRESULT hr) {
+    throw CAtlException(hr);
+}

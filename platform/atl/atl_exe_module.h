@@ -6,11 +6,10 @@
 
 #include "platform/atl/shutdown_monitor.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/kernel32/process/threads.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/com_errors.h"
-#include "platform/kernel32/process/threads.h"
 #include "platform/ole32/server_locks.h"
-
 
 template <class T> class CAtlExeModuleT {
 public:

@@ -39,7 +39,8 @@ public:
     // pszServiceName: the text of string resource nServiceNameID.
     explicit CAtlServiceModuleT(const WCHAR* pszServiceName) {
         CopyServiceName(pszServiceName);
-        m_status = SERVICE_STATUS{SERVICE_WIN32_OWN_PROCESS, SERVICE_STOPPED, SERVICE_ACCEPT_STOP, 0, 0, 0, 0};
+        m_status =
+            SERVICE_STATUS{SERVICE_WIN32_OWN_PROCESS, SERVICE_STOPPED, SERVICE_ACCEPT_STOP, 0, 0, 0, 0};
     }
 
     // At most 255 characters and the terminator.
@@ -222,7 +223,7 @@ public:
         RegCloseKey(hKey);
         if (m_bService) {
             const SERVICE_TABLE_ENTRYW table[] = {{m_szServiceName, &CAtlServiceModuleT::_ServiceMain},
-                                                   {nullptr, nullptr}};
+                                                  {nullptr, nullptr}};
             if (!StartServiceCtrlDispatcherW(table)) {
                 SetServiceExitCode(GetLastError());
             }

@@ -15,7 +15,9 @@ BSTR AllocateOrThrow(const WCHAR* text, std::size_t length) {
     return bstr;
 }
 
-BSTR CopyOf(BSTR bstr) { return bstr != nullptr ? AllocateOrThrow(bstr, SysStringLen(bstr)) : nullptr; }
+BSTR CopyOf(BSTR bstr) {
+    return bstr != nullptr ? AllocateOrThrow(bstr, SysStringLen(bstr)) : nullptr;
+}
 
 } // namespace
 
@@ -62,7 +64,9 @@ bool CComBSTR::operator==(const CComBSTR& other) const {
     return std::u16string_view(m_str, Length()) == std::u16string_view(other.m_str, other.Length());
 }
 
-BSTR CComBSTR::Copy() const { return m_str != nullptr ? SysAllocStringLen(m_str, Length()) : nullptr; }
+BSTR CComBSTR::Copy() const {
+    return m_str != nullptr ? SysAllocStringLen(m_str, Length()) : nullptr;
+}
 
 void CComBSTR::Empty() {
     SysFreeString(m_str);
@@ -82,7 +86,9 @@ BSTR CComBSTR::Detach() {
     return bstr;
 }
 
-HRESULT CComBSTR::Append(const WCHAR* text) { return Append(text, static_cast<int>(platform::WideLength(text))); }
+HRESULT CComBSTR::Append(const WCHAR* text) {
+    return Append(text, static_cast<int>(platform::WideLength(text)));
+}
 
 HRESULT CComBSTR::Append(const WCHAR* text, int length) {
     if (length < 0 || (text == nullptr && length > 0)) {

@@ -21,8 +21,8 @@
 #include <span>
 
 #include "platform/ole32/connection_point_interfaces.h"
-#include "platform/oleaut32/dispatch.h"
 #include "platform/ole32/guid_strings.h"
+#include "platform/oleaut32/dispatch.h"
 
 namespace platform {
 

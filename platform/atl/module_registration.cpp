@@ -2,8 +2,8 @@
 
 #include "platform/atl/registrar.h"
 #include "platform/core/entry_guard.h"
-#include "platform/winapi/guid.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/winapi/guid.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/com_errors.h"
+#include "platform/oleaut32/bstr.h"
 
 class CRegObject {
 public:

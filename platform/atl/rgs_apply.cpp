@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "platform/advapi32/registry/registry.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/registry_text.h"
 #include "platform/ole32/registry_tree.h"
-#include "platform/advapi32/registry/registry.h"
 
 namespace platform {
 namespace {

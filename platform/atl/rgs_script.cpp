@@ -1,8 +1,8 @@
 #include "platform/atl/rgs_script.h"
 
-#include "platform/ole32/com_errors.h"
-#include "platform/atl/rgs_tokens.h"
 #include "platform/advapi32/registry/registry.h"
+#include "platform/atl/rgs_tokens.h"
+#include "platform/ole32/com_errors.h"
 #include "platform/text/text_helpers.h"
 
 namespace platform {

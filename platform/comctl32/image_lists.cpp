@@ -90,7 +90,8 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
         for (LONG y = 0; y < lines; ++y) {
             for (LONG x = 0; x < list->width; ++x) {
                 const uint32_t pixel = bitmap->At(left + x, y);
-                const size_t to = static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x);
+                const size_t to =
+                    static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x);
                 const bool clear = list->masked && (pixel & 0x00FFFFFFu) == maskPixel;
                 image.pixels[to] = clear ? 0 : pixel;
                 if (list->masked) {

@@ -45,7 +45,9 @@ BSTR _bstr_t::copy() const {
     return bstr != nullptr ? AllocateOrThrow(bstr, SysStringLen(bstr)) : nullptr;
 }
 
-void _bstr_t::Attach(BSTR bstr) { m_data = bstr != nullptr ? std::make_shared<Data>(bstr) : nullptr; }
+void _bstr_t::Attach(BSTR bstr) {
+    m_data = bstr != nullptr ? std::make_shared<Data>(bstr) : nullptr;
+}
 
 BSTR _bstr_t::Detach() {
     if (!m_data) {

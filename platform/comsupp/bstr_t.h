@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/comsupp/com_error.h"
+#include "platform/oleaut32/bstr.h"
 
 class _bstr_t {
 public:

@@ -5,9 +5,10 @@
 _com_error::_com_error(HRESULT hr, BSTR description) : m_hr(hr), m_description(description) {}
 
 _com_error::_com_error(const _com_error& other)
-    : m_hr(other.m_hr), m_description(other.m_description != nullptr
-                                          ? SysAllocStringLen(other.m_description, SysStringLen(other.m_description))
-                                          : nullptr) {}
+    : m_hr(other.m_hr),
+      m_description(other.m_description != nullptr
+                        ? SysAllocStringLen(other.m_description, SysStringLen(other.m_description))
+                        : nullptr) {}
 
 _com_error& _com_error::operator=(const _com_error& other) {
     if (this != &other) {
@@ -20,10 +21,14 @@ _com_error& _com_error::operator=(const _com_error& other) {
     return *this;
 }
 
-_com_error::~_com_error() { SysFreeString(m_description); }
+_com_error::~_com_error() {
+    SysFreeString(m_description);
+}
 
 _bstr_t _com_error::Description() const {
     return m_description != nullptr ? _bstr_t(m_description, true) : _bstr_t();
 }
 
-void _com_issue_error(HRESULT hr) { throw _com_error(hr); }
+void _com_issue_error(HRESULT hr) {
+    throw _com_error(hr);
+}

@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/comsupp/com_error.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/unknown.h"
-#include "platform/comsupp/com_error.h"
 
 template <class Interface, const IID* piid> class _com_IIID {
 public:

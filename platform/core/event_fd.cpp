@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/core/win32_error.h"
 #include "platform/core/wait_annotations.h"
+#include "platform/core/win32_error.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {

@@ -54,7 +54,6 @@ bool HandleTable::Close(HANDLE handle) {
 } // namespace platform
 
 BOOL CloseHandle(HANDLE hObject) {
-    return platform::GuardLastError(FALSE, [&]() -> BOOL {
-        return platform::HandleTable::Instance().Close(hObject) ? TRUE : FALSE;
-    });
+    return platform::GuardLastError(
+        FALSE, [&]() -> BOOL { return platform::HandleTable::Instance().Close(hObject) ? TRUE : FALSE; });
 }

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/kernel_object.h"
+#include "platform/winapi/errors.h"
 #include "platform/winapi/types.h"
 
 namespace platform {

@@ -47,7 +47,9 @@ template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 
 template <class T, class Visitor>
-concept RecordFor = requires(T& value, Visitor& visitor) { std::remove_const_t<T>::Fields(value, visitor); };
+concept RecordFor = requires(T& value, Visitor& visitor) {
+    std::remove_const_t<T>::Fields(value, visitor);
+};
 
 // What a reader accepts beyond what arrived: its longest text, in UTF-16 units, and its longest
 // list, in items.

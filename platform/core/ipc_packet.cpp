@@ -83,7 +83,8 @@ PacketResult ReceivePacket(int socket, std::size_t maxBytes, std::vector<std::ui
     if (received == 0 && arrived.empty()) {
         return PacketResult::Closed; // a seqpacket peer that has gone reads as an empty packet
     }
-    if ((message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || static_cast<std::size_t>(received) > maxBytes) {
+    if ((message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
+        static_cast<std::size_t>(received) > maxBytes) {
         return PacketResult::Failed;
     }
     bytes->resize(static_cast<std::size_t>(received));

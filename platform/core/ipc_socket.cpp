@@ -43,7 +43,8 @@ SocketAddress::SocketAddress(const std::string& folder, const char* name) {
 }
 
 bool SetSocketTimeouts(int socket, const SocketTimeouts& timeouts) {
-    return SetTimeout(socket, SO_SNDTIMEO, timeouts.sendMs) && SetTimeout(socket, SO_RCVTIMEO, timeouts.receiveMs);
+    return SetTimeout(socket, SO_SNDTIMEO, timeouts.sendMs) &&
+           SetTimeout(socket, SO_RCVTIMEO, timeouts.receiveMs);
 }
 
 UniqueFd ConnectSocket(const SocketAddress& address, int type, const SocketTimeouts& timeouts) {

@@ -162,7 +162,9 @@ std::uint64_t PrefixGeneration() {
     return Current().generation.load(std::memory_order_acquire);
 }
 
-std::string PrefixFile(std::string_view name) { return PrefixFolder() + "/" + std::string(name); }
+std::string PrefixFile(std::string_view name) {
+    return PrefixFolder() + "/" + std::string(name);
+}
 
 std::string ToHostPath(std::u16string_view windowsPath) {
     const std::string path = Utf16ToUtf8(windowsPath);

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/server_protocol.h"
 #include "platform/core/unique_fd.h"
 #include "platform/core/wire_message.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 

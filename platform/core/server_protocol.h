@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/winapi/access_rights.h"
 #include "platform/advapi32/object_security.h"
+#include "platform/winapi/access_rights.h"
 
 namespace platform::protocol {
 
@@ -281,9 +281,7 @@ struct FindComClassRequest {
         }
     };
 
-    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
-        visit(self.clsid);
-    }
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) { visit(self.clsid); }
 };
 
 // The right to start the class's server, so that two clients never start two. Granted to one
@@ -294,9 +292,7 @@ struct ClaimComServerStartRequest {
     using Reply = Done;
     std::u16string clsid;
 
-    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
-        visit(self.clsid);
-    }
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) { visit(self.clsid); }
 };
 
 struct ReleaseComServerStartRequest {
@@ -304,9 +300,7 @@ struct ReleaseComServerStartRequest {
     using Reply = Done;
     std::u16string clsid;
 
-    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
-        visit(self.clsid);
-    }
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) { visit(self.clsid); }
 };
 
 // OpenObjectRequest on a caller's behalf, for a thread that impersonates the caller: granted only

@@ -8,7 +8,8 @@ namespace platform {
 
 UniqueFd ConnectServerSocket(const std::string& prefixFolder) {
     // Never waits: a full backlog fails at once with EAGAIN.
-    return ipc::ConnectSocket(ipc::SocketAddress(prefixFolder, kServerSocketName), SOCK_SEQPACKET | SOCK_NONBLOCK);
+    return ipc::ConnectSocket(ipc::SocketAddress(prefixFolder, kServerSocketName),
+                              SOCK_SEQPACKET | SOCK_NONBLOCK);
 }
 
 } // namespace platform

@@ -21,7 +21,8 @@ using ipc::PacketResult;
 // set, when there is no server listening there.
 UniqueFd ConnectServerSocket(const std::string& prefixFolder);
 
-inline PacketResult SendPacket(int socket, const std::vector<std::uint8_t>& bytes, const std::vector<int>& fds) {
+inline PacketResult SendPacket(int socket, const std::vector<std::uint8_t>& bytes,
+                               const std::vector<int>& fds) {
     return ipc::SendPacket(socket, bytes, fds, wire::kMaxMessageBytes);
 }
 

@@ -1,13 +1,13 @@
 #include "platform/devices/devices.h"
 
-#include "platform/setupapi/device_keys.h"
-#include "platform/user32/device_notifications.h"
-#include "platform/devices/device_store.h"
+#include "platform/advapi32/registry/registry.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
-#include "platform/winapi/errors.h"
-#include "platform/advapi32/registry/registry.h"
+#include "platform/devices/device_store.h"
+#include "platform/setupapi/device_keys.h"
 #include "platform/text/text_helpers.h"
+#include "platform/user32/device_notifications.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/sqlite_connection.h"
 #include "platform/text/text_helpers.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -36,8 +36,10 @@ constexpr char kSelectDevices[] = "SELECT devinst, instance_id, setup_class, har
 // One transaction; a body that answers an error rolls it back.
 DWORD RunTransaction(SqliteAccess access, const std::function<DWORD(sqlite3*)>& body) {
     static const PrefixDatabase database(
-        "devices.db", [](sqlite3* db, PrefixDatabase::Generation /*generation*/) { SqliteExec(db, kSchema); });
-    return database.Run(access, [&](sqlite3* db, PrefixDatabase::Generation /*generation*/) { return body(db); });
+        "devices.db",
+        [](sqlite3* db, PrefixDatabase::Generation /*generation*/) { SqliteExec(db, kSchema); });
+    return database.Run(access,
+                        [&](sqlite3* db, PrefixDatabase::Generation /*generation*/) { return body(db); });
 }
 
 SqliteStatement& BindText(SqliteStatement& statement, int index, std::u16string_view text) {

@@ -61,8 +61,9 @@ bool ReadDib(const BYTE* data, size_t size, bool withMask, PixelImage* image) {
         for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
             const BYTE* p = row + x * (bits / 8);
             const uint32_t alpha = bits == 32 ? p[3] : 0xFFu;
-            result.pixels[y * static_cast<size_t>(width) + x] =
-                (alpha << 24) | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+            result.pixels[y * static_cast<size_t>(width) + x] = (alpha << 24) |
+                                                                (static_cast<uint32_t>(p[2]) << 16) |
+                                                                (static_cast<uint32_t>(p[1]) << 8) | p[0];
             if (withMask) {
                 const BYTE* maskRow = mask + source * maskStride;
                 result.transparent[y * static_cast<size_t>(width) + x] =

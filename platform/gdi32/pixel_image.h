@@ -24,9 +24,12 @@ struct PixelImage {
     // One byte a pixel, 1 where the mask makes it transparent; empty when nothing is.
     std::vector<uint8_t> transparent;
 
-    uint32_t At(LONG x, LONG y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    uint32_t At(LONG x, LONG y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
     bool IsTransparent(LONG x, LONG y) const {
-        return !transparent.empty() && transparent[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != 0;
+        return !transparent.empty() &&
+               transparent[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != 0;
     }
 };
 

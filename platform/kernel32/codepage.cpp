@@ -6,8 +6,8 @@
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
 #include "platform/text/charset.h"
-#include "platform/winapi/errors.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/text/unicode.h"
 #include "platform/core/entry_guard.h"
+#include "platform/text/unicode.h"
 
 void OutputDebugStringW(LPCWSTR lpOutputString) {
     platform::GuardLastError([&] {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/entry_guard.h"
+#include "platform/winapi/errors.h"
 
 namespace {
 

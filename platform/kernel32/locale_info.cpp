@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/host_environment.h"
-#include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
-#include "platform/text/text_helpers.h"
 #include "platform/core/entry_guard.h"
+#include "platform/core/host_environment.h"
+#include "platform/text/text_helpers.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -20,17 +20,16 @@ constexpr WCHAR kGeoValue[] = u"Nation";
 
 // ISO 3166 territory codes and their Windows GEO numbers.
 constexpr std::pair<const char*, DWORD> kTerritories[] = {
-    {"AE", 224}, {"AR", 11},  {"AT", 14},  {"AU", 12},  {"BE", 21},  {"BG", 35},  {"BR", 32},
-    {"BY", 29},  {"CA", 39},  {"CH", 223}, {"CL", 46},  {"CN", 45},  {"CO", 51},  {"CR", 54},
-    {"CY", 59},  {"CZ", 75},  {"DE", 94},  {"DK", 61},  {"DO", 65},  {"EC", 66},  {"EE", 70},
-    {"EG", 67},  {"ES", 217}, {"FI", 77},  {"FR", 84},  {"GB", 242}, {"GR", 98},  {"GT", 99},
-    {"HK", 104}, {"HR", 108}, {"HU", 109}, {"ID", 111}, {"IE", 68},  {"IL", 117}, {"IN", 113},
-    {"IS", 110}, {"IT", 118}, {"JP", 122}, {"KR", 134}, {"KZ", 137}, {"LI", 145}, {"LT", 141},
-    {"LU", 147}, {"LV", 140}, {"MA", 159}, {"MT", 163}, {"MX", 166}, {"MY", 167}, {"NL", 176},
-    {"NO", 177}, {"NZ", 183}, {"PA", 192}, {"PE", 187}, {"PH", 201}, {"PK", 190}, {"PL", 191},
-    {"PR", 202}, {"PT", 193}, {"RO", 200}, {"RS", 271}, {"RU", 203}, {"SA", 205}, {"SE", 221},
-    {"SG", 215}, {"SI", 212}, {"SK", 143}, {"TH", 227}, {"TR", 235}, {"TW", 237}, {"UA", 241},
-    {"US", 244}, {"UY", 246}, {"VE", 249}, {"VN", 251}, {"ZA", 209},
+    {"AE", 224}, {"AR", 11},  {"AT", 14},  {"AU", 12},  {"BE", 21},  {"BG", 35},  {"BR", 32},  {"BY", 29},
+    {"CA", 39},  {"CH", 223}, {"CL", 46},  {"CN", 45},  {"CO", 51},  {"CR", 54},  {"CY", 59},  {"CZ", 75},
+    {"DE", 94},  {"DK", 61},  {"DO", 65},  {"EC", 66},  {"EE", 70},  {"EG", 67},  {"ES", 217}, {"FI", 77},
+    {"FR", 84},  {"GB", 242}, {"GR", 98},  {"GT", 99},  {"HK", 104}, {"HR", 108}, {"HU", 109}, {"ID", 111},
+    {"IE", 68},  {"IL", 117}, {"IN", 113}, {"IS", 110}, {"IT", 118}, {"JP", 122}, {"KR", 134}, {"KZ", 137},
+    {"LI", 145}, {"LT", 141}, {"LU", 147}, {"LV", 140}, {"MA", 159}, {"MT", 163}, {"MX", 166}, {"MY", 167},
+    {"NL", 176}, {"NO", 177}, {"NZ", 183}, {"PA", 192}, {"PE", 187}, {"PH", 201}, {"PK", 190}, {"PL", 191},
+    {"PR", 202}, {"PT", 193}, {"RO", 200}, {"RS", 271}, {"RU", 203}, {"SA", 205}, {"SE", 221}, {"SG", 215},
+    {"SI", 212}, {"SK", 143}, {"TH", 227}, {"TR", 235}, {"TW", 237}, {"UA", 241}, {"US", 244}, {"UY", 246},
+    {"VE", 249}, {"VN", 251}, {"ZA", 209},
 };
 
 // The prefix's pinned GEO id, or 0.

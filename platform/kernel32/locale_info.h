@@ -20,10 +20,10 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCTYPE LOCALE_IGEOID = 0x0000005B;
 constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;
 
-// Only LOCALE_IGEOID of the two default locales is served (ERROR_INVALID_PARAMETER otherwise). With LOCALE_RETURN_NUMBER the GEO id is written as a
-// DWORD into lpLCData, whose cchData counts WCHARs (at least 2), and 2 is returned; without it the
-// decimal text with its terminator, returning the WCHARs written. cchData 0 asks for the size.
-// ERROR_INSUFFICIENT_BUFFER when the buffer is too small; 0 on every failure.
+// Only LOCALE_IGEOID of the two default locales is served (ERROR_INVALID_PARAMETER otherwise). With
+// LOCALE_RETURN_NUMBER the GEO id is written as a DWORD into lpLCData, whose cchData counts WCHARs (at least
+// 2), and 2 is returned; without it the decimal text with its terminator, returning the WCHARs written.
+// cchData 0 asks for the size. ERROR_INSUFFICIENT_BUFFER when the buffer is too small; 0 on every failure.
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 
 namespace platform {

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/winapi/errors.h"
-#include "platform/shell32/known_folders.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
 #include "platform/core/prefix.h"
 #include "platform/kernel32/profile_document.h"
 #include "platform/kernel32/profile_file.h"
+#include "platform/shell32/known_folders.h"
 #include "platform/text/text_helpers.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -98,8 +98,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
         }
         const auto value = platform::ReadValue(lpAppName, lpKeyName, lpFileName);
         const std::u16string text =
-            value ? *value
-                  : std::u16string(platform::TrimEnd(lpDefault != nullptr ? lpDefault : u""));
+            value ? *value : std::u16string(platform::TrimEnd(lpDefault != nullptr ? lpDefault : u""));
         const std::size_t copied = text.size() < nSize ? text.size() : nSize - 1;
         text.copy(lpReturnedString, copied);
         lpReturnedString[copied] = 0;
@@ -111,7 +110,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
     return platform::GuardLastError(FALSE, [&]() -> BOOL {
         if (lpAppName == nullptr) {
             // All three null asks to flush a cache, and there is none.
-            return lpKeyName == nullptr && lpString == nullptr ? TRUE : platform::Fail(ERROR_INVALID_PARAMETER);
+            return lpKeyName == nullptr && lpString == nullptr ? TRUE
+                                                               : platform::Fail(ERROR_INVALID_PARAMETER);
         }
         if (platform::HoldsLineBreak(lpAppName) || platform::HoldsLineBreak(lpKeyName) ||
             platform::HoldsLineBreak(lpString)) {

@@ -1,5 +1,5 @@
-#include "platform/core/unique_fd.h"
 #include "platform/kernel32/profile_file.h"
+#include "platform/core/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "platform/kernel32/codepage.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/kernel32/codepage.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/codepage.h"
 
 namespace platform {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/text/unicode.h"
 #include "platform/msxml6/xml_strings.h"
+#include "platform/text/unicode.h"
 
 namespace platform::xml::detail {
 

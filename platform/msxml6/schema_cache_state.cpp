@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/text/unicode.h"
 #include "platform/msxml6/error_collector.h"
+#include "platform/text/unicode.h"
 
 namespace platform::xml::detail {
 namespace {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/core/prefix.h"
-#include "platform/text/unicode.h"
 #include "platform/msxml6/document_state.h"
 #include "platform/msxml6/file_bytes.h"
 #include "platform/msxml6/schema_cache_state.h"
@@ -16,6 +15,7 @@
 #include "platform/msxml6/xml_schema_cache.h"
 #include "platform/msxml6/xml_serializer.h"
 #include "platform/msxml6/xml_strings.h"
+#include "platform/text/unicode.h"
 
 namespace platform::xml {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/winapi/errors.h"
 #include "platform/msxml6/xml_node.h"
 #include "platform/msxml6/xml_parse_error.h"
+#include "platform/winapi/errors.h"
 
 namespace platform::xml {
 

@@ -6,17 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/unicode.h"
 #include "platform/msxml6/document_state.h"
 #include "platform/msxml6/dom_view.h"
 #include "platform/msxml6/node_text.h"
 #include "platform/msxml6/tree_links.h"
-#include "platform/msxml6/xpath_query.h"
 #include "platform/msxml6/xml_document.h"
 #include "platform/msxml6/xml_names.h"
 #include "platform/msxml6/xml_node_list.h"
 #include "platform/msxml6/xml_serializer.h"
 #include "platform/msxml6/xml_strings.h"
+#include "platform/msxml6/xpath_query.h"
+#include "platform/text/unicode.h"
 
 namespace platform::xml {
 namespace {

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/winapi/errors.h"
 #include "platform/msxml6/xml_node_type.h"
+#include "platform/winapi/errors.h"
 
 struct _xmlNode;
 

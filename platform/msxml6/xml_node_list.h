@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/msxml6/xml_node.h"
 #include "platform/winapi/errors.h"
 #include "platform/winapi/types.h"
-#include "platform/msxml6/xml_node.h"
 
 namespace platform::xml {
 

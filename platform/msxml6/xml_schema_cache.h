@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/msxml6/xml_parse_error.h"
 #include "platform/winapi/errors.h"
 #include "platform/winapi/types.h"
-#include "platform/msxml6/xml_parse_error.h"
 
 namespace platform::xml {
 

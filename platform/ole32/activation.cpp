@@ -3,12 +3,12 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/core/entry_guard.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/inproc_servers.h"
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/local_server_hook.h"
 #include "platform/ole32/registry_text.h"
-#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -123,9 +123,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
 }
 
 void CoFreeUnusedLibraries() {
-    platform::GuardLastError([&] {
-        platform::InprocServers::Instance().FreeUnused();
-    });
+    platform::GuardLastError([&] { platform::InprocServers::Instance().FreeUnused(); });
 }
 
 namespace platform {

@@ -68,7 +68,9 @@ ThreadApartment& CurrentThreadApartment() {
 // A thread of CreateThread leaves its apartment as it ends, before its handle is signalled.
 struct ApartmentDetachRegistration {
     ApartmentDetachRegistration() { platform::RegisterThreadDetachCallback(&platform::EndThreadApartment); }
-    ~ApartmentDetachRegistration() { platform::UnregisterThreadDetachCallback(&platform::EndThreadApartment); }
+    ~ApartmentDetachRegistration() {
+        platform::UnregisterThreadDetachCallback(&platform::EndThreadApartment);
+    }
 };
 const ApartmentDetachRegistration g_detachRegistration;
 
@@ -92,9 +94,7 @@ HRESULT CoInitialize(LPVOID pvReserved) {
 }
 
 void CoUninitialize() {
-    platform::GuardLastError([&] {
-        CurrentThreadApartment().Leave();
-    });
+    platform::GuardLastError([&] { CurrentThreadApartment().Leave(); });
 }
 
 namespace platform {

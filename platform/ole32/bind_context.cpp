@@ -1,7 +1,7 @@
 #include "platform/ole32/bind_context.h"
 
-#include "platform/ole32/com_object.h"
 #include "platform/core/entry_guard.h"
+#include "platform/ole32/com_object.h"
 
 namespace {
 

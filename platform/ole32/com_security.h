@@ -5,9 +5,9 @@
 
 #include <optional>
 
+#include "platform/advapi32/security.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/com_types.h"
-#include "platform/advapi32/security.h"
 
 constexpr DWORD RPC_C_AUTHN_LEVEL_DEFAULT = 0;
 constexpr DWORD RPC_C_AUTHN_LEVEL_NONE = 1;

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/advapi32/registry/registry.h"
+#include "platform/core/entry_guard.h"
 #include "platform/ole32/registry_text.h"
 #include "platform/ole32/task_memory.h"
-#include "platform/advapi32/registry/registry.h"
 #include "platform/text/unicode.h"
-#include "platform/core/entry_guard.h"
 
 namespace {
 

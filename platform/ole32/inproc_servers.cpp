@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ole32/com_errors.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/ole32/com_errors.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,12 @@
 #include "platform/ole32/local_server.h"
 
-#include "platform/ole32/apartment.h"
-#include "platform/ole32/remote/local_server_endpoint.h"
-#include "platform/ole32/registered_classes.h"
-#include "platform/winapi/guid.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/server_connection.h"
+#include "platform/ole32/apartment.h"
+#include "platform/ole32/registered_classes.h"
+#include "platform/ole32/remote/local_server_endpoint.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/guid.h"
 
 HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags,
                               LPDWORD lpdwRegister) {
@@ -23,7 +23,8 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
             return CO_E_NOTINITIALIZED;
         }
         HRESULT hr = S_OK;
-        const std::shared_ptr<platform::LocalServerEndpoint> endpoint = platform::LocalServerEndpoint::ForProcess(&hr);
+        const std::shared_ptr<platform::LocalServerEndpoint> endpoint =
+            platform::LocalServerEndpoint::ForProcess(&hr);
         if (endpoint == nullptr) {
             return hr;
         }

@@ -21,8 +21,8 @@
 // calls on an object the server no longer holds answer RPC_E_DISCONNECTED.
 #pragma once
 
-#include "platform/ole32/remote/call_context.h"
 #include "platform/ole32/com_errors.h"
+#include "platform/ole32/remote/call_context.h"
 #include "platform/ole32/unknown.h"
 
 constexpr DWORD REGCLS_SINGLEUSE = 0;

@@ -5,20 +5,20 @@
 #include <thread>
 
 #include "platform/advapi32/service_manager.h"
+#include "platform/core/entry_guard.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/server_connection.h"
 #include "platform/kernel32/clock.h"
-#include "platform/ole32/remote/channel_connection.h"
+#include "platform/kernel32/process/processes.h"
+#include "platform/kernel32/sync/waits.h"
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/local_server_hook.h"
 #include "platform/ole32/registered_classes.h"
 #include "platform/ole32/registry_text.h"
+#include "platform/ole32/remote/channel_connection.h"
 #include "platform/ole32/remote/remote_object.h"
-#include "platform/winapi/guid.h"
-#include "platform/core/entry_guard.h"
-#include "platform/core/handle_table.h"
-#include "platform/kernel32/process/processes.h"
-#include "platform/core/server_connection.h"
 #include "platform/text/unicode.h"
-#include "platform/kernel32/sync/waits.h"
+#include "platform/winapi/guid.h"
 
 namespace platform {
 namespace {
@@ -99,7 +99,7 @@ HRESULT StartServer(const StartRecipe& recipe, HANDLE* process) {
         const DWORD error = starter != nullptr ? starter(recipe.serviceName.c_str())
                                                : StartInstalledService(recipe.serviceName.c_str());
         return error == ERROR_SUCCESS || error == ERROR_SERVICE_ALREADY_RUNNING ? S_OK
-                                                                              : HRESULT_FROM_WIN32(error);
+                                                                                : HRESULT_FROM_WIN32(error);
     }
     std::u16string commandLine = recipe.command + u" -Embedding";
     STARTUPINFOW startup{};

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/entry_guard.h"
 #include "platform/ole32/moniker_display_name.h"
 #include "platform/ole32/moniker_session_class.h"
 #include "platform/text/unicode.h"
-#include "platform/core/entry_guard.h"
 
 HRESULT MkParseDisplayName(LPBC pbc, LPCOLESTR szUserName, ULONG* pchEaten, LPMONIKER* ppmk) {
     return platform::GuardHresult([&]() -> HRESULT {

@@ -5,9 +5,9 @@
 // The interface holds only the method the system calls; it is not the full Windows interface.
 #pragma once
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/bind_context.h"
 #include "platform/ole32/unknown.h"
+#include "platform/oleaut32/bstr.h"
 
 // A display name that no moniker class understands.
 constexpr HRESULT MK_E_SYNTAX = static_cast<HRESULT>(0x800401E4);

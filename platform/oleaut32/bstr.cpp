@@ -29,7 +29,9 @@ BSTR AllocateBytes(const void* source, UINT byteCount) {
     return reinterpret_cast<BSTR>(block + kHeader);
 }
 
-BYTE* BlockOf(BSTR bstr) { return reinterpret_cast<BYTE*>(bstr) - kHeader; }
+BYTE* BlockOf(BSTR bstr) {
+    return reinterpret_cast<BYTE*>(bstr) - kHeader;
+}
 
 } // namespace
 
@@ -47,7 +49,9 @@ BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch) {
     return AllocateBytes(pch, cch * static_cast<UINT>(sizeof(OLECHAR)));
 }
 
-BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) { return AllocateBytes(psz, len); }
+BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {
+    return AllocateBytes(psz, len);
+}
 
 UINT SysStringByteLen(BSTR bstr) {
     if (bstr == nullptr) {
@@ -58,7 +62,9 @@ UINT SysStringByteLen(BSTR bstr) {
     return length;
 }
 
-UINT SysStringLen(BSTR bstr) { return static_cast<UINT>(SysStringByteLen(bstr) / sizeof(OLECHAR)); }
+UINT SysStringLen(BSTR bstr) {
+    return static_cast<UINT>(SysStringByteLen(bstr) / sizeof(OLECHAR));
+}
 
 void SysFreeString(BSTR bstr) {
     if (bstr != nullptr) {

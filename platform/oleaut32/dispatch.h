@@ -2,8 +2,8 @@
 // calls through automation by name, so type information is never offered.
 #pragma once
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/unknown.h"
+#include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/variant.h"
 
 inline constexpr IID IID_IDispatch = {

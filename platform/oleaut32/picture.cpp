@@ -100,6 +100,6 @@ HRESULT OleCreatePictureIndirect(LPPICTDESC lpPictDesc, REFIID riid, BOOL fOwn, 
         return E_NOINTERFACE;
     }
     return platform::ComObject<CPicture>::CreateInstance(nullptr, nullptr, riid, lplpvObj,
-                                                          static_cast<SHORT>(lpPictDesc->picType), handle, *image,
-                                                          fOwn != FALSE);
+                                                         static_cast<SHORT>(lpPictDesc->picType), handle,
+                                                         *image, fOwn != FALSE);
 }

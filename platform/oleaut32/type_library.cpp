@@ -3,11 +3,11 @@
 #include <charconv>
 #include <string>
 
+#include "platform/advapi32/registry/registry.h"
+#include "platform/core/entry_guard.h"
 #include "platform/ole32/registry_text.h"
 #include "platform/ole32/registry_tree.h"
-#include "platform/advapi32/registry/registry.h"
 #include "platform/text/unicode.h"
-#include "platform/core/entry_guard.h"
 
 namespace {
 
@@ -68,11 +68,12 @@ HRESULT Register(const platform::TypeLibraryDescription* ptlib, LPCOLESTR szFull
         if (platform::OpenClassesKey(perUser, true, classes) != ERROR_SUCCESS) {
             return TYPE_E_REGISTRYACCESS;
         }
-        const std::u16string version =
-            LibraryKey(attributes.guid) + u"\\" + VersionName(attributes.wMajorVerNum, attributes.wMinorVerNum);
+        const std::u16string version = LibraryKey(attributes.guid) + u"\\" +
+                                       VersionName(attributes.wMajorVerNum, attributes.wMinorVerNum);
         LSTATUS status = WriteKey(classes, version, ptlib->name != nullptr ? ptlib->name : u"");
         if (status == ERROR_SUCCESS) {
-            status = WriteKey(classes, version + u"\\" + Number(attributes.lcid, 16) + u"\\" + kind, szFullPath);
+            status =
+                WriteKey(classes, version + u"\\" + Number(attributes.lcid, 16) + u"\\" + kind, szFullPath);
         }
         if (status == ERROR_SUCCESS) {
             status = WriteKey(classes, version + u"\\FLAGS", Number(attributes.wLibFlags, 10));

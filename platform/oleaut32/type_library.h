@@ -3,9 +3,9 @@
 // value the library's name) with <lcid>\win64 (the library's path), FLAGS and HELPDIR below it.
 #pragma once
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/com_types.h"
+#include "platform/oleaut32/bstr.h"
 
 enum SYSKIND { SYS_WIN16 = 0, SYS_WIN32 = 1, SYS_MAC = 2, SYS_WIN64 = 3 };
 

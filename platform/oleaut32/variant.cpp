@@ -1,7 +1,7 @@
 #include "platform/oleaut32/variant.h"
 
-#include "platform/oleaut32/dispatch.h"
 #include "platform/ole32/unknown.h"
+#include "platform/oleaut32/dispatch.h"
 
 namespace platform {
 

@@ -3,9 +3,9 @@
 // VariantClear and VariantCopy answer DISP_E_BADVARTYPE for any other type.
 #pragma once
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/com_types.h"
+#include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/safearray.h"
 
 struct IUnknown;

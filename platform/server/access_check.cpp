@@ -1,7 +1,7 @@
 #include "platform/server/access_check.h"
 
-#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
 
 namespace platform::server {

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/winapi/access_rights.h"
 #include "platform/advapi32/object_security.h"
-#include "platform/server/accounts.h"
 #include "platform/core/server_protocol.h"
+#include "platform/server/accounts.h"
+#include "platform/winapi/access_rights.h"
 
 namespace platform::server {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/advapi32/registry/registry_connection.h"
-#include "platform/winapi/errors.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform::server {
 namespace {

@@ -7,8 +7,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/server/accounts.h"
 #include "platform/core/unique_fd.h"
+#include "platform/server/accounts.h"
 
 namespace platform::server {
 

@@ -5,14 +5,14 @@
 
 #include <cerrno>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/win32_error.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/server/access_check.h"
 #include "platform/server/section_object.h"
 #include "platform/server/sync_objects.h"
+#include "platform/winapi/errors.h"
 
 namespace platform::server {
 

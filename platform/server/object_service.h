@@ -6,9 +6,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/core/server_protocol.h"
 #include "platform/server/object_directory.h"
 #include "platform/server/service.h"
-#include "platform/core/server_protocol.h"
 
 namespace platform::server {
 

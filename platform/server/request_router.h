@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/winapi/errors.h"
-#include "platform/server/client.h"
 #include "platform/core/server_protocol.h"
 #include "platform/core/wire_message.h"
+#include "platform/server/client.h"
+#include "platform/winapi/errors.h"
 
 namespace platform::server {
 

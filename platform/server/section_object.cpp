@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/win32_error.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/file/sealed_memory.h"
+#include "platform/winapi/errors.h"
 
 namespace platform::server {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/core/unique_fd.h"
 #include "platform/server/named_object.h"
 #include "platform/winapi/types.h"
-#include "platform/core/unique_fd.h"
 
 namespace platform::server {
 

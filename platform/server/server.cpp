@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/kernel32/clock.h"
 #include "platform/core/server_socket.h"
+#include "platform/kernel32/clock.h"
 
 namespace platform::server {
 namespace {

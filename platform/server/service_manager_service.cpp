@@ -64,14 +64,10 @@ void ServiceManagerService::Register(RequestRouter& router) {
         [this](Client& client, const InstallServiceRequest& request, Done&, std::vector<UniqueFd>&) {
             return Install(client, request.name);
         });
-    router.On<DeleteServiceRequest>(
-        [this](Client& client, const DeleteServiceRequest& request, Done&, std::vector<UniqueFd>&) {
-            return Delete(client, request.name);
-        });
-    router.On<StartServiceRequest>(
-        [this](Client&, const StartServiceRequest& request, Done&, std::vector<UniqueFd>&) {
-            return Start(request);
-        });
+    router.On<DeleteServiceRequest>([this](Client& client, const DeleteServiceRequest& request, Done&,
+                                           std::vector<UniqueFd>&) { return Delete(client, request.name); });
+    router.On<StartServiceRequest>([this](Client&, const StartServiceRequest& request, Done&,
+                                          std::vector<UniqueFd>&) { return Start(request); });
     router.On<QueryServiceStatusRequest>([this](Client&, const QueryServiceStatusRequest& request,
                                                 ServiceStatusReply& reply, std::vector<UniqueFd>&) {
         if (const DWORD invalid = CheckServiceName(request.name); invalid != ERROR_SUCCESS) {
@@ -84,29 +80,25 @@ void ServiceManagerService::Register(RequestRouter& router) {
         }
         return ERROR_SUCCESS;
     });
-    router.On<ControlServiceRequest>([this](Client& client, const ControlServiceRequest& request,
-                                            ControlServiceRequest::Reply& reply, std::vector<UniqueFd>&) {
-        return Control(client, request, reply);
-    });
-    router.On<ServiceControlOutcomeRequest>([this](Client&, const ServiceControlOutcomeRequest& request,
-                                                   ServiceControlOutcomeRequest::Reply& reply,
-                                                   std::vector<UniqueFd>&) { return Outcome(request, reply); });
-    router.On<ConnectServiceDispatcherRequest>([this](Client& client, const ConnectServiceDispatcherRequest&,
-                                                      ServiceStartReply& reply, std::vector<UniqueFd>&) {
-        return ConnectDispatcher(client, reply);
-    });
-    router.On<SetServiceStatusRequest>(
-        [this](Client& client, const SetServiceStatusRequest& request, Done&, std::vector<UniqueFd>&) {
-            return SetStatus(client, request);
-        });
+    router.On<ControlServiceRequest>(
+        [this](Client& client, const ControlServiceRequest& request, ControlServiceRequest::Reply& reply,
+               std::vector<UniqueFd>&) { return Control(client, request, reply); });
+    router.On<ServiceControlOutcomeRequest>(
+        [this](Client&, const ServiceControlOutcomeRequest& request,
+               ServiceControlOutcomeRequest::Reply& reply,
+               std::vector<UniqueFd>&) { return Outcome(request, reply); });
+    router.On<ConnectServiceDispatcherRequest>(
+        [this](Client& client, const ConnectServiceDispatcherRequest&, ServiceStartReply& reply,
+               std::vector<UniqueFd>&) { return ConnectDispatcher(client, reply); });
+    router.On<SetServiceStatusRequest>([this](Client& client, const SetServiceStatusRequest& request, Done&,
+                                              std::vector<UniqueFd>&) { return SetStatus(client, request); });
     router.On<ServiceControlDoneRequest>(
         [this](Client& client, const ServiceControlDoneRequest& request, Done&, std::vector<UniqueFd>&) {
             return ControlDone(client, request);
         });
-    router.On<RaiseSystemEventRequest>([this](Client& client, const RaiseSystemEventRequest& request,
-                                              RaiseSystemEventRequest::Reply& reply, std::vector<UniqueFd>&) {
-        return Raise(client, request, reply);
-    });
+    router.On<RaiseSystemEventRequest>(
+        [this](Client& client, const RaiseSystemEventRequest& request, RaiseSystemEventRequest::Reply& reply,
+               std::vector<UniqueFd>&) { return Raise(client, request, reply); });
 }
 
 DWORD ServiceManagerService::Install(const Client& client, const std::u16string& name) {
@@ -250,8 +242,8 @@ DWORD ServiceManagerService::Outcome(const protocol::ServiceControlOutcomeReques
 
 DWORD ServiceManagerService::ConnectDispatcher(const Client& client, protocol::ServiceStartReply& reply) {
     for (auto& [folded, instance] : m_instances) {
-        if (instance.pid == client.GetAccount().pid && instance.pidfd.Get() >= 0 && instance.dispatcher == 0 &&
-            instance.status.state == SERVICE_START_PENDING) {
+        if (instance.pid == client.GetAccount().pid && instance.pidfd.Get() >= 0 &&
+            instance.dispatcher == 0 && instance.status.state == SERVICE_START_PENDING) {
             instance.dispatcher = client.Id();
             instance.status.dispatched = true;
             reply.name = instance.name;
@@ -262,7 +254,8 @@ DWORD ServiceManagerService::ConnectDispatcher(const Client& client, protocol::S
     return ERROR_FAILED_SERVICE_CONTROLLER_CONNECT; // not a process the manager started
 }
 
-DWORD ServiceManagerService::SetStatus(const Client& client, const protocol::SetServiceStatusRequest& request) {
+DWORD ServiceManagerService::SetStatus(const Client& client,
+                                       const protocol::SetServiceStatusRequest& request) {
     Instance* instance = OwnedBy(client, request.name);
     if (instance == nullptr || instance->status.state == SERVICE_STOPPED) {
         return ERROR_INVALID_HANDLE; // a stopped service's handle is spent
@@ -271,17 +264,17 @@ DWORD ServiceManagerService::SetStatus(const Client& client, const protocol::Set
         return ERROR_INVALID_DATA;
     }
     const bool dispatched = instance->status.dispatched;
-    instance->status = protocol::ServiceStatusReply{request.state,           request.controlsAccepted,
-                                                    request.win32ExitCode,   request.specificExitCode,
-                                                    request.checkPoint,      request.waitHint,
-                                                    instance->status.processId, dispatched};
+    instance->status = protocol::ServiceStatusReply{
+        request.state,      request.controlsAccepted, request.win32ExitCode,      request.specificExitCode,
+        request.checkPoint, request.waitHint,         instance->status.processId, dispatched};
     if (request.state == SERVICE_STOPPED) {
         MarkStopped(*instance, request.win32ExitCode);
     }
     return ERROR_SUCCESS;
 }
 
-DWORD ServiceManagerService::ControlDone(const Client& client, const protocol::ServiceControlDoneRequest& request) {
+DWORD ServiceManagerService::ControlDone(const Client& client,
+                                         const protocol::ServiceControlDoneRequest& request) {
     Instance* instance = OwnedBy(client, request.name);
     if (instance == nullptr) {
         return ERROR_INVALID_HANDLE;
@@ -353,7 +346,8 @@ ServiceManagerService::Instance* ServiceManagerService::Find(const std::u16strin
     return &instance;
 }
 
-ServiceManagerService::Instance* ServiceManagerService::OwnedBy(const Client& client, const std::u16string& name) {
+ServiceManagerService::Instance* ServiceManagerService::OwnedBy(const Client& client,
+                                                                const std::u16string& name) {
     Instance* instance = Find(name);
     if (instance == nullptr || instance->pid == 0 || instance->pid != client.GetAccount().pid) {
         return nullptr;

@@ -72,7 +72,8 @@ std::vector<std::string> ServiceEnvironment(const std::string& prefixFolder, con
     for (char* const* entry = copy.Entries(); *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        if (name == "KRN_PREFIX" || (identity.change && (name == "HOME" || name == "USER" || name == "LOGNAME"))) {
+        if (name == "KRN_PREFIX" ||
+            (identity.change && (name == "HOME" || name == "USER" || name == "LOGNAME"))) {
             continue;
         }
         entries.push_back(text);
@@ -103,8 +104,8 @@ std::string StartFolder() {
 }
 
 // In the child: only system calls from here on. Reports errno on the pipe when the start fails.
-[[noreturn]] void RunChild(const Identity& identity, const char* folder, const char* program, char* const* argv,
-                           char* const* envp, int report) {
+[[noreturn]] void RunChild(const Identity& identity, const char* folder, const char* program,
+                           char* const* argv, char* const* envp, int report) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -112,9 +113,8 @@ std::string StartFolder() {
         ::signal(signal, SIG_DFL);
     }
     int error = 0;
-    if (identity.change &&
-        (::setgroups(identity.groups.size(), identity.groups.data()) != 0 || ::setgid(identity.gid) != 0 ||
-         ::setuid(identity.uid) != 0)) {
+    if (identity.change && (::setgroups(identity.groups.size(), identity.groups.data()) != 0 ||
+                            ::setgid(identity.gid) != 0 || ::setuid(identity.uid) != 0)) {
         error = errno != 0 ? errno : EPERM;
     }
     if (error == 0 && ::chdir(folder) != 0) {
@@ -183,7 +183,8 @@ DWORD StartServiceProcess(const std::u16string& imagePath, uid_t account, const 
         if (pidfd.Get() < 0) {
             return ERROR_NOT_ENOUGH_MEMORY;
         }
-        return childError == EPERM ? ERROR_SERVICE_LOGON_FAILED : FileErrorFromErrno(childError, program.hostPath);
+        return childError == EPERM ? ERROR_SERVICE_LOGON_FAILED
+                                   : FileErrorFromErrno(childError, program.hostPath);
     }
     started->pid = pid;
     started->pidfd = std::move(pidfd);

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "platform/core/entry_guard.h"
 #include "platform/devices/device_store.h"
 #include "platform/winapi/errors.h"
-#include "platform/core/entry_guard.h"
 
 CONFIGRET CM_Get_DevNode_Status(PULONG pulStatus, PULONG pulProblemNumber, DEVINST dnDevInst, ULONG ulFlags) {
     return platform::GuardAnswer(CR_OUT_OF_MEMORY, CR_FAILURE, [&]() -> CONFIGRET {

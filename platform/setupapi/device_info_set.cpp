@@ -1,7 +1,7 @@
 #include "platform/setupapi/device_info_set.h"
 
-#include "platform/winapi/errors.h"
 #include "platform/core/handle_table.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/devices/device_store.h"
 #include "platform/core/kernel_object.h"
+#include "platform/devices/device_store.h"
 #include "platform/setupapi/setup_api.h"
 
 namespace platform {

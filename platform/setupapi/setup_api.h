@@ -4,9 +4,9 @@
 // plugged in or out later change what the next set lists, not this one.
 #pragma once
 
+#include "platform/advapi32/registry/registry.h"
 #include "platform/setupapi/config_manager.h"
 #include "platform/winapi/guid.h"
-#include "platform/advapi32/registry/registry.h"
 #include "platform/winapi/types.h"
 
 using HDEVINFO = PVOID;

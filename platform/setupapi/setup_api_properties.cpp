@@ -104,8 +104,9 @@ HKEY SetupDiOpenDevRegKey(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoDat
         HKEY key = nullptr;
         const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, samDesired, &key);
         if (status != ERROR_SUCCESS) {
-            const DWORD failure = status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND) ? ERROR_KEY_DOES_NOT_EXIST
-                                                                                      : static_cast<DWORD>(status);
+            const DWORD failure = status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND)
+                                      ? ERROR_KEY_DOES_NOT_EXIST
+                                      : static_cast<DWORD>(status);
             return Fail(failure, kNoKey);
         }
         return key;

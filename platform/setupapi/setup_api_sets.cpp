@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/setupapi/device_info_set.h"
-#include "platform/winapi/errors.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
 #include "platform/core/handle_table.h"
+#include "platform/setupapi/device_info_set.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

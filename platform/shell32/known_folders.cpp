@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "platform/advapi32/user_names.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/file/files.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/file/files.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

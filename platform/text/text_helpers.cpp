@@ -12,8 +12,8 @@ template <typename Char> Char UpperAscii(Char c) {
 }
 
 template <typename Char>
-std::basic_string_view<Char> TrimText(std::basic_string_view<Char> text, std::basic_string_view<Char> characters,
-                                      bool start) {
+std::basic_string_view<Char> TrimText(std::basic_string_view<Char> text,
+                                      std::basic_string_view<Char> characters, bool start) {
     const std::size_t last = text.find_last_not_of(characters);
     if (last == std::basic_string_view<Char>::npos) {
         return {};

@@ -3,18 +3,18 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/kernel32/clock.h"
-#include "platform/usb/device_file_object.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/clock.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/sync/waits.h"
+#include "platform/text/unicode.h"
+#include "platform/usb/device_file_object.h"
+#include "platform/usb/device_node.h"
+#include "platform/winapi/errors.h"
 #include "platform/winapi/overlapped_status.h"
 #include "platform/winapi/still_image.h"
-#include "platform/text/unicode.h"
-#include "platform/usb/device_node.h"
-#include "platform/kernel32/sync/waits.h"
 
 namespace {
 

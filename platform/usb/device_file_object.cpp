@@ -1,9 +1,9 @@
 #include "platform/usb/device_file_object.h"
 
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
-#include "platform/winapi/overlapped_status.h"
 #include "platform/kernel32/process/threads.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/winapi/errors.h"
+#include "platform/winapi/overlapped_status.h"
 
 namespace platform {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/usb/device_file.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/device_file.h"
 #include "platform/usb/remote/client.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/winapi/types.h"
 #include "platform/usb/backend.h"
+#include "platform/winapi/types.h"
 
 namespace platform {
 

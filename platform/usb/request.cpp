@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "platform/kernel32/sync/events.h"
-#include "platform/winapi/overlapped_status.h"
 #include "platform/usb/backend.h"
+#include "platform/winapi/overlapped_status.h"
 
 namespace platform {
 

@@ -16,10 +16,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/prefix.h"
 #include "platform/core/server_connection.h"
 #include "platform/core/server_socket.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

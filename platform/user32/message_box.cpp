@@ -60,7 +60,8 @@ int MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
         std::u16string entry = lpCaption != nullptr ? lpCaption : u"Error";
         entry += u": ";
         entry += lpText != nullptr ? lpText : u"";
-        platform::AppendEventLogEntry(EventTypeOf(uType), u"MessageBox", 0, static_cast<DWORD>(answer), entry);
+        platform::AppendEventLogEntry(EventTypeOf(uType), u"MessageBox", 0, static_cast<DWORD>(answer),
+                                      entry);
         return answer;
     });
 }

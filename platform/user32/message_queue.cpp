@@ -3,9 +3,9 @@
 #include <unordered_map>
 
 #include "platform/kernel32/clock.h"
-#include "platform/winapi/errors.h"
-#include "platform/user32/message_windows.h"
 #include "platform/kernel32/process/threads.h"
+#include "platform/user32/message_windows.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/winapi/errors.h"
-#include "platform/user32/message_queue.h"
-#include "platform/kernel32/process/threads.h"
 #include "platform/core/entry_guard.h"
+#include "platform/kernel32/process/threads.h"
+#include "platform/user32/message_queue.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cerrno>
 
+#include "platform/core/entry_guard.h"
 #include "platform/kernel32/clock.h"
-#include "platform/winapi/errors.h"
-#include "platform/user32/message_queue.h"
-#include "platform/user32/message_windows.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/kernel32/sync/waits.h"
-#include "platform/core/entry_guard.h"
+#include "platform/user32/message_queue.h"
+#include "platform/user32/message_windows.h"
+#include "platform/winapi/errors.h"
 
 namespace {
 

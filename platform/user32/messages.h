@@ -7,7 +7,6 @@
 
 #include "platform/winapi/types.h"
 
-
 struct MSG {
     HWND hwnd;
     UINT message;

@@ -53,7 +53,8 @@ private:
 // The record of one device interface, sized for its name and terminator.
 std::vector<std::uint8_t> InterfaceRecord(const DeviceChange& change, const GUID& classGuid) {
     const std::size_t nameBytes = (change.interfacePath.size() + 1) * sizeof(char16_t);
-    std::vector<std::uint8_t> record(std::max(kNameOffset + nameBytes, sizeof(DEV_BROADCAST_DEVICEINTERFACE_W)));
+    std::vector<std::uint8_t> record(
+        std::max(kNameOffset + nameBytes, sizeof(DEV_BROADCAST_DEVICEINTERFACE_W)));
     DEV_BROADCAST_DEVICEINTERFACE_W header{};
     header.dbcc_size = static_cast<DWORD>(kNameOffset + nameBytes);
     header.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;

@@ -131,8 +131,8 @@ HWND CreateWindowRecord(HWND parent, int controlId, const RECT& rect, bool visib
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        return table.Insert(WindowRecord{parent, controlId, rect, visible, true, procedure, GetCurrentThreadId(),
-                                         nullptr, nullptr});
+        return table.Insert(WindowRecord{parent, controlId, rect, visible, true, procedure,
+                                         GetCurrentThreadId(), nullptr, nullptr});
     });
 }
 

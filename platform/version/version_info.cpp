@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel32/loader/elf_section.h"
-#include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
 #include "platform/kernel32/file/files.h"
+#include "platform/kernel32/loader/elf_section.h"
 #include "platform/kernel32/loader/module_search.h"
 #include "platform/version/version_record.h"
-#include "platform/core/entry_guard.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/winapi/errors.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/advapi32/user_names.h"
 #include "platform/core/entry_guard.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -44,8 +44,8 @@ public:
         DWORD dwValue = 0;
         DWORD cbValue = sizeof(dwValue);
         if (m_hKey == nullptr ||
-            RegQueryValueExW(m_hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue), &cbValue) !=
-                ERROR_SUCCESS ||
+            RegQueryValueExW(m_hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue),
+                             &cbValue) != ERROR_SUCCESS ||
             dwType != REG_DWORD || cbValue != sizeof(dwValue)) {
             return std::nullopt;
         }
@@ -55,13 +55,14 @@ public:
     std::optional<std::u16string> Text(const WCHAR* pszName) const {
         DWORD dwType = 0;
         DWORD cbValue = 0;
-        if (m_hKey == nullptr || RegQueryValueExW(m_hKey, pszName, nullptr, &dwType, nullptr, &cbValue) != ERROR_SUCCESS ||
+        if (m_hKey == nullptr ||
+            RegQueryValueExW(m_hKey, pszName, nullptr, &dwType, nullptr, &cbValue) != ERROR_SUCCESS ||
             dwType != REG_SZ || cbValue > kMaxUserNameBytes) {
             return std::nullopt;
         }
         std::vector<WCHAR> buffer(cbValue / sizeof(WCHAR) + 1, 0);
-        if (RegQueryValueExW(m_hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(buffer.data()), &cbValue) !=
-            ERROR_SUCCESS) {
+        if (RegQueryValueExW(m_hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(buffer.data()),
+                             &cbValue) != ERROR_SUCCESS) {
             return std::nullopt;
         }
         // The stored bytes may or may not carry a terminator; the name ends at the first one.
@@ -87,8 +88,8 @@ DWORD WTSGetActiveConsoleSessionId() {
     return platform::ConsoleSessionKey().Dword(u"SessionId").value_or(platform::kDefaultConsoleSession);
 }
 
-BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass, LPWSTR* ppBuffer,
-                                 DWORD* pBytesReturned) {
+BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass,
+                                 LPWSTR* ppBuffer, DWORD* pBytesReturned) {
     return platform::GuardLastError(FALSE, [&]() -> BOOL {
         if (ppBuffer == nullptr || pBytesReturned == nullptr) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -152,6 +153,7 @@ BOOL WTSQueryUserToken(ULONG SessionId, PHANDLE phToken) {
             SetLastError(ERROR_NO_TOKEN); // nobody is logged on at the console
             return FALSE;
         }
-        return platform::OpenAccountToken(platform::AccountIdentity(user->pw_uid, 0), TOKEN_ALL_ACCESS, phToken);
+        return platform::OpenAccountToken(platform::AccountIdentity(user->pw_uid, 0), TOKEN_ALL_ACCESS,
+                                          phToken);
     });
 }

@@ -37,8 +37,8 @@ DWORD WTSGetActiveConsoleSessionId();
 // WTS_CURRENT_SESSION (this process's session, which is the console's); any other fails with
 // ERROR_CTX_WINSTATION_NOT_FOUND. Another server handle fails with ERROR_INVALID_HANDLE, another
 // class with ERROR_NOT_SUPPORTED.
-BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass, LPWSTR* ppBuffer,
-                                 DWORD* pBytesReturned);
+BOOL WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass,
+                                 LPWSTR* ppBuffer, DWORD* pBytesReturned);
 
 // Frees a buffer WTSQuerySessionInformationW handed out; null is ignored.
 void WTSFreeMemory(PVOID pMemory);
@@ -54,6 +54,7 @@ namespace platform {
 // The user logged on at the console, as WTSQuerySessionInformationW names it.
 std::u16string ConsoleUserName();
 
-inline constexpr WCHAR kConsoleSessionKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Terminal Server\\ConsoleSession";
+inline constexpr WCHAR kConsoleSessionKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Terminal Server\\ConsoleSession";
 
 } // namespace platform

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
-#include "sim/SimulatedScanner.h"
 #include "sim/Faults.h"
+#include "sim/SimulatedScanner.h"
 #include "sim/program/SimulatorOptions.h"
 
 namespace scannersim {
@@ -25,8 +25,10 @@ bool ParseHex(const std::string& word, unsigned limit, unsigned* pValue) {
     }
     unsigned long value = 0;
     for (const char c : word) {
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
         if (digit < 0) {
             return false;
         }
@@ -59,7 +61,8 @@ std::vector<std::string> Rest(std::istream& words) {
 
 // --- Buttons, sensors and faults ---
 
-std::optional<std::string> ControlChannel::ButtonSensorOrFault(const std::string& command, std::istream& words) {
+std::optional<std::string> ControlChannel::ButtonSensorOrFault(const std::string& command,
+                                                               std::istream& words) {
     if (command == "press") {
         return Press(words);
     }
@@ -129,12 +132,14 @@ std::string ControlChannel::Fault(std::istream& words) {
         return "ok";
     }
     if (rest.size() != 2) {
-        return "error fault takes jam|skew|double-feed|cover-open <sheet>, busy <ms>, status <hex>|none or clear";
+        return "error fault takes jam|skew|double-feed|cover-open <sheet>, busy <ms>, status <hex>|none or "
+               "clear";
     }
-    const std::pair<const char*, sim::SheetFault> sheetFaults[] = {{"jam", sim::SheetFault::Jam},
-                                                                   {"skew", sim::SheetFault::Skew},
-                                                                   {"double-feed", sim::SheetFault::DoubleFeed},
-                                                                   {"cover-open", sim::SheetFault::CoverOpen}};
+    const std::pair<const char*, sim::SheetFault> sheetFaults[] = {
+        {"jam", sim::SheetFault::Jam},
+        {"skew", sim::SheetFault::Skew},
+        {"double-feed", sim::SheetFault::DoubleFeed},
+        {"cover-open", sim::SheetFault::CoverOpen}};
     for (const auto& [name, fault] : sheetFaults) {
         if (rest[0] == name) {
             const std::optional<unsigned> sheet = ParseDecimal(rest[1], kMaxFaultSheet);
@@ -290,7 +295,8 @@ bool ControlChannel::ScanConditions(const std::string& command, std::istream& wo
         return true;
     }
     const unsigned limit = command == "stall" ? kMaxStalledReads : kMaxFeedDelay;
-    const std::optional<unsigned> value = arguments.size() == 1 ? ParseDecimal(arguments[0], limit) : std::nullopt;
+    const std::optional<unsigned> value =
+        arguments.size() == 1 ? ParseDecimal(arguments[0], limit) : std::nullopt;
     if (!value) {
         *answer = "error " + command + " takes one number up to " + std::to_string(limit);
         return true;
@@ -407,7 +413,8 @@ std::string ControlChannel::Handle(const std::string& line) {
     if (command == "counters" && takes(0)) {
         const sim::Counters& counters = m_scanner.GetCounters();
         return "counters " + std::to_string(counters.CleaningResets()) + " " +
-               std::to_string(counters.ReplacementResets()) + " " + std::to_string(counters.CleaningThreshold()) + " " +
+               std::to_string(counters.ReplacementResets()) + " " +
+               std::to_string(counters.CleaningThreshold()) + " " +
                std::to_string(counters.ReplacementThreshold());
     }
     return "error unknown command " + command;

@@ -21,8 +21,8 @@
 //   count <command name>     "count <n>": how many commands of that name the device has answered
 // Conditions of a scan (numbers in decimal unless named hex):
 //   sheet <k>[-<m>] <condition>...  the k-th (to m-th) sheet waiting in the hopper (1: the next
-//                            to feed) gets the conditions: blank-front, blank-back (blank sides), second-front,
-//                            second-back (automatic colour delivers the second window),
+//                            to feed) gets the conditions: blank-front, blank-back (blank sides),
+//                            second-front, second-back (automatic colour delivers the second window),
 //                            double-feed, folded-corner, jam, cover-open (the scan stops halfway
 //                            through the front), control-front=<hex>, control-back=<hex> (the
 //                            control-sheet word), patch-front=<hex>, patch-back=<hex>

@@ -21,10 +21,10 @@ constexpr auto kInstallerLimit = std::chrono::seconds(20);
 
 } // namespace
 
-bool RunInstaller(const std::string& program, const std::u16string& devicePath, const std::u16string& driverKey,
-                  std::string* error) {
-    std::vector<std::string> words = {program, "--device-path", platform::Utf16ToUtf8(devicePath), "--driver-key",
-                                      platform::Utf16ToUtf8(driverKey)};
+bool RunInstaller(const std::string& program, const std::u16string& devicePath,
+                  const std::u16string& driverKey, std::string* error) {
+    std::vector<std::string> words = {program, "--device-path", platform::Utf16ToUtf8(devicePath),
+                                      "--driver-key", platform::Utf16ToUtf8(driverKey)};
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());

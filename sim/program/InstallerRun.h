@@ -7,7 +7,7 @@
 namespace scannersim {
 
 // True when the program ran and ended with 0 within its time; false with a one-line reason.
-bool RunInstaller(const std::string& program, const std::u16string& devicePath, const std::u16string& driverKey,
-                  std::string* error);
+bool RunInstaller(const std::string& program, const std::u16string& devicePath,
+                  const std::u16string& driverKey, std::string* error);
 
 } // namespace scannersim

@@ -34,12 +34,14 @@ std::u16string ScannerPowerEventName(const std::u16string& devicePath) {
     return u"Global\\KRN_" + device + u"_ON";
 }
 
-ScannerPowerEvent::ScannerPowerEvent(const std::u16string& devicePath) : m_name(ScannerPowerEventName(devicePath)) {
+ScannerPowerEvent::ScannerPowerEvent(const std::u16string& devicePath)
+    : m_name(ScannerPowerEventName(devicePath)) {
     if (m_name.empty()) {
         return;
     }
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kEventAccess, SDDL_REVISION_1, &descriptor, nullptr)) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kEventAccess, SDDL_REVISION_1, &descriptor,
+                                                              nullptr)) {
         return;
     }
     SECURITY_ATTRIBUTES attributes{};

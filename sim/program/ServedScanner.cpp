@@ -1,10 +1,10 @@
 #include "sim/program/ServedScanner.h"
 
-#include "platform/winapi/errors.h"
 #include "platform/text/format.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
 #include "platform/win32.h"
+#include "platform/winapi/errors.h"
 #include "sim/SimulatedScanner.h"
 
 namespace scannersim {

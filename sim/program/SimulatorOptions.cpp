@@ -163,10 +163,10 @@ std::optional<unsigned> ParseDecimal(const std::string& text, unsigned limit) {
 
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error) {
-    static const char* const kValueOptions[] = {"--pid",   "--instance", "--model",     "--revision", "--serial",
-                                                "--sleep", "--off",      "--installer", "--driver-key",
-                                                "--firmware-after", "--refuse-chunk", "--sheets",
-                                                "--page-length"};
+    static const char* const kValueOptions[] = {
+        "--pid",          "--instance", "--model",      "--revision",   "--serial",
+        "--sleep",        "--off",      "--installer",  "--driver-key", "--firmware-after",
+        "--refuse-chunk", "--sheets",   "--page-length"};
     SimulatorOptions options;
     bool havePid = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -175,7 +175,8 @@ std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::str
             (name == "--duplex" ? options.duplex : options.powerEvent) = true;
             continue;
         }
-        const bool known = std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
+        const bool known =
+            std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
         if (!known) {
             *error = "unknown argument \"" + name + "\"";
             return std::nullopt;

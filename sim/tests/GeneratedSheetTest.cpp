@@ -99,10 +99,11 @@ void DecodeInto(const Bytes& data, Decoded* decoded) {
     decoded->width = info.output_width;
     decoded->lines = info.output_height;
     decoded->components = info.output_components;
-    decoded->pixels.resize(static_cast<std::size_t>(info.output_width) * info.output_components * info.output_height);
+    decoded->pixels.resize(static_cast<std::size_t>(info.output_width) * info.output_components *
+                           info.output_height);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = decoded->pixels.data() +
-                       static_cast<std::size_t>(info.output_scanline) * info.output_width * info.output_components;
+        JSAMPROW row = decoded->pixels.data() + static_cast<std::size_t>(info.output_scanline) *
+                                                    info.output_width * info.output_components;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -118,7 +119,8 @@ protected:
             for (const bool back : {false, true}) {
                 SCOPED_TRACE(std::to_string(sheet) + (back ? " B" : " F"));
                 const BYTE window = back ? 0x80 : 0x00;
-                const sim::Bytes expected = sim::PatternImage(Expected(w, sheet, back, pixels, lines, left, top));
+                const sim::Bytes expected =
+                    sim::PatternImage(Expected(w, sheet, back, pixels, lines, left, top));
                 EXPECT_EQ(BufferStatus(), std::make_pair(static_cast<DWORD>(expected.size()), window));
                 EXPECT_EQ(PageImageInfo(window), std::make_pair(pixels, lines));
                 EXPECT_TRUE(ReadSide(static_cast<BYTE>(sheet - 1), window, 4096) == expected);

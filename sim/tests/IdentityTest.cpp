@@ -46,14 +46,16 @@ TEST_P(IdentityTest, AnswersItsRecordsAtTheLengthsOfItsModelGroup) {
 
     // The version record at the group's length; the other length is refused.
     const DWORD otherVersion = product.versionLength == 24 ? 28 : 24;
-    const Answer version = Host().Command(Cdb10(0xE0, 0x83, product.versionLength), {}, product.versionLength);
+    const Answer version =
+        Host().Command(Cdb10(0xE0, 0x83, product.versionLength), {}, product.versionLength);
     EXPECT_EQ(version.status, 0x00);
     EXPECT_EQ(version.data.size(), product.versionLength);
     EXPECT_EQ(Host().Command(Cdb10(0xE0, 0x83, otherVersion), {}, otherVersion).status, 0x02);
     EXPECT_EQ(SenseText(), "5/24/00");
 
     const DWORD otherCounters = product.countersLength == 24 ? 16 : 24;
-    EXPECT_EQ(Host().Command(Cdb10(0xE0, 0x9C, product.countersLength), {}, product.countersLength).status, 0x00);
+    EXPECT_EQ(Host().Command(Cdb10(0xE0, 0x9C, product.countersLength), {}, product.countersLength).status,
+              0x00);
     EXPECT_EQ(Host().Command(Cdb10(0xE0, 0x9C, otherCounters), {}, otherCounters).status, 0x02);
 
     const Answer board = Host().Command(Cdb10(0xE0, 0x81, 16), {}, 16);

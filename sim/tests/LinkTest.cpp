@@ -35,10 +35,11 @@ TEST_F(LinkTest, CommandsTravelInTheirThreeFramedPhases) {
     EXPECT_EQ(Scanner().Received().ManualFeedTimeout(), 0xFFFF);
 
     const Trace trace = Scanner().GetTranscript().Trace();
-    EXPECT_EQ(trace, (Trace{"open", "out 24", "in 16", "got 16", "out 24", "in 28", "got 28", "in 16", "got 16",
-                            "out 24", "out 14", "in 16", "got 16"}));
-    EXPECT_EQ(Scanner().GetTranscript().CommandNames(),
-              (std::vector<std::string>{"TEST UNIT READY", "E0 92 serial number", "E1 8D manual-feed time-out"}));
+    EXPECT_EQ(trace, (Trace{"open", "out 24", "in 16", "got 16", "out 24", "in 28", "got 28", "in 16",
+                            "got 16", "out 24", "out 14", "in 16", "got 16"}));
+    EXPECT_EQ(
+        Scanner().GetTranscript().CommandNames(),
+        (std::vector<std::string>{"TEST UNIT READY", "E0 92 serial number", "E1 8D manual-feed time-out"}));
     EXPECT_TRUE(Scanner().GetTranscript().Violations().empty());
 }
 
@@ -196,7 +197,8 @@ TEST_F(LinkTest, TheFirmwareChunkLengthIsItsSixteenBitField) {
     EXPECT_EQ(Scanner().GetFirmware().Chunks()[0].offset, 0x1000u);
     EXPECT_EQ(Scanner().GetFirmware().Chunks()[0].data, chunk);
     ASSERT_EQ(Scanner().GetTranscript().Violations().size(), 1u);
-    EXPECT_EQ(Scanner().GetTranscript().Violations()[0].text, "CDB byte 6 of WRITE BUFFER is reserved but holds 01");
+    EXPECT_EQ(Scanner().GetTranscript().Violations()[0].text,
+              "CDB byte 6 of WRITE BUFFER is reserved but holds 01");
 }
 
 // Every CDB byte that the command set does not give a meaning is zero; anything else is recorded.
@@ -207,18 +209,26 @@ TEST_F(LinkTest, ReservedCdbBytesThatAreNotZeroAreRecorded) {
         const char* violation;
     } cases[] = {
         {{0x00, 0, 0, 0, 0, 0x01}, "CDB byte 5 of TEST UNIT READY is reserved but holds 01"},
-        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, "CDB byte 11 of TEST UNIT READY is reserved but holds 80"},
+        {{0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80},
+         "CDB byte 11 of TEST UNIT READY is reserved but holds 80"},
         {{0x12, 0, 0x02, 0, 0x60, 0}, "CDB byte 2 of INQUIRY is reserved but holds 02"},
-        {{0x28, 0, 0x93, 0, 0, 0, 0, 0, 0x20, 0x04}, "CDB byte 9 of READ support information is reserved but holds 04"},
-        {{0xE0, 0x10, 0x92, 0, 0, 0, 0, 0, 0x10, 0}, "CDB byte 1 of E0 92 serial number is reserved but holds 10"},
-        {{0xE1, 0, 0x8D, 0, 0, 0x03, 0, 0, 0x02, 0}, "CDB byte 5 of E1 8D manual-feed time-out is reserved but holds 03"},
-        {{0x31, 0x01, 0, 0x07, 0, 0, 0, 0, 0, 0}, "CDB byte 3 of OBJECT POSITION load is reserved but holds 07"},
+        {{0x28, 0, 0x93, 0, 0, 0, 0, 0, 0x20, 0x04},
+         "CDB byte 9 of READ support information is reserved but holds 04"},
+        {{0xE0, 0x10, 0x92, 0, 0, 0, 0, 0, 0x10, 0},
+         "CDB byte 1 of E0 92 serial number is reserved but holds 10"},
+        {{0xE1, 0, 0x8D, 0, 0, 0x03, 0, 0, 0x02, 0},
+         "CDB byte 5 of E1 8D manual-feed time-out is reserved but holds 03"},
+        {{0x31, 0x01, 0, 0x07, 0, 0, 0, 0, 0, 0},
+         "CDB byte 3 of OBJECT POSITION load is reserved but holds 07"},
     };
     for (const auto& c : cases) {
         Scanner().GetTranscript().Clear();
         const BYTE opcode = c.cdb[0];
         const Answer answer = Host().Command(c.cdb, opcode == 0xE1 ? Bytes{0, 5} : Bytes{},
-                                             opcode == 0x12 ? 0x60 : opcode == 0x28 ? 0x20 : opcode == 0xE0 ? 16 : 0);
+                                             opcode == 0x12   ? 0x60
+                                             : opcode == 0x28 ? 0x20
+                                             : opcode == 0xE0 ? 16
+                                                              : 0);
         EXPECT_TRUE(answer.complete) << c.violation;
         const std::vector<sim::Violation> violations = Scanner().GetTranscript().Violations();
         ASSERT_EQ(violations.size(), 1u) << c.violation;

@@ -7,9 +7,9 @@
 
 namespace sim_tests {
 
-constexpr WORD kResolution = 200;     // 1 pixel = 6/1200 inch
-constexpr DWORD kPixels = 16;         // per line
-constexpr DWORD kLines = 4;           // per side
+constexpr WORD kResolution = 200;              // 1 pixel = 6/1200 inch
+constexpr DWORD kPixels = 16;                  // per line
+constexpr DWORD kLines = 4;                    // per side
 constexpr DWORD kSideBytes = kPixels * kLines; // 8 bits per pixel
 
 // A side image whose bytes tell sheet, side and position apart.

@@ -125,7 +125,7 @@ TEST_F(ScanTest, BlankSidesAndAutomaticColourShowInThePageStatus) {
     ASSERT_EQ(Scan(), 0x00);
 
     EXPECT_EQ(BufferStatus(), std::make_pair(DWORD{32}, BYTE{0x40}));
-    EXPECT_EQ(PageStatus(0, 0x00), (Bytes{0, 0, 0, 0x00, 0, 0})); // deliver the second window
+    EXPECT_EQ(PageStatus(0, 0x00), (Bytes{0, 0, 0, 0x00, 0, 0}));    // deliver the second window
     EXPECT_EQ(PageStatus(0, 0x80), (Bytes{0x80, 0, 0, 0x80, 0, 0})); // blank back, main window
     EXPECT_EQ(PageStatus(0, 0x40), (Bytes{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(ReadSide(0, 0x40, 64), SideImage(7, false, 32));

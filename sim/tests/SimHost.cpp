@@ -79,7 +79,8 @@ std::optional<Bytes> SimHost::Read(DWORD room, DWORD waitMs) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = m_event;
     ResetEvent(m_event);
-    if (!ReadFile(m_handle, buffer.data(), room, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+    if (!ReadFile(m_handle, buffer.data(), room, nullptr, &overlapped) &&
+        GetLastError() != ERROR_IO_PENDING) {
         m_dwLastError = GetLastError();
         return std::nullopt;
     }
@@ -100,7 +101,8 @@ bool SimHost::ResetPipe(DWORD pipe) {
     overlapped.hEvent = m_event;
     ResetEvent(m_event);
     DWORD returned = 0;
-    if (!DeviceIoControl(m_handle, IOCTL_RESET_PIPE, &pipe, sizeof(pipe), nullptr, 0, &returned, &overlapped) &&
+    if (!DeviceIoControl(m_handle, IOCTL_RESET_PIPE, &pipe, sizeof(pipe), nullptr, 0, &returned,
+                         &overlapped) &&
         GetLastError() != ERROR_IO_PENDING) {
         return false;
     }

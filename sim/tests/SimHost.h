@@ -31,7 +31,7 @@ struct Answer {
     Bytes data;            // the data received, without its header
     DWORD announced = 0;   // the data header's total length less 12
     BYTE status = 0xFF;
-    DWORD reads = 0;       // bulk-in reads of the data phase
+    DWORD reads = 0; // bulk-in reads of the data phase
 };
 
 class SimHost {

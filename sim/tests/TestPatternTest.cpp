@@ -15,19 +15,32 @@ using sim::PatternSpec;
 // The 5 x 7 dots of the characters a label can hold, written down afresh from the glyph shapes.
 std::array<BYTE, 7> Dots(char c) {
     switch (c) {
-    case '0': return {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E};
-    case '1': return {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E};
-    case '2': return {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F};
-    case '3': return {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E};
-    case '4': return {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02};
-    case '5': return {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E};
-    case '6': return {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E};
-    case '7': return {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08};
-    case '8': return {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E};
-    case '9': return {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C};
-    case 'F': return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10};
-    case 'B': return {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E};
-    default: return {};
+    case '0':
+        return {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E};
+    case '1':
+        return {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E};
+    case '2':
+        return {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F};
+    case '3':
+        return {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E};
+    case '4':
+        return {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02};
+    case '5':
+        return {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E};
+    case '6':
+        return {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E};
+    case '7':
+        return {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08};
+    case '8':
+        return {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E};
+    case '9':
+        return {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C};
+    case 'F':
+        return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10};
+    case 'B':
+        return {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E};
+    default:
+        return {};
     }
 }
 
@@ -63,7 +76,8 @@ Colour PixelColour(const PatternSpec& s, long x, long y) {
         const long c = (px - 30 * u) / (20 * u);
         const long r = (py - 160 * v) / (20 * v);
         const std::string label = std::to_string(s.sheet) + (s.back ? " B" : " F");
-        if (r < 7 && c / 6 < long(label.size()) && c % 6 < 5 && (Dots(label[c / 6])[r] & (0x10 >> (c % 6))) != 0) {
+        if (r < 7 && c / 6 < long(label.size()) && c % 6 < 5 &&
+            (Dots(label[c / 6])[r] & (0x10 >> (c % 6))) != 0) {
             return {0, 0, 0};
         }
     }
@@ -117,12 +131,12 @@ PatternSpec Spec(unsigned sheet, bool back, DWORD pixels, DWORD lines, BYTE bits
 
 TEST(TestPatternTest, EveryByteFollowsTheRule) {
     const PatternSpec cases[] = {
-        Spec(3, false, 400, 320, 24, 5, 100),         // colour, the whole picture at 1 inch = 100 px
-        Spec(12, true, 300, 250, 8, 2, 100, 7, 11),   // grey, the window moved on the page
-        Spec(7, false, 237, 230, 1, 0, 100),          // line art, a width that ends inside a byte
-        Spec(7, true, 13, 21, 1, 1, 100, 3, 150),     // halftone, odd width and offsets
-        Spec(1, false, 1, 1, 24, 5, 50),              // one pixel: frame only
-        Spec(5, true, 64, 0, 8, 2, 200),              // no lines at all
+        Spec(3, false, 400, 320, 24, 5, 100),       // colour, the whole picture at 1 inch = 100 px
+        Spec(12, true, 300, 250, 8, 2, 100, 7, 11), // grey, the window moved on the page
+        Spec(7, false, 237, 230, 1, 0, 100),        // line art, a width that ends inside a byte
+        Spec(7, true, 13, 21, 1, 1, 100, 3, 150),   // halftone, odd width and offsets
+        Spec(1, false, 1, 1, 24, 5, 50),            // one pixel: frame only
+        Spec(5, true, 64, 0, 8, 2, 200),            // no lines at all
     };
     std::vector<PatternSpec> all(std::begin(cases), std::end(cases));
     for (const PatternSpec& spec : cases) {
@@ -131,8 +145,9 @@ TEST(TestPatternTest, EveryByteFollowsTheRule) {
         all.push_back(blank);
     }
     for (const PatternSpec& spec : all) {
-        SCOPED_TRACE(sim::PatternLabel(spec) + (spec.blank ? " blank " : " ") + std::to_string(spec.pixelsPerLine) + "x" +
-                     std::to_string(spec.lines) + "x" + std::to_string(spec.bitsPerPixel));
+        SCOPED_TRACE(sim::PatternLabel(spec) + (spec.blank ? " blank " : " ") +
+                     std::to_string(spec.pixelsPerLine) + "x" + std::to_string(spec.lines) + "x" +
+                     std::to_string(spec.bitsPerPixel));
         const sim::Bytes image = sim::PatternImage(spec);
         ASSERT_EQ(image.size(), sim::PatternBytes(spec));
         EXPECT_TRUE(image == Reference(spec));

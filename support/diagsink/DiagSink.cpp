@@ -49,8 +49,7 @@ private:
 
 _OrvDiagSink::_OrvDiagSink(const WCHAR* pszCompany, const WCHAR* pszModule, DiagSinkThreadState* pState)
     : m_strCompany(pszCompany != nullptr ? pszCompany : u""),
-      m_strModule(pszModule != nullptr ? pszModule : u""),
-      m_pState(pState) {
+      m_strModule(pszModule != nullptr ? pszModule : u""), m_pState(pState) {
     InitializeCriticalSection(&m_csSink);
     try {
         Connect();
@@ -130,7 +129,8 @@ void _OrvDiagSink::LogEntry(LogEntryClass level, DWORD processId, DWORD threadId
     CCallGuard guard(*this);
     try {
         const std::u16string strSource = m_strModule + u"." + (feature != nullptr ? feature : u"");
-        m_emitter.Emit(m_strCompany, static_cast<LONG>(level), processId, threadId, timeStamp, strSource, message);
+        m_emitter.Emit(m_strCompany, static_cast<LONG>(level), processId, threadId, timeStamp, strSource,
+                       message);
     } catch (...) {
         // A line that cannot be copied is dropped.
     }
@@ -182,7 +182,8 @@ HRESULT _OrvDiagSink::LoadConfiguration(IOrvDiagConfig* pServer) {
             return E_POINTER;
         }
         CInterfaceRef<IOrvDiagModuleConfig> moduleConfig;
-        hr = moduleDispatch->QueryInterface(IID_IOrvDiagModuleConfig, reinterpret_cast<void**>(&moduleConfig));
+        hr =
+            moduleDispatch->QueryInterface(IID_IOrvDiagModuleConfig, reinterpret_cast<void**>(&moduleConfig));
         if (FAILED(hr) || moduleConfig.Get() == nullptr) {
             return FAILED(hr) ? hr : E_NOINTERFACE;
         }

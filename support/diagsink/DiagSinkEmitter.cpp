@@ -13,8 +13,8 @@ namespace {
 constexpr char16_t kEmitterSubFolder[] = u"Diagnostics\\";
 
 void ReportRefusedEmitter(const std::u16string& strPath, const char16_t* pszReason) {
-    const std::u16string line =
-        platform::FormatWide(u"Diagnostics sink: emitter \"%s\" not loaded: %s\n", strPath.c_str(), pszReason);
+    const std::u16string line = platform::FormatWide(u"Diagnostics sink: emitter \"%s\" not loaded: %s\n",
+                                                     strPath.c_str(), pszReason);
     OutputDebugStringW(line.c_str());
 }
 
@@ -124,8 +124,8 @@ void CDiagSinkEmitter::Unload() {
     }
 }
 
-void CDiagSinkEmitter::Emit(const std::u16string& strCompany, LONG lClass, DWORD dwProcessId, DWORD dwThreadId,
-                            const WCHAR* pszTimeStamp, const std::u16string& strSource,
+void CDiagSinkEmitter::Emit(const std::u16string& strCompany, LONG lClass, DWORD dwProcessId,
+                            DWORD dwThreadId, const WCHAR* pszTimeStamp, const std::u16string& strSource,
                             const WCHAR* pszText) const {
     std::shared_lock lock(m_lock);
     if (m_pfnEmit == nullptr) {
@@ -135,6 +135,6 @@ void CDiagSinkEmitter::Emit(const std::u16string& strCompany, LONG lClass, DWORD
     std::u16string strStampCopy = pszTimeStamp != nullptr ? pszTimeStamp : u"";
     std::u16string strSourceCopy = strSource;
     std::u16string strTextCopy = pszText != nullptr ? pszText : u"";
-    m_pfnEmit(strCompanyCopy.data(), lClass, dwProcessId, dwThreadId, strStampCopy.data(), strSourceCopy.data(),
-              strTextCopy.data());
+    m_pfnEmit(strCompanyCopy.data(), lClass, dwProcessId, dwThreadId, strStampCopy.data(),
+              strSourceCopy.data(), strTextCopy.data());
 }

@@ -143,7 +143,8 @@ void PinThisModule() {
     HMODULE hSelf = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCWSTR>(&DiagSinkThreadProc), &hSelf);
-    OutputDebugStringW(u"Diagnostics thread did not end within 10000 ms; it is left to finish, the module stays loaded\n");
+    OutputDebugStringW(
+        u"Diagnostics thread did not end within 10000 ms; it is left to finish, the module stays loaded\n");
 }
 
 // The module's unload (or the process's end) stops the thread before its code and its statics

@@ -15,8 +15,9 @@ void WriteEntry(FILE* pFile, const WCHAR* pszFormat, std::va_list args) noexcept
     try {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        std::u16string entry = platform::FormatWide(u"%d/%02d/%02d %02d:%02d:%02d:%03d ", now.wYear, now.wMonth,
-                                                    now.wDay, now.wHour, now.wMinute, now.wSecond, 0);
+        std::u16string entry =
+            platform::FormatWide(u"%d/%02d/%02d %02d:%02d:%02d:%03d ", now.wYear, now.wMonth, now.wDay,
+                                 now.wHour, now.wMinute, now.wSecond, 0);
         entry += platform::FormatWideV(pszFormat, args);
         // The text-mode stream turns the line feed into CR LF.
         entry += u"\n";

@@ -282,8 +282,8 @@ CFuncTrace* BeginFuncTrace(CLogClient& client, const WCHAR* pszFunctionName) {
         return nullptr;
     }
     return new (std::nothrow)
-        CFuncTrace(pszFunctionName, client.GetLogHolder(), &client.GetFeatureName(), client.FeatureLevelWord(),
-                   &client.GetDataFeatureName(), client.DataLevelWord());
+        CFuncTrace(pszFunctionName, client.GetLogHolder(), &client.GetFeatureName(),
+                   client.FeatureLevelWord(), &client.GetDataFeatureName(), client.DataLevelWord());
 }
 
 bool IsTracingData(CLogClient& client) {

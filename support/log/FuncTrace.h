@@ -35,9 +35,9 @@ public:
     // the trace. Lines go through the holder, to the log object published when each is written:
     // the object may be withdrawn and deleted while the traced operation runs. Writes
     // "<name> Entered." when the feature level has bit 4.
-    CFuncTrace(const WCHAR* pszFunctionName, CLogInterfacePtr* pLogHolder, const std::u16string* pstrFeatureName,
-               const LogLevelWord* pFeatureLevel, const std::u16string* pstrDataFeatureName,
-               const LogLevelWord* pDataLevel);
+    CFuncTrace(const WCHAR* pszFunctionName, CLogInterfacePtr* pLogHolder,
+               const std::u16string* pstrFeatureName, const LogLevelWord* pFeatureLevel,
+               const std::u16string* pstrDataFeatureName, const LogLevelWord* pDataLevel);
     // Writes the output-parameter line and the exit line; never lets an exception out.
     virtual ~CFuncTrace();
 

@@ -6,8 +6,8 @@
 
 #include "platform/text/format.h"
 #include "platform/win32.h"
-#include "support/utilities/Folders.h"
 #include "support/log/LogDataFile.h"
+#include "support/utilities/Folders.h"
 
 namespace {
 
@@ -243,7 +243,8 @@ bool CLogClient::WriteEntry(LogEntryClass eClass, const std::u16string& strFeatu
     if (!hold) {
         return false;
     }
-    hold->LogEntry(eClass, GetCurrentProcessId(), GetCurrentThreadId(), pszTimeStamp, strFeature.c_str(), pszText);
+    hold->LogEntry(eClass, GetCurrentProcessId(), GetCurrentThreadId(), pszTimeStamp, strFeature.c_str(),
+                   pszText);
     return true;
 }
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/core/prefix.h"
 #include "platform/msvcrt/crt_files.h"
 #include "platform/text/format.h"
-#include "platform/core/prefix.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "support/log/LogInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -7,7 +8,6 @@
 #include <mutex>
 #include <new>
 #include <utility>
-#include <algorithm>
 
 #include "platform/kernel32/clock.h"
 #include "platform/text/format.h"
@@ -63,7 +63,9 @@ CLogInterface::~CLogInterface() {
     }
 }
 
-LogLevelWord* CLogInterface::RegisterFeature(std::u16string feature) { return LookupFeature(std::move(feature)); }
+LogLevelWord* CLogInterface::RegisterFeature(std::u16string feature) {
+    return LookupFeature(std::move(feature));
+}
 
 LogLevelWord* CLogInterface::LookupFeature(std::u16string feature) {
     CScopedLock lock(g_pFeatureLock);
@@ -211,4 +213,6 @@ bool CLogInterfacePtr::Withdraw(CLogInterface* log, DWORD dwTimeoutMs) {
     return m_lHolds == 0;
 }
 
-CLogInterfacePtr* GetProcessLogObject() { return &g_processLogObject; }
+CLogInterfacePtr* GetProcessLogObject() {
+    return &g_processLogObject;
+}

@@ -42,7 +42,9 @@ bool MakerProgramFolder(int csidl, const WCHAR* pszSubFolder, std::u16string& st
 
 } // namespace
 
-const WCHAR* GetCommonFilesPath() { return g_szCommonFilesPath; }
+const WCHAR* GetCommonFilesPath() {
+    return g_szCommonFilesPath;
+}
 
 bool InitCommonFilesPath() {
     std::u16string folder;
@@ -61,7 +63,8 @@ bool InitCommonFilesPath() {
 
 bool GetCommonFilesFolder(std::u16string& strFolder) {
     std::u16string folder;
-    if (!QueryFolder(CSIDL_PROGRAM_FILES_COMMONX86, folder) && !QueryFolder(CSIDL_PROGRAM_FILES_COMMON, folder)) {
+    if (!QueryFolder(CSIDL_PROGRAM_FILES_COMMONX86, folder) &&
+        !QueryFolder(CSIDL_PROGRAM_FILES_COMMON, folder)) {
         return false;
     }
     AppendBackslashIfMissing(folder);

@@ -11,9 +11,13 @@ namespace {
 HINSTANCE g_hModuleInstance = nullptr;
 }
 
-void SetModuleInstance(HINSTANCE hInstance) { g_hModuleInstance = hInstance; }
+void SetModuleInstance(HINSTANCE hInstance) {
+    g_hModuleInstance = hInstance;
+}
 
-HINSTANCE GetModuleInstance() { return g_hModuleInstance; }
+HINSTANCE GetModuleInstance() {
+    return g_hModuleInstance;
+}
 
 namespace {
 
@@ -54,4 +58,6 @@ bool PrependPathOnce(const WCHAR* pszMarker) {
     }
 }
 
-bool AddCommonFilesToPath(const WCHAR* pszMarker) { return InitCommonFilesPath() && PrependPathOnce(pszMarker); }
+bool AddCommonFilesToPath(const WCHAR* pszMarker) {
+    return InitCommonFilesPath() && PrependPathOnce(pszMarker);
+}

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/handle_table.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/process/processes.h"
+#include "platform/winapi/errors.h"
 #include "support/utilities/MessageWait.h"
 
 int RunProcessAndWait(const std::u16string& strExecutable, const std::u16string& strCurrentFolder,
@@ -28,8 +28,8 @@ int RunProcessAndWait(const std::u16string& strExecutable, const std::u16string&
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(strExecutable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, dwCreationFlags, nullptr,
-                        strCurrentFolder.c_str(), &startup, &process)) {
+    if (!CreateProcessW(strExecutable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, dwCreationFlags,
+                        nullptr, strCurrentFolder.c_str(), &startup, &process)) {
         return static_cast<int>(GetLastError());
     }
     DWORD dwResult = 0;
@@ -38,8 +38,8 @@ int RunProcessAndWait(const std::u16string& strExecutable, const std::u16string&
         dwResult = WaitWithMessageLoop(process.hProcess, dwTimeout);
     }
     DWORD dwExitCode = 0;
-    const int iResult =
-        GetExitCodeProcess(process.hProcess, &dwExitCode) ? static_cast<int>(dwExitCode) : static_cast<int>(dwResult);
+    const int iResult = GetExitCodeProcess(process.hProcess, &dwExitCode) ? static_cast<int>(dwExitCode)
+                                                                          : static_cast<int>(dwResult);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     return iResult;

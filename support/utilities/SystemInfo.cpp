@@ -42,7 +42,8 @@ std::u16string GetFileVersionString(const std::u16string& strFilePath) {
     if (hVersion == nullptr) {
         return result;
     }
-    auto pGetSize = reinterpret_cast<GetFileVersionInfoSizeProc>(GetProcAddress(hVersion, "GetFileVersionInfoSizeW"));
+    auto pGetSize =
+        reinterpret_cast<GetFileVersionInfoSizeProc>(GetProcAddress(hVersion, "GetFileVersionInfoSizeW"));
     auto pGetInfo = reinterpret_cast<GetFileVersionInfoProc>(GetProcAddress(hVersion, "GetFileVersionInfoW"));
     auto pQuery = reinterpret_cast<VerQueryValueProc>(GetProcAddress(hVersion, "VerQueryValueW"));
     if (pGetSize == nullptr || pGetInfo == nullptr || pQuery == nullptr) {
@@ -65,7 +66,8 @@ std::u16string GetFileVersionString(const std::u16string& strFilePath) {
                                          pTranslation->wCodePage);
                 WCHAR* pVersion = nullptr;
                 UINT uVersionLength = 0;
-                if (pQuery(info.data(), query.c_str(), reinterpret_cast<LPVOID*>(&pVersion), &uVersionLength) &&
+                if (pQuery(info.data(), query.c_str(), reinterpret_cast<LPVOID*>(&pVersion),
+                           &uVersionLength) &&
                     pVersion != nullptr) {
                     result = pVersion;
                 }

@@ -45,7 +45,8 @@ std::string WideToAnsi(const std::u16string& strText) {
         return {};
     }
     const int length = static_cast<int>(strText.size());
-    const int needed = WideCharToMultiByte(CP_THREAD_ACP, 0, strText.data(), length, nullptr, 0, nullptr, nullptr);
+    const int needed =
+        WideCharToMultiByte(CP_THREAD_ACP, 0, strText.data(), length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) {
         return {};
     }

@@ -1,7 +1,7 @@
 #include "support/xmlstore/MSXML6Root.h"
 
-#include "platform/text/format.h"
 #include "platform/kernel32/process/threads.h"
+#include "platform/text/format.h"
 
 using platform::xml::XmlDocument;
 using platform::xml::XmlNode;

@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/comsupp/bstr_t.h"
-#include "platform/winapi/errors.h"
 #include "platform/msxml6/xml_document.h"
 #include "platform/msxml6/xml_node.h"
 #include "platform/msxml6/xml_node_list.h"
 #include "platform/msxml6/xml_parse_error.h"
 #include "platform/msxml6/xml_schema_cache.h"
+#include "platform/oleaut32/bstr.h"
+#include "platform/winapi/errors.h"
 #include "support/log/LogClient.h"
 #include "support/xmlstore/XmlStoreRoot.h"
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/com/ComTestSupport.h"
-#include "testing/com/modules/TestServerInterfaces.h"
+#include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
-#include "platform/kernel32/loader/modules.h"
+#include "testing/com/ComTestSupport.h"
+#include "testing/com/modules/TestServerInterfaces.h"
 
 namespace com_tests {
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <system_error>
 
-#include "platform/kernel32/environment.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
+#include "platform/advapi32/registry/registry.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/prefix.h"
-#include "platform/advapi32/registry/registry.h"
+#include "platform/kernel32/environment.h"
 #include "platform/kernel32/process/threads.h"
-#include "platform/text/unicode.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
+#include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace com_tests {
 

@@ -2,8 +2,8 @@
 // destruction the test can see.
 #pragma once
 
-#include "testing/com/modules/TestServerInterfaces.h"
 #include "platform/ole32/com_object.h"
+#include "testing/com/modules/TestServerInterfaces.h"
 
 namespace com_tests {
 

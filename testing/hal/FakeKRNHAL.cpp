@@ -45,8 +45,8 @@ FakeKRNHAL::~FakeKRNHAL() = default;
 
 FakeKRNHAL* FakeKRNHAL::Create(UINT uDocument) {
     IKRNHAL* pHAL = nullptr;
-    platform::ComObject<FakeKRNHAL>::CreateInstance(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&pHAL),
-                                                    uDocument);
+    platform::ComObject<FakeKRNHAL>::CreateInstance(nullptr, nullptr, IID_IKRNHAL,
+                                                    reinterpret_cast<void**>(&pHAL), uDocument);
     return static_cast<FakeKRNHAL*>(pHAL);
 }
 

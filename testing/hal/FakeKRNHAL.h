@@ -18,13 +18,13 @@ namespace testing_support {
 // One call the fake received.
 struct FakeHALCall {
     enum Kind { Lock, Unlock, Control } kind = Control;
-    LONG lCode = 0;            // the control code (Control only)
-    LONG lPID = 0;             // LockScanner's process identifier
-    DWORD dwTimeout = 0;       // LockScanner's time-out
-    std::u16string strXMLIn;   // the input text; empty when null
-    VARTYPE vtIn = VT_EMPTY;   // the input VARIANT's type
-    ULONG ulValueIn = 0;       // and its VT_UI4 value
-    HRESULT hrResult = S_OK;   // what the fake answered
+    LONG lCode = 0;          // the control code (Control only)
+    LONG lPID = 0;           // LockScanner's process identifier
+    DWORD dwTimeout = 0;     // LockScanner's time-out
+    std::u16string strXMLIn; // the input text; empty when null
+    VARTYPE vtIn = VT_EMPTY; // the input VARIANT's type
+    ULONG ulValueIn = 0;     // and its VT_UI4 value
+    HRESULT hrResult = S_OK; // what the fake answered
 };
 
 class FakeSettingsEngine;

@@ -1,6 +1,6 @@
 // A module whose entry point refuses to attach.
-#include "testing/modules/ModuleEvents.h"
 #include "platform/kernel32/loader/modules.h"
+#include "testing/modules/ModuleEvents.h"
 
 extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {

@@ -1,6 +1,6 @@
 // A module with an entry point, a version record and a few exports.
-#include "testing/modules/ModuleEvents.h"
 #include "platform/kernel32/loader/modules.h"
+#include "testing/modules/ModuleEvents.h"
 
 namespace {
 HINSTANCE g_instance = nullptr;

@@ -29,20 +29,20 @@
 #include <sstream>
 #include <string>
 
+#include "platform/advapi32/sddl.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/server_connection.h"
 #include "platform/kernel32/clock.h"
-#include "platform/user32/device_notifications.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/file/section.h"
-#include "platform/core/handle_table.h"
 #include "platform/kernel32/local_memory.h"
-#include "platform/advapi32/sddl.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
-#include "platform/core/server_connection.h"
-#include "platform/text/unicode.h"
-#include "testing/programs/BecomeUser.h"
 #include "platform/kernel32/sync/waits.h"
+#include "platform/text/unicode.h"
+#include "platform/user32/device_notifications.h"
+#include "platform/winapi/errors.h"
+#include "testing/programs/BecomeUser.h"
 
 namespace {
 
@@ -179,11 +179,12 @@ std::string Run(const std::string& verb, std::istringstream& in) {
         in >> clsid;
         auto connection = platform::ServerConnection::ForProcess();
         platform::protocol::RegisterComClassRequest::Reply reply;
-        const DWORD error = connection == nullptr
-                                ? GetLastError()
-                                : connection->Call(platform::protocol::RegisterComClassRequest{
-                                                       platform::Utf8ToUtf16(clsid), u"/unused-endpoint"},
-                                                   &reply);
+        const DWORD error =
+            connection == nullptr
+                ? GetLastError()
+                : connection->Call(platform::protocol::RegisterComClassRequest{platform::Utf8ToUtf16(clsid),
+                                                                               u"/unused-endpoint"},
+                                   &reply);
         return error == ERROR_SUCCESS ? "ok" : "fail " + std::to_string(error);
     }
     if (verb == "subscribe") {

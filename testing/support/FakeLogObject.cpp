@@ -48,7 +48,9 @@ ScopedPublication::~ScopedPublication() {
     }
 }
 
-ScopedFakeLog::ScopedFakeLog() : m_pLog(new FakeLogObject) { GetProcessLogObject()->Set(m_pLog); }
+ScopedFakeLog::ScopedFakeLog() : m_pLog(new FakeLogObject) {
+    GetProcessLogObject()->Set(m_pLog);
+}
 
 ScopedFakeLog::~ScopedFakeLog() {
     if (GetProcessLogObject()->Withdraw(m_pLog, kWithdrawTimeoutMs)) {

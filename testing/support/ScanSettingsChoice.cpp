@@ -62,7 +62,8 @@ std::u16string ChooseScanSettings(const std::u16string& strSupported, const Scan
         EachNode(store, strStreams, [&] { return MarkSet(store, false); }) &&
         EachNode(store, strChosen, [&] { return MarkSet(store, true); }) &&
         SetCurrentValue(store, strChosen + u"/Resolutions", Number(choice.iResolution)) &&
-        EachNode(store, strChosen + u"/Frame/Width", [&] { return store.SetText(Number(choice.iWidth).c_str()); }) &&
+        EachNode(store, strChosen + u"/Frame/Width",
+                 [&] { return store.SetText(Number(choice.iWidth).c_str()); }) &&
         EachNode(store, strChosen + u"/Frame/Length",
                  [&] { return store.SetText(Number(choice.iLength).c_str()); });
     if (!bDone) {

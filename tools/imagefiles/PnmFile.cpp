@@ -76,7 +76,8 @@ bool WritePnm(const std::string& path, const RasterImage& image, std::string* er
         *error = "cannot create " + path;
         return false;
     }
-    bool written = std::fprintf(file.get(), "%s\n%u %u\n", MagicOf(image.layout), image.width, image.height) > 0;
+    bool written =
+        std::fprintf(file.get(), "%s\n%u %u\n", MagicOf(image.layout), image.width, image.height) > 0;
     if (image.layout != PixelLayout::Mono1) {
         written = written && std::fprintf(file.get(), "255\n") > 0;
     }

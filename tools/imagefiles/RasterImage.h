@@ -7,7 +7,7 @@
 namespace imagefiles {
 
 enum class PixelLayout {
-    Mono1,  // one bit a pixel, the leftmost pixel in the high bit
+    Mono1, // one bit a pixel, the leftmost pixel in the high bit
     Gray8,
     Rgb24,
     Bgr24,

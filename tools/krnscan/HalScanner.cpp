@@ -43,7 +43,8 @@ DriverAnswer HalScanner::Control(LONG lCC, const std::u16string& in, std::u16str
 
 DriverAnswer HalScanner::Lock(DWORD dwTimeout) {
     LONG lStatus = 0;
-    const HRESULT hr = m_hal->HAL()->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, dwTimeout);
+    const HRESULT hr =
+        m_hal->HAL()->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, dwTimeout);
     m_bLocked = SUCCEEDED(hr);
     return HalAnswer(hr, "LockScanner");
 }

@@ -1,6 +1,6 @@
 // The program's way to the scanner as an imaging application takes it: the in-process HAL that
-// the scanner's driver key names, opened on the scanner's HAL service class, locked, configured through its pipeline-module face and read page
-// by page into raster blocks of the raster memory manager.
+// the scanner's driver key names, opened on the scanner's HAL service class, locked, configured through its
+// pipeline-module face and read page by page into raster blocks of the raster memory manager.
 #pragma once
 
 #include <memory>

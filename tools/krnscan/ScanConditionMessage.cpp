@@ -11,8 +11,10 @@ struct ConditionText {
 const ConditionText kConditions[] = {
     {2, "a paper jam stopped the scan: clear the paper path"},
     {4, "the cover is open: close it"},
-    {10, "a double feed (more than one sheet at once) stopped the scan: check the sheets and feed them again"},
-    {70, "a double feed (more than one sheet at once) stopped the scan: check the sheets and feed them again"},
+    {10,
+     "a double feed (more than one sheet at once) stopped the scan: check the sheets and feed them again"},
+    {70,
+     "a double feed (more than one sheet at once) stopped the scan: check the sheets and feed them again"},
     {71, "a folded corner stopped the scan: smooth the sheet and feed it again"},
     {72, "a folded corner stopped the scan: smooth the sheet and feed it again"},
     {68, "the manual feeder is empty: put the next sheet in and scan again"},
@@ -33,7 +35,8 @@ std::string ScanConditionMessage(LONG lCode, const std::string& strDescription, 
             break;
         }
     }
-    const std::string strWhere = uLastSheet == 0 ? "before the first sheet" : "after sheet " + std::to_string(uLastSheet);
+    const std::string strWhere =
+        uLastSheet == 0 ? "before the first sheet" : "after sheet " + std::to_string(uLastSheet);
     std::string strMessage = "the scan stopped " + strWhere + ": " + strWhat;
     if (stSidesKept != 0) {
         strMessage += "; the " + std::to_string(stSidesKept) + (stSidesKept == 1 ? " side" : " sides") +

@@ -8,8 +8,8 @@ namespace krnscan {
 std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     DriverAnswer failedRead;
     const bool bEnded = ReadSides(
-        m_read, [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); }, &failedRead,
-        error);
+        m_read, [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); },
+        &failedRead, error);
     if (bEnded) {
         return m_summary;
     }

@@ -30,7 +30,8 @@ bool ParseChoice(const std::string& text, const std::map<std::string, T>& choice
 } // namespace
 
 const char* UsageText() {
-    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list] [--direct]\n"
+    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list] "
+           "[--direct]\n"
            "               [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI]\n"
            "               [--jpeg] [--format png|pnm] [--output DIR]\n";
 }
@@ -38,17 +39,20 @@ const char* UsageText() {
 std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& arguments, std::string* error) {
     static const std::map<std::string, SideSource> sources = {
         {"front", SideSource::Front}, {"back", SideSource::Back}, {"duplex", SideSource::Duplex}};
-    static const std::map<std::string, ColourMode> modes = {
-        {"mono", ColourMode::Mono}, {"gray", ColourMode::Gray}, {"grey", ColourMode::Gray},
-        {"color", ColourMode::Color}, {"colour", ColourMode::Color}};
-    static const std::map<std::string, FileFormat> formats = {{"png", FileFormat::Png}, {"pnm", FileFormat::Pnm}};
+    static const std::map<std::string, ColourMode> modes = {{"mono", ColourMode::Mono},
+                                                            {"gray", ColourMode::Gray},
+                                                            {"grey", ColourMode::Gray},
+                                                            {"color", ColourMode::Color},
+                                                            {"colour", ColourMode::Color}};
+    static const std::map<std::string, FileFormat> formats = {{"png", FileFormat::Png},
+                                                              {"pnm", FileFormat::Pnm}};
 
     ScanOptions options;
     bool sheetOptions = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name == "--simulate" || name == "--list" || name == "--direct" || name == "--jpeg" || name == "--help" ||
-            name == "-h") {
+        if (name == "--simulate" || name == "--list" || name == "--direct" || name == "--jpeg" ||
+            name == "--help" || name == "-h") {
             options.simulate |= name == "--simulate";
             options.list |= name == "--list";
             options.direct |= name == "--direct";
@@ -56,8 +60,8 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
             options.help |= name == "--help" || name == "-h";
             continue;
         }
-        static const std::set<std::string> valued = {"--device", "--sheets", "--page-length", "--source",
-                                                     "--mode", "--resolution", "--format", "--output"};
+        static const std::set<std::string> valued = {"--device", "--sheets",     "--page-length", "--source",
+                                                     "--mode",   "--resolution", "--format",      "--output"};
         if (valued.count(name) == 0) {
             *error = (name.rfind("--", 0) == 0 ? "unknown option \"" : "unknown argument \"") + name + "\"";
             return std::nullopt;

@@ -41,7 +41,8 @@ int ListScanners(const std::vector<std::u16string>& paths) {
 }
 
 ScannerAccess DriverAccess(ScannerDriver& driver) {
-    return {[&driver](DWORD dwTimeout) { return driver.Lock(dwTimeout); }, [&driver] { return driver.Unlock(); },
+    return {[&driver](DWORD dwTimeout) { return driver.Lock(dwTimeout); },
+            [&driver] { return driver.Unlock(); },
             [&driver](std::u16string* settings) { return driver.SupportedSettings(settings); },
             [&driver](const std::u16string& settings) { return driver.SetCurrentSettings(settings); },
             [&driver](BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {
@@ -90,8 +91,9 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     const bool bTerminal = ::isatty(STDOUT_FILENO) != 0;
     ScanJob job(access.read, options, [bTerminal](const ChunkMetadata& meta, const std::string& path) {
         if (bTerminal) {
-            std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s\n", meta.page, meta.back ? "back" : "front", meta.width,
-                        meta.length, meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution, path.c_str());
+            std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s\n", meta.page, meta.back ? "back" : "front",
+                        meta.width, meta.length, meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution,
+                        path.c_str());
             std::fflush(stdout);
         }
     });
@@ -119,7 +121,8 @@ std::vector<std::string> SheetArguments(const ScanOptions& options) {
     return arguments;
 }
 
-scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options, const BuiltPrograms& built) {
+scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options,
+                                                        const BuiltPrograms& built) {
     return {built.simulator, built.driver, "krnscan", "5&KRNSCAN&0&1", SheetArguments(options)};
 }
 
@@ -156,8 +159,10 @@ int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
             } else {
                 device = device.empty() ? paths.front() : device;
                 const DriverAnswer opened = driver->Open(device);
-                iExit = opened.Ok() ? ScanWithScanner(DriverAccess(*driver), options)
-                                    : Fail(("cannot open the scanner " + platform::Utf16ToUtf8(device)).c_str(), opened);
+                iExit =
+                    opened.Ok()
+                        ? ScanWithScanner(DriverAccess(*driver), options)
+                        : Fail(("cannot open the scanner " + platform::Utf16ToUtf8(device)).c_str(), opened);
                 driver->Close();
             }
         }

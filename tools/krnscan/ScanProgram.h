@@ -19,7 +19,8 @@ using BuiltPrograms = scannerstack::BuiltStack;
 // The simulator's options for the job's sheets: duplex sheets, as many as asked, of the length asked.
 std::vector<std::string> SheetArguments(const ScanOptions& options);
 // The job's simulated scanner, its hopper loaded with the job's sheets.
-scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options, const BuiltPrograms& built);
+scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options,
+                                                        const BuiltPrograms& built);
 
 // What a scan needs of the way to an opened scanner.
 struct ScannerAccess {

@@ -30,7 +30,8 @@ void SetMark(MSXML6StoreSTL& store, const char16_t* attribute, bool on) {
 }
 
 // Selects the list items of the kind whose Type passes the test; the count of items selected.
-int SelectItems(MSXML6StoreSTL& store, const char16_t* path, const std::function<bool(const std::u16string&)>& wanted) {
+int SelectItems(MSXML6StoreSTL& store, const char16_t* path,
+                const std::function<bool(const std::u16string&)>& wanted) {
     int selected = 0;
     ForEachNode(store, path, [&] {
         std::u16string type;
@@ -42,7 +43,8 @@ int SelectItems(MSXML6StoreSTL& store, const char16_t* path, const std::function
 }
 
 // Makes the value with the text current in every Enum the path names; the count made current.
-int MakeCurrent(MSXML6StoreSTL& store, const char16_t* path, const std::u16string& text, std::u16string* offered) {
+int MakeCurrent(MSXML6StoreSTL& store, const char16_t* path, const std::u16string& text,
+                std::u16string* offered) {
     int chosen = 0;
     ForEachNode(store, path, [&] {
         std::u16string value;

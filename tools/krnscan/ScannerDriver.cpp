@@ -9,8 +9,8 @@ namespace {
 
 constexpr char16_t kModuleName[] = u"scanlld.dll";
 
-std::u16string TextBetween(const std::u16string& text, const std::u16string& open, const std::u16string& close,
-                           std::size_t* from) {
+std::u16string TextBetween(const std::u16string& text, const std::u16string& open,
+                           const std::u16string& close, std::size_t* from) {
     const std::size_t start = text.find(open, *from);
     if (start == std::u16string::npos) {
         *from = std::u16string::npos;
@@ -111,8 +111,8 @@ ScannerDriver::~ScannerDriver() {
     FreeLibrary(m_hModule);
 }
 
-DriverAnswer ScannerDriver::Control(DWORD dwCode, const std::u16string* strIn, std::u16string* strOut, void* pIn,
-                                    SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut) {
+DriverAnswer ScannerDriver::Control(DWORD dwCode, const std::u16string* strIn, std::u16string* strOut,
+                                    void* pIn, SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut) {
     BSTR in = strIn != nullptr ? SysAllocStringLen(strIn->data(), static_cast<UINT>(strIn->size())) : nullptr;
     BstrOut out;
     BstrOut result;

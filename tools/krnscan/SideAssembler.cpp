@@ -4,7 +4,8 @@
 
 namespace krnscan {
 
-bool SideAssembler::Add(const ChunkMetadata& meta, const unsigned char* data, std::size_t size, std::string* error) {
+bool SideAssembler::Add(const ChunkMetadata& meta, const unsigned char* data, std::size_t size,
+                        std::string* error) {
     if (m_started && (meta.page != m_side.meta.page || meta.back != m_side.meta.back)) {
         *error = "a chunk of sheet " + std::to_string(meta.page) + " came before sheet " +
                  std::to_string(m_side.meta.page) + "'s side was complete";
@@ -12,8 +13,8 @@ bool SideAssembler::Add(const ChunkMetadata& meta, const unsigned char* data, st
     }
     if (meta.numberOfBytes != size || meta.byteOffset != m_side.bytes.size()) {
         *error = "a chunk of sheet " + std::to_string(meta.page) + " says it holds " +
-                 std::to_string(meta.numberOfBytes) + " bytes at " + std::to_string(meta.byteOffset) + ", not " +
-                 std::to_string(size) + " at " + std::to_string(m_side.bytes.size());
+                 std::to_string(meta.numberOfBytes) + " bytes at " + std::to_string(meta.byteOffset) +
+                 ", not " + std::to_string(size) + " at " + std::to_string(m_side.bytes.size());
         return false;
     }
     if (size > kMaxSideBytes - m_side.bytes.size()) {

@@ -49,7 +49,8 @@ std::string SideFileStem(const ChunkMetadata& meta) {
     return stem;
 }
 
-std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std::string& folder, std::string* error) {
+std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std::string& folder,
+                          std::string* error) {
     const ChunkMetadata& meta = side.meta;
     const std::string base = folder + "/" + SideFileStem(meta);
     if (meta.Jpeg()) {
@@ -63,8 +64,8 @@ std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std:
         return {};
     }
     if (meta.bytesPerLine == 0 || side.bytes.size() % meta.bytesPerLine != 0) {
-        *error = SideFileStem(meta) + " holds " + std::to_string(side.bytes.size()) + " bytes, not whole lines of " +
-                 std::to_string(meta.bytesPerLine);
+        *error = SideFileStem(meta) + " holds " + std::to_string(side.bytes.size()) +
+                 " bytes, not whole lines of " + std::to_string(meta.bytesPerLine);
         return {};
     }
     imagefiles::RasterImage image;

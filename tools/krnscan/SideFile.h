@@ -13,6 +13,7 @@ namespace krnscan {
 std::string SideFileStem(const ChunkMetadata& meta);
 
 // The path written, or empty with a one-line reason.
-std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std::string& folder, std::string* error);
+std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std::string& folder,
+                          std::string* error);
 
 } // namespace krnscan

@@ -10,7 +10,8 @@ constexpr unsigned kMaxEmptyChunks = 1000;
 
 } // namespace
 
-bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead, std::string* error) {
+bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead,
+               std::string* error) {
     std::vector<BYTE> buffer(kChunkLimit);
     SideAssembler assembler;
     unsigned emptyChunks = 0;

@@ -23,6 +23,7 @@ using SideHandler = std::function<bool(ScannedSide&& side, std::string* error)>;
 // True when the job ran to its end. Otherwise false with either the failed Read's answer in
 // *failedRead (its code not 0) or a one-line reason in *error (a side that does not fit
 // together, a handler's refusal, a driver that delivers nothing).
-bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead, std::string* error);
+bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead,
+               std::string* error);
 
 } // namespace krnscan

@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
         std::printf("%s", krnscan::UsageText());
         return 0;
     }
-    return krnscan::RunScanProgram(*options, {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, KRN_BUILT_INSTALLER,
-                                              KRN_BUILT_HALSVC, KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM, {}});
+    return krnscan::RunScanProgram(*options, {KRN_BUILT_SCANNERSIM,
+                                              KRN_BUILT_SCANLLD,
+                                              KRN_BUILT_INSTALLER,
+                                              KRN_BUILT_HALSVC,
+                                              KRN_BUILT_HALINPROC,
+                                              KRN_BUILT_RASTERMM,
+                                              {}});
 }

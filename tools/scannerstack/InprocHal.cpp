@@ -43,7 +43,8 @@ std::unique_ptr<InprocHal> InprocHal::Open(const InstalledScanner& scanner, std:
     }
     // The HAL identity XML as the configuration panel writes it. The HAL's own statuses are
     // success codes to COM: anything but S_OK is a refusal.
-    const HRESULT hr = hal->Control(KRNHAL_CC_OPEN, u"<HAL_CLSID>\r\n\t" + scanner.halClass + u"\r\n</HAL_CLSID>", nullptr);
+    const HRESULT hr =
+        hal->Control(KRNHAL_CC_OPEN, u"<HAL_CLSID>\r\n\t" + scanner.halClass + u"\r\n</HAL_CLSID>", nullptr);
     if (hr != S_OK) {
         if (pOpenResult != nullptr) {
             *pOpenResult = hr;

@@ -35,8 +35,8 @@ std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::s
     const std::string pins = platform::AdministratorPinFile();
     {
         std::ofstream file(pins, std::ios::trunc);
-        file << "user " << ::getuid() << " " << platform::AdministratorKindName(platform::AdministratorKind::Elevated)
-             << "\n";
+        file << "user " << ::getuid() << " "
+             << platform::AdministratorKindName(platform::AdministratorKind::Elevated) << "\n";
     }
     ::chmod(pins.c_str(), 0644);
     // Where the installation lays the driver: the maker's common-files folder.
@@ -49,7 +49,8 @@ std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::s
         std::filesystem::path(platform::ToHostPath(std::u16string(folder) + u"\\Morvaleen")) / "scanlld.dll";
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec || !std::filesystem::copy_file(builtDriver, target, std::filesystem::copy_options::overwrite_existing, ec)) {
+    if (ec || !std::filesystem::copy_file(builtDriver, target,
+                                          std::filesystem::copy_options::overwrite_existing, ec)) {
         *error = "the driver " + builtDriver + " cannot be laid into the prefix: " + ec.message();
         return nullptr;
     }
@@ -61,7 +62,8 @@ OwnPrefix::~OwnPrefix() {
     std::filesystem::remove_all(m_folder, ec);
 }
 
-std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScannerSetup& setup, std::string* error) {
+std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScannerSetup& setup,
+                                                          std::string* error) {
     std::unique_ptr<SimulatedScanner> scanner(new SimulatedScanner());
     scanner->m_prefix = OwnPrefix::Make(setup.prefixName, setup.builtDriver, error);
     if (scanner->m_prefix == nullptr) {
@@ -72,7 +74,8 @@ std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScanner
     return scanner->m_simulator != nullptr ? std::move(scanner) : nullptr;
 }
 
-std::unique_ptr<SimulatorProcess> SimulatorProcess::Start(const std::string& program, const std::string& instance,
+std::unique_ptr<SimulatorProcess> SimulatorProcess::Start(const std::string& program,
+                                                          const std::string& instance,
                                                           const std::vector<std::string>& options,
                                                           std::string* error) {
     std::unique_ptr<SimulatorProcess> simulator(new SimulatorProcess());

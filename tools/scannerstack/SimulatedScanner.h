@@ -38,7 +38,8 @@ public:
     // instance: the last part of the device's instance id. Null, with a one-line reason, when the
     // simulator does not start or its device does not come up in time.
     static std::unique_ptr<SimulatorProcess> Start(const std::string& program, const std::string& instance,
-                                                   const std::vector<std::string>& options, std::string* error);
+                                                   const std::vector<std::string>& options,
+                                                   std::string* error);
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;

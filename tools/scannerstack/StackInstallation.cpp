@@ -24,7 +24,8 @@ bool LayPanel(const std::string& builtPanel, std::string* error) {
         std::filesystem::path(platform::ToHostPath(kInProcHalPath)).parent_path() / "cfgpanel.dll";
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec || !std::filesystem::copy_file(builtPanel, target, std::filesystem::copy_options::overwrite_existing, ec)) {
+    if (ec || !std::filesystem::copy_file(builtPanel, target,
+                                          std::filesystem::copy_options::overwrite_existing, ec)) {
         *error = "the panel " + builtPanel + " cannot be laid into the prefix: " + ec.message();
         return false;
     }
@@ -48,7 +49,8 @@ bool InstallStack(const BuiltStack& built, const std::u16string& devicePath, std
     installer.CloseInput();
     const int iExit = installer.Wait(kInstallLimit);
     if (iExit != 0) {
-        *error = "the stack could not be installed into the prefix (installer exit " + std::to_string(iExit) + ")";
+        *error =
+            "the stack could not be installed into the prefix (installer exit " + std::to_string(iExit) + ")";
         return false;
     }
     return built.panel.empty() || LayPanel(built.panel, error);

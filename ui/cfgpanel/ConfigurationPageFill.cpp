@@ -38,7 +38,8 @@ std::uint64_t CurrentUnsigned(MSXML6StoreSTL& store, std::uint64_t uDefault) {
     return uValue;
 }
 
-void SetTextFrom(MSXML6StoreSTL& info, const char16_t* pszPath, QLabel* pLabel, std::u16string* pKept = nullptr) {
+void SetTextFrom(MSXML6StoreSTL& info, const char16_t* pszPath, QLabel* pLabel,
+                 std::u16string* pKept = nullptr) {
     std::u16string strText;
     if (!info.SelectNode(pszPath)) {
         return;
@@ -62,12 +63,12 @@ bool NHScannerQTModule::GetScannerInfo() {
     if (!m_pHAL || !IsConfigFormBuilt()) {
         return false;
     }
-    const QString strFirmwareTip =
-        tr("Check the scanner\u2019s firmware version against the version included with the scanner driver.<br/>"
-           "When the scanner is connected to the computer and this option is selected, or when a different "
-           "scanner of the same model is connected, a notification will show in indicating that the firmware "
-           "version is out of date.<br/>Deselect this option to stop being notified of the different version "
-           "if you do not want to update the firmware.");
+    const QString strFirmwareTip = tr(
+        "Check the scanner\u2019s firmware version against the version included with the scanner driver.<br/>"
+        "When the scanner is connected to the computer and this option is selected, or when a different "
+        "scanner of the same model is connected, a notification will show in indicating that the firmware "
+        "version is out of date.<br/>Deselect this option to stop being notified of the different version "
+        "if you do not want to update the firmware.");
     // A fill is no change of the user's: the check box's handler would mark the page changed.
     const bool bBlocked = m_ConfigUi.m_chkFW->blockSignals(true);
     m_ConfigUi.m_chkFW->setChecked(getNotAsking());
@@ -151,7 +152,8 @@ void NHScannerQTModule::FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& suppo
         const bool bPresent = info.SelectNode(row.pszPath);
         if (bPresent) {
             if (row.pSpin == m_ConfigUi.m_spnScnrCfgPwrOff && supported.SelectNode(kOffTimeoutRange)) {
-                row.pSpin->setRange(supported.GetAttributeInt(u"Minimum", 0), supported.GetAttributeInt(u"Maximum", 60));
+                row.pSpin->setRange(supported.GetAttributeInt(u"Minimum", 0),
+                                    supported.GetAttributeInt(u"Maximum", 60));
                 row.pSpin->setSingleStep(supported.GetAttributeInt(u"Step", 1));
             }
             row.pSpin->setValue(info.GetInt(row.iDefault));
@@ -170,12 +172,14 @@ void NHScannerQTModule::FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& suppo
 
 // The update is offered to an elevated administrator when the driver carries another firmware
 // than the scanner runs; never while the updater this page started still runs.
-void NHScannerQTModule::FillFirmwareButton(const std::u16string& strRunning, const std::u16string& strDriver) {
+void NHScannerQTModule::FillFirmwareButton(const std::u16string& strRunning,
+                                           const std::u16string& strDriver) {
     QPushButton* pUpdate = m_ConfigUi.m_btnUpdateFirmware;
     if (!strDriver.empty() && strDriver != strRunning && !s_bFirmwareUpdateRunning && IsElevatedAdmin()) {
         pUpdate->setEnabled(true);
-        pUpdate->setToolTip(tr("If the scanner's firmware version is out of date, click this button to update the "
-                               "scanner"));
+        pUpdate->setToolTip(
+            tr("If the scanner's firmware version is out of date, click this button to update the "
+               "scanner"));
         return;
     }
     pUpdate->setToolTip(QString());
@@ -185,7 +189,8 @@ void NHScannerQTModule::FillRights() {
     QWidget* const resets[] = {m_ConfigUi.m_btnScnrCfgAdfCtReset, m_ConfigUi.m_btnScnrCfgRollerCleanCtReset,
                                m_ConfigUi.m_btnScnrCfgRollerReplaceCtReset};
     if (IsElevatedAdmin()) {
-        m_ConfigUi.m_btnScnrCfgAdfCtReset->setToolTip(tr("Reset the total number of pages scanned back to 0"));
+        m_ConfigUi.m_btnScnrCfgAdfCtReset->setToolTip(
+            tr("Reset the total number of pages scanned back to 0"));
         m_ConfigUi.m_btnScnrCfgRollerCleanCtReset->setToolTip(
             tr("Reset the scan count back to 0 after the rollers have been cleaned"));
         m_ConfigUi.m_btnScnrCfgRollerReplaceCtReset->setToolTip(
@@ -202,8 +207,9 @@ void NHScannerQTModule::FillRights() {
     m_ConfigUi.m_lblFW->setEnabled(false);
     QWidget* const firmware[] = {m_ConfigUi.m_btnUpdateFirmware, m_ConfigUi.m_chkFW, m_ConfigUi.m_lblFW};
     if (IsAdminGroupMember()) {
-        const QString strTip = tr("This option can only be changed when the scanner properties windows are opened "
-                                  "from the Windows Control Panel");
+        const QString strTip =
+            tr("This option can only be changed when the scanner properties windows are opened "
+               "from the Windows Control Panel");
         for (QWidget* pWidget : resets) {
             pWidget->setToolTip(strTip);
         }
@@ -226,6 +232,7 @@ void NHScannerQTModule::FillScanMinderButton() {
     QPushButton* pLaunch = m_ConfigUi.m_btnScnrCfgLaunchScanMinder;
     const bool bInstalled = IsTavroScanMinderInstalled();
     pLaunch->setEnabled(bInstalled);
-    pLaunch->setToolTip(bInstalled ? tr("Open the Tavro Scan Minder to adjust the maintenance reminder thresholds")
-                                   : tr("Install the Tavro Scan Minder to enable this option"));
+    pLaunch->setToolTip(bInstalled
+                            ? tr("Open the Tavro Scan Minder to adjust the maintenance reminder thresholds")
+                            : tr("Install the Tavro Scan Minder to enable this option"));
 }

@@ -33,7 +33,8 @@ void NHScannerQTModule::on_m_btnUpdateFirmware_clicked(bool) {
     strUpdater += GetDeviceKeyString(u"FIRMWARE_UPDATER");
     const std::u16string strDevicePath = GetDeviceKeyString(u"SymbolicName");
     m_ConfigUi.m_btnUpdateFirmware->setEnabled(false);
-    if (RunProcessAndWait(strUpdater, FolderOf(strUpdater), strDevicePath, 0, kFirmwareUpdateWaitSeconds) != 0) {
+    if (RunProcessAndWait(strUpdater, FolderOf(strUpdater), strDevicePath, 0, kFirmwareUpdateWaitSeconds) !=
+        0) {
         m_ConfigUi.m_btnUpdateFirmware->setEnabled(true);
     }
     s_bFirmwareUpdateRunning = false;

@@ -15,22 +15,29 @@ HRESULT NHScannerQTModule::FetchCurrentAt(MSXML6StoreSTL& store, const char16_t*
     HRESULT hr = CallHAL(KRNHAL_CC_GET_CURRENT, nullptr, &strCurrent);
     if (hr == S_OK) {
         hr = 1;
-        *pbFound = strCurrent != nullptr && store.LoadXML(strCurrent) && store.GoRoot() && store.SelectNode(pszPath);
+        *pbFound =
+            strCurrent != nullptr && store.LoadXML(strCurrent) && store.GoRoot() && store.SelectNode(pszPath);
     }
     SysFreeString(strCurrent);
     return hr;
 }
 
 NHScannerQTModule::TimeoutRow NHScannerQTModule::SleepRow() const {
-    return {m_ConfigUi.m_spnScnrCfgPwrSave, m_ConfigUi.m_btnScnrCfgTimeoutSet, m_ConfigUi.m_btnScnrCfgTimeoutReset,
-            u"/.//HardwareSettings/SleepTimeout/Range/Value", u"//./HardwareSettings/SleepTimeout/Range/Value",
+    return {m_ConfigUi.m_spnScnrCfgPwrSave,
+            m_ConfigUi.m_btnScnrCfgTimeoutSet,
+            m_ConfigUi.m_btnScnrCfgTimeoutReset,
+            u"/.//HardwareSettings/SleepTimeout/Range/Value",
+            u"//./HardwareSettings/SleepTimeout/Range/Value",
             true};
 }
 
 NHScannerQTModule::TimeoutRow NHScannerQTModule::OffRow() const {
-    return {m_ConfigUi.m_spnScnrCfgPwrOff, m_ConfigUi.m_btnScnrCfgOffTimeoutSet,
-            m_ConfigUi.m_btnScnrCfgOffTimeoutReset, u"/.//HardwareSettings/OffTimeout/Range/Value",
-            u"//./HardwareSettings/OffTimeout/Range/Value", false};
+    return {m_ConfigUi.m_spnScnrCfgPwrOff,
+            m_ConfigUi.m_btnScnrCfgOffTimeoutSet,
+            m_ConfigUi.m_btnScnrCfgOffTimeoutReset,
+            u"/.//HardwareSettings/OffTimeout/Range/Value",
+            u"//./HardwareSettings/OffTimeout/Range/Value",
+            false};
 }
 
 void NHScannerQTModule::on_m_btnScnrCfgTimeoutSet_clicked(bool) {

@@ -39,10 +39,11 @@ void NHScannerQTModule::slotTimerElapsed() {
         GetScannerInfo();
     }
     if (Reached(ShownCount(pReplaced), m_iReplaceRollersThreshold)) {
-        ShowReminder(tr("The rollers need to be replaced"),
-                     tr("After you have replaced the rollers, click the reset button next to the \"Replaced\" "
-                        "counter to reset the roller scan count back to 0. This message will no longer be "
-                        "displayed after you click the reset button."));
+        ShowReminder(
+            tr("The rollers need to be replaced"),
+            tr("After you have replaced the rollers, click the reset button next to the \"Replaced\" "
+               "counter to reset the roller scan count back to 0. This message will no longer be "
+               "displayed after you click the reset button."));
     } else if (Reached(ShownCount(pCleaned), m_iCleanRollersThreshold)) {
         ShowReminder(tr("The rollers need to be cleaned"),
                      tr("After you have cleaned the rollers, click the reset button next to the \"Cleaned\" "

@@ -4,7 +4,8 @@
 
 // Only a failed control call is reported; the unlock's result is not.
 void NHScannerQTModule::Lamp(bool bOn) {
-    const LockedControlResult result = ControlUnderLock(KRNHAL_CC_CONTROL, u"//Item[@ID=\"Lamp1\"]", bOn ? 1 : 0);
+    const LockedControlResult result =
+        ControlUnderLock(KRNHAL_CC_CONTROL, u"//Item[@ID=\"Lamp1\"]", bOn ? 1 : 0);
     if (result.bLocked && result.hrControl != S_OK) {
         ShowCriticalBox(tr("No connection with device"));
     }

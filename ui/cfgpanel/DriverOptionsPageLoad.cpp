@@ -2,9 +2,9 @@
 // the preset stored in HWProps.ini, and the presets of the data source's profile folder.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -38,7 +38,8 @@ QString CNHScannerQTModuleBase::DriversProfileFolder() const {
     if (strFolder.empty()) {
         return QString();
     }
-    for (const QString& strName : {QCoreApplication::organizationName(), QCoreApplication::applicationName()}) {
+    for (const QString& strName :
+         {QCoreApplication::organizationName(), QCoreApplication::applicationName()}) {
         if (!strName.isEmpty()) {
             strFolder += u"\\" + strName.toStdU16String();
         }
@@ -104,9 +105,8 @@ void CNHScannerQTModuleBase::LoadDriversProfiles(const std::u16string& strStored
     if (strFolder.isEmpty()) {
         return; // never the working folder's files
     }
-    QFileInfoList files =
-        QDir(strFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                                      QDir::Unsorted);
+    QFileInfoList files = QDir(strFolder).entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
         const int iOrder = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
         return iOrder != 0 ? iOrder < 0 : a.fileName() < b.fileName();

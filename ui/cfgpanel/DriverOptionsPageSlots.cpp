@@ -49,7 +49,8 @@ void CNHScannerQTModuleBase::on_m_chkDriversDefaultWIAUI_stateChanged(int) {
     MarkPageChanged();
 }
 
-// Anything but Yes (No, Escape) sets the box back; that runs this slot again, which then finds the loaded value and stops.
+// Anything but Yes (No, Escape) sets the box back; that runs this slot again, which then finds the loaded
+// value and stops.
 void CNHScannerQTModuleBase::on_m_chkDriversWIA1_stateChanged(int iState) {
     const int iChecked = iState == Qt::Checked ? 1 : 0;
     if (iChecked == m_iSavedWIA10Emulation) {

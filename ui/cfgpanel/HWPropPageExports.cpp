@@ -18,7 +18,8 @@ HWPROP_EXPORT int GetHWPPName(int iPageIndex, BSTR* pbstrName) {
 }
 
 HWPROP_EXPORT int CreateHWPropPage(int iPageIndex, HINSTANCE hInstance, HWND hPageWnd, LONG_PTR lUserData,
-                                   LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid, HWPropChangedCallback pfnChanged) {
+                                   LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid,
+                                   HWPropChangedCallback pfnChanged) {
     try {
         return CHWPropPageManager::Instance().CreatePage(iPageIndex, hInstance, hPageWnd,
                                                          reinterpret_cast<void*>(lUserData), pszObjectClsid,
@@ -46,8 +47,8 @@ HWPROP_EXPORT int ApplyChanges(int iPageIndex) {
 
 HWPROP_EXPORT int SaveHWPropPagePicture(int iPageIndex, const char* pszPngFile) {
     try {
-        return pszPngFile != nullptr &&
-                       CHWPropPageManager::Instance().SavePagePicture(iPageIndex, QString::fromUtf8(pszPngFile))
+        return pszPngFile != nullptr && CHWPropPageManager::Instance().SavePagePicture(
+                                            iPageIndex, QString::fromUtf8(pszPngFile))
                    ? 1
                    : 0;
     } catch (...) {
@@ -57,8 +58,8 @@ HWPROP_EXPORT int SaveHWPropPagePicture(int iPageIndex, const char* pszPngFile) 
 
 HWPROP_EXPORT int ClickHWPropPageControl(int iPageIndex, const char* pszObjectName) {
     try {
-        return pszObjectName != nullptr &&
-                       CHWPropPageManager::Instance().ClickPageControl(iPageIndex, QString::fromUtf8(pszObjectName))
+        return pszObjectName != nullptr && CHWPropPageManager::Instance().ClickPageControl(
+                                               iPageIndex, QString::fromUtf8(pszObjectName))
                    ? 1
                    : 0;
     } catch (...) {

@@ -11,7 +11,8 @@ using HWPropChangedCallback = void (*)(void* pUserData, int iChanged);
 using PFN_GetHWPPCount = int (*)();
 using PFN_GetHWPPName = int (*)(int iPageIndex, BSTR* pbstrName);
 using PFN_CreateHWPropPage = int (*)(int iPageIndex, HINSTANCE hInstance, HWND hPageWnd, LONG_PTR lUserData,
-                                     LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid, HWPropChangedCallback pfnChanged);
+                                     LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid,
+                                     HWPropChangedCallback pfnChanged);
 using PFN_DestroyHWPropPage = int (*)(int iPageIndex);
 using PFN_ApplyChanges = int (*)(int iPageIndex);
 // Not a host's call: the first open page with that index saved as a PNG file (a host path);

@@ -1,9 +1,9 @@
 #include "ui/cfgpanel/HWPropPageManager.h"
 
+#include "platform/comsupp/com_error.h"
 #include "platform/user32/property_sheet.h"
 #include "platform/user32/system_metrics.h"
 #include "platform/user32/window_updates.h"
-#include "platform/comsupp/com_error.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,11 +85,13 @@ bool CHWPropPageManager::LoadTranslators() {
         // Translators of an earlier application in a host's process went with it.
         DeleteTranslators();
         m_pPanelTranslator = InstallTranslator(QStringLiteral(":translations/scannerzp_") + strLanguage);
-        m_pSecondPanelTranslator = InstallTranslator(QStringLiteral(":flatbed_translations/scannerzp_") + strLanguage);
+        m_pSecondPanelTranslator =
+            InstallTranslator(QStringLiteral(":flatbed_translations/scannerzp_") + strLanguage);
         if (m_pDriversTree == nullptr) {
             m_pDriversTree = cfgpanel_resources::RegisterDriversPageTree();
         }
-        m_pDriversTranslator = InstallTranslator(QStringLiteral(":translations/krndriverconfigui_") + strLanguage);
+        m_pDriversTranslator =
+            InstallTranslator(QStringLiteral(":translations/krndriverconfigui_") + strLanguage);
         m_bTranslatorsLoaded = true;
     }
     return true;
@@ -151,7 +153,8 @@ bool CHWPropPageManager::AcquireHAL(LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid)
     if (FAILED(CreateHALObject(clsid, pHAL)) || pHAL == nullptr) {
         return true;
     }
-    std::u16string strRequest = m_bDoNotCombine ? u"<HAL_CLSID DoNotCombine=\"1\">\r\n\t" : u"<HAL_CLSID>\r\n\t";
+    std::u16string strRequest =
+        m_bDoNotCombine ? u"<HAL_CLSID DoNotCombine=\"1\">\r\n\t" : u"<HAL_CLSID>\r\n\t";
     strRequest += pszHALClsid != nullptr ? pszHALClsid : u"";
     strRequest += u"\r\n</HAL_CLSID>";
     BSTR bstrRequest = SysAllocStringLen(strRequest.c_str(), static_cast<UINT>(strRequest.size()));
@@ -186,7 +189,8 @@ void CHWPropPageManager::CloseHAL() {
 }
 
 int CHWPropPageManager::CreatePage(int iPageIndex, HINSTANCE hInstance, HWND hPageWnd, void* pUserData,
-                                   LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid, HWPropChangedCallback pfnChanged) {
+                                   LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid,
+                                   HWPropChangedCallback pfnChanged) {
     // -1 is the plug-in module's marker, not a property page.
     if (iPageIndex < 0 || iPageIndex >= m_iPageCount) {
         return 0;
@@ -225,10 +229,12 @@ void CHWPropPageManager::FitSheet(QWinWidget& winWidget, HWND hPageWnd) {
     if (hSheet != nullptr) {
         LockWindowUpdate(hSheet);
     }
-    HWND hTab = hSheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0)) : nullptr;
+    HWND hTab =
+        hSheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0)) : nullptr;
     RECT rcSheet{};
     RECT rcTab{};
-    const bool bSheetKnown = hTab != nullptr && GetWindowRect(hSheet, &rcSheet) && GetWindowRect(hTab, &rcTab);
+    const bool bSheetKnown =
+        hTab != nullptr && GetWindowRect(hSheet, &rcSheet) && GetWindowRect(hTab, &rcTab);
     const int iQtWidth = winWidget.width();
     const int iQtHeight = winWidget.height();
     SetWindowPos(hPageWnd, nullptr, 0, 0, iQtWidth + 2 * kPageMargin, iQtHeight + 2 * kPageMargin,

@@ -4,9 +4,9 @@
 #pragma once
 
 // The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
-#include "platform/win32.h"
 #include "interfaces/KRNHAL.h"
 #include "platform/comsupp/com_ptr.h"
+#include "platform/win32.h"
 
 #include <QPointer>
 #include <QString>
@@ -33,8 +33,8 @@ public:
     // 1 and a new BSTR for the pages 0 to 2; 0 and nothing stored for any other index.
     int GetPageName(int iPageIndex, BSTR* pbstrName);
     // 1 when the page exists inside hPageWnd, 0 when it could not be made.
-    int CreatePage(int iPageIndex, HINSTANCE hInstance, HWND hPageWnd, void* pUserData, LPCWSTR pszObjectClsid,
-                   LPCWSTR pszHALClsid, HWPropChangedCallback pfnChanged);
+    int CreatePage(int iPageIndex, HINSTANCE hInstance, HWND hPageWnd, void* pUserData,
+                   LPCWSTR pszObjectClsid, LPCWSTR pszHALClsid, HWPropChangedCallback pfnChanged);
     // The first open page with that index goes; the last page takes the application and the HAL.
     void DestroyPage(int iPageIndex);
     // Every open page with that index applies; always 1.

@@ -3,7 +3,8 @@
 
 #include "ui/cfgpanel/NHScannerQTModuleBase.h"
 
-std::vector<QSignalBlocker> CNHScannerQTModuleBase::BlockSwitchSignals(const std::vector<HWPropSwitch>& switches) {
+std::vector<QSignalBlocker>
+CNHScannerQTModuleBase::BlockSwitchSignals(const std::vector<HWPropSwitch>& switches) {
     std::vector<QSignalBlocker> blockers;
     blockers.reserve(switches.size());
     for (const HWPropSwitch& entry : switches) {

@@ -27,7 +27,8 @@ enum BindResult : int {
 
 // Companions follow the control: while it is enabled their tool tip is empty, otherwise they
 // show the control's.
-void SetEnabledWithTip(QWidget* pControl, const QList<QWidget*>& companions, bool bEnabled, const QString& strTip) {
+void SetEnabledWithTip(QWidget* pControl, const QList<QWidget*>& companions, bool bEnabled,
+                       const QString& strTip) {
     pControl->setEnabled(bEnabled);
     pControl->setToolTip(strTip);
     for (QWidget* pCompanion : companions) {
@@ -95,9 +96,9 @@ void ShowChoice(QWidget* pControl, int iIndex) {
 
 } // namespace
 
-int CNHScannerQTModuleBase::BindRange(MSXML6StoreSTL* pStore, const std::u16string& strItem, QWidget* pControl,
-                                      const QList<QWidget*>& companions, bool bSupported, const BindTips& tips,
-                                      bool bInteger) {
+int CNHScannerQTModuleBase::BindRange(MSXML6StoreSTL* pStore, const std::u16string& strItem,
+                                      QWidget* pControl, const QList<QWidget*>& companions, bool bSupported,
+                                      const BindTips& tips, bool bInteger) {
     if (const std::optional<int> settled =
             SettledBeforeBinding(pControl, companions, bSupported, tips.strUnsupported)) {
         return *settled;
@@ -155,25 +156,29 @@ int CNHScannerQTModuleBase::BindRange(MSXML6StoreSTL* pStore, const std::u16stri
     return BindBound;
 }
 
-int CNHScannerQTModuleBase::BindEnum(MSXML6StoreSTL* pStore, const std::u16string& strItem, const QStringList& choices,
-                                     QWidget* pControl, const QList<QWidget*>& companions, bool bSupported,
+int CNHScannerQTModuleBase::BindEnum(MSXML6StoreSTL* pStore, const std::u16string& strItem,
+                                     const QStringList& choices, QWidget* pControl,
+                                     const QList<QWidget*>& companions, bool bSupported,
                                      const BindTips& tips) {
     if (const std::optional<int> settled =
             SettledBeforeBinding(pControl, companions, bSupported, tips.strUnsupported)) {
         return *settled;
     }
-    if (qobject_cast<QComboBox*>(pControl) == nullptr && qobject_cast<QAbstractButton*>(pControl) == nullptr &&
+    if (qobject_cast<QComboBox*>(pControl) == nullptr &&
+        qobject_cast<QAbstractButton*>(pControl) == nullptr &&
         qobject_cast<QListWidget*>(pControl) == nullptr) {
         return BindNothingDone;
     }
     pStore->GoRoot();
-    const std::optional<int> index = CurrentChoiceIndex(pStore, strItem + u"/Enum/Value[@IsCurrent='true']", choices);
+    const std::optional<int> index =
+        CurrentChoiceIndex(pStore, strItem + u"/Enum/Value[@IsCurrent='true']", choices);
     if (!index) {
         SetEnabledWithTip(pControl, companions, false, tips.strMissing);
         return BindMissing;
     }
     ShowChoice(pControl, *index);
-    const bool bEnabled = choices.size() >= 2 && CountChildElements(pStore, strItem + u"/Enum", u"Value") >= 2;
+    const bool bEnabled =
+        choices.size() >= 2 && CountChildElements(pStore, strItem + u"/Enum", u"Value") >= 2;
     SetEnabledWithTip(pControl, companions, bEnabled, bEnabled ? tips.strEnabled : tips.strSingleChoice);
     return BindBound;
 }

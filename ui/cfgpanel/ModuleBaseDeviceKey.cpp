@@ -24,7 +24,8 @@ std::u16string ReadStringValue(HKEY hKey, const WCHAR* pszName) {
 // The driver key for one call; none while no key matched (an empty path would name HKLM itself).
 HKEY OpenDeviceKey(const std::u16string& strPath, REGSAM samDesired) {
     HKEY hKey = nullptr;
-    if (strPath.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, strPath.c_str(), 0, samDesired, &hKey) != ERROR_SUCCESS) {
+    if (strPath.empty() ||
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, strPath.c_str(), 0, samDesired, &hKey) != ERROR_SUCCESS) {
         return nullptr;
     }
     return hKey;
@@ -70,14 +71,16 @@ std::u16string CNHScannerQTModuleBase::GetDeviceKeyString(const std::u16string& 
     return strValue;
 }
 
-bool CNHScannerQTModuleBase::SetDeviceKeyString(const std::u16string& strName, const std::u16string& strValue) {
+bool CNHScannerQTModuleBase::SetDeviceKeyString(const std::u16string& strName,
+                                                const std::u16string& strValue) {
     HKEY hKey = OpenDeviceKey(m_strDeviceKeyPath, KEY_WRITE);
     if (hKey == nullptr) {
         return false;
     }
     const DWORD dwSize = static_cast<DWORD>((strValue.size() + 1) * sizeof(WCHAR));
-    const bool bWritten = RegSetValueExW(hKey, strName.c_str(), 0, REG_SZ,
-                                         reinterpret_cast<const BYTE*>(strValue.c_str()), dwSize) == ERROR_SUCCESS;
+    const bool bWritten =
+        RegSetValueExW(hKey, strName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()),
+                       dwSize) == ERROR_SUCCESS;
     RegCloseKey(hKey);
     return bWritten;
 }
@@ -90,8 +93,8 @@ bool CNHScannerQTModuleBase::GetDeviceKeyDWORD(const std::u16string& strName, DW
     DWORD dwType = 0;
     DWORD dwValue = 0;
     DWORD dwSize = sizeof(dwValue);
-    const bool bRead = RegQueryValueExW(hKey, strName.c_str(), nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue),
-                                        &dwSize) == ERROR_SUCCESS &&
+    const bool bRead = RegQueryValueExW(hKey, strName.c_str(), nullptr, &dwType,
+                                        reinterpret_cast<BYTE*>(&dwValue), &dwSize) == ERROR_SUCCESS &&
                        dwType == REG_DWORD && dwSize == sizeof(dwValue);
     RegCloseKey(hKey);
     if (bRead) {
@@ -105,8 +108,9 @@ bool CNHScannerQTModuleBase::SetDeviceKeyDWORD(const std::u16string& strName, DW
     if (hKey == nullptr) {
         return false;
     }
-    const bool bWritten = RegSetValueExW(hKey, strName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
-                                         sizeof(dwValue)) == ERROR_SUCCESS;
+    const bool bWritten =
+        RegSetValueExW(hKey, strName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
+                       sizeof(dwValue)) == ERROR_SUCCESS;
     RegCloseKey(hKey);
     return bWritten;
 }

@@ -43,11 +43,12 @@ void CNHScannerQTModuleBase::setNotAsking(unsigned int uValue) {
     }
     const std::u16string strKey = kFirmwareUpdaterKey + FirmwareNoticeName(m_strFriendlyName);
     HKEY hKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,
+                        nullptr) != ERROR_SUCCESS) {
         return;
     }
     const DWORD dwValue = uValue;
-    RegSetValueExW(hKey, u"NotAsking", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
+    RegSetValueExW(hKey, u"NotAsking", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
+                   sizeof(dwValue));
     RegCloseKey(hKey);
 }

@@ -34,11 +34,12 @@ HRESULT CNHScannerQTModuleBase::SendHALControl(LONG lControlCode, BSTR strXMLIn,
     HRESULT hr = S_OK;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"SendHALControl"));
     if (trace) {
-        trace->SetReturnHResult(&hr,
-                                u"lControlCode = [0x%08X], strXMLIn=%s, pstrXMLOut=[0x%08X], pvBufIn=[0x%08X], "
-                                u"pvBufOut=[0x%08X]",
-                                static_cast<DWORD>(lControlCode), strXMLIn != nullptr ? strXMLIn : u"NULL",
-                                TracedPointer(pstrXMLOut), TracedPointer(pvBufIn), TracedPointer(pvBufOut));
+        trace->SetReturnHResult(
+            &hr,
+            u"lControlCode = [0x%08X], strXMLIn=%s, pstrXMLOut=[0x%08X], pvBufIn=[0x%08X], "
+            u"pvBufOut=[0x%08X]",
+            static_cast<DWORD>(lControlCode), strXMLIn != nullptr ? strXMLIn : u"NULL",
+            TracedPointer(pstrXMLOut), TracedPointer(pvBufIn), TracedPointer(pvBufOut));
         trace->AddOutParams(u"*pstrXMLOut=[0x%08X]", pstrXMLOut, TraceParamDword, nullptr);
     }
     if (!m_pHAL) {
@@ -81,8 +82,8 @@ void CNHScannerQTModuleBase::ShowCriticalBox(const QString& strText) {
     QMessageBox::critical(this, tr("Error Occurred"), strText, QMessageBox::Ok);
 }
 
-LockedControlResult CNHScannerQTModuleBase::ControlUnderLock(LONG lControlCode, const std::u16string& strXMLIn,
-                                                             ULONG ulValue) {
+LockedControlResult CNHScannerQTModuleBase::ControlUnderLock(LONG lControlCode,
+                                                             const std::u16string& strXMLIn, ULONG ulValue) {
     LockedControlResult result;
     if (!m_pHAL) {
         ShowCriticalBox(tr("No connection with device"));

@@ -7,11 +7,12 @@ std::u16string CNHScannerQTModuleBase::HWPropsFile() const {
     return m_strHWPropsFolder + u"HWProps.ini";
 }
 
-std::u16string CNHScannerQTModuleBase::GetHWPropString(const std::u16string& strKey, const std::u16string& strDefault,
+std::u16string CNHScannerQTModuleBase::GetHWPropString(const std::u16string& strKey,
+                                                       const std::u16string& strDefault,
                                                        const std::u16string& strSection) {
     WCHAR buffer[1024] = {};
-    const DWORD dwLength = GetPrivateProfileStringW(strSection.c_str(), strKey.c_str(), strDefault.c_str(), buffer,
-                                                    1024, HWPropsFile().c_str());
+    const DWORD dwLength = GetPrivateProfileStringW(strSection.c_str(), strKey.c_str(), strDefault.c_str(),
+                                                    buffer, 1024, HWPropsFile().c_str());
     return dwLength == 0 ? strDefault : std::u16string(buffer, dwLength);
 }
 
@@ -23,8 +24,8 @@ int CNHScannerQTModuleBase::GetHWPropInt(const std::u16string& strKey, int iDefa
 
 bool CNHScannerQTModuleBase::SetHWPropString(const std::u16string& strKey, const std::u16string& strValue,
                                              const std::u16string& strSection) {
-    return WritePrivateProfileStringW(strSection.c_str(), strKey.c_str(), strValue.c_str(), HWPropsFile().c_str()) !=
-           FALSE;
+    return WritePrivateProfileStringW(strSection.c_str(), strKey.c_str(), strValue.c_str(),
+                                      HWPropsFile().c_str()) != FALSE;
 }
 
 bool CNHScannerQTModuleBase::SetHWPropInt(const std::u16string& strKey, int iValue) {

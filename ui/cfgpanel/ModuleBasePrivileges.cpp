@@ -15,8 +15,8 @@ class AdministratorsSid {
 public:
     AdministratorsSid() {
         SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-        if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
-                                      0, 0, 0, &m_pSid)) {
+        if (!AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
+                                      0, 0, 0, 0, 0, &m_pSid)) {
             m_pSid = nullptr;
         }
     }

@@ -25,7 +25,8 @@ HRESULT CNHScannerQTModuleBase::SendDocument(MSXML6StoreSTL& store, bool bNotify
         return E_FAIL;
     }
     _bstr_t bstrDocument(strDocument.c_str());
-    const HRESULT hr = SendHALControl(KRNHAL_CC_SET_CURRENT, bstrDocument.GetBSTR(), nullptr, nullptr, nullptr);
+    const HRESULT hr =
+        SendHALControl(KRNHAL_CC_SET_CURRENT, bstrDocument.GetBSTR(), nullptr, nullptr, nullptr);
     if (hr == S_OK && bNotify) {
         static_cast<IOrvModuleBase*>(this)->moduleSettingsHaveChanged(this);
     }
@@ -65,8 +66,9 @@ void CNHScannerQTModuleBase::OnSettingsChangedTimer() {
         const std::u16string strAttribute = change.strAttribute.toStdU16String();
         const std::u16string strValue = change.strValue.toStdU16String();
         do {
-            const bool bSet = strAttribute.empty() ? store.SetText(strValue.c_str())
-                                                   : store.SetAttribute(strAttribute.c_str(), strValue.c_str());
+            const bool bSet = strAttribute.empty()
+                                  ? store.SetText(strValue.c_str())
+                                  : store.SetAttribute(strAttribute.c_str(), strValue.c_str());
             bChanged = bChanged || bSet;
         } while (store.GoNextMatch());
         applied.append(change);
@@ -85,13 +87,15 @@ void CNHScannerQTModuleBase::OnSettingsChangedTimer() {
 bool CNHScannerQTModuleBase::IsPresetFile(const std::u16string& strPath) {
     MSXML6StoreSTL store;
     return store.LoadFile(strPath.c_str()) &&
-           store.SelectNode(u"/Scanner/DocumentSources/List/Item[@Name=\"DocumentSource\"]      "
-                            u"/ImageSources/List/Item[@Name=\"ImageSource\"]/Streams/List/Item[@Name=\"Stream\"]");
+           store.SelectNode(
+               u"/Scanner/DocumentSources/List/Item[@Name=\"DocumentSource\"]      "
+               u"/ImageSources/List/Item[@Name=\"ImageSource\"]/Streams/List/Item[@Name=\"Stream\"]");
 }
 
 bool CNHScannerQTModuleBase::IsTrueText(const std::u16string& strValue) {
     const QString strLower = QString::fromStdU16String(strValue).toLower();
-    return strLower == QLatin1String("on") || strLower == QLatin1String("yes") || strLower == QLatin1String("true");
+    return strLower == QLatin1String("on") || strLower == QLatin1String("yes") ||
+           strLower == QLatin1String("true");
 }
 
 void CNHScannerQTModuleBase::SetComboItemTooltips(QComboBox* pCombo) {

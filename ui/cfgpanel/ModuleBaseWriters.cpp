@@ -12,7 +12,8 @@
 #include "ui/cfgpanel/SettingsStoreRoutines.h"
 
 HRESULT CNHScannerQTModuleBase::EditNodeAndSend(const std::u16string& strXPath,
-                                                const std::function<bool(MSXML6StoreSTL&)>& edit, bool bNotify) {
+                                                const std::function<bool(MSXML6StoreSTL&)>& edit,
+                                                bool bNotify) {
     MSXML6StoreSTL store;
     const HRESULT hr = FetchSupported(store);
     if (hr != S_OK) {
@@ -30,15 +31,17 @@ HRESULT CNHScannerQTModuleBase::SetItemText(const std::u16string& strXPath, cons
         strXPath, [&](MSXML6StoreSTL& store) { return store.SetText(strText.c_str()); }, bNotify);
 }
 
-HRESULT CNHScannerQTModuleBase::SetItemAttribute(const std::u16string& strXPath, const std::u16string& strName,
+HRESULT CNHScannerQTModuleBase::SetItemAttribute(const std::u16string& strXPath,
+                                                 const std::u16string& strName,
                                                  const std::u16string& strValue, bool bNotify) {
     return EditNodeAndSend(
-        strXPath, [&](MSXML6StoreSTL& store) { return store.SetAttribute(strName.c_str(), strValue.c_str()); },
+        strXPath,
+        [&](MSXML6StoreSTL& store) { return store.SetAttribute(strName.c_str(), strValue.c_str()); },
         bNotify);
 }
 
-HRESULT CNHScannerQTModuleBase::ApplyRangeControl(const std::u16string& strItem, QWidget* pControl, int iDelayMs,
-                                                  bool bNotify) {
+HRESULT CNHScannerQTModuleBase::ApplyRangeControl(const std::u16string& strItem, QWidget* pControl,
+                                                  int iDelayMs, bool bNotify) {
     if (pControl == nullptr) {
         return S_OK;
     }
@@ -92,8 +95,8 @@ HRESULT CNHScannerQTModuleBase::ApplyEnumMarks(MSXML6StoreSTL& store, const std:
     return S_OK;
 }
 
-HRESULT CNHScannerQTModuleBase::SetEnumMarks(const std::u16string& strItem, const std::map<std::u16string, bool>& marks,
-                                             bool bNotify) {
+HRESULT CNHScannerQTModuleBase::SetEnumMarks(const std::u16string& strItem,
+                                             const std::map<std::u16string, bool>& marks, bool bNotify) {
     MSXML6StoreSTL store;
     HRESULT hr = FetchSupported(store);
     if (hr != S_OK) {

@@ -1,7 +1,7 @@
 // The page manager brings the platform's COM headers, which come before Qt's, whose "slots"
 // keyword they would not survive.
-#include "ui/cfgpanel/HWPropPageManager.h"
 #include "ui/cfgpanel/NHScannerQTModule.h"
+#include "ui/cfgpanel/HWPropPageManager.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -9,8 +9,8 @@
 
 #include "platform/advapi32/user_names.h"
 #include "support/log/FuncTrace.h"
-#include "support/xmlstore/MSXML6StoreSTL.h"
 #include "support/utilities/TextRoutines.h"
+#include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/NHPanel.h"
 #include "ui/cfgpanel/QtMessagePump.h"
 
@@ -42,9 +42,10 @@ NHScannerQTModule::NHScannerQTModule() {
     InitVars();
     m_ConfigUi.m_btnScnrCfgSleep->setToolTip(tr("Set scanner to low power now"));
     m_ConfigUi.m_btnScnrCfgWake->setToolTip(tr("Wake scanner from low power now"));
-    for (QComboBox* pCombo : {m_DocUi.m_cbxScnrDocSpeed, m_DocUi.m_cbxScnrDocPatchCodesAction,
-                              m_DocUi.m_cbxScnrDocSearchDirectionVertHoriz, m_DocUi.m_cbxScnrDocSearchDirectionFwdBack,
-                              m_DocUi.m_cbxScnrDocControlSheetAction, m_DocUi.m_cbxScnrDocSeparationSheetAction}) {
+    for (QComboBox* pCombo :
+         {m_DocUi.m_cbxScnrDocSpeed, m_DocUi.m_cbxScnrDocPatchCodesAction,
+          m_DocUi.m_cbxScnrDocSearchDirectionVertHoriz, m_DocUi.m_cbxScnrDocSearchDirectionFwdBack,
+          m_DocUi.m_cbxScnrDocControlSheetAction, m_DocUi.m_cbxScnrDocSeparationSheetAction}) {
         SetComboItemTooltips(pCombo);
     }
     AddResourceFonts(false);
@@ -52,7 +53,8 @@ NHScannerQTModule::NHScannerQTModule() {
     m_ConfigUi.m_btnScnrCfgSleep->hide();
     m_ConfigUi.m_btnScnrCfgWake->hide();
     connect(m_DocUi.m_lnkScnrDocHelp, &QLabel::linkActivated, this, &NHScannerQTModule::slotOnLinkActivated);
-    connect(m_ImageUi.m_lnkScnrImgHelp, &QLabel::linkActivated, this, &NHScannerQTModule::slotOnLinkActivated);
+    connect(m_ImageUi.m_lnkScnrImgHelp, &QLabel::linkActivated, this,
+            &NHScannerQTModule::slotOnLinkActivated);
     m_ConfigUi.m_btnUpdateFirmware->hide();
     m_ConfigUi.m_chkFW->hide();
     m_ConfigUi.m_lblFW->hide();
@@ -109,11 +111,12 @@ void NHScannerQTModule::InitVars() {
 
     WCHAR userName[257] = {};
     DWORD dwUserLength = 257;
-    m_strUserName = GetUserNameW(userName, &dwUserLength) ? ThroughCodePage(userName) : QStringLiteral("USER");
+    m_strUserName =
+        GetUserNameW(userName, &dwUserLength) ? ThroughCodePage(userName) : QStringLiteral("USER");
     WCHAR computerName[16] = {};
     DWORD dwComputerLength = 16;
-    m_strComputerName =
-        GetComputerNameW(computerName, &dwComputerLength) ? ThroughCodePage(computerName) : QStringLiteral("MYCOMPUTER");
+    m_strComputerName = GetComputerNameW(computerName, &dwComputerLength) ? ThroughCodePage(computerName)
+                                                                          : QStringLiteral("MYCOMPUTER");
 }
 
 // The brand font of the resources: InitVars tells the user of a font that fails, the plug-in
@@ -126,7 +129,8 @@ void NHScannerQTModule::AddResourceFonts(bool bShowFailures) {
         }
         if (bShowFailures) {
             QMessageBox::warning(this, tr("Error In Driver UI Module"),
-                                 tr("Unable to load font \"%1\" from the resources").arg(strFile), QMessageBox::Ok);
+                                 tr("Unable to load font \"%1\" from the resources").arg(strFile),
+                                 QMessageBox::Ok);
         } else if (LogsAt(LogEntryWarn)) {
             _LogFmtWarn(u"Unable to load font \"%s\"", strFile.toStdU16String().c_str());
         }
@@ -240,9 +244,11 @@ void NHScannerQTModule::slotOnLinkActivated(const QString& strLink) {
         trace->Trace(u"link = %s", strLink.toStdU16String().c_str());
     }
     if (strLink == QLatin1String("panel_doc_scnr_help")) {
-        emit invokeGlobalHelpTopic(QStringLiteral("Scanner_Help_CSH.htm"), QStringLiteral("docset_scanner_panel"));
+        emit invokeGlobalHelpTopic(QStringLiteral("Scanner_Help_CSH.htm"),
+                                   QStringLiteral("docset_scanner_panel"));
     } else if (strLink == QLatin1String("panel_img_scnr_help")) {
-        emit invokeGlobalHelpTopic(QStringLiteral("Scanner_Help_CSH.htm"), QStringLiteral("imageen_scanner_panel"));
+        emit invokeGlobalHelpTopic(QStringLiteral("Scanner_Help_CSH.htm"),
+                                   QStringLiteral("imageen_scanner_panel"));
     } else if (LogsAt(LogEntryWarn)) {
         _LogFmtWarn(u"There is no handler implemented for the link \"%s\"", strLink.toStdU16String().c_str());
     }

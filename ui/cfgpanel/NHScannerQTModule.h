@@ -237,8 +237,8 @@ private:
     // The same, for a row whose refresh of the document page follows its signal.
     void MarkSendAndRefresh(const std::vector<CurrentMark>& marks);
     // A sensor's state marks, and its action marks when the index names an action.
-    void WriteSensorAction(const std::u16string& strType, int iIndex, const std::vector<std::u16string>& actions,
-                           bool bRefresh);
+    void WriteSensorAction(const std::u16string& strType, int iIndex,
+                           const std::vector<std::u16string>& actions, bool bRefresh);
     void WriteLength(const std::u16string& strXPath, double dValue);
     // Queues the slider position times the range's Step, inside its limits; bSkipUnchanged
     // queues nothing when that is already the stored value.

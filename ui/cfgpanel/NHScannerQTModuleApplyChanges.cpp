@@ -13,7 +13,8 @@ int NHScannerQTModule::ApplyChanges() {
             return 1;
         }
         // Any state but unchecked (a partly checked box included) counts as on.
-        SetHWPropInt(u"MaintenanceWarning", m_ConfigUi.m_chkScnrCfgWarning->checkState() != Qt::Unchecked ? 1 : 0);
+        SetHWPropInt(u"MaintenanceWarning",
+                     m_ConfigUi.m_chkScnrCfgWarning->checkState() != Qt::Unchecked ? 1 : 0);
         setNotAsking(NotAskingValue(m_ConfigUi.m_chkFW->isChecked()));
         return 1;
     }

@@ -14,15 +14,11 @@ CNHScannerQTModuleBase::CNHScannerQTModuleBase() : QWidget(nullptr), CLogClient(
     connect(&m_SettingsTimer, &QTimer::timeout, this, &CNHScannerQTModuleBase::OnSettingsChangedTimer);
 }
 
-CNHScannerQTModuleBase::CNHScannerQTModuleBase(QTPropSheetConnector* pConnector, QWidget* pParent, void* pUserData,
-                                               int iPageIndex, HWPropChangedCallback pfnChanged)
-    : QWidget(pParent),
-      CLogClient(u"Base Scanner Driver UI"),
-      m_pConnector(pConnector),
-      m_pParentWidget(pParent),
-      m_pUserData(pUserData),
-      m_pfnChanged(pfnChanged),
-      m_iPageIndex(iPageIndex) {
+CNHScannerQTModuleBase::CNHScannerQTModuleBase(QTPropSheetConnector* pConnector, QWidget* pParent,
+                                               void* pUserData, int iPageIndex,
+                                               HWPropChangedCallback pfnChanged)
+    : QWidget(pParent), CLogClient(u"Base Scanner Driver UI"), m_pConnector(pConnector),
+      m_pParentWidget(pParent), m_pUserData(pUserData), m_pfnChanged(pfnChanged), m_iPageIndex(iPageIndex) {
     ReadVistaFlag();
     m_SettingsTimer.setSingleShot(true);
     connect(&m_SettingsTimer, &QTimer::timeout, this, &CNHScannerQTModuleBase::OnSettingsChangedTimer);
@@ -48,9 +44,10 @@ void CNHScannerQTModuleBase::SetUpDriversPage() {
     if (!IsElevatedAdmin()) {
         const QString strTip =
             IsAdminGroupMember()
-                ? QCoreApplication::translate("NHScannerQTModuleConfigPanel",
-                                              "This option can only be changed when the scanner properties windows "
-                                              "are opened from the Windows Control Panel.")
+                ? QCoreApplication::translate(
+                      "NHScannerQTModuleConfigPanel",
+                      "This option can only be changed when the scanner properties windows "
+                      "are opened from the Windows Control Panel.")
                 : QCoreApplication::translate("NHScannerQTModuleConfigPanel",
                                               "You need administrative privileges to change this setting.");
         QList<QWidget*> options = {m_DriversUi.m_cbxDriversProfile};

@@ -48,7 +48,10 @@ struct LockedControlResult {
     HRESULT hrUnlock = E_FAIL;
 };
 
-class CNHScannerQTModuleBase : public QWidget, public IOrvModuleBase, public IOrvModuleScanner, public CLogClient {
+class CNHScannerQTModuleBase : public QWidget,
+                               public IOrvModuleBase,
+                               public IOrvModuleScanner,
+                               public CLogClient {
     Q_OBJECT
     Q_INTERFACES(IOrvModuleBase IOrvModuleScanner)
 
@@ -56,8 +59,8 @@ public:
     // Plug-in mode.
     CNHScannerQTModuleBase();
     // Property-sheet mode; page index 1 sets up the Drivers page on this widget.
-    CNHScannerQTModuleBase(QTPropSheetConnector* pConnector, QWidget* pParent, void* pUserData, int iPageIndex,
-                           HWPropChangedCallback pfnChanged);
+    CNHScannerQTModuleBase(QTPropSheetConnector* pConnector, QWidget* pParent, void* pUserData,
+                           int iPageIndex, HWPropChangedCallback pfnChanged);
     ~CNHScannerQTModuleBase() override;
 
     virtual bool HasAppsSettings() const;
@@ -90,7 +93,9 @@ public:
     QWidget* getAdvancedDFDUI() const override;
 
     // The value setNotAsking stores for the state of the firmware-notice check box.
-    static unsigned int NotAskingValue(bool bAskChecked) { return bAskChecked ? kNotAskingAsk : kNotAskingNever; }
+    static unsigned int NotAskingValue(bool bAskChecked) {
+        return bAskChecked ? kNotAskingAsk : kNotAskingNever;
+    }
 
     // The driver key of the device GUID text, and its values (HKLM).
     std::u16string FindDeviceKey();
@@ -141,7 +146,8 @@ public:
     HRESULT SetItemAttribute(const std::u16string& strXPath, const std::u16string& strName,
                              const std::u16string& strValue, bool bNotify);
     HRESULT ApplyRangeControl(const std::u16string& strItem, QWidget* pControl, int iDelayMs, bool bNotify);
-    HRESULT SetEnumMarks(const std::u16string& strItem, const std::map<std::u16string, bool>& marks, bool bNotify);
+    HRESULT SetEnumMarks(const std::u16string& strItem, const std::map<std::u16string, bool>& marks,
+                         bool bNotify);
     HRESULT SetOnOffMarks(const std::u16string& strItem, bool bOn, const std::u16string& strSecondItem,
                           const std::map<std::u16string, bool>& marks, bool bNotify);
 

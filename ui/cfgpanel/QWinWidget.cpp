@@ -48,7 +48,8 @@ void QWinWidget::SizeRecord() {
     }
     m_bSyncing = true;
     SetWindowPos(m_hRecord, nullptr, 0, 0, width(), height(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (isVisible() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                     (isVisible() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     m_bSyncing = false;
 }
 

@@ -9,7 +9,8 @@ namespace {
 // Saves the store's position and puts it back when the scope ends, also on an exception.
 class StorePositionGuard {
 public:
-    explicit StorePositionGuard(MSXML6StoreSTL* pStore) : m_pStore(pStore), m_pPosition(pStore->SavePosition()) {}
+    explicit StorePositionGuard(MSXML6StoreSTL* pStore)
+        : m_pStore(pStore), m_pPosition(pStore->SavePosition()) {}
     ~StorePositionGuard() {
         if (m_pPosition != nullptr) {
             m_pStore->RestorePosition(m_pPosition);
@@ -28,7 +29,8 @@ private:
 
 // Calls edit on the first match and every further match; the outcome of the last edit, or
 // nullopt when the path matched nothing.
-template <class Edit> std::optional<bool> ForEachMatch(MSXML6StoreSTL* pStore, const std::u16string& strXPath, Edit edit) {
+template <class Edit>
+std::optional<bool> ForEachMatch(MSXML6StoreSTL* pStore, const std::u16string& strXPath, Edit edit) {
     if (!pStore->SelectNode(strXPath.c_str())) {
         return std::nullopt;
     }
@@ -113,7 +115,8 @@ std::u16string BuildNodeXPath(MSXML6StoreSTL* pStore, bool bValuePredicate, bool
     while (pStore->GetContextName(strName) && strName != u"#document") {
         std::u16string strStep = strName;
         std::u16string strValue;
-        if (bValuePredicate && bFirstStep && strName == u"Value" && pStore->GetText(strValue) && !strValue.empty()) {
+        if (bValuePredicate && bFirstStep && strName == u"Value" && pStore->GetText(strValue) &&
+            !strValue.empty()) {
             strStep += u"[.=\"" + strValue + u"\"]";
         }
         if (bIDPredicate && pStore->GetAttribute(u"ID", strValue)) {

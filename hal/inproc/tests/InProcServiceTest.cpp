@@ -8,6 +8,7 @@
 #include <string>
 
 #include "InProcFixture.h"
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "interfaces/KRNPipeline.h"
@@ -16,7 +17,6 @@
 #include "platform/text/unicode.h"
 #include "testing/FreshPrefix.h"
 #include "testing/ServedScanner.h"
-#include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/sim/SimulatorProcess.h"
 #include "testing/support/ScanSettingsChoice.h"
 

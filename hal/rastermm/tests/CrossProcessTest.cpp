@@ -41,7 +41,8 @@ public:
         if (lCC != KRNHAL_CC_ALLOCATE_RBLOCKS || strXMLIn == nullptr) {
             return E_NOTIMPL;
         }
-        const std::string request = platform::Utf16ToUtf8(std::u16string_view(strXMLIn, SysStringLen(strXMLIn)));
+        const std::string request =
+            platform::Utf16ToUtf8(std::u16string_view(strXMLIn, SysStringLen(strXMLIn)));
         const ULONGLONG memSize = Number(request, "<MemSize>");
         const ULONGLONG blockSize = Number(request, "<BlockSize>");
         IRasterBlocks* blocks = nullptr;
@@ -60,7 +61,8 @@ public:
         blocks->get_SharedBuffer(&shared);
         shared->QueryInterface(IID_IMMName, reinterpret_cast<void**>(&named));
         named->get_Name(&name);
-        const std::u16string reply = u"<Buffer><Name>" + std::u16string(name, SysStringLen(name)) + u"</Name></Buffer>";
+        const std::u16string reply =
+            u"<Buffer><Name>" + std::u16string(name, SysStringLen(name)) + u"</Name></Buffer>";
         *strXMLOut = SysAllocString(reply.c_str());
         SysFreeString(name);
         named->Release();
@@ -166,8 +168,8 @@ TEST_F(RasterAccountsTest, BlocksMadeForAClientAreThatClientsAlone) {
     ASSERT_TRUE(krn_interfaces::RegisterKRNHALRemoting());
     platform::ServerLocks locks;
     IClassFactory* factory = nullptr;
-    ASSERT_EQ(platform::ClassFactory::Create(&platform::ComObject<TestRasterHal>::Create, &locks, IID_IClassFactory,
-                                             reinterpret_cast<void**>(&factory)),
+    ASSERT_EQ(platform::ClassFactory::Create(&platform::ComObject<TestRasterHal>::Create, &locks,
+                                             IID_IClassFactory, reinterpret_cast<void**>(&factory)),
               S_OK);
     DWORD cookie = 0;
     ASSERT_EQ(CoRegisterClassObject(rastermm_tests::CLSID_TestRasterHal, factory, CLSCTX_LOCAL_SERVER,

@@ -18,7 +18,6 @@
 
 namespace rastermm_tests {
 
-
 inline HRESULT CallModuleExport(const char* name) {
     HMODULE module = LoadLibraryW(kModulePath);
     if (module == nullptr) {
@@ -32,15 +31,17 @@ inline HRESULT CallModuleExport(const char* name) {
 
 template <class I> I* Make(const CLSID& clsid) {
     I* object = nullptr;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, platform::IidOf<I>(), reinterpret_cast<void**>(&object)),
-              S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_ALL, platform::IidOf<I>(), reinterpret_cast<void**>(&object)),
+        S_OK);
     return object;
 }
 
 // A BSTR freed at the end of the scope.
 class Text {
 public:
-    explicit Text(std::u16string_view text) : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+    explicit Text(std::u16string_view text)
+        : m_bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
     ~Text() { SysFreeString(m_bstr); }

@@ -190,13 +190,15 @@ TEST_F(RasterMemoryTest, HostileSectionHeadersAreRefusedOnAttach) {
     };
     int index = 0;
     for (const Case& item : cases) {
-        const std::u16string name = u"Global\\Forged." + std::u16string(1, static_cast<char16_t>(u'a' + index++));
+        const std::u16string name =
+            u"Global\\Forged." + std::u16string(1, static_cast<char16_t>(u'a' + index++));
         rastermm::SectionHeader header = rastermm::MakeSectionHeader(
             item.otherName ? u"Global\\Other" : name, rastermm::SharedSection::kDataOffset, item.dataSize);
         if (!item.terminate) {
             std::fill(std::begin(header.name), std::end(header.name), u'x');
         }
-        HANDLE forged = ForgedSection(name, item.sectionSize, &header, std::min<std::uint64_t>(sizeof header, item.sectionSize));
+        HANDLE forged = ForgedSection(name, item.sectionSize, &header,
+                                      std::min<std::uint64_t>(sizeof header, item.sectionSize));
         IVBuffer* buffer = Make<IVBuffer>(CLSID_VBuffer);
         EXPECT_EQ(buffer->put_Name(Text(name)), E_INVALIDARG) << item.what;
         buffer->Release();
@@ -220,10 +222,13 @@ protected:
     }
 
 public:
-    rastermm::RasterBlocksHeader& Header() { return *reinterpret_cast<rastermm::RasterBlocksHeader*>(m_data); }
+    rastermm::RasterBlocksHeader& Header() {
+        return *reinterpret_cast<rastermm::RasterBlocksHeader*>(m_data);
+    }
     rastermm::RasterBlockEntry& Entry(std::size_t i) {
         return reinterpret_cast<rastermm::RasterBlockEntry*>(m_data + Header().tableOffset)[i];
     }
+
 protected:
     HRESULT LayOver() {
         IRasterBlocks* blocks = Make<IRasterBlocks>(CLSID_RasterBlocks);
@@ -253,8 +258,10 @@ TEST_F(HostileLayoutTest, UnsoundLayoutsAreRefused) {
         {"block size past the buffer", [](HostileLayoutTest& t) { t.Header().blockSize = kDataSize; }},
         {"block past the buffer", [](HostileLayoutTest& t) { t.Entry(2).dataOffset = kDataSize - 100; }},
         {"block offset that wraps", [](HostileLayoutTest& t) { t.Entry(2).dataOffset = ~0ULL - 100; }},
-        {"overlapping blocks", [](HostileLayoutTest& t) { t.Entry(1).dataOffset = t.Entry(0).dataOffset + 1; }},
-        {"block over the table", [](HostileLayoutTest& t) { t.Entry(0).dataOffset = t.Header().tableOffset; }},
+        {"overlapping blocks",
+         [](HostileLayoutTest& t) { t.Entry(1).dataOffset = t.Entry(0).dataOffset + 1; }},
+        {"block over the table",
+         [](HostileLayoutTest& t) { t.Entry(0).dataOffset = t.Header().tableOffset; }},
         {"table past the buffer", [](HostileLayoutTest& t) { t.Header().tableOffset = kDataSize - 8; }},
         {"table offset that wraps", [](HostileLayoutTest& t) { t.Header().tableOffset = ~0ULL - 7; }},
         {"misaligned table", [](HostileLayoutTest& t) { t.Header().tableOffset += 4; }},

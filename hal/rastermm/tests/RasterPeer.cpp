@@ -15,10 +15,10 @@
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/RasterMemoryManager.h"
 #include "platform/kernel32/file/file_mappings.h"
-#include "platform/ole32/activation.h"
-#include "platform/ole32/class_factory.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
+#include "platform/ole32/class_factory.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "testing/programs/BecomeUser.h"
@@ -33,11 +33,12 @@ std::u16string Wide(const char* text) {
 // the prefix's registry, so the module is loaded by its path rather than activated by class.
 HRESULT Make(const CLSID& clsid, const IID& iid, void** object) {
     HMODULE module = LoadLibraryW(rastermm_tests::kModulePath);
-    auto* getClassObject =
-        module != nullptr ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(GetProcAddress(module, "DllGetClassObject"))
-                          : nullptr;
+    auto* getClassObject = module != nullptr ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(
+                                                   GetProcAddress(module, "DllGetClassObject"))
+                                             : nullptr;
     IClassFactory* factory = nullptr;
-    if (getClassObject == nullptr || FAILED(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+    if (getClassObject == nullptr ||
+        FAILED(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
         return E_FAIL;
     }
     const HRESULT hr = factory->CreateInstance(nullptr, iid, object);
@@ -51,7 +52,8 @@ int Fill(const std::u16string& name) {
     IRasterBlock* descriptor = nullptr;
     BSTR text = SysAllocString(name.c_str());
     const HRESULT made = Make(CLSID_VBuffer, IID_IVBuffer, reinterpret_cast<void**>(&buffer));
-    if (FAILED(made) || FAILED(Make(CLSID_RasterBlocks, IID_IRasterBlocks, reinterpret_cast<void**>(&blocks)))) {
+    if (FAILED(made) ||
+        FAILED(Make(CLSID_RasterBlocks, IID_IRasterBlocks, reinterpret_cast<void**>(&blocks)))) {
         std::printf("create=0x%08X\n", static_cast<unsigned>(made));
         return 10;
     }
@@ -104,11 +106,12 @@ int Open(const std::u16string& name) {
 int HalFill() {
     IKRNHAL* hal = nullptr;
     if (!krn_interfaces::RegisterKRNHALRemoting() ||
-        FAILED(CoCreateInstance(rastermm_tests::CLSID_TestRasterHal, nullptr, CLSCTX_LOCAL_SERVER, IID_IKRNHAL,
-                                reinterpret_cast<void**>(&hal)))) {
+        FAILED(CoCreateInstance(rastermm_tests::CLSID_TestRasterHal, nullptr, CLSCTX_LOCAL_SERVER,
+                                IID_IKRNHAL, reinterpret_cast<void**>(&hal)))) {
         return 13;
     }
-    BSTR request = SysAllocString(u"<Allocate><MemSize>12288</MemSize><BlockSize>4096</BlockSize></Allocate>");
+    BSTR request =
+        SysAllocString(u"<Allocate><MemSize>12288</MemSize><BlockSize>4096</BlockSize></Allocate>");
     BSTR reply = nullptr;
     VARIANT in;
     VARIANT out;

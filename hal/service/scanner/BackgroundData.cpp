@@ -16,8 +16,8 @@ HRESULT CRasterTransfer::ReadBackgroundData() {
     SIZE_T stSize = 0;
     CComBSTR bstrText;
     CComBSTR bstrResult;
-    m_context.lld.Control(m_context.pvDevHandle, LLD_CC_GET_BACKGROUND_DATA, nullptr, &bstrText, nullptr, 0, nullptr,
-                          &stSize, bstrResult);
+    m_context.lld.Control(m_context.pvDevHandle, LLD_CC_GET_BACKGROUND_DATA, nullptr, &bstrText, nullptr, 0,
+                          nullptr, &stSize, bstrResult);
     if (stSize == 0) {
         ReportResult(bstrResult);
         return E_FAIL;
@@ -41,8 +41,8 @@ HRESULT CRasterTransfer::ReadBackgroundData() {
     bstrText.Empty();
     bstrResult.Empty();
     SIZE_T stCopied = stSize;
-    if (!m_context.lld.Control(m_context.pvDevHandle, LLD_CC_GET_BACKGROUND_DATA, nullptr, &bstrText, nullptr, 0,
-                               background.data(), &stCopied, bstrResult) ||
+    if (!m_context.lld.Control(m_context.pvDevHandle, LLD_CC_GET_BACKGROUND_DATA, nullptr, &bstrText, nullptr,
+                               0, background.data(), &stCopied, bstrResult) ||
         stCopied == 0 || stCopied > stSize) {
         ReportResult(bstrResult);
         return E_FAIL;

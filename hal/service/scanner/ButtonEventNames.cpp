@@ -1,8 +1,8 @@
 #include "hal/service/scanner/ButtonEventNames.h"
 
-#include "platform/win32.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/text/format.h"
+#include "platform/win32.h"
 #include "platform/winapi/guid.h"
 
 namespace {
@@ -17,12 +17,14 @@ std::u16string AdapterClassText() {
 
 std::u16string ButtonEventName(const std::u16string& strFriendlyName, bool bDuplex, DWORD dwFunction) {
     const int iFunction = static_cast<int>(dwFunction);
-    return platform::FormatWide(u"Global\\{%s}!%s!%s:F%d!%d", AdapterClassText().c_str(), strFriendlyName.c_str(),
-                                bDuplex ? u"DUPLEX" : u"SIMPLEX", iFunction, bDuplex ? iFunction + 8 : iFunction - 1);
+    return platform::FormatWide(u"Global\\{%s}!%s!%s:F%d!%d", AdapterClassText().c_str(),
+                                strFriendlyName.c_str(), bDuplex ? u"DUPLEX" : u"SIMPLEX", iFunction,
+                                bDuplex ? iFunction + 8 : iFunction - 1);
 }
 
 std::u16string ConfigureEventName(const std::u16string& strFriendlyName) {
-    return platform::FormatWide(u"Global\\{%s}!%s!Configure", AdapterClassText().c_str(), strFriendlyName.c_str());
+    return platform::FormatWide(u"Global\\{%s}!%s!Configure", AdapterClassText().c_str(),
+                                strFriendlyName.c_str());
 }
 
 bool SetCreatedEvent(const WCHAR* pszName) {

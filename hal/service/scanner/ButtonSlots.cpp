@@ -73,8 +73,8 @@ bool CKRNHALScannerBase::GetSleepTime(const WCHAR* pszModelKey, DWORD& dwExtende
         return false;
     }
     DWORD dwMinimum = 0;
-    const bool bRead = ReadDword(hKey, u"ExtendedSleepTime", dwExtended) && ReadDword(hKey, u"Max", dwMaximum) &&
-                       ReadDword(hKey, u"Min", dwMinimum);
+    const bool bRead = ReadDword(hKey, u"ExtendedSleepTime", dwExtended) &&
+                       ReadDword(hKey, u"Max", dwMaximum) && ReadDword(hKey, u"Min", dwMinimum);
     RegCloseKey(hKey);
     if (!bRead || dwMinimum != dwMaximum) {
         dwExtended = 0;

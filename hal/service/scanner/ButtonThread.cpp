@@ -6,8 +6,8 @@
 #include "hal/service/scanner/ButtonThreadControl.h"
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/IHALScannerParent.h"
-#include "lld/core/ControlCodes.h"
 #include "hal/service/scanner/ScannerLog.h"
+#include "lld/core/ControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/utilities/MessageWait.h"
 
@@ -34,7 +34,8 @@ DWORD Masked(DWORD dwAnswer, DWORD dwDisable, DWORD dwAllBit, DWORD dwLongBit) {
 }
 
 // One 4-byte answer of PollButton or GetIndicator for the item; false when the call failed.
-bool ReadValue(const CLLDBinding& driver, void* pvDevHandle, DWORD dwCode, const WCHAR* pszItem, DWORD& dwValue) {
+bool ReadValue(const CLLDBinding& driver, void* pvDevHandle, DWORD dwCode, const WCHAR* pszItem,
+               DWORD& dwValue) {
     CComBSTR bstrItem(pszItem);
     dwValue = 0;
     SIZE_T stSize = sizeof(dwValue);
@@ -129,7 +130,8 @@ void CKRNHALScanner::PollButtons(ButtonThreadControl& control, void* pvDevHandle
             bOk = ReadValue(driver, pvDevHandle, LLD_CC_GET_INDICATOR, kFunctionIndicator, dwFunction);
             strEvent = ButtonEventName(FriendlyName(), dwSimplex == 0, dwFunction);
         }
-        driver.Control(pvDevHandle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, bstrResult);
+        driver.Control(pvDevHandle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                       bstrResult);
         if (bOk && (dwSimplex != 0 || dwDuplex != 0) && !bSkipped) {
             if (dwSimplex > kShortPress || dwDuplex > kShortPress) {
                 SetCreatedEvent(ConfigureEventName(FriendlyName()).c_str());

@@ -31,7 +31,8 @@ DWORD WINAPI ButtonThreadProc(LPVOID pvStart) {
 }
 
 DWORD WaitFor(HANDLE hObject, DWORD dwTimeout, bool bDispatchMessages) {
-    return bDispatchMessages ? WaitWithMessageLoop(hObject, dwTimeout) : WaitForSingleObject(hObject, dwTimeout);
+    return bDispatchMessages ? WaitWithMessageLoop(hObject, dwTimeout)
+                             : WaitForSingleObject(hObject, dwTimeout);
 }
 
 bool IsActive(HANDLE hThread) {
@@ -168,8 +169,8 @@ bool CKRNHALScannerBase::OpenButtonConnection(void** ppvDevHandle) {
     CComBSTR bstrPath(m_strDevicePath.c_str());
     SIZE_T stSize = sizeof(*ppvDevHandle);
     CComBSTR bstrResult;
-    const bool bOpened = m_LLD.Control(nullptr, LLD_CC_OPEN_SCANNER, bstrPath, nullptr, nullptr, 0, ppvDevHandle,
-                                       &stSize, bstrResult);
+    const bool bOpened = m_LLD.Control(nullptr, LLD_CC_OPEN_SCANNER, bstrPath, nullptr, nullptr, 0,
+                                       ppvDevHandle, &stSize, bstrResult);
     CScopedLock lock(&m_ObjectLock);
     m_bOpen = bOpened;
     return bOpened;
@@ -177,8 +178,8 @@ bool CKRNHALScannerBase::OpenButtonConnection(void** ppvDevHandle) {
 
 bool CKRNHALScannerBase::CloseButtonConnection(void* pvDevHandle) {
     CComBSTR bstrResult;
-    const bool bClosed =
-        m_LLD.Control(pvDevHandle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, bstrResult);
+    const bool bClosed = m_LLD.Control(pvDevHandle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0,
+                                       nullptr, nullptr, bstrResult);
     CScopedLock lock(&m_ObjectLock);
     m_bOpen = false;
     return bClosed;

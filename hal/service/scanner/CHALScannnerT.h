@@ -26,9 +26,9 @@ public:
             return false;
         }
         const HALScannerIdentity identity = m_pModule->GetScannerIdentity();
-        auto* pScanner = new (std::nothrow) TScanner(this, identity.strDevicePath, identity.strLLDName,
-                                                     identity.strFirmwareUpdater, false,
-                                                     &m_pModule->GetScanInProgress());
+        auto* pScanner =
+            new (std::nothrow) TScanner(this, identity.strDevicePath, identity.strLLDName,
+                                        identity.strFirmwareUpdater, false, &m_pModule->GetScanInProgress());
         if (pScanner == nullptr) {
             return false;
         }

@@ -29,7 +29,9 @@ public:
         }
     }
     ~CKRNHALScannerRef() { Reset(); }
-    CKRNHALScannerRef(CKRNHALScannerRef&& other) noexcept : m_pScanner(other.m_pScanner) { other.m_pScanner = nullptr; }
+    CKRNHALScannerRef(CKRNHALScannerRef&& other) noexcept : m_pScanner(other.m_pScanner) {
+        other.m_pScanner = nullptr;
+    }
     CKRNHALScannerRef& operator=(CKRNHALScannerRef&& other) noexcept {
         if (this != &other) {
             Reset();

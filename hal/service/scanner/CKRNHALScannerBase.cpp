@@ -11,14 +11,11 @@
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 CKRNHALScannerBase::CKRNHALScannerBase(IHALScannerParent* pParent, const std::u16string& strDevicePath,
-                                       const std::u16string& strLLDName, const std::u16string& strFirmwareUpdater,
-                                       bool bServiceOwned, CScanInProgress* pScanInProgress)
-    : CLogClient(u"CKRNHALScannerBase Interface"),
-      m_pParent(pParent),
-      m_strDevicePath(strDevicePath),
-      m_strLLDName(strLLDName),
-      m_strFirmwareUpdater(strFirmwareUpdater),
-      m_pScanInProgress(pScanInProgress) {
+                                       const std::u16string& strLLDName,
+                                       const std::u16string& strFirmwareUpdater, bool bServiceOwned,
+                                       CScanInProgress* pScanInProgress)
+    : CLogClient(u"CKRNHALScannerBase Interface"), m_pParent(pParent), m_strDevicePath(strDevicePath),
+      m_strLLDName(strLLDName), m_strFirmwareUpdater(strFirmwareUpdater), m_pScanInProgress(pScanInProgress) {
     CoFreeUnusedLibraries();
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase"));
     InitializeCriticalSection(&m_ObjectLock);

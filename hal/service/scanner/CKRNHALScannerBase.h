@@ -47,7 +47,8 @@ public:
 
     HRESULT raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) override;
     HRESULT raw_UnlockScanner(LONG* lpStatus) override;
-    HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut) override;
+    HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                        VARIANT* pvBufOut) override;
     HRESULT raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) override;
     HRESULT SessionStateChanged(DWORD dwCode) override;
     DWORD ButtonThread() override;
@@ -81,7 +82,8 @@ public:
     virtual void StopButtonThread(bool bDispatchMessages = false);
     virtual DWORD GetDisableButtons(const WCHAR* pszModelKey);
     virtual bool GetSleepTime(const WCHAR* pszModelKey, DWORD& dwExtended, DWORD& dwMaximum);
-    virtual bool IsExtendedSleepDue(const WCHAR* pszEventName, DWORD dwExtendedMinutes, DWORD dwMaximumMinutes);
+    virtual bool IsExtendedSleepDue(const WCHAR* pszEventName, DWORD dwExtendedMinutes,
+                                    DWORD dwMaximumMinutes);
     virtual bool WaitNamedEvent(const WCHAR* pszEventName);
     virtual bool SetNamedEvent(const WCHAR* pszEventName);
 

@@ -41,7 +41,8 @@ HRESULT CKRNHALScannerObject::UnlockScanner(LONG* lpStatus) {
     return scanner->raw_UnlockScanner(lpStatus);
 }
 
-HRESULT CKRNHALScannerObject::Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut) {
+HRESULT CKRNHALScannerObject::Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                                      VARIANT* pvBufOut) {
     if (lCC == KRNHAL_CC_OPEN) {
         CleanupDeadClientsOfModule();
     }
@@ -71,7 +72,8 @@ HRESULT CKRNHALScannerObject::FindConnectionPoint(REFIID riid, IConnectionPoint*
     return platform::FindConnectionPointIn({&m_events}, riid, ppCP);
 }
 
-HRESULT CKRNHALScannerObject::Create(platform::ServerLocks* pLocks, IUnknown* pOuter, REFIID riid, void** ppv) {
+HRESULT CKRNHALScannerObject::Create(platform::ServerLocks* pLocks, IUnknown* pOuter, REFIID riid,
+                                     void** ppv) {
     return platform::ComObject<CKRNHALScannerObject>::CreateInstance(pLocks, pOuter, riid, ppv);
 }
 

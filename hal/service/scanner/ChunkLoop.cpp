@@ -26,7 +26,8 @@ HRESULT CRasterTransfer::ReadBlocks(LONG lLevel) {
     for (;;) {
         ULONGLONG ullBlockSize = 0;
         hr = m_pBlocks->get_BlockSize(&ullBlockSize);
-        if (SUCCEEDED(hr) && ullBlockSize > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max())) {
+        if (SUCCEEDED(hr) &&
+            ullBlockSize > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max())) {
             hr = E_INVALIDARG;
         }
         if (SUCCEEDED(hr)) {
@@ -56,7 +57,8 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     // A client that has gone since the last chunk is told nothing more, nor is a stopping service
     // kept waiting for the end of the job.
     if (m_uChunks++ > 0) {
-        if (const HRESULT hrCaller = m_context.checkCaller ? m_context.checkCaller() : S_OK; hrCaller != S_OK) {
+        if (const HRESULT hrCaller = m_context.checkCaller ? m_context.checkCaller() : S_OK;
+            hrCaller != S_OK) {
             return hrCaller;
         }
     }
@@ -76,7 +78,8 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     SIZE_T stBytes = static_cast<SIZE_T>(*pllRemaining);
     CComBSTR bstrMeta;
     DWORD dwBoundary = static_cast<DWORD>(m_lBoundary);
-    const bool bRead = m_context.lld.ReadEntry()(m_context.pvDevHandle, pbyChunk, &stBytes, &bstrMeta, &dwBoundary) != 0;
+    const bool bRead =
+        m_context.lld.ReadEntry()(m_context.pvDevHandle, pbyChunk, &stBytes, &bstrMeta, &dwBoundary) != 0;
     m_lBoundary = static_cast<LONG>(dwBoundary);
     m_pBlocks->UnmapBlock(pbyChunk);
     if (!bRead) {
@@ -88,7 +91,8 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     // The driver writes at most the room it was given; a count above it is not believed.
     if (stBytes > static_cast<SIZE_T>(*pllRemaining)) {
         if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read the LLD reported more bytes than the RasterBlock had room for");
+            m_context.log._LogFmtError(
+                u"raw_Read the LLD reported more bytes than the RasterBlock had room for");
         }
         return E_FAIL;
     }
@@ -136,7 +140,8 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     LONG lSide = kRasterValueUnknown;
     m_pDescriptor->get_Side(&lSide);
     if (lSide == kSideBoth) {
-        const std::int64_t llLinesPerSide = m_context.resultStore.GetIntAt(u"/Result/Address/LinesPerSide", kDefaultLinesPerSide);
+        const std::int64_t llLinesPerSide =
+            m_context.resultStore.GetIntAt(u"/Result/Address/LinesPerSide", kDefaultLinesPerSide);
         LONG lBytesPerLine = 0;
         m_pDescriptor->get_BytesPerLine(&lBytesPerLine);
         if (*pllRemaining < llLinesPerSide * lBytesPerLine * 2) {
@@ -163,11 +168,13 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     m_uEmptyChunks = llBytes == 0 ? m_uEmptyChunks + 1 : 0;
     if (hr == S_OK && m_uEmptyChunks >= kMaxEmptyChunks) {
         if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read the LLD returned %d chunks without bytes in a row", m_uEmptyChunks);
+            m_context.log._LogFmtError(u"raw_Read the LLD returned %d chunks without bytes in a row",
+                                       m_uEmptyChunks);
         }
         hr = E_FAIL;
     }
-    *pbSameBlock = m_lBoundary == kBoundarySideInProgress && lSide == kSideBoth && *pllRemaining != 0 && llBytes != 0;
+    *pbSameBlock =
+        m_lBoundary == kBoundarySideInProgress && lSide == kSideBoth && *pllRemaining != 0 && llBytes != 0;
     return hr;
 }
 

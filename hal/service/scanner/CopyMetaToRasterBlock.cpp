@@ -33,22 +33,46 @@ struct IntegerField {
 };
 
 const TextField kTextFields[] = {
-    {u"/Result/Format/Compression", u"Compression", &IRasterBlock::put_Compression,
-     {{u"None", kCompressionNone}, {u"JPG", kCompressionJpg}, {u"Group4", kCompressionGroup4}}, kRasterValueUnknown},
-    {u"/Result/Format/Pixels", u"Pixels", &IRasterBlock::put_Pixels,
-     {{u"RGB", kPixelsRgb}, {u"BGR", kPixelsBgr}, {u"SingleChannel", kPixelsSingleChannel}}, kRasterValueUnknown},
-    {u"/Result/Format/Interleave", u"Interleave", &IRasterBlock::put_Interleave,
-     {{u"Pixel", kInterleavePixel}, {u"Line", kInterleaveLine}}, kInterleaveOther},
-    {u"/Result/Format/LineOrder", u"LineOrder", &IRasterBlock::put_LineOrder,
-     {{u"TopDown", kLineOrderTopDown}, {u"BottomUp", kLineOrderBottomUp}}, kRasterValueUnknown},
-    {u"/Result/Format/PixelOrder", u"PixelOrder", &IRasterBlock::put_PixelOrder,
-     {{u"LeftRight", kPixelOrderLeftRight}, {u"RightLeft", kPixelOrderRightLeft}}, kRasterValueUnknown},
-    {u"/Result/Format/PixelGender", u"PixelGender", &IRasterBlock::put_PixelGender,
-     {{u"BlackIsZero", kPixelGenderBlackIsZero}, {u"WhiteIsZero", kPixelGenderWhiteIsZero}}, kRasterValueUnknown},
-    {u"/Result/Format/BitOrder", u"BitOrder", &IRasterBlock::put_BitOrder,
-     {{u"MSBFirst", kBitOrderMsbFirst}, {u"LSBFirst", kBitOrderLsbFirst}}, kRasterValueUnknown},
-    {u"/Result/Address/Side", u"Side", &IRasterBlock::put_Side,
-     {{u"Front", kSideFront}, {u"Back", kSideBack}, {u"Both", kSideBoth}}, kRasterValueUnknown},
+    {u"/Result/Format/Compression",
+     u"Compression",
+     &IRasterBlock::put_Compression,
+     {{u"None", kCompressionNone}, {u"JPG", kCompressionJpg}, {u"Group4", kCompressionGroup4}},
+     kRasterValueUnknown},
+    {u"/Result/Format/Pixels",
+     u"Pixels",
+     &IRasterBlock::put_Pixels,
+     {{u"RGB", kPixelsRgb}, {u"BGR", kPixelsBgr}, {u"SingleChannel", kPixelsSingleChannel}},
+     kRasterValueUnknown},
+    {u"/Result/Format/Interleave",
+     u"Interleave",
+     &IRasterBlock::put_Interleave,
+     {{u"Pixel", kInterleavePixel}, {u"Line", kInterleaveLine}},
+     kInterleaveOther},
+    {u"/Result/Format/LineOrder",
+     u"LineOrder",
+     &IRasterBlock::put_LineOrder,
+     {{u"TopDown", kLineOrderTopDown}, {u"BottomUp", kLineOrderBottomUp}},
+     kRasterValueUnknown},
+    {u"/Result/Format/PixelOrder",
+     u"PixelOrder",
+     &IRasterBlock::put_PixelOrder,
+     {{u"LeftRight", kPixelOrderLeftRight}, {u"RightLeft", kPixelOrderRightLeft}},
+     kRasterValueUnknown},
+    {u"/Result/Format/PixelGender",
+     u"PixelGender",
+     &IRasterBlock::put_PixelGender,
+     {{u"BlackIsZero", kPixelGenderBlackIsZero}, {u"WhiteIsZero", kPixelGenderWhiteIsZero}},
+     kRasterValueUnknown},
+    {u"/Result/Format/BitOrder",
+     u"BitOrder",
+     &IRasterBlock::put_BitOrder,
+     {{u"MSBFirst", kBitOrderMsbFirst}, {u"LSBFirst", kBitOrderLsbFirst}},
+     kRasterValueUnknown},
+    {u"/Result/Address/Side",
+     u"Side",
+     &IRasterBlock::put_Side,
+     {{u"Front", kSideFront}, {u"Back", kSideBack}, {u"Both", kSideBoth}},
+     kRasterValueUnknown},
 };
 
 const IntegerField kIntegerFields[] = {
@@ -79,8 +103,8 @@ LONG ValueOf(const TextField& field, const std::u16string& text) {
 // The lines of the block so far and the chunk's, kept within 32 bits.
 LONG AddLines(LONG lSoFar, LONG lChunk) {
     const std::int64_t llSum = static_cast<std::int64_t>(lSoFar) + lChunk;
-    return static_cast<LONG>(std::clamp<std::int64_t>(llSum, std::numeric_limits<LONG>::min(),
-                                                      std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<std::int64_t>(llSum, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 } // namespace

@@ -43,7 +43,8 @@ const WCHAR* SessionMonikerPrefix() {
     } else {
         return u"Session:Console!clsid:";
     }
-    const bool bSessionZero = dwPlatform == VER_PLATFORM_WIN32_NT && (dwMajor == 4 || (dwMajor == 5 && dwMinor == 0));
+    const bool bSessionZero =
+        dwPlatform == VER_PLATFORM_WIN32_NT && (dwMajor == 4 || (dwMajor == 5 && dwMinor == 0));
     return bSessionZero ? u"Session:0!clsid:" : u"Session:Console!clsid:";
 }
 
@@ -125,7 +126,8 @@ HRESULT CKRNHALScannerBase::CreateInConsoleSession(REFCLSID rclsid, REFIID riid,
     hr = MkParseDisplayName(pContext, strName.c_str(), &ulEaten, &pMoniker);
     if (SUCCEEDED(hr)) {
         IClassFactory* pFactory = nullptr;
-        hr = pMoniker->BindToObject(pContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&pFactory));
+        hr =
+            pMoniker->BindToObject(pContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&pFactory));
         if (SUCCEEDED(hr)) {
             hr = pFactory->CreateInstance(nullptr, riid, ppv);
             pFactory->Release();
@@ -152,8 +154,8 @@ bool CKRNHALScannerBase::IsFirmwareUpdateNeeded() {
     }
     bool bNeeded = false;
     BSTR bstrSupported = nullptr;
-    if (m_LLD.Control(pvDevHandle, LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, &bstrSupported, nullptr, 0, nullptr,
-                      nullptr, bstrResult) &&
+    if (m_LLD.Control(pvDevHandle, LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, &bstrSupported, nullptr, 0,
+                      nullptr, nullptr, bstrResult) &&
         bstrSupported != nullptr) {
         MSXML6StoreSTL store;
         if (store.LoadXML(bstrSupported) && store.GoRoot() && store.GetIntAt(kCanUpdateFirmware, 0) != 0) {
@@ -165,7 +167,8 @@ bool CKRNHALScannerBase::IsFirmwareUpdateNeeded() {
         }
     }
     SysFreeString(bstrSupported);
-    m_LLD.Control(pvDevHandle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, bstrResult);
+    m_LLD.Control(pvDevHandle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                  bstrResult);
     return bNeeded;
 }
 

@@ -23,15 +23,15 @@ struct HALControlCodeRow {
     BYTE byCode;
     const WCHAR* pszName;
     DWORD dwLLDCode;
-    bool bPassesText;       // strXMLIn goes to the driver
+    bool bPassesText; // strXMLIn goes to the driver
     HALInput eInput;
-    bool bAnswersText;      // strXMLOut receives the driver's output text
-    bool bAnswersValue;     // a 4-byte answer into pvBufOut's value (VT_I4 or VT_UI4, else E_INVALIDARG)
-    bool bWithoutHandle;    // sent with handle 0: no connection needed
-    bool bNeedsOpen;        // refused with E_FAIL and value 0 while no connection is open
-    bool bBusyWhenInUse;    // a refusal with 0x8008 answers 170, not 12
-    bool bResultOnFailure;  // a failure hands strXMLOut a copy of the Result text
-    bool bFailureLine;      // a failure writes "<name> Failed: ..."
+    bool bAnswersText;     // strXMLOut receives the driver's output text
+    bool bAnswersValue;    // a 4-byte answer into pvBufOut's value (VT_I4 or VT_UI4, else E_INVALIDARG)
+    bool bWithoutHandle;   // sent with handle 0: no connection needed
+    bool bNeedsOpen;       // refused with E_FAIL and value 0 while no connection is open
+    bool bBusyWhenInUse;   // a refusal with 0x8008 answers 170, not 12
+    bool bResultOnFailure; // a failure hands strXMLOut a copy of the Result text
+    bool bFailureLine;     // a failure writes "<name> Failed: ..."
     HALSuccessLine eSuccessLine;
 };
 

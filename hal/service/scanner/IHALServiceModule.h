@@ -19,9 +19,9 @@ class CScanInProgress;
 
 // The texts every scanner object is constructed with.
 struct HALScannerIdentity {
-    std::u16string strDevicePath;       // the driver key's SymbolicName
-    std::u16string strLLDName;          // "scanlld.dll"
-    std::u16string strFirmwareUpdater;  // the driver key's FIRMWARE_UPDATER
+    std::u16string strDevicePath;      // the driver key's SymbolicName
+    std::u16string strLLDName;         // "scanlld.dll"
+    std::u16string strFirmwareUpdater; // the driver key's FIRMWARE_UPDATER
 };
 
 class IHALServiceModule : public IHALScannerParent {

@@ -14,7 +14,8 @@ class IKRNHALScannerBase {
 public:
     virtual HRESULT raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) = 0;
     virtual HRESULT raw_UnlockScanner(LONG* lpStatus) = 0;
-    virtual HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut) = 0;
+    virtual HRESULT raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                                VARIANT* pvBufOut) = 0;
     virtual HRESULT raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) = 0;
     virtual HRESULT SessionStateChanged(DWORD dwCode) = 0;
     virtual DWORD ButtonThread() = 0;

@@ -21,7 +21,8 @@ void CLLDBinding::Load(const std::u16string& strLLDName, CLogClient& log) {
     }
     auto pfnRead = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(hModule, "Read"));
     if (pfnRead == nullptr && FeatureLogs(log, LogEntryError)) {
-        log._LogFmtError(u"Failed to import Read function, GetLastError=0x%08X", static_cast<unsigned>(GetLastError()));
+        log._LogFmtError(u"Failed to import Read function, GetLastError=0x%08X",
+                         static_cast<unsigned>(GetLastError()));
     }
     if (pfnControl == nullptr || pfnRead == nullptr) {
         FreeLibrary(hModule);
@@ -48,8 +49,8 @@ bool CLLDBinding::Control(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BS
         return false;
     }
     BSTR strResult = nullptr;
-    const int iDone = m_pfnControl(pvDevHandle, dwControlCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut,
-                                   &strResult);
+    const int iDone =
+        m_pfnControl(pvDevHandle, dwControlCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, &strResult);
     bstrResult.Attach(strResult);
     return iDone != 0;
 }

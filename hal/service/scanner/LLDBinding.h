@@ -11,8 +11,8 @@ class CLogClient;
 
 using PFN_LLD_CONTROL = int (*)(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
                                 SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, BSTR* pstrResult);
-using PFN_LLD_READ = int (*)(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
-                             DWORD* pdwBoundary);
+using PFN_LLD_READ = int (*)(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut,
+                             BSTR* pstrMetaOut, DWORD* pdwBoundary);
 
 class CLLDBinding {
 public:
@@ -29,8 +29,8 @@ public:
     bool IsBound() const { return m_hModule != nullptr; }
 
     // One call of the driver's Control; the Result text lands in bstrResult. True on success.
-    bool Control(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn,
-                 void* pOut, SIZE_T* pstSizeOut, CComBSTR& bstrResult) const;
+    bool Control(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
+                 SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, CComBSTR& bstrResult) const;
     PFN_LLD_READ ReadEntry() const { return m_pfnRead; }
 
 private:

@@ -33,7 +33,8 @@ HRESULT CRasterBufferCache::Attach(BSTR bstrName, IVBuffer** ppBuffer, bool* pbC
         }
     }
     IVBuffer* pBuffer = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer, reinterpret_cast<void**>(&pBuffer));
+    HRESULT hr = CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer,
+                                  reinterpret_cast<void**>(&pBuffer));
     if (FAILED(hr)) {
         *pbCreateFailed = true;
         return hr;

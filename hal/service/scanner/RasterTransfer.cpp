@@ -105,8 +105,9 @@ HRESULT CRasterTransfer::LayBlocks() {
     }
     if (FAILED(hr)) {
         if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to lay the RasterBlocks over the raster buffer, Result=0x%08X",
-                                       static_cast<unsigned>(hr));
+            m_context.log._LogFmtError(
+                u"raw_Read failed to lay the RasterBlocks over the raster buffer, Result=0x%08X",
+                static_cast<unsigned>(hr));
         }
         return hr;
     }
@@ -129,8 +130,9 @@ HRESULT CRasterTransfer::MetaDataFitsCheck(std::uint64_t ullBytes) {
         return S_OK;
     }
     if (Logs(LogEntryError)) {
-        m_context.log._LogFmtError(u"raw_Read the meta data does not fit the metadata buffer: %S bytes needed, %S there",
-                                   std::to_string(ullBytes).c_str(), std::to_string(m_ullMetaSize).c_str());
+        m_context.log._LogFmtError(
+            u"raw_Read the meta data does not fit the metadata buffer: %S bytes needed, %S there",
+            std::to_string(ullBytes).c_str(), std::to_string(m_ullMetaSize).c_str());
     }
     return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 }
@@ -196,11 +198,17 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
         return hr;
     }
     const bool bWithMeta = strMMMetaData != nullptr && std::u16string_view(strMMMetaData) != kNoMetaData;
-    RasterTransferContext context{*this, m_LLD, connection.pvDevHandle, *m_pResultStore, *m_pOperationStore,
-                                  m_RasterBuffers, CheckCallerAndService};
+    RasterTransferContext context{*this,
+                                  m_LLD,
+                                  connection.pvDevHandle,
+                                  *m_pResultStore,
+                                  *m_pOperationStore,
+                                  m_RasterBuffers,
+                                  CheckCallerAndService};
     {
         CRasterTransfer transfer(context);
-        hr = transfer.CreateObjects(strMMRasterName, bWithMeta ? static_cast<const WCHAR*>(strMMMetaData) : nullptr);
+        hr = transfer.CreateObjects(strMMRasterName,
+                                    bWithMeta ? static_cast<const WCHAR*>(strMMMetaData) : nullptr);
         if (SUCCEEDED(hr)) {
             if (m_pScanInProgress != nullptr) {
                 m_pScanInProgress->Set(this, m_dwOwnerProcessId.load());
@@ -223,11 +231,13 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
 
 void CKRNHALScannerBase::EndJobForGoneCaller(HRESULT hrWhy, void* pvDevHandle) {
     if (LogsFeature(LogEntryError)) {
-        _LogFmtError(hrWhy == RPC_E_CALL_CANCELED ? u"raw_Read the client has gone: the scan is cancelled, scanner %s"
-                                                  : u"raw_Read the service is stopping: the scan is cancelled, scanner %s",
+        _LogFmtError(hrWhy == RPC_E_CALL_CANCELED
+                         ? u"raw_Read the client has gone: the scan is cancelled, scanner %s"
+                         : u"raw_Read the service is stopping: the scan is cancelled, scanner %s",
                      m_strDevicePath.c_str());
     }
     CComBSTR bstrResult;
-    m_LLD.Control(pvDevHandle, LLD_CC_CANCEL_OPERATION, nullptr, nullptr, nullptr, 0, nullptr, nullptr, bstrResult);
+    m_LLD.Control(pvDevHandle, LLD_CC_CANCEL_OPERATION, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                  bstrResult);
     UnlockConnection(u"Attempting to close the scanner: %s");
 }

@@ -43,8 +43,8 @@ HRESULT CKRNHALScannerBase::OpenCode() {
     bool bOpened = false;
     {
         COpenInProgress open;
-        bOpened = m_LLD.Control(nullptr, LLD_CC_OPEN_SCANNER, bstrPath, nullptr, nullptr, 0, &pvDevHandle, &stSize,
-                                bstrResult);
+        bOpened = m_LLD.Control(nullptr, LLD_CC_OPEN_SCANNER, bstrPath, nullptr, nullptr, 0, &pvDevHandle,
+                                &stSize, bstrResult);
     }
     {
         CScopedLock lock(&m_ObjectLock);

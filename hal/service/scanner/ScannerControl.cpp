@@ -27,8 +27,8 @@ HRESULT CKRNHALScannerBase::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut
         trace->SetReturnHResult(&hr,
                                 u"lCC = 0x%08X, strXMLIn = \"%s\", strXMLOut = 0x%08X, pvBufIn = 0x%08X, "
                                 u"pvBufOut = 0x%08X",
-                                static_cast<unsigned>(lCC), strXMLIn, TracePointer(strXMLOut), TracePointer(pvBufIn),
-                                TracePointer(pvBufOut));
+                                static_cast<unsigned>(lCC), strXMLIn, TracePointer(strXMLOut),
+                                TracePointer(pvBufIn), TracePointer(pvBufOut));
         trace->AddOutParams(u"hr = 0x%08X", &hr, TraceParamInt, nullptr);
     }
     if (strXMLOut == nullptr || pvBufIn == nullptr || pvBufOut == nullptr) {
@@ -140,10 +140,10 @@ HRESULT CKRNHALScannerBase::DriverCode(const HALControlCodeRow& row, BSTR strXML
     SIZE_T stSizeOut = sizeof(dwValue);
     BSTR strOut = nullptr;
     CComBSTR bstrResult;
-    const bool bDone = m_LLD.Control(row.bWithoutHandle ? nullptr : state.pvDevHandle, row.dwLLDCode,
-                                     row.bPassesText ? strXMLIn : nullptr, row.bAnswersText ? &strOut : nullptr, pIn,
-                                     stSizeIn, row.bAnswersValue ? &dwValue : nullptr,
-                                     row.bAnswersValue ? &stSizeOut : nullptr, bstrResult);
+    const bool bDone = m_LLD.Control(
+        row.bWithoutHandle ? nullptr : state.pvDevHandle, row.dwLLDCode, row.bPassesText ? strXMLIn : nullptr,
+        row.bAnswersText ? &strOut : nullptr, pIn, stSizeIn, row.bAnswersValue ? &dwValue : nullptr,
+        row.bAnswersValue ? &stSizeOut : nullptr, bstrResult);
     CComBSTR bstrOut;
     bstrOut.Attach(strOut);
     if (row.bAnswersValue) {
@@ -169,8 +169,7 @@ HRESULT CKRNHALScannerBase::DriverCode(const HALControlCodeRow& row, BSTR strXML
         return S_OK;
     }
     if (row.bFailureLine && LogsFeature(LogEntryError)) {
-        _LogFmtError(u"%s Failed: \"%s\"", row.pszName,
-                     TextOrNull(bstrResult));
+        _LogFmtError(u"%s Failed: \"%s\"", row.pszName, TextOrNull(bstrResult));
     }
     if (row.bResultOnFailure) {
         *strXMLOut = CopyText(bstrResult);

@@ -14,7 +14,8 @@ HRESULT CKRNHALScannerBase::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwT
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase::raw_LockScanner"));
     if (trace && IsTracingData(*this)) {
         trace->SetReturnHResult(&hr, u"LONG lPID = 0x%08X, LONG* lpStatus = 0x%08X, DWORD dwTimeout = %d",
-                                static_cast<unsigned>(lPID), TracePointer(lpStatus), static_cast<int>(dwTimeout));
+                                static_cast<unsigned>(lPID), TracePointer(lpStatus),
+                                static_cast<int>(dwTimeout));
         trace->AddOutParams(u"*lpStatus = 0x%08X", lpStatus, TraceParamInt, nullptr);
     }
     if (lPID == 0 || lpStatus == nullptr) {

@@ -46,7 +46,8 @@ HRESULT CKRNHALScannerBase::AllocateRasterBlocks(BSTR strXMLIn, BSTR* strXMLOut)
     // client may ask of the service.
     if (iMemSize < 0 || iBlockSize <= 0 || iMemSize > kMaxRasterMemorySize) {
         if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"KRNHAL_CC_ALLOCATE_RBLOCKS refused MemSize %d, BlockSize %d", iMemSize, iBlockSize);
+            _LogFmtError(u"KRNHAL_CC_ALLOCATE_RBLOCKS refused MemSize %d, BlockSize %d", iMemSize,
+                         iBlockSize);
         }
         return E_INVALIDARG;
     }

@@ -35,7 +35,8 @@ bool ReadHead(BSTR strXMLIn, PassThroughHead& head) {
 
 } // namespace
 
-HRESULT CKRNHALScannerBase::PassThroughCode(BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn, VARIANT* pvBufOut) {
+HRESULT CKRNHALScannerBase::PassThroughCode(BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
+                                            VARIANT* pvBufOut) {
     if (!IsBound()) {
         return E_FAIL;
     }
@@ -70,9 +71,9 @@ HRESULT CKRNHALScannerBase::PassThroughCode(BSTR strXMLIn, BSTR* strXMLOut, VARI
     }
     BSTR strOut = nullptr;
     CComBSTR bstrResult;
-    const bool bDone = m_LLD.Control(Connection().pvDevHandle, LLD_CC_PASS_THROUGH, strXMLIn, &strOut,
-                                     bytes.Data(), bytes.Count(), pOut, pOut != nullptr ? &stSizeOut : nullptr,
-                                     bstrResult);
+    const bool bDone =
+        m_LLD.Control(Connection().pvDevHandle, LLD_CC_PASS_THROUGH, strXMLIn, &strOut, bytes.Data(),
+                      bytes.Count(), pOut, pOut != nullptr ? &stSizeOut : nullptr, bstrResult);
     *strXMLOut = strOut;
     if (pOutArray != nullptr) {
         SafeArrayUnaccessData(pOutArray);
@@ -85,8 +86,7 @@ HRESULT CKRNHALScannerBase::PassThroughCode(BSTR strXMLIn, BSTR* strXMLOut, VARI
     }
     if (!bDone) {
         if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"KRNHAL_CC_PASS_THROUGH Failed: \"%s\"",
-                         TextOrNull(bstrResult));
+            _LogFmtError(u"KRNHAL_CC_PASS_THROUGH Failed: \"%s\"", TextOrNull(bstrResult));
         }
         return KRNHAL_E_LLD_FAILED;
     }

@@ -66,8 +66,8 @@ HRESULT CKRNHALScannerBase::ForwardSessionState(DWORD dwCode) {
     // As every driver call, made outside the object lock (see the class); the driver refuses a
     // connection that a close ended meanwhile.
     CComBSTR bstrResult;
-    if (m_LLD.Control(pvDevHandle, LLD_CC_SESSION_STATE_CHANGED, nullptr, nullptr, &dwCode, sizeof(dwCode), nullptr,
-                      nullptr, bstrResult)) {
+    if (m_LLD.Control(pvDevHandle, LLD_CC_SESSION_STATE_CHANGED, nullptr, nullptr, &dwCode, sizeof(dwCode),
+                      nullptr, nullptr, bstrResult)) {
         return S_OK;
     }
     if (LogsFeature(LogEntryError)) {

@@ -50,7 +50,8 @@ ClientRasterBuffers::~ClientRasterBuffers() {
     ReleaseAndClear(m_meta);
 }
 
-bool ClientRasterBuffers::Make(ULONGLONG blockSize, ULONGLONG blockCount, ULONGLONG metaSize, std::string* error) {
+bool ClientRasterBuffers::Make(ULONGLONG blockSize, ULONGLONG blockCount, ULONGLONG metaSize,
+                               std::string* error) {
     if (FAILED(CoCreateInstance(CLSID_RasterBlocks, nullptr, CLSCTX_ALL, IID_IRasterBlocks,
                                 reinterpret_cast<void**>(&m_blocks))) ||
         FAILED(m_blocks->AllocateBlocks(blockSize, blockCount)) ||
@@ -172,22 +173,24 @@ bool ClientRasterBuffers::MetaData(krn_interfaces::MetaDataContents* contents) {
 
 bool SideAssembly::Add(const std::vector<DeliveredBlock>& blocks, std::string* error) {
     for (const DeliveredBlock& block : blocks) {
-        const std::string where = "sheet " + std::to_string(block.page) + (block.side == kSideBack ? " back" : " front") +
-                                  " at line " + std::to_string(block.lineOffset);
+        const std::string where = "sheet " + std::to_string(block.page) +
+                                  (block.side == kSideBack ? " back" : " front") + " at line " +
+                                  std::to_string(block.lineOffset);
         if (block.errorCode != 0 || (block.side != kSideFront && block.side != kSideBack)) {
-            *error = where + ": error code " + std::to_string(block.errorCode) + ", side " + std::to_string(block.side);
+            *error = where + ": error code " + std::to_string(block.errorCode) + ", side " +
+                     std::to_string(block.side);
             return false;
         }
         if (m_open && (block.page != m_last.page || block.side != m_last.side)) {
             *error = where + ": the side before it did not end";
             return false;
         }
-        if (block.lineOffset != m_lines ||
-            block.bytesPerLine <= 0 ||
-            static_cast<std::uint64_t>(block.lines) * static_cast<std::uint64_t>(block.bytesPerLine) != block.bytes.size()) {
-            *error = where + ": " + std::to_string(block.lines) + " lines of " + std::to_string(block.bytesPerLine) +
-                     " bytes in " + std::to_string(block.bytes.size()) + " bytes, after " + std::to_string(m_lines) +
-                     " lines";
+        if (block.lineOffset != m_lines || block.bytesPerLine <= 0 ||
+            static_cast<std::uint64_t>(block.lines) * static_cast<std::uint64_t>(block.bytesPerLine) !=
+                block.bytes.size()) {
+            *error = where + ": " + std::to_string(block.lines) + " lines of " +
+                     std::to_string(block.bytesPerLine) + " bytes in " + std::to_string(block.bytes.size()) +
+                     " bytes, after " + std::to_string(m_lines) + " lines";
             return false;
         }
         m_open = true;
@@ -217,9 +220,9 @@ bool SideAssembly::Finish(std::string* error) {
     const sim::Bytes expected = sim::PatternImage(spec);
     if (m_last.length != m_lines || expected.size() != m_bytes.size() ||
         std::memcmp(expected.data(), m_bytes.data(), m_bytes.size()) != 0) {
-        *error = "side " + side + " of " + std::to_string(m_lines) + " lines (" + std::to_string(m_bytes.size()) +
-                 " bytes) is not the pattern's " + std::to_string(m_last.length) + " lines (" +
-                 std::to_string(expected.size()) + " bytes)";
+        *error = "side " + side + " of " + std::to_string(m_lines) + " lines (" +
+                 std::to_string(m_bytes.size()) + " bytes) is not the pattern's " +
+                 std::to_string(m_last.length) + " lines (" + std::to_string(expected.size()) + " bytes)";
         return false;
     }
     m_order.push_back(side);
@@ -232,7 +235,8 @@ bool SideAssembly::Finish(std::string* error) {
 
 unsigned CountResults(const std::u16string& text) {
     unsigned count = 0;
-    for (std::size_t at = text.find(u"<Result"); at != std::u16string::npos; at = text.find(u"<Result", at + 1)) {
+    for (std::size_t at = text.find(u"<Result"); at != std::u16string::npos;
+         at = text.find(u"<Result", at + 1)) {
         ++count;
     }
     return count;

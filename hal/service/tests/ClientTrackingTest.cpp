@@ -31,7 +31,7 @@ protected:
     IKRNHAL* MakeObject() {
         IKRNHAL* pHAL = nullptr;
         EXPECT_EQ(kQZ_CLS_CKRNHALSCANNER_0::Create(m_module.ObjectLocks(), nullptr, IID_IKRNHAL,
-                                                  reinterpret_cast<void**>(&pHAL)),
+                                                   reinterpret_cast<void**>(&pHAL)),
                   S_OK);
         return pHAL;
     }

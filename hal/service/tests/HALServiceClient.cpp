@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/KRNIdentifiers.h"
@@ -23,7 +24,6 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace {
@@ -73,8 +73,8 @@ Answer Control(IKRNHAL* pHAL, LONG lCC, const std::u16string& in = u"") {
 
 // The job's settings and the lock, then the client's buffers; false after printing the failure.
 bool PrepareJob(IKRNHAL* pHAL, testing_raster::ClientRasterBuffers& buffers) {
-    const std::u16string settings = testing_support::ChooseScanSettings(Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text,
-                                                                        testing_raster::DuplexGreyLetter());
+    const std::u16string settings = testing_support::ChooseScanSettings(
+        Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
     if (settings.empty()) {
         Fail("settings", "none");
         return false;
@@ -84,7 +84,8 @@ bool PrepareJob(IKRNHAL* pHAL, testing_raster::ClientRasterBuffers& buffers) {
         return false;
     }
     LONG lStatus = 0;
-    if (const HRESULT hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 5000); hr != S_OK) {
+    if (const HRESULT hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 5000);
+        hr != S_OK) {
         Fail("lock", Hex(hr));
         return false;
     }
@@ -107,17 +108,18 @@ HRESULT Read(IKRNHAL* pHAL, testing_raster::ClientRasterBuffers& buffers, LONG l
 }
 
 // The checks of one call's metadata: one Result a block, the background data with the first call.
-bool MetaDataMatches(testing_raster::ClientRasterBuffers& buffers, std::size_t blocks, bool first, std::string* why) {
+bool MetaDataMatches(testing_raster::ClientRasterBuffers& buffers, std::size_t blocks, bool first,
+                     std::string* why) {
     krn_interfaces::MetaDataContents meta;
     if (!buffers.MetaData(&meta)) {
         *why = "no metadata header";
         return false;
     }
-    if (testing_raster::CountResults(meta.text) != blocks || meta.sideCode != krn_interfaces::kMetaDataSideBoth ||
-        meta.extra.empty() != !first) {
-        *why = std::to_string(testing_raster::CountResults(meta.text)) + " results for " + std::to_string(blocks) +
-               " blocks, side code " + std::to_string(meta.sideCode) + ", " + std::to_string(meta.extra.size()) +
-               " background bytes";
+    if (testing_raster::CountResults(meta.text) != blocks ||
+        meta.sideCode != krn_interfaces::kMetaDataSideBoth || meta.extra.empty() != !first) {
+        *why = std::to_string(testing_raster::CountResults(meta.text)) + " results for " +
+               std::to_string(blocks) + " blocks, side code " + std::to_string(meta.sideCode) + ", " +
+               std::to_string(meta.extra.size()) + " background bytes";
         return false;
     }
     return true;
@@ -136,8 +138,10 @@ int Scan(IKRNHAL* pHAL, unsigned sheets) {
             return Fail("read", Hex(hr) + " in call " + std::to_string(call + 1));
         }
         const std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
-        if (blocks.empty() || !sides.Add(blocks, &error) || !MetaDataMatches(buffers, blocks.size(), call == 0, &error)) {
-            return Fail("read", "call " + std::to_string(call + 1) + ": " + (blocks.empty() ? "no blocks" : error));
+        if (blocks.empty() || !sides.Add(blocks, &error) ||
+            !MetaDataMatches(buffers, blocks.size(), call == 0, &error)) {
+            return Fail("read",
+                        "call " + std::to_string(call + 1) + ": " + (blocks.empty() ? "no blocks" : error));
         }
         lBoundary = blocks.back().boundary;
         if (buffers.BlocksBoundary() != lBoundary) {

@@ -44,7 +44,8 @@ TEST(InstanceNameTest, TakesTheServiceNameDriverKeyAndDigitFromThePath) {
 }
 
 TEST(CommandLineSwitchTest, SwitchesAreWholeWordsInAnyCaseAfterEitherMark) {
-    const auto words = platform::CommandLineSwitches(u"-regserver /UnregServerPerUser -Embedding /RegServerX");
+    const auto words =
+        platform::CommandLineSwitches(u"-regserver /UnregServerPerUser -Embedding /RegServerX");
     ASSERT_EQ(words.size(), 4u);
     EXPECT_TRUE(platform::SwitchWordEquals(words[0], u"RegServer"));
     EXPECT_FALSE(platform::SwitchWordEquals(words[1], u"UnregServer"));
@@ -69,7 +70,8 @@ protected:
 
 TEST_F(ServiceIdentityTest, ReadsTheDriverKeyAndKeepsOnlyItsOwnClass) {
     const std::u16string key = testing_support::DriverKeyPath(u"0003");
-    testing_support::SeedDriverKey(u"0003", u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+    testing_support::SeedDriverKey(
+        u"0003", u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
     testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"FriendlyName", u"QL8872 Scanner");
     testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"FIRMWARE_UPDATER", u"fwloader.exe");
     CKRNHALQL8872ServiceModule module;

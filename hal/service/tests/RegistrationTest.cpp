@@ -24,7 +24,8 @@ std::u16string ReadText(HKEY root, const std::u16string& path, const WCHAR* name
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
         return u"<no key>";
     }
-    const LONG lResult = RegQueryValueExW(hKey, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &cbData);
+    const LONG lResult =
+        RegQueryValueExW(hKey, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &cbData);
     RegCloseKey(hKey);
     return lResult == ERROR_SUCCESS ? std::u16string(buffer) : u"<none>";
 }
@@ -32,7 +33,8 @@ std::u16string ReadText(HKEY root, const std::u16string& path, const WCHAR* name
 class RegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::SeedDriverKey(u"0003", u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+        testing_support::SeedDriverKey(
+            u"0003", u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
         ASSERT_EQ(m_module.InitInstanceIdentityFrom(kPath), 0);
     }
 
@@ -53,7 +55,8 @@ TEST_F(RegistrationTest, RegisterWritesOnlyThisInstancesClassAndTheDriverKeyValu
               u"\"C:\\Program Files\\Morvaleen\\ZH_0003_3.exe\"");
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"CLSID\\" + clsid, u"AppID"), m_module.Identity().strAppId);
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\ZH_0003_3.EXE", u"AppID"), m_module.Identity().strAppId);
-    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\" + m_module.Identity().strAppId, u"LocalService"), u"<none>");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\" + m_module.Identity().strAppId, u"LocalService"),
+              u"<none>");
     const std::u16string key = testing_support::DriverKeyPath(u"0003");
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, key, u"HAL_CLSID"), u"{6B2E75FF-C5FB-4AA7-888D-44B7D5963268}");
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, key, u"IMAGE_PROCESSING"), u"OEM2");
@@ -86,7 +89,8 @@ TEST_F(RegistrationTest, ReRegisteringWithoutTheServiceSwitchRemovesTheService) 
     ASSERT_TRUE(m_module.ParseCommandLine(u"-RegServer", &hr));
     EXPECT_EQ(hr, S_OK);
     EXPECT_FALSE(m_module.IsInstalled());
-    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\" + m_module.Identity().strAppId, u"LocalService"), u"<none>");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\" + m_module.Identity().strAppId, u"LocalService"),
+              u"<none>");
 }
 
 } // namespace

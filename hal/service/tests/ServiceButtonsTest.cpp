@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "hal/service/tests/ServiceProcessFixture.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "platform/wtsapi32/wtsapi.h"
 #include "support/utilities/Folders.h"
-#include "hal/service/tests/ServiceProcessFixture.h"
 #include "testing/ConsoleLauncherInstall.h"
 #include "testing/FastClock.h"
 #include "testing/StandinRecorder.h"
@@ -39,7 +39,8 @@ std::u16string EventName(const std::u16string& tail) {
 // A named auto-reset event this process creates, closed at the end of the scope.
 class CreatedEvent {
 public:
-    explicit CreatedEvent(const std::u16string& name) : m_event(CreateEventW(nullptr, FALSE, FALSE, name.c_str())) {}
+    explicit CreatedEvent(const std::u16string& name)
+        : m_event(CreateEventW(nullptr, FALSE, FALSE, name.c_str())) {}
     ~CreatedEvent() {
         if (m_event != nullptr) {
             CloseHandle(m_event);
@@ -164,7 +165,8 @@ TEST_F(ServiceButtonsTest, AnOlderFirmwareStartsTheUpdaterAsTheConsoleUserAndRem
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDriverKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
     const std::u16string updater = u"fwloader.exe";
-    ASSERT_EQ(RegSetValueExW(key, u"FIRMWARE_UPDATER", 0, REG_SZ, reinterpret_cast<const BYTE*>(updater.c_str()),
+    ASSERT_EQ(RegSetValueExW(key, u"FIRMWARE_UPDATER", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(updater.c_str()),
                              static_cast<DWORD>((updater.size() + 1) * sizeof(char16_t))),
               ERROR_SUCCESS);
     RegCloseKey(key);

@@ -33,7 +33,8 @@ protected:
     void ServeIn(DWORD dwGeo, const char* revision, const char* deviceOff) {
         testing_support::SeedDword(HKEY_LOCAL_MACHINE, kGeoKey, u"Nation", dwGeo);
         test_halsvc::SwitchOffButtonPolling();
-        ASSERT_NO_FATAL_FAILURE(Serve(false, true, {"--revision", revision, "--sleep", "15", "--off", deviceOff}));
+        ASSERT_NO_FATAL_FAILURE(
+            Serve(false, true, {"--revision", revision, "--sleep", "15", "--off", deviceOff}));
     }
     // A client with the scanner opened.
     static IKRNHAL* OpenedHAL() {
@@ -99,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnsetOffTimeCase{"NorthAmerica", kCanada, "2.00", u"0", "timers 15 0"},
                       UnsetOffTimeCase{"GermanyNewerFirmware", kGermany, "1.05", u"240", "timers 15 240"},
                       UnsetOffTimeCase{"GermanyReferenceFirmware", kGermany, "1.02", u"30", "timers 15 30"}),
-    [](const ::testing::TestParamInfo<UnsetOffTimeCase>& testCase) { return std::string(testCase.param.name); });
+    [](const ::testing::TestParamInfo<UnsetOffTimeCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 // A client that opened while another held the device took its configuration from the driver's
 // process-wide copies; the timers it sets still reach the device and every client reads them.

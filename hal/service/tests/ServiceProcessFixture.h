@@ -26,9 +26,9 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "testing/FreshPrefix.h"
-#include "testing/ServedScanner.h"
 #include "testing/HalServiceRun.h"
 #include "testing/ScanLLDModule.h"
+#include "testing/ServedScanner.h"
 #include "testing/sim/SimulatorProcess.h"
 
 namespace service_process {
@@ -185,13 +185,13 @@ protected:
     // Plugs a simulated scanner whose installation writes driver key 0000. powerEvent: the
     // simulator keeps the scanner-power event too, so that it outlives the service. extra: further
     // simulator arguments (the device's identity).
-    static std::unique_ptr<test_simulator::Simulator> PlugScanner(const std::string& instance, bool powerEvent,
-                                                                  const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> arguments = powerEvent ? std::vector<std::string>{"--power-event"}
-                                                        : std::vector<std::string>{};
+    static std::unique_ptr<test_simulator::Simulator>
+    PlugScanner(const std::string& instance, bool powerEvent, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> arguments =
+            powerEvent ? std::vector<std::string>{"--power-event"} : std::vector<std::string>{};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return std::make_unique<test_simulator::Simulator>(KRN_SCANNERSIM,
-                                                           test_halsvc::SimulatorArguments(instance, arguments));
+        return std::make_unique<test_simulator::Simulator>(
+            KRN_SCANNERSIM, test_halsvc::SimulatorArguments(instance, arguments));
     }
 
     // Plugs a simulated scanner of an instance of its own and installs the service for it.

@@ -10,7 +10,8 @@
 SCANLLD_EXPORT int Control(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
                            SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, BSTR* pstrResult) {
     try {
-        return DoControl(pvDevHandle, dwControlCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, pstrResult);
+        return DoControl(pvDevHandle, dwControlCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut,
+                         pstrResult);
     } catch (...) {
         return 0;
     }

@@ -17,8 +17,12 @@ const std::u16string kSegment = u"/Scanner/Indicators/List/Item[@ID=\"Segment1\"
 const std::u16string kAdf = u"/Scanner/DocumentSources/List/Item[@ID=\"ADF\"]";
 const std::u16string kPaper = kAdf + u"/Sensors/List/Item[@ID=\"PaperPresentADF\"]";
 
-std::u16string Button(const char16_t* id) { return u"/Scanner/Buttons/List/Item[@ID=\"" + std::u16string(id) + u"\"]"; }
-std::u16string Control(const char16_t* id) { return kAdf + u"/Controls/List/Item[@ID=\"" + std::u16string(id) + u"\"]"; }
+std::u16string Button(const char16_t* id) {
+    return u"/Scanner/Buttons/List/Item[@ID=\"" + std::u16string(id) + u"\"]";
+}
+std::u16string Control(const char16_t* id) {
+    return kAdf + u"/Controls/List/Item[@ID=\"" + std::u16string(id) + u"\"]";
+}
 
 class ControlSurfaceModuleTest : public LockedModuleTest {
 protected:

@@ -43,11 +43,12 @@ void ModuleTest::Unplug() {
 Outcome ModuleTest::Call(void* pvHandle, DWORD dwCode, const std::u16string* pstrIn, bool bWantOut, void* pIn,
                          SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut) {
     Outcome outcome;
-    BSTR strIn = pstrIn != nullptr ? SysAllocStringLen(pstrIn->data(), static_cast<UINT>(pstrIn->size())) : nullptr;
+    BSTR strIn =
+        pstrIn != nullptr ? SysAllocStringLen(pstrIn->data(), static_cast<UINT>(pstrIn->size())) : nullptr;
     BSTR strOut = nullptr;
     BSTR strResult = nullptr;
-    outcome.iReturn =
-        module->Control(pvHandle, dwCode, strIn, bWantOut ? &strOut : nullptr, pIn, stSizeIn, pOut, pstSizeOut, &strResult);
+    outcome.iReturn = module->Control(pvHandle, dwCode, strIn, bWantOut ? &strOut : nullptr, pIn, stSizeIn,
+                                      pOut, pstSizeOut, &strResult);
     outcome.strResult.assign(strResult, SysStringLen(strResult));
     outcome.bHasOut = strOut != nullptr;
     outcome.strOut.assign(strOut, SysStringLen(strOut));

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "testing/ScanLLDModule.h"
-#include "testing/sim/SimulatorProcess.h"
 #include "testing/XmlTextPeek.h"
+#include "testing/sim/SimulatorProcess.h"
 
 namespace scanlld_module_tests {
 
@@ -40,7 +40,8 @@ protected:
     void Unplug();
 
     Outcome Call(void* pvHandle, DWORD dwCode, const std::u16string* pstrIn = nullptr, bool bWantOut = false,
-                 void* pIn = nullptr, SIZE_T stSizeIn = 0, void* pOut = nullptr, SIZE_T* pstSizeOut = nullptr);
+                 void* pIn = nullptr, SIZE_T stSizeIn = 0, void* pOut = nullptr,
+                 SIZE_T* pstSizeOut = nullptr);
     // Opens the path; null (with a failure) when the open does not succeed.
     void* Open(const std::u16string& devicePath, LONG lExpected = 0);
     LONG Lock(void* pvHandle, DWORD dwTimeout = 0);

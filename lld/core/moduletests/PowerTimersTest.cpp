@@ -17,7 +17,8 @@ protected:
     // The power-off time the device holds, read live by a locked scanner.
     std::u16string DeviceOffTime(void* handle) {
         EXPECT_EQ(Lock(handle), 0);
-        const std::u16string off = ElementText(Text(handle, LLD_CC_GET_SCANNER_INFO_STRING), u"PowerOffTimeout");
+        const std::u16string off =
+            ElementText(Text(handle, LLD_CC_GET_SCANNER_INFO_STRING), u"PowerOffTimeout");
         EXPECT_EQ(Call(handle, LLD_CC_UNLOCK_SCANNER).lCode, 0);
         return off;
     }
@@ -45,14 +46,19 @@ TEST_F(PowerTimersTest, LimitsAtOpenByModelRevisionAndRegion) {
     };
     for (const Case& c : cases) {
         testing_support::SeedDword(HKEY_LOCAL_MACHINE, kGeoKey, u"Nation", c.dwGeo);
-        const std::u16string path = Serve({"--model", c.model, "--revision", c.revision, "--off", c.deviceOff});
+        const std::u16string path =
+            Serve({"--model", c.model, "--revision", c.revision, "--off", c.deviceOff});
         ASSERT_FALSE(path.empty());
         void* handle = Open(path);
         const std::u16string supported = Text(handle, LLD_CC_GET_SCANNER_SUPPORTED_STRING);
-        EXPECT_EQ(SettingValue(supported, u"OffTimeout"), c.off) << c.model << " " << c.revision << " " << c.dwGeo;
-        EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Minimum"), c.minimum) << c.model << " " << c.revision;
-        EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Maximum"), c.maximum) << c.model << " " << c.revision;
-        EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Default"), c.defaultOff) << c.model << " " << c.revision;
+        EXPECT_EQ(SettingValue(supported, u"OffTimeout"), c.off)
+            << c.model << " " << c.revision << " " << c.dwGeo;
+        EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Minimum"), c.minimum)
+            << c.model << " " << c.revision;
+        EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Maximum"), c.maximum)
+            << c.model << " " << c.revision;
+        EXPECT_EQ(SettingAttribute(supported, u"OffTimeout", u"Default"), c.defaultOff)
+            << c.model << " " << c.revision;
         EXPECT_EQ(DeviceOffTime(handle), c.off) << c.model << " " << c.revision << " " << c.dwGeo;
         EXPECT_EQ(Close(handle), 0);
         Unplug();
@@ -98,7 +104,8 @@ TEST_F(PowerTimersTest, TimersSetThroughAnObjectOpenedWhileAnotherHeldTheDevice)
     const std::u16string current = Text(client, LLD_CC_GET_SCANNER_CURRENT_STRING);
     const std::u16string sleep = WithSettingValue(current, u"SleepTimeout", u"25");
     EXPECT_EQ(Call(client, LLD_CC_SET_SCANNER_CURRENT_STRING, &sleep).lCode, 0);
-    const std::u16string off = WithSettingValue(Text(client, LLD_CC_GET_SCANNER_CURRENT_STRING), u"OffTimeout", u"50");
+    const std::u16string off =
+        WithSettingValue(Text(client, LLD_CC_GET_SCANNER_CURRENT_STRING), u"OffTimeout", u"50");
     EXPECT_EQ(Call(client, LLD_CC_SET_SCANNER_CURRENT_STRING, &off).lCode, 0);
 
     EXPECT_EQ(ElementText(Text(client, LLD_CC_GET_SCANNER_INFO_STRING), u"PowerOffTimeout"), u"50");

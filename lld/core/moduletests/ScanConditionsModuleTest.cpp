@@ -42,7 +42,8 @@ const char16_t* const kAutoFeed = u"//AutoFeed/IsEnabled";
 const char16_t* const kMonoStreams = u"//Item[@Name=\"ImageSource\"]//Item[@Name=\"Stream\"][@Type=\"Mono\"]";
 
 // The document with each setting's value made the current one; empty when a setting is missing.
-std::u16string WithCurrentValues(const std::u16string& strDocument, const std::vector<SettingValueChoice>& values) {
+std::u16string WithCurrentValues(const std::u16string& strDocument,
+                                 const std::vector<SettingValueChoice>& values) {
     MSXML6StoreBSTR store;
     if (!store.LoadXML(strDocument.c_str())) {
         return {};
@@ -135,8 +136,8 @@ protected:
             // Every byte of the side reached the caller.
             EXPECT_EQ(Utf8(ElementText(strMeta, u"ImageSize")), std::to_string(stSide)) << strJob;
             EXPECT_NE(stSide, 0u) << strJob;
-            add(SideName(strMeta) + std::to_string(dwBoundary) + ":" + Utf8(ElementText(strMeta, u"BitsPerPixel")) +
-                Additions(strMeta));
+            add(SideName(strMeta) + std::to_string(dwBoundary) + ":" +
+                Utf8(ElementText(strMeta, u"BitsPerPixel")) + Additions(strMeta));
             stSide = 0;
             if (dwBoundary == 6) {
                 return strJob;
@@ -200,59 +201,143 @@ TEST_P(ScanConditions, GiveTheirBoundariesCodesAndMetadata) {
 const ConditionCase kConditions[] = {
     // Blank sides are skipped: the other side's end closes the sheet; a sheet with nothing to
     // deliver still counts its page.
-    {"BlankBack", Sides::Duplex, u"Mono", {{kDiscardBlank, u"On"}}, {"load 2 duplex", "sheet 1 blank-back"}, {},
-     "1F3:1 2F2:1 2B6:1", "!7/6"},
-    {"BlankFront", Sides::Duplex, u"Mono", {{kDiscardBlank, u"On"}}, {"load 2 duplex", "sheet 1 blank-front"}, {},
-     "1B3:1 2F2:1 2B6:1", "!7/6"},
-    {"BlankSheet", Sides::Duplex, u"Mono", {{kDiscardBlank, u"On"}},
-     {"load 3 duplex", "sheet 2 blank-front blank-back"}, {}, "1F2:1 1B3:1 3F2:1 3B6:1", "!7/6"},
+    {"BlankBack",
+     Sides::Duplex,
+     u"Mono",
+     {{kDiscardBlank, u"On"}},
+     {"load 2 duplex", "sheet 1 blank-back"},
+     {},
+     "1F3:1 2F2:1 2B6:1",
+     "!7/6"},
+    {"BlankFront",
+     Sides::Duplex,
+     u"Mono",
+     {{kDiscardBlank, u"On"}},
+     {"load 2 duplex", "sheet 1 blank-front"},
+     {},
+     "1B3:1 2F2:1 2B6:1",
+     "!7/6"},
+    {"BlankSheet",
+     Sides::Duplex,
+     u"Mono",
+     {{kDiscardBlank, u"On"}},
+     {"load 3 duplex", "sheet 2 blank-front blank-back"},
+     {},
+     "1F2:1 1B3:1 3F2:1 3B6:1",
+     "!7/6"},
     // Automatic colour: the page status chooses the second window of the front, which is then
     // read after the back.
-    {"AutoColour", Sides::Duplex, u"Color", {{kAutoColor, u"On"}, {kMonoStreams, kMarkSet}},
-     {"load 2 duplex", "sheet 1 second-front"}, {},
-     "1B2:24 1F3:1 2F2:24 2B6:24", "!7/6"},
+    {"AutoColour",
+     Sides::Duplex,
+     u"Color",
+     {{kAutoColor, u"On"}, {kMonoStreams, kMarkSet}},
+     {"load 2 duplex", "sheet 1 second-front"},
+     {},
+     "1B2:24 1F3:1 2F2:24 2B6:24",
+     "!7/6"},
     // Back only: the fronts go through the scratch buffer and never reach the caller.
     {"BackOnly", Sides::Back, u"Gray", {}, {"load 2 duplex"}, {}, "1B3:8 2B6:8", "!7/6"},
     // The waited double feed and folded corner are told after the back, then the scan restarts.
-    {"WaitedDoubleFeed", Sides::Duplex, u"Mono", {{kDoubleFeed, u"On"}}, {"load 3 duplex", "sheet 1 double-feed"},
-     {}, "1F2:1 1B3:1[70] 2F2:1 2B3:1 3F2:1 3B6:1", "!7/6"},
-    {"FoldedCorner", Sides::Duplex, u"Mono", {{kFoldedCorner, u"On"}}, {"load 2 duplex", "sheet 1 folded-corner"},
-     {}, "1F2:1 1B3:1[72] 2F2:1 2B6:1", "!7/6"},
+    {"WaitedDoubleFeed",
+     Sides::Duplex,
+     u"Mono",
+     {{kDoubleFeed, u"On"}},
+     {"load 3 duplex", "sheet 1 double-feed"},
+     {},
+     "1F2:1 1B3:1[70] 2F2:1 2B3:1 3F2:1 3B6:1",
+     "!7/6"},
+    {"FoldedCorner",
+     Sides::Duplex,
+     u"Mono",
+     {{kFoldedCorner, u"On"}},
+     {"load 2 duplex", "sheet 1 folded-corner"},
+     {},
+     "1F2:1 1B3:1[72] 2F2:1 2B6:1",
+     "!7/6"},
     // The stopping double feed: the sheet is delivered, the job ends at the next Read, and the
     // next job scans what is left.
-    {"StoppingDoubleFeed", Sides::Duplex, u"Mono", {{kDoubleFeed, u"On"}, {kDoubleFeedAction, u"Stop"}},
-     {"load 2 duplex", "sheet 1 double-feed"}, {}, "1F2:1 1B3:1 !10/6", "1F2:1 1B6:1"},
-    {"StoppingDoubleFeedSimplex", Sides::Front, u"Mono", {{kDoubleFeed, u"On"}, {kDoubleFeedAction, u"Stop"}},
-     {"load 2 simplex", "sheet 1 double-feed"}, {}, "1F3:1 !10/6", "1F6:1"},
+    {"StoppingDoubleFeed",
+     Sides::Duplex,
+     u"Mono",
+     {{kDoubleFeed, u"On"}, {kDoubleFeedAction, u"Stop"}},
+     {"load 2 duplex", "sheet 1 double-feed"},
+     {},
+     "1F2:1 1B3:1 !10/6",
+     "1F2:1 1B6:1"},
+    {"StoppingDoubleFeedSimplex",
+     Sides::Front,
+     u"Mono",
+     {{kDoubleFeed, u"On"}, {kDoubleFeedAction, u"Stop"}},
+     {"load 2 simplex", "sheet 1 double-feed"},
+     {},
+     "1F3:1 !10/6",
+     "1F6:1"},
     // A control sheet for grey ends the colour job after its sheet; the next job, with the sheet
     // fed ahead, is grey.
-    {"ControlSheetToGray", Sides::Duplex, u"Color", {{kControlSheet, u"On"}},
-     {"load 3 duplex", "sheet 2 control-front=105"}, {}, "1F2:24 1B3:24 2F2:24[Gray] 2B6:24[Gray_Back]",
+    {"ControlSheetToGray",
+     Sides::Duplex,
+     u"Color",
+     {{kControlSheet, u"On"}},
+     {"load 3 duplex", "sheet 2 control-front=105"},
+     {},
+     "1F2:24 1B3:24 2F2:24[Gray] 2B6:24[Gray_Back]",
      "1F2:8 1B6:8"},
-    {"PatchCodeT", Sides::Front, u"Mono", {{kPatchCode, u"On"}}, {"load 2 simplex", "sheet 1 patch-front=54"}, {},
-     "1F3:1[T] 2F6:1", "!7/6"},
+    {"PatchCodeT",
+     Sides::Front,
+     u"Mono",
+     {{kPatchCode, u"On"}},
+     {"load 2 simplex", "sheet 1 patch-front=54"},
+     {},
+     "1F3:1[T] 2F6:1",
+     "!7/6"},
     // A patch-code sheet left out of the document says so.
-    {"PatchCodeExcluded", Sides::Front, u"Mono", {{kPatchCode, u"On"}, {kPatchCodeAction, u"ExcludeContinue"}},
-     {"load 2 simplex", "sheet 2 patch-front=32"}, {}, "1F3:1 2F6:1[2,blank]", "!7/6"},
+    {"PatchCodeExcluded",
+     Sides::Front,
+     u"Mono",
+     {{kPatchCode, u"On"}, {kPatchCodeAction, u"ExcludeContinue"}},
+     {"load 2 simplex", "sheet 2 patch-front=32"},
+     {},
+     "1F3:1 2F6:1[2,blank]",
+     "!7/6"},
     // One side pair a job: the sheet fed ahead is the next job's.
     {"PageLimit", Sides::Duplex, u"Mono", {}, {"load 2 duplex"}, {}, "1F2:1 1B6:1", "1F2:1 1B6:1", true},
     // A jam or an open cover in the middle of the front: what was read is delivered, the job
     // ends, and once the cover is closed the next job reads the next sheet.
     {"JamMidPage", Sides::Front, u"Gray", {}, {"load 2 simplex", "sheet 1 jam"}, {}, "1F- !2/6", "1F6:8"},
-    {"CoverOpenMidPage", Sides::Front, u"Gray", {}, {"load 2 simplex", "sheet 1 cover-open"}, {"cover 0"},
-     "1F- !4/6", "1F6:8"},
+    {"CoverOpenMidPage",
+     Sides::Front,
+     u"Gray",
+     {},
+     {"load 2 simplex", "sheet 1 cover-open"},
+     {"cover 0"},
+     "1F- !4/6",
+     "1F6:8"},
     // More than 100 passes without data in one Read (here 101 blank sheets) end the job; the
     // untouched sheet fed ahead is the next job's.
-    {"EmptyPasses", Sides::Duplex, u"Mono", {{kDiscardBlank, u"On"}},
-     {"load 102 duplex", "sheet 1-101 blank-front blank-back"}, {}, "!30/6", "1F2:1 1B6:1"},
+    {"EmptyPasses",
+     Sides::Duplex,
+     u"Mono",
+     {{kDiscardBlank, u"On"}},
+     {"load 102 duplex", "sheet 1-101 blank-front blank-back"},
+     {},
+     "!30/6",
+     "1F2:1 1B6:1"},
     // Manual feed: the empty feeder at a sheet boundary is 68 with boundary 3 and the job stays
     // open; the sheet put in then is the next page.
-    {"ManualFeed", Sides::Front, u"Mono", {{kAutoFeed, u"Off"}}, {"load 1 simplex"}, {"load 1 simplex"},
-     "1F3:1 !68/3", "2F3:1 !68/3"},
+    {"ManualFeed",
+     Sides::Front,
+     u"Mono",
+     {{kAutoFeed, u"Off"}},
+     {"load 1 simplex"},
+     {"load 1 simplex"},
+     "1F3:1 !68/3",
+     "2F3:1 !68/3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ScanConditions, ::testing::ValuesIn(kConditions),
-                         [](const ::testing::TestParamInfo<ConditionCase>& param) { return param.param.pszName; });
+                         [](const ::testing::TestParamInfo<ConditionCase>& param) {
+                             return param.param.pszName;
+                         });
 
 TEST_F(ScanConditionsTest, SlowDataComesInShortReadsOfBothSidesByTurns) {
     ScanSettingsChoice choice;

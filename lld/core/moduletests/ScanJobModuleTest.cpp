@@ -86,7 +86,8 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
         EXPECT_EQ(Number(meta, u"BitsPerPixel"), stream.byBitsPerPixel);
         EXPECT_EQ(Number(meta, u"ByteOffset"), static_cast<long>(side.size()));
         EXPECT_EQ(Number(meta, u"NumberOfBytes"), static_cast<long>(chunk.bytes.size()));
-        EXPECT_EQ(Number(meta, u"NumberOfLines"), static_cast<long>(chunk.bytes.size()) / Number(meta, u"BytesPerLine"));
+        EXPECT_EQ(Number(meta, u"NumberOfLines"),
+                  static_cast<long>(chunk.bytes.size()) / Number(meta, u"BytesPerLine"));
         side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
         if (chunk.dwBoundary == 1) {
             EXPECT_EQ(Number(meta, u"ImageSize"), 0);
@@ -106,7 +107,8 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
         spec.yRes = static_cast<WORD>(Number(meta, u"Y"));
         spec.left = static_cast<DWORD>(Number(meta, u"Left"));
         spec.top = static_cast<DWORD>(Number(meta, u"Top"));
-        EXPECT_TRUE(side == sim::PatternImage(spec)) << "sheet " << spec.sheet << (bBack ? " back" : " front");
+        EXPECT_TRUE(side == sim::PatternImage(spec))
+            << "sheet " << spec.sheet << (bBack ? " back" : " front");
         side.clear();
         ++iSides;
         if (chunk.dwBoundary == 6) {

@@ -28,18 +28,20 @@ TEST_F(ScanLLDModuleTest, LoadingPutsTheCommonFilesFolderInFrontOfPathOnce) {
 }
 
 TEST_F(ScanLLDModuleTest, AClientSessionThroughControlAndRead) {
-    const std::u16string path =
-        Serve({"--serial", "SIM-SERIAL-7", "--revision", "2.00", "--installer", KRN_INSTALLER, "--driver-key", "0003"});
+    const std::u16string path = Serve({"--serial", "SIM-SERIAL-7", "--revision", "2.00", "--installer",
+                                       KRN_INSTALLER, "--driver-key", "0003"});
     ASSERT_FALSE(path.empty());
 
     // The installer stand-in wrote the driver key for the device.
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0003").c_str(), 0, KEY_READ, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0003").c_str(), 0, KEY_READ, &key),
+        ERROR_SUCCESS);
     WCHAR symbolic[512] = {};
     DWORD bytes = sizeof(symbolic);
-    EXPECT_EQ(RegQueryValueExW(key, u"SymbolicName", nullptr, nullptr, reinterpret_cast<BYTE*>(symbolic), &bytes),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"SymbolicName", nullptr, nullptr, reinterpret_cast<BYTE*>(symbolic), &bytes),
+        ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(symbolic), path);
     RegCloseKey(key);
 
@@ -98,9 +100,11 @@ TEST_F(ScanLLDModuleTest, AClientSessionThroughControlAndRead) {
     EXPECT_EQ(Close(handle), 0);
     // The closed handle, and one never given out.
     EXPECT_EQ(Close(handle), 0x8003);
-    const Outcome madeUp = Call(reinterpret_cast<void*>(0x5A5A5A5A), LLD_CC_GET_SCANNER_INFO_STRING, nullptr, true);
+    const Outcome madeUp =
+        Call(reinterpret_cast<void*>(0x5A5A5A5A), LLD_CC_GET_SCANNER_INFO_STRING, nullptr, true);
     EXPECT_EQ(madeUp.lCode, 0x8003);
-    EXPECT_EQ(ElementText(madeUp.strResult, u"Description"), u"An invalid device handle has been passed to the LLD.");
+    EXPECT_EQ(ElementText(madeUp.strResult, u"Description"),
+              u"An invalid device handle has been passed to the LLD.");
     meta = nullptr;
     EXPECT_EQ(module->Read(handle, buffer, &stSize, &meta, &dwBoundary), 0);
     EXPECT_NE(std::u16string(meta).find(u"<ErrorCode>32771</ErrorCode>"), std::u16string::npos);
@@ -114,8 +118,9 @@ TEST_F(ScanLLDModuleTest, NoScannerAttachedIsAnEmptyList) {
     EXPECT_EQ(list.strOut, u"<DeviceList ScannerModel=\"QL8872\">\r\n</DeviceList>");
     EXPECT_EQ(ElementText(list.strResult, u"Description"), u"Unknown Error Code");
     const Outcome reset = Call(nullptr, LLD_CC_RESET_HARDWARE);
-    EXPECT_EQ(reset.strResult, u"<Result><ErrorCode>32778</ErrorCode><Description>The requested function is not "
-                               u"implemented in the LLD.</Description></Result>");
+    EXPECT_EQ(reset.strResult,
+              u"<Result><ErrorCode>32778</ErrorCode><Description>The requested function is not "
+              u"implemented in the LLD.</Description></Result>");
     EXPECT_EQ(reset.iReturn, 0);
 }
 

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     }
     WCHAR path[8192] = {};
     const DWORD length = GetEnvironmentVariableW(u"Path", path, 8192);
-    const std::u16string newPath = test_scanlld::CommonFilesFolder() + u";" + std::u16string(path, length < 8192 ? length : 0);
+    const std::u16string newPath =
+        test_scanlld::CommonFilesFolder() + u";" + std::u16string(path, length < 8192 ? length : 0);
     SetEnvironmentVariableW(u"Path", newPath.c_str());
     HMODULE hModule = LoadLibraryW(u"scanlld.dll");
     auto control = reinterpret_cast<test_scanlld::PFN_CONTROL>(GetProcAddress(hModule, "Control"));

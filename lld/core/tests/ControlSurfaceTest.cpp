@@ -28,7 +28,9 @@ std::u16string ButtonItem(int n) {
     return xpath;
 }
 
-std::u16string ControlItem(const char16_t* id) { return kAdf + u"/Controls/List/Item[@ID=\"" + id + u"\"]"; }
+std::u16string ControlItem(const char16_t* id) {
+    return kAdf + u"/Controls/List/Item[@ID=\"" + id + u"\"]";
+}
 
 // The scanner object with the members these tests look at.
 class ProbeLLD : public CScannerLLD {
@@ -75,7 +77,8 @@ protected:
     // The Buttons text of PollButtons; "null" when it answers none.
     std::u16string PollButtons(LLDError expected = LLD_SUCCESS) {
         BSTR bstrOut = nullptr;
-        EXPECT_EQ(lld->DoControlCode(LLD_CC_POLL_BUTTONS, nullptr, &bstrOut, nullptr, 0, nullptr, nullptr), expected);
+        EXPECT_EQ(lld->DoControlCode(LLD_CC_POLL_BUTTONS, nullptr, &bstrOut, nullptr, 0, nullptr, nullptr),
+                  expected);
         if (bstrOut == nullptr) {
             return u"null";
         }
@@ -177,7 +180,8 @@ TEST_F(ControlSurfaceTest, APressTakenThroughOneObjectIsGoneForAnother) {
     lld->UnlockScanner();
     Lock(*other);
     BSTR bstrOut = nullptr;
-    EXPECT_EQ(other->DoControlCode(LLD_CC_POLL_BUTTONS, nullptr, &bstrOut, nullptr, 0, nullptr, nullptr), LLD_SUCCESS);
+    EXPECT_EQ(other->DoControlCode(LLD_CC_POLL_BUTTONS, nullptr, &bstrOut, nullptr, 0, nullptr, nullptr),
+              LLD_SUCCESS);
     EXPECT_EQ(bstrOut, nullptr);
     other->UnlockScanner();
     other->CloseScanner();
@@ -282,8 +286,8 @@ TEST_F(ControlSurfaceTest, PollButtonChecksItsItem) {
     const Case cases[] = {
         {ButtonItem(4), false, LLD_WRONG_SEQUENCE},
         {u"/Scanner/Buttons/List/Item[@ID=\"Button99\"]", true, LLD_INVALID_XML_VALUE}, // no such item
-        {kSegment, true, LLD_DRIVER_FAILURE},                                         // ID not Button<n>
-        {u"/Scanner/Buttons", true, LLD_DRIVER_FAILURE},                              // no Type
+        {kSegment, true, LLD_DRIVER_FAILURE},                                           // ID not Button<n>
+        {u"/Scanner/Buttons", true, LLD_DRIVER_FAILURE},                                // no Type
         {u"not an XPath [", true, LLD_INVALID_XML_VALUE},
     };
     for (const Case& c : cases) {
@@ -327,7 +331,8 @@ TEST_F(ControlSurfaceTest, TheIndicatorShowsAndReportsTheFunctionNumber) {
     EXPECT_EQ(lld->DoControlCode(LLD_CC_GET_INDICATOR, bstrItem, nullptr, nullptr, 0, &dwValue, &stSize),
               LLD_INVALID_PARAMETER);
     stSize = 4;
-    EXPECT_EQ(lld->DoControlCode(LLD_CC_GET_INDICATOR, bstrItem, nullptr, nullptr, 0, &dwValue, &stSize), LLD_SUCCESS);
+    EXPECT_EQ(lld->DoControlCode(LLD_CC_GET_INDICATOR, bstrItem, nullptr, nullptr, 0, &dwValue, &stSize),
+              LLD_SUCCESS);
     EXPECT_EQ(dwValue, 6u);
     EXPECT_EQ(stSize, 4u);
 }
@@ -357,7 +362,8 @@ TEST_F(ControlSurfaceTest, CountersResetAndThresholdsChangeOneAtATime) {
     scanner->GetCounters().SetThresholds(20000, 400000);
     Lock(*lld);
     EXPECT_EQ(Send(LLD_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/RollerScanCount", 5), LLD_INVALID_XML_VALUE);
-    EXPECT_EQ(Send(LLD_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/RollerScanCount", 0, 2), LLD_INVALID_PARAMETER);
+    EXPECT_EQ(Send(LLD_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/RollerScanCount", 0, 2),
+              LLD_INVALID_PARAMETER);
     EXPECT_EQ(scanner->GetCounters().ReplacementResets(), 0u);
     EXPECT_EQ(Send(LLD_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/RollerScanCount", 0), LLD_SUCCESS);
     EXPECT_EQ(scanner->GetCounters().ReplacementResets(), 1u);
@@ -404,8 +410,8 @@ TEST_F(ControlSurfaceTest, TheDisplayTakesColoursImagesAndTheSplash) {
     // Short input is refused before the state is looked at.
     EXPECT_EQ(lld->DoControlCode(LLD_CC_SET_LCD_COLORS, nullptr, nullptr, colors.data(), 5, nullptr, nullptr),
               LLD_INVALID_PARAMETER);
-    EXPECT_EQ(lld->DoControlCode(LLD_CC_WRITE_TO_LCD, nullptr, nullptr, image.data(), image.size() - 1, nullptr,
-                                 nullptr),
+    EXPECT_EQ(lld->DoControlCode(LLD_CC_WRITE_TO_LCD, nullptr, nullptr, image.data(), image.size() - 1,
+                                 nullptr, nullptr),
               LLD_INVALID_PARAMETER);
     EXPECT_EQ(lld->DoControlCode(LLD_CC_SET_LCD_COLORS, nullptr, nullptr, colors.data(), 6, nullptr, nullptr),
               LLD_WRONG_SEQUENCE);
@@ -416,11 +422,13 @@ TEST_F(ControlSurfaceTest, TheDisplayTakesColoursImagesAndTheSplash) {
               LLD_SUCCESS);
     ASSERT_TRUE(Panel().Colors().has_value());
     EXPECT_EQ(*Panel().Colors(), std::make_pair(WORD{0x07E0}, WORD{0xF800})); // background green, text red
-    EXPECT_EQ(lld->DoControlCode(LLD_CC_WRITE_TO_LCD, nullptr, nullptr, image.data(), image.size(), nullptr, nullptr),
+    EXPECT_EQ(lld->DoControlCode(LLD_CC_WRITE_TO_LCD, nullptr, nullptr, image.data(), image.size(), nullptr,
+                                 nullptr),
               LLD_SUCCESS);
     EXPECT_EQ(Panel().LcdImage(), sim::Bytes(image.begin(), image.end()));
 
-    EXPECT_EQ(lld->DoControlCode(LLD_CC_LCD_SPLASH, nullptr, nullptr, nullptr, 0, nullptr, nullptr), LLD_SUCCESS);
+    EXPECT_EQ(lld->DoControlCode(LLD_CC_LCD_SPLASH, nullptr, nullptr, nullptr, 0, nullptr, nullptr),
+              LLD_SUCCESS);
     EXPECT_EQ(*Panel().Colors(), std::make_pair(WORD{0xFFFF}, WORD{0x001F})); // blue on white
     const BYTE* pbySplash = FindSplashImage();
     ASSERT_NE(pbySplash, nullptr);
@@ -430,8 +438,8 @@ TEST_F(ControlSurfaceTest, TheDisplayTakesColoursImagesAndTheSplash) {
 TEST_F(ControlSurfaceTest, SessionStateChangedOnlySucceeds) {
     DWORD dwValue = 1;
     ClearTranscript();
-    EXPECT_EQ(lld->DoControlCode(LLD_CC_SESSION_STATE_CHANGED, nullptr, nullptr, &dwValue, sizeof(dwValue), nullptr,
-                                 nullptr),
+    EXPECT_EQ(lld->DoControlCode(LLD_CC_SESSION_STATE_CHANGED, nullptr, nullptr, &dwValue, sizeof(dwValue),
+                                 nullptr, nullptr),
               LLD_SUCCESS);
     EXPECT_TRUE(CommandNames().empty());
 }

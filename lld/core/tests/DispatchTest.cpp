@@ -38,7 +38,8 @@ protected:
         Plug();
         BSTR strPath = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
         SIZE_T stSize = sizeof(handle);
-        const Outcome open = Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, &handle, &stSize);
+        const Outcome open =
+            Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, &handle, &stSize);
         SysFreeString(strPath);
         ASSERT_EQ(open.iReturn, 1) << std::string(open.strResult.begin(), open.strResult.end());
         ASSERT_EQ(stSize, 8u);
@@ -49,11 +50,13 @@ protected:
         CoreTest::TearDown();
     }
 
-    Outcome Call(void* pvHandle, DWORD dwCode, BSTR strIn = nullptr, BSTR* pstrOut = nullptr, void* pIn = nullptr,
-                 SIZE_T stSizeIn = 0, void* pOut = nullptr, SIZE_T* pstSizeOut = nullptr) {
+    Outcome Call(void* pvHandle, DWORD dwCode, BSTR strIn = nullptr, BSTR* pstrOut = nullptr,
+                 void* pIn = nullptr, SIZE_T stSizeIn = 0, void* pOut = nullptr,
+                 SIZE_T* pstSizeOut = nullptr) {
         Outcome outcome;
         BSTR result = nullptr;
-        outcome.iReturn = DoControl(pvHandle, dwCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, &result);
+        outcome.iReturn =
+            DoControl(pvHandle, dwCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, &result);
         outcome.strResult.assign(result, SysStringLen(result));
         SysFreeString(result);
         outcome.lCode = CodeOf(outcome.strResult);
@@ -89,14 +92,17 @@ TEST_F(DispatchTest, ArgumentChecksInTheOrderOfTheBits) {
     const Case cases[] = {
         {nullptr, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, out8, &stEight, LLD_INVALID_HANDLE},
         {stale, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, out8, &stEight, LLD_INVALID_HANDLE},
-        {handle, LLD_CC_SET_SCANNER_CURRENT_STRING, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LLD_INVALID_PARAMETER},
-        {handle, LLD_CC_GET_SCANNER_CURRENT_STRING, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LLD_INVALID_PARAMETER},
+        {handle, LLD_CC_SET_SCANNER_CURRENT_STRING, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+         LLD_INVALID_PARAMETER},
+        {handle, LLD_CC_GET_SCANNER_CURRENT_STRING, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+         LLD_INVALID_PARAMETER},
         {handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, &dwIn, 0, nullptr, nullptr, LLD_INVALID_PARAMETER},
         {handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, nullptr, 4, nullptr, nullptr, LLD_INVALID_PARAMETER},
         {handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, out8, &stZero, LLD_INVALID_PARAMETER},
         {handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, out8, nullptr, LLD_INVALID_PARAMETER},
         {handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, nullptr, &stEight, LLD_INVALID_PARAMETER},
-        {nullptr, LLD_CC_GET_DEVICE_LIST, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LLD_INVALID_PARAMETER},
+        {nullptr, LLD_CC_GET_DEVICE_LIST, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+         LLD_INVALID_PARAMETER},
         {nullptr, 0x00000001, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LLD_NOT_IMPLEMENTED},
         {handle, LLD_CC_RESET_HARDWARE, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LLD_NOT_IMPLEMENTED},
         {handle, LLD_CC_GET_CALIBRATION_STATUS, text, &out, &dwIn, 4, out8, &stEight, LLD_NOT_IMPLEMENTED},
@@ -107,7 +113,8 @@ TEST_F(DispatchTest, ArgumentChecksInTheOrderOfTheBits) {
         {handle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LLD_WRONG_SEQUENCE},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = Call(c.pvHandle, c.dwCode, c.strIn, c.pstrOut, c.pIn, c.stSizeIn, c.pOut, c.pstSizeOut);
+        const Outcome outcome =
+            Call(c.pvHandle, c.dwCode, c.strIn, c.pstrOut, c.pIn, c.stSizeIn, c.pOut, c.pstSizeOut);
         EXPECT_EQ(outcome.lCode, c.expected) << std::hex << c.dwCode;
         EXPECT_EQ(outcome.iReturn, 0) << std::hex << c.dwCode;
     }
@@ -129,7 +136,8 @@ TEST_F(DispatchTest, ANullResultPlaceGetsNothingWhateverTheCode) {
 TEST_F(DispatchTest, StatusSizeChecks) {
     BYTE out[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     SIZE_T stSize = 3;
-    EXPECT_EQ(Call(handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, out, &stSize).lCode, LLD_INVALID_PARAMETER);
+    EXPECT_EQ(Call(handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, out, &stSize).lCode,
+              LLD_INVALID_PARAMETER);
     EXPECT_EQ(out[0], 0xEE);
     stSize = 8;
     EXPECT_EQ(Call(handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, out, &stSize).lCode, LLD_SUCCESS);
@@ -140,9 +148,11 @@ TEST_F(DispatchTest, StatusSizeChecks) {
 
 TEST_F(DispatchTest, SupportedSettingsWithoutAUsableHandleComeFromTheResource) {
     BSTR out = nullptr;
-    const Outcome outcome = Call(reinterpret_cast<void*>(0x7777), LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, &out);
+    const Outcome outcome =
+        Call(reinterpret_cast<void*>(0x7777), LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, &out);
     EXPECT_EQ(outcome.iReturn, 1);
-    EXPECT_EQ(outcome.strResult, u"<Result><ErrorCode>0</ErrorCode><Description>Unknown Error Code</Description></Result>");
+    EXPECT_EQ(outcome.strResult,
+              u"<Result><ErrorCode>0</ErrorCode><Description>Unknown Error Code</Description></Result>");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::u16string(out, 8), u"<Scanner");
     SysFreeString(out);
@@ -174,7 +184,8 @@ TEST_F(DispatchTest, PassThroughNeedsTheLockAndCarriesTestUnitReady) {
     EXPECT_EQ(stSize, sizeof(data));
     SysFreeString(out);
     out = nullptr;
-    EXPECT_EQ(Call(handle, LLD_CC_PASS_THROUGH, inquiry, &out, nullptr, 0, nullptr, &stSize).lCode, LLD_INVALID_PARAMETER);
+    EXPECT_EQ(Call(handle, LLD_CC_PASS_THROUGH, inquiry, &out, nullptr, 0, nullptr, &stSize).lCode,
+              LLD_INVALID_PARAMETER);
     SysFreeString(inquiry);
 }
 
@@ -194,19 +205,22 @@ TEST_F(DispatchTest, AClosedHandleStaysStaleAfterAnotherOpen) {
     ASSERT_EQ(Call(first, LLD_CC_CLOSE_SCANNER).lCode, LLD_SUCCESS);
     BSTR strPath = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
     SIZE_T stSize = sizeof(handle);
-    ASSERT_EQ(Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, &handle, &stSize).lCode, LLD_SUCCESS);
+    ASSERT_EQ(Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, &handle, &stSize).lCode,
+              LLD_SUCCESS);
     SysFreeString(strPath);
     EXPECT_NE(handle, first);
     EXPECT_EQ(Call(first, LLD_CC_UNLOCK_SCANNER).lCode, LLD_INVALID_HANDLE);
     BYTE pad[7] = {0xEE};
     stSize = sizeof(pad);
     strPath = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
-    EXPECT_EQ(Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, pad, &stSize).lCode, LLD_INVALID_PARAMETER);
+    EXPECT_EQ(Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, pad, &stSize).lCode,
+              LLD_INVALID_PARAMETER);
     EXPECT_EQ(pad[0], 0xEE);
     power->Reset();
     stSize = 8;
     BYTE more[8] = {};
-    EXPECT_EQ(Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, more, &stSize).lCode, LLD_CANNOT_CONNECT);
+    EXPECT_EQ(Call(nullptr, LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, more, &stSize).lCode,
+              LLD_CANNOT_CONNECT);
     SysFreeString(strPath);
 }
 
@@ -218,8 +232,8 @@ TEST_F(DispatchTest, TwoThreadsOnOneHandleOneGetsInUse) {
     std::thread waiting([&] {
         DWORD dwTimeout = INFINITE;
         BSTR result = nullptr;
-        DoControl(handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, &dwTimeout, sizeof(dwTimeout), nullptr, nullptr,
-                  &result);
+        DoControl(handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, &dwTimeout, sizeof(dwTimeout), nullptr,
+                  nullptr, &result);
         lLocked.store(CodeOf(std::u16string(result, SysStringLen(result))));
         SysFreeString(result);
     });

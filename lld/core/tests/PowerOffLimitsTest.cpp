@@ -54,12 +54,16 @@ TEST(PowerOffRangeTest, FollowsModelRevisionAndRegion) {
         {"", "2.00", false, false, {}},
     };
     for (const Case& c : cases) {
-        const std::optional<PowerOffRange> range = PowerOffRangeFor(InquiryOf(c.product, c.revision), c.bNorthAmerica);
+        const std::optional<PowerOffRange> range =
+            PowerOffRangeFor(InquiryOf(c.product, c.revision), c.bNorthAmerica);
         ASSERT_EQ(range.has_value(), c.bHasTimer) << c.product << " " << c.revision;
         if (range) {
-            EXPECT_EQ(range->wMinimum, c.range.wMinimum) << c.product << " " << c.revision << " " << c.bNorthAmerica;
-            EXPECT_EQ(range->wMaximum, c.range.wMaximum) << c.product << " " << c.revision << " " << c.bNorthAmerica;
-            EXPECT_EQ(range->wDefault, c.range.wDefault) << c.product << " " << c.revision << " " << c.bNorthAmerica;
+            EXPECT_EQ(range->wMinimum, c.range.wMinimum)
+                << c.product << " " << c.revision << " " << c.bNorthAmerica;
+            EXPECT_EQ(range->wMaximum, c.range.wMaximum)
+                << c.product << " " << c.revision << " " << c.bNorthAmerica;
+            EXPECT_EQ(range->wDefault, c.range.wDefault)
+                << c.product << " " << c.revision << " " << c.bNorthAmerica;
         }
     }
 }
@@ -129,7 +133,8 @@ TEST_F(PowerOffOpenTest, LeavesATimeInsideTheRange) {
         DWORD dwGeo;
     };
     // 0 is not below a minimum of 0; a scanner without a power-off timer keeps what it has.
-    const Case cases[] = {{"QL8872", "1.02", 0, kGermany}, {"QL8872", "2.00", 0, kCanada}, {"QL6610", "1.05", 10, kGermany}};
+    const Case cases[] = {
+        {"QL8872", "1.02", 0, kGermany}, {"QL8872", "2.00", 0, kCanada}, {"QL6610", "1.05", 10, kGermany}};
     for (const Case& c : cases) {
         OpenWith(c.model, c.revision, 15, c.wOff, c.dwGeo);
         EXPECT_TRUE(SleepTimeWrites().empty()) << c.model << " " << c.revision;

@@ -60,10 +60,12 @@ constexpr unsigned kWaitForNextSheet = 2;
 
 const AfterSideCase kAfterSide[] = {
     {"JamFeedingTheNextSheet",
-     [](sim::SimulatedScanner& s) { s.GetFaults().AtSheet(s.GetHopper().Fed() + 2, sim::SheetFault::Jam); }, 3, true,
-     LLD_NO_PAPER},
+     [](sim::SimulatedScanner& s) { s.GetFaults().AtSheet(s.GetHopper().Fed() + 2, sim::SheetFault::Jam); },
+     3, true, LLD_NO_PAPER},
     {"DoubleFeedStopFeedingTheNextSheet",
-     [](sim::SimulatedScanner& s) { s.GetFaults().AtSheet(s.GetHopper().Fed() + 2, sim::SheetFault::DoubleFeed); },
+     [](sim::SimulatedScanner& s) {
+         s.GetFaults().AtSheet(s.GetHopper().Fed() + 2, sim::SheetFault::DoubleFeed);
+     },
      3, true, LLD_NO_PAPER},
     {"PageInformationFailsAtTheSideEnd",
      [](sim::SimulatedScanner& s) {
@@ -80,7 +82,9 @@ const AfterSideCase kAfterSide[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Conditions, ErrorAfterSide, ::testing::ValuesIn(kAfterSide),
-                         [](const ::testing::TestParamInfo<AfterSideCase>& param) { return param.param.pszName; });
+                         [](const ::testing::TestParamInfo<AfterSideCase>& param) {
+                             return param.param.pszName;
+                         });
 
 } // namespace
 } // namespace lld_core_tests

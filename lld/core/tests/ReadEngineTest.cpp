@@ -77,12 +77,13 @@ TEST_P(ReadJobTest, BoundariesAndBytesFollowTheSheets) {
     EXPECT_EQ(ReadChunk(*lld, job.stBuffer).lCode, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, ReadJobTest,
-                         ::testing::Values(JobCase{"SimplexMonoThreeSheets", Sides::Front, u"Mono", 3, 5000},
-                                           JobCase{"DuplexGrayTwoSheets", Sides::Duplex, u"Gray", 2, 100000},
-                                           JobCase{"DuplexColorThreeSheets", Sides::Duplex, u"Color", 3, 1 << 20},
-                                           JobCase{"BackOnlyGray", Sides::Back, u"Gray", 2, 100000}),
-                         [](const ::testing::TestParamInfo<JobCase>& param) { return std::string(param.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, ReadJobTest,
+    ::testing::Values(JobCase{"SimplexMonoThreeSheets", Sides::Front, u"Mono", 3, 5000},
+                      JobCase{"DuplexGrayTwoSheets", Sides::Duplex, u"Gray", 2, 100000},
+                      JobCase{"DuplexColorThreeSheets", Sides::Duplex, u"Color", 3, 1 << 20},
+                      JobCase{"BackOnlyGray", Sides::Back, u"Gray", 2, 100000}),
+    [](const ::testing::TestParamInfo<JobCase>& param) { return std::string(param.param.pszName); });
 
 TEST_F(ScanJobTest, EmptyFeederGivesNoPaperAndNoJob) {
     auto lld = OpenForScan({});
@@ -182,10 +183,10 @@ TEST(OverrunCut, OnlyAMeasuredSideIsCut) {
         SIZE_T stKept;
     };
     const Case cases[] = {
-        {1000, 0, 400, 400},  // not measured: nothing cut
+        {1000, 0, 400, 400},   // not measured: nothing cut
         {1000, 900, 400, 300}, // 100 bytes too many
         {1000, 1000, 400, 400},
-        {1000, 100, 400, 0},  // never below 0
+        {1000, 100, 400, 0}, // never below 0
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.stChunk - OverrunCut(c.ullRead, c.ullExpected, c.stChunk), c.stKept)

@@ -9,8 +9,8 @@ std::unique_ptr<CScanTestScanner> ScanJobTest::OpenForScan(const ScanSettingsCho
     Lock(*lld);
     CComBSTR bstrSupported;
     EXPECT_EQ(lld->GetScannerSupportedString(&bstrSupported), LLD_SUCCESS);
-    const std::u16string strChosen =
-        testing_support::ChooseScanSettings(std::u16string(bstrSupported.m_str, SysStringLen(bstrSupported)), choice);
+    const std::u16string strChosen = testing_support::ChooseScanSettings(
+        std::u16string(bstrSupported.m_str, SysStringLen(bstrSupported)), choice);
     EXPECT_FALSE(strChosen.empty());
     CComBSTR bstrChosen(strChosen.c_str());
     const LLDError lSet = lld->SetScannerCurrentString(bstrChosen);

@@ -22,7 +22,8 @@ public:
     const WindowDescriptor& FrontWindow() { return *m_Settings.GetWindowDescription(false, false); }
     ScanJobState& Job() { return m_Job; }
     void UseMetadataCache(bool bUse) { m_bUseMetadataCache = bUse; }
-    bool Metadata(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMeta, const std::u16string& strSourceId, bool bBack) {
+    bool Metadata(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMeta, const std::u16string& strSourceId,
+                  bool bBack) {
         return GenerateMetaData(dwBytes, bEndOfImage, pstrMeta, strSourceId, bBack);
     }
 };

@@ -15,7 +15,8 @@ std::vector<std::string> PreparationCommands(const std::vector<sim::CommandRecor
         std::string name = command.name;
         if (name == "SET WINDOW" || name == "READ page image information") {
             char window[8];
-            std::snprintf(window, sizeof(window), " %02X", name == "SET WINDOW" ? command.dataOut.at(8) : command.cdb[5]);
+            std::snprintf(window, sizeof(window), " %02X",
+                          name == "SET WINDOW" ? command.dataOut.at(8) : command.cdb[5]);
             name += window;
         }
         names.push_back(name);
@@ -35,9 +36,10 @@ TEST_F(ScanJobTest, FrontOnlyJobSendsItsCommandsInOrderAndNoBackWindow) {
     std::vector<std::string> withoutGamma;
     std::copy_if(names.begin(), names.end(), std::back_inserter(withoutGamma),
                  [](const std::string& name) { return name != "SEND gamma"; });
-    const std::vector<std::string> expected = {
-        "TEST UNIT READY", "SET WINDOW empty", "SET WINDOW empty", "READ support information", "SET WINDOW 00",
-        "READ page image information 00", "READ document status", "SCAN"};
+    const std::vector<std::string> expected = {"TEST UNIT READY",      "SET WINDOW empty",
+                                               "SET WINDOW empty",     "READ support information",
+                                               "SET WINDOW 00",        "READ page image information 00",
+                                               "READ document status", "SCAN"};
     EXPECT_EQ(withoutGamma, expected);
 }
 
@@ -49,7 +51,9 @@ TEST_F(ScanJobTest, DuplexJobSetsTheBackWindowAfterTheFront) {
     ClearTranscript();
     ASSERT_EQ(ReadChunk(*lld, 1 << 20).lCode, LLD_SUCCESS);
     const std::vector<std::string> names = PreparationCommands(scanner->GetTranscript().Commands());
-    const auto at = [&](const char* pszName) { return std::find(names.begin(), names.end(), pszName) - names.begin(); };
+    const auto at = [&](const char* pszName) {
+        return std::find(names.begin(), names.end(), pszName) - names.begin();
+    };
     EXPECT_LT(at("SET WINDOW 00"), at("READ page image information 00"));
     EXPECT_LT(at("READ page image information 00"), at("SET WINDOW 80"));
     EXPECT_LT(at("SET WINDOW 80"), at("READ page image information 80"));

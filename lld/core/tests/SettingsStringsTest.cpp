@@ -14,7 +14,8 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         // North America: the power-off range starts at 0, so 0 (never) is a time of its own.
-        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 244);
+        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo",
+                                   u"Nation", 244);
         Plug();
         lld = Open();
         BSTR current = nullptr;

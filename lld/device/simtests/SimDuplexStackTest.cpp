@@ -145,7 +145,7 @@ TEST_F(SimDuplexStackTest, DataThatArrivesWhileTheHostReadsComesInShortReads) {
     ASSERT_TRUE(platform::SetClockSpeed(0.001));
     constexpr unsigned kSheets = 3;
     SetUpJob(kSheets);
-    Scanner().Scan().SetArrivalRate(8); // bytes per millisecond
+    Scanner().Scan().SetArrivalRate(8);       // bytes per millisecond
     Scanner().GetFaults().SplitDataIn(64, 0); // each transfer in pieces, due at once
     ASSERT_TRUE(engine.Scan());
     unsigned shortReads = 0;

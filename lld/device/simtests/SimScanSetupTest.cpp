@@ -33,8 +33,8 @@ TEST_F(SimScanSetupTest, WindowsTravelAsLongAsTheDeviceCapabilitySays) {
         BYTE transferLength;
         WORD blockLength;
     };
-    const Case cases[] = {{0x01B3, 0x5C, 84}, {0x01CE, 0x5C, 84}, {0x01C2, 0x4A, 66}, {0x01C7, 0x4A, 66},
-                          {0x01A9, 0x4A, 66}};
+    const Case cases[] = {
+        {0x01B3, 0x5C, 84}, {0x01CE, 0x5C, 84}, {0x01C2, 0x4A, 66}, {0x01C7, 0x4A, 66}, {0x01A9, 0x4A, 66}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
         Attach(c.product);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "testing/ScriptedUsbBackend.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogLevels.h"
-#include "testing/ScriptedUsbBackend.h"
 
 namespace lld_device_tests {
 

@@ -132,8 +132,8 @@ TEST_F(PanelCommandTest, IndicatorKeepsTheDuplexStateAndTheTimeout) {
         AnswerData({c.duplexByte, 0x05});
         AnswerGood();
         EXPECT_TRUE(engine.SetIndicator(c.function)) << c.name;
-        EXPECT_EQ(SentCdbs(),
-                  (std::vector<Bytes>{{0xE0, 0, 0xB2, 0, 0, 0, 0, 0, 2, 0}, {0xE1, 0, 0xB6, 0, 0, 0, 0, 0, 2, 0}}))
+        EXPECT_EQ(SentCdbs(), (std::vector<Bytes>{{0xE0, 0, 0xB2, 0, 0, 0, 0, 0, 2, 0},
+                                                  {0xE1, 0, 0xB6, 0, 0, 0, 0, 0, 2, 0}}))
             << c.name;
         EXPECT_EQ(SentData()[0], c.expected) << c.name;
         EXPECT_EQ(device.GetTimeout(), 1234u) << c.name;
@@ -189,12 +189,25 @@ TEST_F(PanelCommandTest, PanelWritesSendTheirRecords) {
         Bytes expectedCdb;
         Bytes expectedData;
     } cases[] = {
-        {"wake", [](auto& e) { return e.Wakup_Sleep(true); }, false, {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0x05, 0}},
-        {"sleep", [](auto& e) { return e.Wakup_Sleep(false); }, false, {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0},
+        {"wake",
+         [](auto& e) { return e.Wakup_Sleep(true); },
+         false,
+         {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0},
+         {0x05, 0}},
+        {"sleep",
+         [](auto& e) { return e.Wakup_Sleep(false); },
+         false,
+         {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0},
          {0x85, 0}},
-        {"panel image", [&](auto& e) { return e.SetLCDImage(image.data()); }, false,
-         {0xE1, 0, 0xB5, 0, 0, 0, 0, 0x0A, 0, 0}, image},
-        {"feed status", [&](auto& e) { return e.GetKeyEvent(&feed); }, true, {0xE0, 0, 0xAE, 0, 0, 0, 0, 0, 4, 0},
+        {"panel image",
+         [&](auto& e) { return e.SetLCDImage(image.data()); },
+         false,
+         {0xE1, 0, 0xB5, 0, 0, 0, 0, 0x0A, 0, 0},
+         image},
+        {"feed status",
+         [&](auto& e) { return e.GetKeyEvent(&feed); },
+         true,
+         {0xE0, 0, 0xAE, 0, 0, 0, 0, 0, 4, 0},
          {}},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,9 @@ const WCHAR kGeoKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo";
 // Pins the prefix's region for the test; 0 removes the pin.
 void PinRegion(DWORD geoId) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGeoKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kGeoKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     if (geoId == 0) {
         RegDeleteValueW(key, u"Nation");
     } else {
@@ -69,7 +70,8 @@ TEST_F(PowerCommandTest, SetSleepTimeCodesTheOffTimeByDevice) {
         const auto cdbs = SentCdbs();
         ASSERT_FALSE(cdbs.empty()) << c.name;
         EXPECT_EQ(cdbs.front(), (Bytes{0xE0, 0, 0x9E, 0, 0, 0, 0, 0, 4, 0})) << c.name; // the probe
-        EXPECT_EQ(cdbs.back(), (Bytes{0xE1, 0, 0x9F, 0, 0, 0, 0, 0, BYTE(c.expectedData.size()), 0})) << c.name;
+        EXPECT_EQ(cdbs.back(), (Bytes{0xE1, 0, 0x9F, 0, 0, 0, 0, 0, BYTE(c.expectedData.size()), 0}))
+            << c.name;
         EXPECT_EQ(SentData().back(), c.expectedData) << c.name;
     }
 }
@@ -141,7 +143,7 @@ TEST_F(PowerCommandTest, PowerOffFirmwareComparesTheRevisionByGroup) {
         const char* revision;
         bool expected;
     } cases[] = {
-        {0x01B3, "1.02", false}, {0x01B3, "1.03", true},  {0x01CE, "T.22", true}, {0x01C2, "1.10", false},
+        {0x01B3, "1.02", false}, {0x01B3, "1.03", true},  {0x01CE, "T.22", true},  {0x01C2, "1.10", false},
         {0x01C7, "1.11", true},  {0x01A9, "9.99", false}, {0x01B3, "0.99", false},
     };
     for (const auto& c : cases) {

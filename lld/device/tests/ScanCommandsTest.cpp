@@ -56,7 +56,8 @@ TEST_F(ScanCommandTest, SetWindowSendsTheLengthTheDeviceTakes) {
         EXPECT_EQ(SentCdbs()[0], (Bytes{0x24, 0, 0, 0, 0, 0, 0, 0, c.expectedCdbLength, 0})) << c.name;
         const Bytes data = SentData()[0];
         ASSERT_EQ(data.size(), c.expectedCdbLength) << c.name;
-        EXPECT_EQ(Bytes(data.begin(), data.begin() + 8), (Bytes{0, 0, 0, 0, 0, 0, 0, BYTE(c.expectedBlockLength)}))
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + 8),
+                  (Bytes{0, 0, 0, 0, 0, 0, 0, BYTE(c.expectedBlockLength)}))
             << c.name;
         // The descriptor travels big-endian.
         EXPECT_EQ(Bytes(data.begin() + 8 + 2, data.begin() + 8 + 4), (Bytes{0x01, 0x2C})) << c.name;
@@ -83,8 +84,9 @@ TEST_F(ScanCommandTest, SetWindowDumpsTheDescriptorAsPassedAndRestoresAfterAFail
     EXPECT_EQ(+window.Descriptor.dwWidth, 0x01020304u);
     EXPECT_EQ(+window.Descriptor.wXRes, 300);
     EXPECT_TRUE(DataLogHas(u"Header.byReserved_0x00: "));
-    EXPECT_TRUE(DataLogHas(u"Header.wBlockLengthInBytes = 0\nbyWindowIdentifier = 0x80\nbyReserved_0x01 = 0x00\n"
-                           u"wXRes = 0x012C\n"));
+    EXPECT_TRUE(
+        DataLogHas(u"Header.wBlockLengthInBytes = 0\nbyWindowIdentifier = 0x80\nbyReserved_0x01 = 0x00\n"
+                   u"wXRes = 0x012C\n"));
     EXPECT_TRUE(DataLogHas(u"dwWidth = 0x01020304\n"));
     EXPECT_TRUE(DataLogHas(u"byBlueChoroma = 0x00\n"));
     EXPECT_FALSE(DataLogHas(u"wBlankPageThreshold"));
@@ -131,7 +133,8 @@ TEST_F(ScanCommandTest, ImageReadAcceptsAShortTransfer) {
         bool eom = true;
         bool ili = true;
         DWORD read = 12345;
-        EXPECT_EQ(engine.ReadImageData(c.toRead, buffer.data(), false, &eom, &read, &ili, 2, false), c.expected)
+        EXPECT_EQ(engine.ReadImageData(c.toRead, buffer.data(), false, &eom, &read, &ili, 2, false),
+                  c.expected)
             << c.name;
         EXPECT_EQ(read, c.expectedRead) << c.name;
         EXPECT_EQ(eom, c.expectedEom) << c.name;
@@ -139,8 +142,8 @@ TEST_F(ScanCommandTest, ImageReadAcceptsAShortTransfer) {
         if (!c.expected) {
             EXPECT_NE(LastError(), 0) << c.name; // a failed read never reads as success
         }
-        EXPECT_TRUE(Logged(kEngineFeature, CLogInterface::Format(u"ReadImageData Params: Bytes Read = %d",
-                                                                 c.expectedRead)))
+        EXPECT_TRUE(Logged(kEngineFeature,
+                           CLogInterface::Format(u"ReadImageData Params: Bytes Read = %d", c.expectedRead)))
             << c.name;
     }
 }
@@ -241,12 +244,18 @@ TEST_F(ScanCommandTest, CommandsWithoutRecordsSendTheirBlocks) {
     } cases[] = {
         {"ReleaseUnit", [](auto& e) { return e.ReleaseUnit(); }, {0x17, 0, 0, 0, 0, 0}, {}},
         {"Scan", [](auto& e) { return e.Scan(); }, {0x1B, 0, 0, 0, 0, 0}, {}},
-        {"ObjectPositionLoad", [](auto& e) { return e.ObjectPositionLoad(); },
-         {0x31, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
-        {"ObjectPositionUnLoad", [](auto& e) { return e.ObjectPositionUnLoad(); },
-         {0x31, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
-        {"SetManualFeedTimeout", [](auto& e) { return e.SetManualFeedTimeout(0xFFFF); },
-         {0xE1, 0, 0x8D, 0, 0, 0, 0, 0, 2, 0}, {0xFF, 0xFF}},
+        {"ObjectPositionLoad",
+         [](auto& e) { return e.ObjectPositionLoad(); },
+         {0x31, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+         {}},
+        {"ObjectPositionUnLoad",
+         [](auto& e) { return e.ObjectPositionUnLoad(); },
+         {0x31, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {}},
+        {"SetManualFeedTimeout",
+         [](auto& e) { return e.SetManualFeedTimeout(0xFFFF); },
+         {0xE1, 0, 0x8D, 0, 0, 0, 0, 0, 2, 0},
+         {0xFF, 0xFF}},
     };
     for (const auto& c : cases) {
         link->ClearRecord();

@@ -196,12 +196,14 @@ Element Sensors(const Variant& variant) {
     Element& controlSheet = list.Add(Sensor("ControlSheet", "ControlSheet", "Setup"));
     controlSheet.Add(EnabledSwitch());
     controlSheet.Add(Enum("Action", {"IncludeContinue*", "ExcludeContinue"}));
-    controlSheet.Add(Supported("ControlSheettypeType", {"Binary", "Dither", "Error Diffusion", "Dynamic Threshold",
-                                                        "Simplex", "Duplex", "Gray", "Color"}));
+    controlSheet.Add(
+        Supported("ControlSheettypeType", {"Binary", "Dither", "Error Diffusion", "Dynamic Threshold",
+                                           "Simplex", "Duplex", "Gray", "Color"}));
 
     Element& separationSheet = list.Add(Sensor("SeparationSheet", "SeparationSheet", "Setup"));
     separationSheet.Add(EnabledSwitch());
-    separationSheet.Add(Enum("Action", {"IncludeContinue*", "ExcludeContinue", "IncludeStop", "ExcludeStop"}));
+    separationSheet.Add(
+        Enum("Action", {"IncludeContinue*", "ExcludeContinue", "IncludeStop", "ExcludeStop"}));
 
     Element& patchCode = list.Add(Sensor("PatchCode", "PatchCode", "Setup"));
     patchCode.Add(EnabledSwitch());
@@ -242,7 +244,8 @@ Element StreamFormat(StreamKind kind) {
 
 Element StreamFrame(const Variant& variant) {
     Element frame = Named("Frame").Set("Scope", "DocumentSource");
-    for (const auto& [edge, value] : {std::pair{"Top", "0"}, {"Left", "0"}, {"Width", "8500"}, {"Length", "11000"}}) {
+    for (const auto& [edge, value] :
+         {std::pair{"Top", "0"}, {"Left", "0"}, {"Width", "8500"}, {"Length", "11000"}}) {
         Element& child = frame.Add(Plain(edge, value).Set("Default", value));
         if (variant.srgb) {
             child.Set("OverScan", "Auto");
@@ -254,9 +257,9 @@ Element StreamFrame(const Variant& variant) {
 void AddModuleSettings(Element& quality, StreamKind kind) {
     const bool gray = kind == StreamKind::Gray;
     const std::pair<const char*, const char*> mixes[] = {
-        {"RedRed", gray ? "255" : "220"}, {"RedGreen", "0"},   {"RedBlue", "0"},
-        {"GreenRed", "0"},                {"GreenGreen", gray ? "155" : "80"}, {"GreenBlue", "0"},
-        {"BlueRed", "0"},                 {"BlueGreen", "0"},  {"BlueBlue", gray ? "145" : "70"},
+        {"RedRed", gray ? "255" : "220"},    {"RedGreen", "0"},  {"RedBlue", "0"}, {"GreenRed", "0"},
+        {"GreenGreen", gray ? "155" : "80"}, {"GreenBlue", "0"}, {"BlueRed", "0"}, {"BlueGreen", "0"},
+        {"BlueBlue", gray ? "145" : "70"},
     };
     for (const auto& [name, def] : mixes) {
         quality.Add(Range(name, "0", "255", "1", def).Set("ModuleID", kModuleId));
@@ -272,11 +275,12 @@ Element ImageQuality(const Variant& variant, StreamKind kind) {
     Element quality = Named("ImageQuality");
     if (variant.srgb) {
         if (color) {
-            quality.Add(FeatureList("MaxLinesLimit",
-                                    {{"AutoBrightness", "0"}, {"BackgroundRemoval", "0"}, {"SmoothBackground", "0"}}));
-            quality.Add(FeatureList("SplitLongDocDependent", {{"AutoBrightness", "true"},
-                                                              {"BackgroundRemoval", "true"},
-                                                              {"SmoothBackground", "true"}}));
+            quality.Add(FeatureList(
+                "MaxLinesLimit",
+                {{"AutoBrightness", "0"}, {"BackgroundRemoval", "0"}, {"SmoothBackground", "0"}}));
+            quality.Add(FeatureList(
+                "SplitLongDocDependent",
+                {{"AutoBrightness", "true"}, {"BackgroundRemoval", "true"}, {"SmoothBackground", "true"}}));
         } else {
             quality.Add(FeatureList("MaxLinesLimit", {{"AutoBrightness", "0"}}));
             quality.Add(FeatureList("SplitLongDocDependent", {{"AutoBrightness", "true"}}));
@@ -305,7 +309,8 @@ Element ImageQuality(const Variant& variant, StreamKind kind) {
     quality.Add(Range("Highlight", "0", "255", "1", "255"));
     quality.Add(Range("Shadow", "0", "255", "1", "0"));
     quality.Add(Range("WhiteLevel", "128", "255", "1", "255"));
-    quality.Add(Enum("PredefinedWhiteLevels", {"Default*", "ThickPaper", "RegularPaper", "ThinPaper", "Custom"}));
+    quality.Add(
+        Enum("PredefinedWhiteLevels", {"Default*", "ThickPaper", "RegularPaper", "ThinPaper", "Custom"}));
     quality.Add(Enum("ThinPaperWhiteLevel", {color ? "240*" : "230*"}));
     quality.Add(Enum("ThickPaperWhiteLevel", {"250*"}));
     quality.Add(Enum("RegularPaperWhiteLevel", {color ? "245*" : "240*"}));
@@ -313,7 +318,8 @@ Element ImageQuality(const Variant& variant, StreamKind kind) {
     if (!color) {
         quality.Add(Enum("WhiteFromPaper", {"Off*", "On"}));
     }
-    Element& autoBrightness = quality.Add(Enum("AutoBrightness", {"Off*", "On"}).Set("Scope", "DocumentSource"));
+    Element& autoBrightness =
+        quality.Add(Enum("AutoBrightness", {"Off*", "On"}).Set("Scope", "DocumentSource"));
     variant.LengthLimit(autoBrightness);
     if (variant.srgb && color) {
         quality.Add(Enum("BackgroundRemoval", {"Off*", "On"}).Set("MaxLen", "0"));
@@ -337,8 +343,8 @@ Element ImageQuality(const Variant& variant, StreamKind kind) {
         }
         quality.Add(Range("Threshold", "0", "255", "1", "128"));
         quality.Add(Enum("BitDepthReductions",
-                         {"Threshold", "ErrorDiffusion", "Dynamic*", "Bayer", "Halftone", "TextAndGraphics(ED)",
-                          "TextAndGraphics(Bayer)", "TextAndGraphics(Halftone)"}));
+                         {"Threshold", "ErrorDiffusion", "Dynamic*", "Bayer", "Halftone",
+                          "TextAndGraphics(ED)", "TextAndGraphics(Bayer)", "TextAndGraphics(Halftone)"}));
         if (variant.srgb) {
             quality.Add(Range("AutoSeparationCharBrightness", "1", "5", "1", "3"));
         }
@@ -368,7 +374,8 @@ Element Stream(const Variant& variant, StreamKind kind, char side) {
     }
     stream.Add(StreamFormat(kind));
     stream.Add(StreamFrame(variant));
-    stream.Add(Enum("Resolutions", {"100", "150", "200", "300*", "400", "500", "600"}).Set("Scope", "DocumentSource"));
+    stream.Add(Enum("Resolutions", {"100", "150", "200", "300*", "400", "500", "600"})
+                   .Set("Scope", "DocumentSource"));
     stream.Add(ImageQuality(variant, kind));
     return stream;
 }
@@ -422,7 +429,8 @@ Element ImageSource(const Variant& variant, const char* id, const char* type, ch
 }
 
 Element Feeder(const Variant& variant) {
-    Element adf = Selected(Item("DocumentSource").Set("ID", "ADF").Set("Type", "ADF").Set("ImageProcessing", "OEM2"));
+    Element adf =
+        Selected(Item("DocumentSource").Set("ID", "ADF").Set("Type", "ADF").Set("ImageProcessing", "OEM2"));
     adf.Add(Sensors(variant));
     adf.Add(Enum("LengthDetection", {"On*", "Off"}));
     adf.Add(Enum("ExitSpeedControl", {"On", "Off*"}));

@@ -158,7 +158,8 @@ std::u16string ImprinterDocument() {
            u"</Level3CounterStart></Item></List></PostImprinter></Imprinting>"
            u"<Sensors><List><Item Name=\"Sensor\" ID=\"PatchCode\"><Supported><List>"
            u"<Item Name=\"PatchCodeType\" ID=\"Patch3\">Patch3</Item>"
-           u"<Item Name=\"PatchCodeType\" ID=\"Patch4\">Patch4</Item></List></Supported></Item></List></Sensors>"
+           u"<Item Name=\"PatchCodeType\" "
+           u"ID=\"Patch4\">Patch4</Item></List></Supported></Item></List></Sensors>"
            u"<ImageSources><List>"
            u"<Item Name=\"ImageSource\" ID=\"F\" Type=\"Front\" Background=\"7\"/>"
            u"<Item Name=\"ImageSource\" ID=\"B\" Type=\"Back\" Background=\"7\"/>"
@@ -222,7 +223,8 @@ TEST_F(ApplyNvDataTest, ImageSourceBackgroundsTakeTheFillOfTheDeviceBackground) 
         const char16_t* pszFront;
         const char16_t* pszBack;
     };
-    const Case cases[] = {{0xC0, u"0", u"0"}, {0x00, u"255", u"255"}, {0x80, u"0", u"255"}, {0x40, u"255", u"0"}};
+    const Case cases[] = {
+        {0xC0, u"0", u"0"}, {0x00, u"255", u"255"}, {0x80, u"0", u"255"}, {0x40, u"255", u"0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.byFeatures));
         m_Device.SupportFeatures(c.byFeatures | 0x03, 0x10);
@@ -322,8 +324,9 @@ TEST_F(ApplyNvDataTest, SwitchedOffReductionsAndDropoutsKeepOnlyTheirPlainValue)
         const int iFilters = document.Count(u"//Filters");
         ASSERT_GT(iFilters, 0);
         EXPECT_EQ(document.Count(u"//Filters/Enum/Value"), iFilters);
-        EXPECT_EQ(document.Count(u"//Filters/Enum/Value[.='None' and @IsCurrent='true' and @IsDefault='true']"),
-                  iFilters);
+        EXPECT_EQ(
+            document.Count(u"//Filters/Enum/Value[.='None' and @IsCurrent='true' and @IsDefault='true']"),
+            iFilters);
         // The current settings, derived after the merge, carry the threshold.
         CComBSTR bstrCurrent;
         bstrCurrent.Attach(m_Settings.GetCurrent());

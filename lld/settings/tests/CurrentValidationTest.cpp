@@ -2,8 +2,8 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "lld/settings/DeviceValues.h"
 #include "lld/device/LLDError.h"
+#include "lld/settings/DeviceValues.h"
 
 namespace settings_tests {
 namespace {
@@ -127,8 +127,9 @@ TEST_F(CurrentValidationTest, MalformedListSelectionsAreRefused) {
     CDocument badTag = SupportedCopy();
     ASSERT_TRUE(badTag.SetAttribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"ID", u"Patch9"));
     ExpectRefused(badTag, LLD_INVALID_XML);
-    EXPECT_TRUE(Logged(u"SetCurrent failed because of bad List (bad tag)- /Scanner/DocumentSources/List/"
-                       u"Item[@ID=\"ADF\"]/Sensors/List/Item[@ID=\"PatchCode\"]/Supported/List/Item[@ID=\"Patch9\"]"));
+    EXPECT_TRUE(Logged(
+        u"SetCurrent failed because of bad List (bad tag)- /Scanner/DocumentSources/List/"
+        u"Item[@ID=\"ADF\"]/Sensors/List/Item[@ID=\"PatchCode\"]/Supported/List/Item[@ID=\"Patch9\"]"));
 
     CDocument noId = SupportedCopy();
     ASSERT_TRUE(noId.RemoveAttribute(kPatchTypes + u"/Item[@ID=\"Patch3\"]", u"ID"));
@@ -173,8 +174,8 @@ TEST_F(CurrentValidationTest, RangeValuesAreAcceptedOrReplacedByAnAllowedValue) 
     for (const RangeCase& testCase : kCases) {
         const std::u16string strSent = testCase.pszSent;
         SCOPED_TRACE(std::string(strSent.begin(), strSent.end()));
-        const std::u16string strValue = (testCase.bMono ? kMono1 : kColor1) + u"/ImageQuality/" +
-                                        testCase.pszSetting + u"/Range/Value";
+        const std::u16string strValue =
+            (testCase.bMono ? kMono1 : kColor1) + u"/ImageQuality/" + testCase.pszSetting + u"/Range/Value";
         CDocument client = SupportedCopy();
         ASSERT_TRUE(client.SetText(strValue, strSent));
         EXPECT_EQ(Send(client), testCase.lResult);
@@ -186,7 +187,8 @@ TEST_F(CurrentValidationTest, MalformedRangesAreRefused) {
     CDocument noValue = SupportedCopy();
     ASSERT_TRUE(noValue.Remove(kColorQuality + u"/Brightness/Range/Value"));
     ExpectRefused(noValue, LLD_INVALID_XML);
-    EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Range (no value)- " + kColorQuality + u"/Brightness/Range"));
+    EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Range (no value)- " + kColorQuality +
+                       u"/Brightness/Range"));
 
     // The supported side: a range without a bound or without a usable step.
     struct SupportedCase {
@@ -226,9 +228,14 @@ struct FrameCase {
 
 TEST_F(CurrentValidationTest, FramesAreKeptInsideTheDocumentSourceLimits) {
     const FrameCase kCases[] = {
-        {u"Length", u"150000", u"100000"}, {u"Width", u"9000", u"8500"},   {u"Top", u"-5", u"0"},
-        {u"Left", u"7000", u"0"},          {u"Length", u"100", u"2130"},   {u"Width", u"100", u"1900"},
-        {u"Top", u"99999999999", u"0"},    {u"Length", u"99999999999", u"100000"},
+        {u"Length", u"150000", u"100000"},
+        {u"Width", u"9000", u"8500"},
+        {u"Top", u"-5", u"0"},
+        {u"Left", u"7000", u"0"},
+        {u"Length", u"100", u"2130"},
+        {u"Width", u"100", u"1900"},
+        {u"Top", u"99999999999", u"0"},
+        {u"Length", u"99999999999", u"100000"},
     };
     const std::u16string kFrame = kMono1 + u"/Frame";
     for (const FrameCase& testCase : kCases) {
@@ -271,7 +278,8 @@ TEST_F(CurrentValidationTest, FramesWithoutLimitsAreAMalformedSupportedDocument)
     ASSERT_TRUE(m_Settings.ResetWith(supported.Xml()));
     CDocument client(m_Settings.Current());
     ExpectRefused(client, LLD_DRIVER_FAILURE);
-    EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Supported settings(Frame.MinLength) - " + kMono1 + u"/Frame"));
+    EXPECT_TRUE(Logged(u"SetCurrent failed because of bad Supported settings(Frame.MinLength) - " + kMono1 +
+                       u"/Frame"));
 }
 
 TEST_F(CurrentValidationTest, ToneTablesAndMatricesAreCheckedBeforeTheyAreStored) {
@@ -307,10 +315,11 @@ TEST_F(CurrentValidationTest, ToneTablesAndMatricesAreCheckedBeforeTheyAreStored
 }
 
 TEST_F(CurrentValidationTest, StreamRequestOptionsReplaceTheSupportedOnesWhole) {
-    CDocument client(u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item ID=\"Front1\">"
-                     u"<Streams><List><Item ID=\"Mono1\"><KeenixStreamRequestOption><List>"
-                     u"<Item Name=\"Option\" ID=\"Sharpen\" IsSet=\"true\">2</Item></List></KeenixStreamRequestOption>"
-                     u"</Item></List></Streams></Item></List></ImageSources></Item></List></DocumentSources></Scanner>");
+    CDocument client(
+        u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item ID=\"Front1\">"
+        u"<Streams><List><Item ID=\"Mono1\"><KeenixStreamRequestOption><List>"
+        u"<Item Name=\"Option\" ID=\"Sharpen\" IsSet=\"true\">2</Item></List></KeenixStreamRequestOption>"
+        u"</Item></List></Streams></Item></List></ImageSources></Item></List></DocumentSources></Scanner>");
     EXPECT_EQ(Send(client), LLD_SUCCESS);
     CDocument supported(m_Settings.Supported());
     EXPECT_EQ(supported.Count(kMono1 + u"/KeenixStreamRequestOption"), 1);
@@ -319,8 +328,9 @@ TEST_F(CurrentValidationTest, StreamRequestOptionsReplaceTheSupportedOnesWhole) 
 }
 
 TEST_F(CurrentValidationTest, UnknownSettingsArePassedOverAndBadTextRefused) {
-    EXPECT_EQ(m_Settings.SetCurrentText(u"<Scanner><Unknown><Enum><Value IsCurrent=\"true\">x</Value></Enum></Unknown>"
-                                        u"</Scanner>"),
+    EXPECT_EQ(m_Settings.SetCurrentText(
+                  u"<Scanner><Unknown><Enum><Value IsCurrent=\"true\">x</Value></Enum></Unknown>"
+                  u"</Scanner>"),
               LLD_SUCCESS);
     EXPECT_TRUE(Logged(u"SetCurrent skipping /Scanner/Unknown/Enum"));
 
@@ -378,10 +388,11 @@ TEST_F(CurrentValidationTest, AStreamRequestOptionCarriesNoTimeout) {
     ASSERT_TRUE(supported.Remove(u"//OffTimeout"));
     ASSERT_TRUE(m_Settings.ResetWith(supported.Xml()));
     const int iOffMinutes = GetDeviceValues().iPowerOffTime;
-    CDocument client(u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item ID=\"Front1\">"
-                     u"<Streams><List><Item ID=\"Mono1\"><KeenixStreamRequestOption>"
-                     u"<OffTimeout><Range><Value>7</Value></Range></OffTimeout></KeenixStreamRequestOption>"
-                     u"</Item></List></Streams></Item></List></ImageSources></Item></List></DocumentSources></Scanner>");
+    CDocument client(
+        u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item ID=\"Front1\">"
+        u"<Streams><List><Item ID=\"Mono1\"><KeenixStreamRequestOption>"
+        u"<OffTimeout><Range><Value>7</Value></Range></OffTimeout></KeenixStreamRequestOption>"
+        u"</Item></List></Streams></Item></List></ImageSources></Item></List></DocumentSources></Scanner>");
     EXPECT_EQ(Send(client), LLD_SUCCESS);
     EXPECT_TRUE(CDocument(m_Settings.Supported()).Has(kMono1 + u"/KeenixStreamRequestOption/OffTimeout"));
     EXPECT_EQ(GetDeviceValues().iPowerOffTime, iOffMinutes);
@@ -397,8 +408,9 @@ TEST_F(CurrentValidationTest, ASupportedDocumentWithoutSleepTimeoutRefusesEveryC
 }
 
 TEST_F(CurrentValidationTest, TwoSourcesInUseMakeTheTrayEjectToTheFront) {
-    const std::u16string kEject = u"<EjectDirection><Enum><Value>Front</Value>"
-                                  u"<Value IsCurrent=\"true\" IsDefault=\"true\">Back</Value></Enum></EjectDirection>";
+    const std::u16string kEject =
+        u"<EjectDirection><Enum><Value>Front</Value>"
+        u"<Value IsCurrent=\"true\" IsDefault=\"true\">Back</Value></Enum></EjectDirection>";
     std::u16string strDocument = TwoSourceDocument(u"Tray");
     strDocument.insert(strDocument.find(u"<Limits><Width>8500</Width><Length>14000"), kEject);
     strDocument.insert(strDocument.find(u"<Limits>"), kEject);

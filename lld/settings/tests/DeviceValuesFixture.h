@@ -57,7 +57,8 @@ public:
         return *this;
     }
     ScopedDeviceValues& FirmwareRevision(const std::u16string& strRevision) {
-        ChangeDeviceValues([&strRevision](EngineDeviceValues& values) { values.strFirmwareRevision = strRevision; });
+        ChangeDeviceValues(
+            [&strRevision](EngineDeviceValues& values) { values.strFirmwareRevision = strRevision; });
         return *this;
     }
     // Minutes: the time-outs in force and the device's power-off range.

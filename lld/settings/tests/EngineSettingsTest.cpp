@@ -4,8 +4,8 @@
 
 #include "SettingsFixture.h"
 #include "lld/settings/DeviceValues.h"
-#include "platform/kernel32/profile.h"
 #include "platform/advapi32/registry/registry.h"
+#include "platform/kernel32/profile.h"
 #include "support/utilities/Folders.h"
 #include "testing/RegistrySeed.h"
 
@@ -49,7 +49,8 @@ TEST_F(EngineSettingsTest, SwitchesAreOnUnlessTheirKeyIsZero) {
         const char16_t* pszValue;
         BYTE byExpected;
     };
-    for (const Case& testCase : {Case{u"0", 0}, Case{u"2", 1}, Case{u"-1", 1}, Case{u"", 0}, Case{u"00", 0}}) {
+    for (const Case& testCase :
+         {Case{u"0", 0}, Case{u"2", 1}, Case{u"-1", 1}, Case{u"", 0}, Case{u"00", 0}}) {
         WriteSwitch(u"HWIP_BPD", testCase.pszValue);
         CTestSettings reading;
         reading.SetSupportedSettingsResource(999);
@@ -63,8 +64,8 @@ TEST_F(EngineSettingsTest, SwitchesAreOnUnlessTheirKeyIsZero) {
 
 TEST_F(EngineSettingsTest, EachKeyReachesItsOwnSwitch) {
     const char16_t* const kKeys[HWSwitchCount] = {
-        u"HWIP_ACD", u"HWIP_BDR", u"HWIP_CropDeskew", u"HWIP_Despeckle", u"HWIP_IE",
-        u"HWIP_RB",  u"HWIP_Rotate", u"HWIP_BPD",     u"HWIP_SB",        u"HWIP_ColorDropout",
+        u"HWIP_ACD", u"HWIP_BDR",    u"HWIP_CropDeskew", u"HWIP_Despeckle", u"HWIP_IE",
+        u"HWIP_RB",  u"HWIP_Rotate", u"HWIP_BPD",        u"HWIP_SB",        u"HWIP_ColorDropout",
     };
     for (int iOff = 0; iOff < HWSwitchCount; ++iOff) {
         for (int i = 0; i < HWSwitchCount; ++i) {
@@ -124,7 +125,8 @@ TEST_F(EngineSettingsTest, TheGammaRecordFollowsTheWindowsImageComposition) {
         settings.m_aWindowDescriptors[5].byImgComposition = 5;                      // set 1 back second
         EXPECT_EQ(settings.GetWindowDescription(true, false, kGammaRecordForm),
                   &settings.m_aGammaParams[3 + testCase.iRecord]);
-        EXPECT_EQ(settings.GetWindowDescription(true, true, kGammaRecordForm), &settings.m_aGammaParams[3 + 2]);
+        EXPECT_EQ(settings.GetWindowDescription(true, true, kGammaRecordForm),
+                  &settings.m_aGammaParams[3 + 2]);
     }
     settings.m_aWindowDescriptors[0].byImgComposition = 2;
     EXPECT_EQ(settings.GetWindowDescription(false, false, kGammaRecordForm), &settings.m_aGammaParams[1]);

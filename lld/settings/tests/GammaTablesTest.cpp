@@ -32,21 +32,40 @@ TEST(CalcGammaValueTest, CurvePointsComputedByHand) {
     };
     const Case cases[] = {
         // Gamma 2.2 alone.
-        {128, 128, 2.2, 0, 0}, {128, 128, 2.2, 1, 20}, {128, 128, 2.2, 16, 72}, {128, 128, 2.2, 64, 136},
-        {128, 128, 2.2, 128, 186}, {128, 128, 2.2, 192, 224}, {128, 128, 2.2, 255, 255},
+        {128, 128, 2.2, 0, 0},
+        {128, 128, 2.2, 1, 20},
+        {128, 128, 2.2, 16, 72},
+        {128, 128, 2.2, 64, 136},
+        {128, 128, 2.2, 128, 186},
+        {128, 128, 2.2, 192, 224},
+        {128, 128, 2.2, 255, 255},
         // Brightness up lifts the dark end, brightness down scales toward black.
-        {200, 128, 1.0, 0, 143}, {200, 128, 1.0, 64, 171}, {200, 128, 1.0, 128, 199}, {200, 128, 1.0, 255, 255},
-        {60, 128, 1.0, 0, 0}, {60, 128, 1.0, 64, 30}, {60, 128, 1.0, 128, 60}, {60, 128, 1.0, 255, 119},
+        {200, 128, 1.0, 0, 143},
+        {200, 128, 1.0, 64, 171},
+        {200, 128, 1.0, 128, 199},
+        {200, 128, 1.0, 255, 255},
+        {60, 128, 1.0, 0, 0},
+        {60, 128, 1.0, 64, 30},
+        {60, 128, 1.0, 128, 60},
+        {60, 128, 1.0, 255, 119},
         // Contrast steepens or flattens the curve about the middle.
-        {128, 200, 1.0, 0, 0}, {128, 200, 1.0, 64, 26}, {128, 200, 1.0, 100, 73}, {128, 200, 1.0, 128, 128},
-        {128, 200, 1.0, 160, 189}, {128, 200, 1.0, 255, 255},
-        {128, 60, 1.0, 0, 0}, {128, 60, 1.0, 64, 92}, {128, 60, 1.0, 100, 113}, {128, 60, 1.0, 128, 127},
-        {128, 60, 1.0, 160, 143}, {128, 60, 1.0, 255, 255},
+        {128, 200, 1.0, 0, 0},
+        {128, 200, 1.0, 64, 26},
+        {128, 200, 1.0, 100, 73},
+        {128, 200, 1.0, 128, 128},
+        {128, 200, 1.0, 160, 189},
+        {128, 200, 1.0, 255, 255},
+        {128, 60, 1.0, 0, 0},
+        {128, 60, 1.0, 64, 92},
+        {128, 60, 1.0, 100, 113},
+        {128, 60, 1.0, 128, 127},
+        {128, 60, 1.0, 160, 143},
+        {128, 60, 1.0, 255, 255},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CalcGammaValue(c.iLevel, c.byBrightness, c.byContrast, c.dGamma), c.iExpected)
-            << "brightness " << int(c.byBrightness) << " contrast " << int(c.byContrast) << " gamma " << c.dGamma
-            << " level " << c.iLevel;
+            << "brightness " << int(c.byBrightness) << " contrast " << int(c.byContrast) << " gamma "
+            << c.dGamma << " level " << c.iLevel;
     }
 }
 
@@ -175,8 +194,8 @@ struct GammaScratch {
         std::memset(static_cast<void*>(aRecords), kUntouched, sizeof(aRecords));
     }
     bool Parse(CScannerSettings_Eng& engine, SettingsStore& store) {
-        return engine.ParseGammaTables(&store, &aBlocks[0], &aBlocks[1], &aBlocks[2], &aBlocks[3], aRecords[0],
-                                       aRecords[1], aRecords[2], aRecords[3]);
+        return engine.ParseGammaTables(&store, &aBlocks[0], &aBlocks[1], &aBlocks[2], &aBlocks[3],
+                                       aRecords[0], aRecords[1], aRecords[2], aRecords[3]);
     }
     // Set 1 front, set 1 back, set 2 front, set 2 back.
     GammaTableBlock aBlocks[4];
@@ -283,9 +302,11 @@ TEST_F(ParseGammaTablesTest, DynamicThresholdFoldsInTheHardwareValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "brightness " << c.iBrightness);
         ASSERT_TRUE(Document().SetText(kFrontMono + u"//Brightness/Range/Value", c.pszBrightness));
-        ASSERT_TRUE(Document().SetText(kFrontMono + u"//DT_HW_Brightness/Range/Value", c.pszHardwareBrightness));
+        ASSERT_TRUE(
+            Document().SetText(kFrontMono + u"//DT_HW_Brightness/Range/Value", c.pszHardwareBrightness));
         ASSERT_TRUE(Document().SetText(kFrontMono + u"//GammaCorrection/Range/Value", c.pszGamma));
-        ASSERT_TRUE(Document().SetText(kFrontMono + u"//DT_HW_GammaCorrection/Range/Value", c.pszHardwareGamma));
+        ASSERT_TRUE(
+            Document().SetText(kFrontMono + u"//DT_HW_GammaCorrection/Range/Value", c.pszHardwareGamma));
         ASSERT_TRUE(Parse());
         const GammaParamRecord& mono = m_Scratch.aRecords[0][GAMMA_RECORD_MONO];
         EXPECT_EQ(mono.byBrightness, c.iBrightness);
@@ -308,9 +329,10 @@ TEST_F(ParseGammaTablesTest, UserValuesStayWithTuningOrAnotherReduction) {
     EXPECT_EQ(m_Scratch.aRecords[0][GAMMA_RECORD_MONO].byBrightness, 64);
 
     m_Settings.m_bTuneDT = false;
-    ASSERT_TRUE(Document().RemoveAttribute(kFrontMono + u"//BitDepthReductions/Enum/Value[.='Dynamic']", u"IsCurrent"));
-    ASSERT_TRUE(Document().SetAttribute(kFrontMono + u"//BitDepthReductions/Enum/Value[.='Threshold']", u"IsCurrent",
-                                        u"true"));
+    ASSERT_TRUE(Document().RemoveAttribute(kFrontMono + u"//BitDepthReductions/Enum/Value[.='Dynamic']",
+                                           u"IsCurrent"));
+    ASSERT_TRUE(Document().SetAttribute(kFrontMono + u"//BitDepthReductions/Enum/Value[.='Threshold']",
+                                        u"IsCurrent", u"true"));
     ASSERT_TRUE(Parse());
     EXPECT_EQ(m_Scratch.aRecords[0][GAMMA_RECORD_MONO].byBrightness, 64);
 }
@@ -322,11 +344,15 @@ TEST_F(ParseGammaTablesTest, MissingOrBadValuesFailWithTheirMessage) {
         const char16_t* pszMessage;
     };
     const Case cases[] = {
-        {kFrontMono + u"//Brightness/Range/Value", true, u"ConvertXmlToSettings failed to find current Brightness value"},
-        {kFrontGray + u"//Contrast/Range/Value", true, u"ConvertXmlToSettings failed to find current Contrast value"},
-        {kBackColor + u"//GammaCorrection/Range/Value", true, u"ConvertXmlToSettings failed to find current Gamma value"},
+        {kFrontMono + u"//Brightness/Range/Value", true,
+         u"ConvertXmlToSettings failed to find current Brightness value"},
+        {kFrontGray + u"//Contrast/Range/Value", true,
+         u"ConvertXmlToSettings failed to find current Contrast value"},
+        {kBackColor + u"//GammaCorrection/Range/Value", true,
+         u"ConvertXmlToSettings failed to find current Gamma value"},
         {kFrontColor + u"//Gamma/EightBit/Red", true, u"ParseGammaTables cannot find red gamma table"},
-        {kFrontColor + u"//Gamma/EightBit/Green", false, u"ParseGammaTables failed to parse green gamma table"},
+        {kFrontColor + u"//Gamma/EightBit/Green", false,
+         u"ParseGammaTables failed to parse green gamma table"},
         {kBackColor + u"//Gamma/EightBit/Blue", true, u"ParseGammaTables cannot find blue gamma table"},
         {kFrontGray + u"//Gamma/EightBit/Gray", true, u"ParseGammaTables cannot find gray gamma table"},
         {kFrontMono + u"//Gamma/EightBit/Gray", false, u"ParseGammaTables failed to parse gray gamma table"},
@@ -360,18 +386,25 @@ TEST_F(ParseGammaTablesTest, AStreamWithoutTypeFailsAndADocumentWithoutSourcesQu
 // A document of small sources: each with one front image source holding a gray stream whose
 // brightness tells the sources apart.
 std::u16string GrayStream(const std::u16string& strId, int iBrightness) {
-    return u"<Item Name=\"Stream\" ID=\"" + strId + u"\" Type=\"Gray\"><ImageQuality>"
-           u"<Brightness><Range><Value>" + platform::FormatWide(u"%d", iBrightness) + u"</Value></Range></Brightness>"
+    return u"<Item Name=\"Stream\" ID=\"" + strId +
+           u"\" Type=\"Gray\"><ImageQuality>"
+           u"<Brightness><Range><Value>" +
+           platform::FormatWide(u"%d", iBrightness) +
+           u"</Value></Range></Brightness>"
            u"<Contrast><Range><Value>128</Value></Range></Contrast>"
            u"<GammaCorrection><Range><Value>1.0</Value></Range></GammaCorrection>"
-           u"<Gamma><EightBit><Gray>" + IdentityGamma() + u"</Gray></EightBit></Gamma></ImageQuality></Item>";
+           u"<Gamma><EightBit><Gray>" +
+           IdentityGamma() + u"</Gray></EightBit></Gamma></ImageQuality></Item>";
 }
 
 std::u16string Source(const std::u16string& strId, const std::u16string& strAttributes, int iBrightness,
                       const std::u16string& strImageType = u" Type=\"Front\"") {
-    return u"<Item Name=\"DocumentSource\" ID=\"" + strId + u"\"" + strAttributes + u"><ImageSources><List>"
-           u"<Item Name=\"ImageSource\" ID=\"" + strId + u"Front\"" + strImageType + u"><Streams><List>" +
-           GrayStream(strId + u"Gray", iBrightness) + u"</List></Streams></Item></List></ImageSources></Item>";
+    return u"<Item Name=\"DocumentSource\" ID=\"" + strId + u"\"" + strAttributes +
+           u"><ImageSources><List>"
+           u"<Item Name=\"ImageSource\" ID=\"" +
+           strId + u"Front\"" + strImageType + u"><Streams><List>" +
+           GrayStream(strId + u"Gray", iBrightness) +
+           u"</List></Streams></Item></List></ImageSources></Item>";
 }
 
 std::u16string Sources(const std::u16string& strItems) {

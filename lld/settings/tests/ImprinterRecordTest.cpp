@@ -8,8 +8,8 @@
 #include "SettingsFixture.h"
 #include "lld/settings/ImprinterConversion.h"
 #include "platform/advapi32/registry/registry.h"
-#include "platform/text/unicode.h"
 #include "platform/advapi32/user_names.h"
+#include "platform/text/unicode.h"
 #include "platform/wtsapi32/wtsapi.h"
 #include "support/utilities/TextRoutines.h"
 
@@ -55,8 +55,8 @@ protected:
 
     static void SetConsole(std::optional<DWORD> session, std::optional<std::u16string> user) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, platform::kConsoleSessionKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, platform::kConsoleSessionKey, 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         session ? RegSetValueExW(key, u"SessionId", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*session),
                                  sizeof(DWORD))
@@ -79,8 +79,8 @@ protected:
         Expansion result;
         result.all.assign(IMPRINTER_TEXT_LENGTH + 8, 0xCC);
         BYTE byLength = 0xEE;
-        result.bResult = m_Settings.ExpandImprinterText(iCounter1, iCounter2, iCounter3, iStep, strTemplate.c_str(),
-                                                        result.all.data(), &byLength);
+        result.bResult = m_Settings.ExpandImprinterText(iCounter1, iCounter2, iCounter3, iStep,
+                                                        strTemplate.c_str(), result.all.data(), &byLength);
         if (result.bResult) {
             result.text.assign(reinterpret_cast<const char*>(result.all.data()), byLength);
             for (std::size_t i = byLength; i < IMPRINTER_TEXT_LENGTH; ++i) {
@@ -126,7 +126,8 @@ TEST_F(ImprinterTest, TemplateFieldsExpand) {
         {"field names are case-sensitive", "{user}", 0, 0, 0, 0, "{user}"},
         {"counter fits at 61", A61 + "{#0b}", 7, 2, 0, 0, A61 + Esc(0x01) + "00000072"},
         {"counter at 62 ends the expansion", A62 + "{#0b}Z", 7, 2, 0, 0, A62},
-        {"date fits at 69", strSixCounters + "AAAAAAAA{HH:mm}", 0, 0, 0, 0, strSixCountersText + "AAAAAAAA" + Esc(0x20)},
+        {"date fits at 69", strSixCounters + "AAAAAAAA{HH:mm}", 0, 0, 0, 0,
+         strSixCountersText + "AAAAAAAA" + Esc(0x20)},
         {"date at 70 ends the expansion", strSixCounters + "AAAAAAAAA{HH:mm}Z", 0, 0, 0, 0,
          strSixCountersText + "AAAAAAAAA"},
         {"copied field fits to 71", A62 + "{Unknown}", 0, 0, 0, 0, A62 + "{Unknown}"},
@@ -180,12 +181,13 @@ std::string Range(const std::string& strName, const std::string& strValue) {
 }
 
 std::string Enum(const std::string& strName, const std::string& strCurrent) {
-    return "<" + strName + "><Enum><Value IsCurrent=\"false\">999</Value><Value IsCurrent=\"true\">" + strCurrent +
-           "</Value></Enum></" + strName + ">";
+    return "<" + strName + "><Enum><Value IsCurrent=\"false\">999</Value><Value IsCurrent=\"true\">" +
+           strCurrent + "</Value></Enum></" + strName + ">";
 }
 
 std::string Item(const std::string& strId, const std::string& strChildren, const char* pszIsSet = "true") {
-    return "<Item Name=\"Imprinter\" ID=\"" + strId + "\" IsSet=\"" + pszIsSet + "\">" + strChildren + "</Item>";
+    return "<Item Name=\"Imprinter\" ID=\"" + strId + "\" IsSet=\"" + pszIsSet + "\">" + strChildren +
+           "</Item>";
 }
 
 std::u16string Document(const std::string& strItems) {
@@ -211,11 +213,11 @@ protected:
 };
 
 TEST_F(ImprinterConversionTest, FullItemGivesItsRecord) {
-    const std::string strChildren = Enum("FontRotations", "90") + Enum("FontType", "1") + Range("ResetValue", "0") +
-                                    Range("CounterDigits", "6") + Range("TopOffset", "1.0") +
-                                    Range("CounterStart", "1") + Range("Level2CounterStart", "20") +
-                                    Range("Level3CounterStart", "300") + Range("CounterStep", "1") +
-                                    "<PrinterEscString>Batch {#0b} {YY/MM/DD} {#0b2}{#0b3}</PrinterEscString>";
+    const std::string strChildren =
+        Enum("FontRotations", "90") + Enum("FontType", "1") + Range("ResetValue", "0") +
+        Range("CounterDigits", "6") + Range("TopOffset", "1.0") + Range("CounterStart", "1") +
+        Range("Level2CounterStart", "20") + Range("Level3CounterStart", "300") + Range("CounterStep", "1") +
+        "<PrinterEscString>Batch {#0b} {YY/MM/DD} {#0b2}{#0b3}</PrinterEscString>";
     // The other imprinter's item comes first, so reading values outside the selected item shows.
     const std::u16string strDocument =
         Document(Item("BottomAfter", Range("CounterDigits", "3")) + Item("TopBefore", strChildren));
@@ -228,8 +230,8 @@ TEST_F(ImprinterConversionTest, FullItemGivesItsRecord) {
     EXPECT_EQ(m_Record.byReserved_0x04[0], 40);
     EXPECT_EQ(m_Record.byReserved_0x04[1], 0);
     EXPECT_EQ(m_Record.byReserved_0x04[2], 0);
-    EXPECT_EQ(Text(), Bytes({"Batch ", Esc(0x01), "00000011", " ", Esc(0x10), " ", Esc(0x04), "00000201", Esc(0x05),
-                             "00003001"}));
+    EXPECT_EQ(Text(), Bytes({"Batch ", Esc(0x01), "00000011", " ", Esc(0x10), " ", Esc(0x04), "00000201",
+                             Esc(0x05), "00003001"}));
     for (std::size_t i = m_Record.byReserved_0x04[0]; i < IMPRINTER_TEXT_LENGTH; ++i) {
         ASSERT_EQ(m_Record.byText[i], 0) << i;
     }
@@ -240,10 +242,10 @@ TEST_F(ImprinterConversionTest, FullItemGivesItsRecord) {
 }
 
 TEST_F(ImprinterConversionTest, MissingAndNegativeValuesTakeTheirDefaults) {
-    const std::u16string strDocument =
-        Document(Item("TopBefore", Range("CounterDigits", "-2") + Range("CounterStart", "-7") +
-                                       Range("CounterStep", "2") + "<PrinterEscString>{#0b}</PrinterEscString>") +
-                 Item("BottomAfter", ""));
+    const std::u16string strDocument = Document(
+        Item("TopBefore", Range("CounterDigits", "-2") + Range("CounterStart", "-7") +
+                              Range("CounterStep", "2") + "<PrinterEscString>{#0b}</PrinterEscString>") +
+        Item("BottomAfter", ""));
     ASSERT_TRUE(Convert(strDocument, u"TopBefore"));
     EXPECT_EQ(m_Record.byCounterDigit, 1);
     EXPECT_EQ(Text(), Esc(0x01) + "00000002");
@@ -272,16 +274,13 @@ TEST_F(ImprinterConversionTest, RotationGivesOrientationAndStepLength) {
         BYTE orientation;
         BYTE position;
     } cases[] = {
-        {"0", "2.0", 2, 12},   // (50.8 - 10) / 3.44 + 0.5 = 12.36
-        {"180", "2.0", 3, 12},
-        {"180", "0.4", 3, 0},
-        {"90", "2.0", 0, 17},  // (50.8 - 10) / 2.38 + 0.5 = 17.64
-        {"270", "2.0", 1, 17},
-        {"45", "2.0", 0, 17},  // not a quarter turn: orientation 0, the turned step
-        {"-90", "2.0", 2, 12}, // negative counts as missing, so upright
-        {"0", "0.1", 2, 0},    // before the first 10 mm
-        {"0", " 2.0", 2, 12},
-        {"0", "junk", 2, 0},
+        {"0", "2.0", 2, 12}, // (50.8 - 10) / 3.44 + 0.5 = 12.36
+        {"180", "2.0", 3, 12},  {"180", "0.4", 3, 0},
+        {"90", "2.0", 0, 17},                         // (50.8 - 10) / 2.38 + 0.5 = 17.64
+        {"270", "2.0", 1, 17},  {"45", "2.0", 0, 17}, // not a quarter turn: orientation 0, the turned step
+        {"-90", "2.0", 2, 12},                        // negative counts as missing, so upright
+        {"0", "0.1", 2, 0},                           // before the first 10 mm
+        {"0", " 2.0", 2, 12},   {"0", "junk", 2, 0},
         {"0", "1e300", 2, 255}, // clamped before the low byte is taken
     };
     for (const auto& c : cases) {

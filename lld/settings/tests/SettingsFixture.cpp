@@ -86,10 +86,11 @@ std::u16string CanonicalXml(const std::u16string& strXml) {
         }
         const std::u16string strTag = strXml.substr(uOpen + 1, uClose - uOpen - 1);
         const std::size_t uNameEnd = std::min(strTag.find(u' '), strTag.size());
-        const std::wstring strAttributes(strTag.begin() + static_cast<std::ptrdiff_t>(uNameEnd), strTag.end());
+        const std::wstring strAttributes(strTag.begin() + static_cast<std::ptrdiff_t>(uNameEnd),
+                                         strTag.end());
         std::vector<std::wstring> attributes;
-        for (std::wsregex_iterator it(strAttributes.begin(), strAttributes.end(), attributePattern), end; it != end;
-             ++it) {
+        for (std::wsregex_iterator it(strAttributes.begin(), strAttributes.end(), attributePattern), end;
+             it != end; ++it) {
             attributes.push_back(it->str());
         }
         std::sort(attributes.begin(), attributes.end());
@@ -124,8 +125,9 @@ std::u16string IdentityGamma() {
 
 namespace {
 
-std::u16string Range(const std::u16string& strName, const std::u16string& strMin, const std::u16string& strMax,
-                     const std::u16string& strStep, const std::u16string& strValue, const std::u16string& strExtra = u"") {
+std::u16string Range(const std::u16string& strName, const std::u16string& strMin,
+                     const std::u16string& strMax, const std::u16string& strStep,
+                     const std::u16string& strValue, const std::u16string& strExtra = u"") {
     return u"<" + strName + strExtra + u"><Range><Value Minimum=\"" + strMin + u"\" Maximum=\"" + strMax +
            u"\" Step=\"" + strStep + u"\" Default=\"" + strValue + u"\">" + strValue + u"</Value></Range></" +
            strName + u">";
@@ -138,34 +140,43 @@ std::u16string Resolutions() {
 
 std::u16string Frame() {
     return u"<Frame Scope=\"DocumentSource\"><Top Default=\"0\" OverScan=\"Auto\">0</Top>"
-           u"<Left Default=\"0\" OverScan=\"Auto\">0</Left><Width Default=\"8500\" OverScan=\"Auto\">8500</Width>"
+           u"<Left Default=\"0\" OverScan=\"Auto\">0</Left><Width Default=\"8500\" "
+           u"OverScan=\"Auto\">8500</Width>"
            u"<Length Default=\"11000\" OverScan=\"Auto\">11000</Length></Frame>";
 }
 
 std::u16string Streams(const std::u16string& strDigit) {
     return u"<Streams><List>"
-           u"<Item Name=\"Stream\" ID=\"Color" + strDigit + u"\" Type=\"Color\" BitDepth=\"24\">"
+           u"<Item Name=\"Stream\" ID=\"Color" +
+           strDigit +
+           u"\" Type=\"Color\" BitDepth=\"24\">"
            u"<KeenixStreamRequestOption><List/></KeenixStreamRequestOption>" +
            Frame() + Resolutions() + u"<ImageQuality>" + Range(u"Brightness", u"1", u"255", u"1", u"128") +
            Range(u"GammaCorrection", u"0.5", u"4.0", u"0.1", u"1.0") +
            u"<Matrix><TwelveBitMatrix>0x400 0x000 0x000 0x000 0x400 0x000 0x000 0x000 0x400</TwelveBitMatrix>"
-           u"</Matrix><Gamma><EightBit><Red>" + IdentityGamma() + u"</Red><Green>" + IdentityGamma() +
-           u"</Green><Blue>" + IdentityGamma() + u"</Blue></EightBit></Gamma>" +
-           Range(u"RedTolerance", u"0", u"100", u"1", u"50", u" ModuleID=\"5C1E07A2-93D4-4B7E-A0F6-2D8B4C6E9F13\"") +
+           u"</Matrix><Gamma><EightBit><Red>" +
+           IdentityGamma() + u"</Red><Green>" + IdentityGamma() + u"</Green><Blue>" + IdentityGamma() +
+           u"</Blue></EightBit></Gamma>" +
+           Range(u"RedTolerance", u"0", u"100", u"1", u"50",
+                 u" ModuleID=\"5C1E07A2-93D4-4B7E-A0F6-2D8B4C6E9F13\"") +
            u"</ImageQuality></Item>"
-           u"<Item Name=\"Stream\" ID=\"Mono" + strDigit + u"\" Type=\"Mono\" BitDepth=\"1\" IsSet=\"true\" "
-           u"IsSetByDefault=\"true\"><KeenixStreamRequestOption><List/></KeenixStreamRequestOption>" + Frame() +
-           Resolutions() + u"<ImageQuality>" +
-           Range(u"Threshold", u"0", u"255", u"1", u"128") + u"</ImageQuality></Item>"
+           u"<Item Name=\"Stream\" ID=\"Mono" +
+           strDigit +
+           u"\" Type=\"Mono\" BitDepth=\"1\" IsSet=\"true\" "
+           u"IsSetByDefault=\"true\"><KeenixStreamRequestOption><List/></KeenixStreamRequestOption>" +
+           Frame() + Resolutions() + u"<ImageQuality>" + Range(u"Threshold", u"0", u"255", u"1", u"128") +
+           u"</ImageQuality></Item>"
            u"</List></Streams>";
 }
 
 std::u16string AdfSource(const std::u16string& strMarks) {
-    return u"<Item Name=\"DocumentSource\" ID=\"ADF\" Type=\"ADF\" ImageProcessing=\"OEM2\"" + strMarks + u">"
+    return u"<Item Name=\"DocumentSource\" ID=\"ADF\" Type=\"ADF\" ImageProcessing=\"OEM2\"" + strMarks +
+           u">"
            u"<Sensors xmlns=\"\"><List>"
            u"<Item Name=\"Sensor\" ID=\"PaperPresentADF\" Type=\"Media\" Usage=\"Poll\"/>"
            u"<Item Name=\"Sensor\" ID=\"PatchCode\" Type=\"PatchCode\" Usage=\"Setup\">"
-           u"<IsEnabled><Enum><Value IsCurrent=\"true\" IsDefault=\"true\">Off</Value><Value>On</Value></Enum>"
+           u"<IsEnabled><Enum><Value IsCurrent=\"true\" "
+           u"IsDefault=\"true\">Off</Value><Value>On</Value></Enum>"
            u"</IsEnabled><Supported><List>"
            u"<Item Name=\"PatchCodeType\" ID=\"Patch2\" IsSet=\"true\" IsSetByDefault=\"true\">Patch2</Item>"
            u"<Item Name=\"PatchCodeType\" ID=\"Patch3\" IsSet=\"true\" IsSetByDefault=\"true\">Patch3</Item>"
@@ -174,15 +185,16 @@ std::u16string AdfSource(const std::u16string& strMarks) {
            u"<Limits><Width>8500</Width><Length>17000</Length><LongLength>100000</LongLength>"
            u"<MinWidth>1900</MinWidth><MinLength>2130</MinLength></Limits>"
            u"<ImageSources><List>"
-           u"<Item Name=\"ImageSource\" ID=\"Front1\" Type=\"Front\" IsSet=\"true\" IsSetByDefault=\"true\">" +
-           Streams(u"1") +
-           u"</Item><Item Name=\"ImageSource\" ID=\"Back1\" Type=\"Back\">" + Streams(u"2") +
+           u"<Item Name=\"ImageSource\" ID=\"Front1\" Type=\"Front\" IsSet=\"true\" "
+           u"IsSetByDefault=\"true\">" +
+           Streams(u"1") + u"</Item><Item Name=\"ImageSource\" ID=\"Back1\" Type=\"Back\">" + Streams(u"2") +
            u"</Item></List></ImageSources></Item>";
 }
 
 std::u16string HardwareSettings() {
     return u"<HardwareSettings>" + Range(u"SleepTimeout", u"0", u"60", u"1", u"15") +
-           Range(u"OffTimeout", u"0", u"60", u"1", u"45") + u"<VendorName>Morvaleen</VendorName></HardwareSettings>";
+           Range(u"OffTimeout", u"0", u"60", u"1", u"45") +
+           u"<VendorName>Morvaleen</VendorName></HardwareSettings>";
 }
 
 } // namespace
@@ -191,7 +203,8 @@ std::u16string SmallSupportedDocument() {
     return u"<Scanner Name=\"Test Scanner\">"
            u"<WIA><Enum><Value IsCurrent=\"true\" IsDefault=\"true\">FALSE</Value><!-- not offered yet -->"
            u"<Value>TRUE</Value></Enum></WIA>"
-           u"<DocumentSourceModes xmlns=\"\"><Enum><Value IsCurrent=\"true\" IsDefault=\"true\">SingleSource</Value>"
+           u"<DocumentSourceModes xmlns=\"\"><Enum><Value IsCurrent=\"true\" "
+           u"IsDefault=\"true\">SingleSource</Value>"
            u"</Enum></DocumentSourceModes>" +
            HardwareSettings() + u"<DocumentSources xmlns=\"\"><List>" +
            AdfSource(u" IsSet=\"true\" IsSetByDefault=\"true\"") + u"</List></DocumentSources></Scanner>";
@@ -200,11 +213,13 @@ std::u16string SmallSupportedDocument() {
 std::u16string TwoSourceDocument(const std::u16string& strSecondType) {
     return u"<Scanner Name=\"Test Scanner\">"
            u"<DocumentSourceModes xmlns=\"\"><Enum><Value>SingleSource</Value>"
-           u"<Value IsCurrent=\"true\" IsDefault=\"true\">FixedMultiSource</Value></Enum></DocumentSourceModes>" +
+           u"<Value IsCurrent=\"true\" "
+           u"IsDefault=\"true\">FixedMultiSource</Value></Enum></DocumentSourceModes>" +
            HardwareSettings() + u"<DocumentSources xmlns=\"\"><List>" +
            AdfSource(u" IsSet=\"true\" IsSetByDefault=\"true\"") + u"<Item Name=\"DocumentSource\" ID=\"" +
            strSecondType + u"\" Type=\"" + strSecondType + u"\" IsSet=\"true\">" +
-           u"<Limits><Width>8500</Width><Length>14000</Length><MinWidth>1000</MinWidth><MinLength>1000</MinLength>"
+           u"<Limits><Width>8500</Width><Length>14000</Length><MinWidth>1000</MinWidth><MinLength>1000</"
+           u"MinLength>"
            u"</Limits></Item></List></DocumentSources></Scanner>";
 }
 

@@ -67,7 +67,8 @@ public:
 
     // Editing, for the documents a client sends: each returns false without a match.
     bool SetText(const std::u16string& strXPath, const std::u16string& strText);
-    bool SetAttribute(const std::u16string& strXPath, const std::u16string& strName, const std::u16string& strValue);
+    bool SetAttribute(const std::u16string& strXPath, const std::u16string& strName,
+                      const std::u16string& strValue);
     bool RemoveAttribute(const std::u16string& strXPath, const std::u16string& strName);
     bool Remove(const std::u16string& strXPath);
     std::u16string Xml();

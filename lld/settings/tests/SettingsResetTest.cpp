@@ -78,20 +78,21 @@ TEST_F(SettingsResetTest, AMissingResourceKeepsThePreviousDocument) {
 
     m_Settings.SetSupportedSettingsResource(999);
     EXPECT_FALSE(m_Settings.Reset());
-    EXPECT_TRUE(Logged(u"Reset failed because CKRNBaseLLD::GetXMLfromResources(IDR_XML_SUPPORTED_SETTINGS) failed"));
+    EXPECT_TRUE(
+        Logged(u"Reset failed because CKRNBaseLLD::GetXMLfromResources(IDR_XML_SUPPORTED_SETTINGS) failed"));
     EXPECT_TRUE(m_Settings.Supported() == strSupported);
     EXPECT_TRUE(m_Settings.Current() == strCurrent);
 }
 
 TEST_F(SettingsResetTest, DocumentsThatCannotServeAreRefused) {
-    const std::u16string kNoType = u"<Scanner><DocumentSources><List><Item Name=\"DocumentSource\" ID=\"ADF\"/>"
-                                   u"</List></DocumentSources></Scanner>";
+    const std::u16string kNoType =
+        u"<Scanner><DocumentSources><List><Item Name=\"DocumentSource\" ID=\"ADF\"/>"
+        u"</List></DocumentSources></Scanner>";
     const std::u16string kSecondWithoutType =
         u"<Scanner><DocumentSources><List><Item Name=\"DocumentSource\" ID=\"ADF\" Type=\"ADF\"/>"
         u"<Item Name=\"DocumentSource\" ID=\"Tray\"/></List></DocumentSources></Scanner>";
-    for (const std::u16string& strDocument :
-         {std::u16string(u"<Scanner><Unclosed></Scanner>"), std::u16string(u"<Scanner/>"), kNoType,
-          kSecondWithoutType}) {
+    for (const std::u16string& strDocument : {std::u16string(u"<Scanner><Unclosed></Scanner>"),
+                                              std::u16string(u"<Scanner/>"), kNoType, kSecondWithoutType}) {
         SCOPED_TRACE(std::string(strDocument.begin(), strDocument.end()));
         m_Log.Log().Clear();
         EXPECT_FALSE(m_Settings.ResetWith(strDocument));
@@ -124,10 +125,10 @@ struct DisableCase {
 
 TEST_F(SettingsResetTest, DisableButtonsHidesADocumentSourceOnlyWhenThereAreTwo) {
     const DisableCase kCases[] = {
-        {0x8000, u"Flatbed", false, true},   {0xC000, u"Tray", false, true},
-        {0x4000, u"Flatbed", true, false},   {0x4000, u"Tray", true, false},
+        {0x8000, u"Flatbed", false, true},     {0xC000, u"Tray", false, true},
+        {0x4000, u"Flatbed", true, false},     {0x4000, u"Tray", true, false},
         {0x4000, u"Transparency", true, true}, {0x0001, u"Flatbed", true, true},
-        {0x10000, u"Flatbed", true, true},   {0x3FFF, u"Tray", true, true},
+        {0x10000, u"Flatbed", true, true},     {0x3FFF, u"Tray", true, true},
     };
     for (const DisableCase& testCase : kCases) {
         SCOPED_TRACE(testCase.dwValue);

@@ -11,7 +11,8 @@ namespace {
 
 // A change to the option of resource 111's selected stream, Mono1, and nothing else.
 std::u16string OptionChange(const std::u16string& strContent) {
-    return u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item ID=\"Front1\"><Streams><List>"
+    return u"<Scanner><DocumentSources><List><Item ID=\"ADF\"><ImageSources><List><Item "
+           u"ID=\"Front1\"><Streams><List>"
            u"<Item ID=\"Mono1\"><KeenixStreamRequestOption>" +
            strContent +
            u"</KeenixStreamRequestOption></Item></List></Streams></Item></List></ImageSources></Item></List>"
@@ -65,10 +66,11 @@ TEST_F(WindowDescriptorTest, WhatAStreamRequestOptionCarriesIsNeverASetting) {
          u"<Frame><Top>0</Top><Left>0</Left><Width>100</Width><Length>100</Length></Frame></Item></List>",
          u"ID=\"Injected\""},
         // A setting the mono stream does not offer, and one its document source does not offer.
-        {"StreamSetting", u"<ColorCorrection><Enum><Value IsCurrent=\"true\">CRT</Value></Enum></ColorCorrection>",
-         u">CRT<"},
+        {"StreamSetting",
+         u"<ColorCorrection><Enum><Value IsCurrent=\"true\">CRT</Value></Enum></ColorCorrection>", u">CRT<"},
         {"DocumentSourceSetting",
-         u"<StaplesDetect><Enum><Value IsCurrent=\"true\">On</Value></Enum></StaplesDetect>", u"StaplesDetect"},
+         u"<StaplesDetect><Enum><Value IsCurrent=\"true\">On</Value></Enum></StaplesDetect>",
+         u"StaplesDetect"},
     };
     CWindowEngine expected;
     expected.SetSupportedSettingsResource(IDR_XML_SUPPORTED_SETTINGS_SRGB);
@@ -81,8 +83,10 @@ TEST_F(WindowDescriptorTest, WhatAStreamRequestOptionCarriesIsNeverASetting) {
         engine.SetSupportedSettingsResource(IDR_XML_SUPPORTED_SETTINGS_SRGB);
         ASSERT_TRUE(engine.Reset());
         EXPECT_EQ(engine.SetCurrentText(OptionChange(injection.strContent)), LLD_SUCCESS);
-        EXPECT_NE(engine.Current().find(injection.strKept), std::u16string::npos) << "the option was not kept";
-        EXPECT_TRUE(DeviceRecords(engine) == DeviceRecords(expected)) << "the option reached the device records";
+        EXPECT_NE(engine.Current().find(injection.strKept), std::u16string::npos)
+            << "the option was not kept";
+        EXPECT_TRUE(DeviceRecords(engine) == DeviceRecords(expected))
+            << "the option reached the device records";
         EXPECT_TRUE(engine.GetSelectedSettingsString() == u"ADF");
         EXPECT_TRUE(engine.m_strDocumentSource2.empty());
     }

@@ -1,7 +1,7 @@
 // ParseGamma and ParseMatrix, and the locale-free numbers of Range settings.
 #include <clocale>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -66,7 +66,8 @@ TEST_F(TextChecksTest, MalformedToneTablesAreRefusedWithTheirReason) {
 
 TEST_F(TextChecksTest, MatricesReadNineTwelveBitItems) {
     WORD awMatrix[9] = {};
-    ASSERT_TRUE(m_Settings.ParseMatrix(u"0x12B 0x24B 0x072\r\n0x12B 0x24B 0x072 0x12B 0x24B 0xFFF", awMatrix));
+    ASSERT_TRUE(
+        m_Settings.ParseMatrix(u"0x12B 0x24B 0x072\r\n0x12B 0x24B 0x072 0x12B 0x24B 0xFFF", awMatrix));
     EXPECT_EQ(awMatrix[0], 0x12B);
     EXPECT_EQ(awMatrix[2], 0x072);
     EXPECT_EQ(awMatrix[8], 0xFFF);
@@ -85,17 +86,17 @@ TEST(RangeNumbers, LeadingNumbersAreReadWithAPointWhateverTheLocale) {
         double dValue;
     };
     const Case kCases[] = {
-        {u"1.7", 1.7},      {u"  -2.5e1x", -25.0}, {u"+.5", 0.5},  {u"7.", 7.0},   {u"1e", 1.0},
-        {u"abc", 0.0},      {u"", 0.0},            {u"inf", 0.0},  {u"nan", 0.0},  {u"0x10", 0.0},
-        {u"2,5", 2.0},      {u"-", 0.0},           {u".", 0.0},    {u"3e+2", 300.0},
+        {u"1.7", 1.7}, {u"  -2.5e1x", -25.0}, {u"+.5", 0.5}, {u"7.", 7.0},   {u"1e", 1.0},  {u"abc", 0.0},
+        {u"", 0.0},    {u"inf", 0.0},         {u"nan", 0.0}, {u"0x10", 0.0}, {u"2,5", 2.0}, {u"-", 0.0},
+        {u".", 0.0},   {u"3e+2", 300.0},
     };
     const char* pszOld = std::setlocale(LC_NUMERIC, nullptr);
     const std::string strOld = pszOld != nullptr ? pszOld : "C";
     // A locale with a decimal comma, where one is installed, must not change the reading.
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     for (const Case& testCase : kCases) {
-        EXPECT_DOUBLE_EQ(ReadLeadingNumber(testCase.pszText), testCase.dValue)
-            << std::string(testCase.pszText, testCase.pszText + std::char_traits<char16_t>::length(testCase.pszText));
+        EXPECT_DOUBLE_EQ(ReadLeadingNumber(testCase.pszText), testCase.dValue) << std::string(
+            testCase.pszText, testCase.pszText + std::char_traits<char16_t>::length(testCase.pszText));
     }
     std::setlocale(LC_NUMERIC, strOld.c_str());
     EXPECT_TRUE(std::isinf(ReadLeadingNumber(u"1e999")));
@@ -118,10 +119,10 @@ TEST(RangeNumbers, ReplacementsAreWrittenWithTheDecimalsOfMinimumAndStep) {
         const char16_t* pszText;
     };
     const Case kCases[] = {
-        {255000000, 1000000, 1000000, u"255"},  {4000000, 500000, 100000, u"4.0"},
-        {700000, 500000, 100000, u"0.7"},       {1250000, 1000000, 250000, u"1.25"},
-        {2000000, 0, 500000, u"2.0"},           {-1500000, -1500000, 1000000, u"-1.5"},
-        {1000001, 1000001, 1, u"1.000001"},     {4600000000000000000LL, 0, 1000000, u"4600000000000"},
+        {255000000, 1000000, 1000000, u"255"}, {4000000, 500000, 100000, u"4.0"},
+        {700000, 500000, 100000, u"0.7"},      {1250000, 1000000, 250000, u"1.25"},
+        {2000000, 0, 500000, u"2.0"},          {-1500000, -1500000, 1000000, u"-1.5"},
+        {1000001, 1000001, 1, u"1.000001"},    {4600000000000000000LL, 0, 1000000, u"4600000000000"},
     };
     for (const Case& testCase : kCases) {
         EXPECT_EQ(FormatRangeValue(testCase.llValue, testCase.llMinimum, testCase.llStep), testCase.pszText);
@@ -132,8 +133,9 @@ TEST(RangeNumbers, ValuesOffTheGridFallToTheGridPointBelow) {
     EXPECT_TRUE(FitToRange(1700000, 500000, 4000000, 100000).bAccepted);
     EXPECT_EQ(FitToRange(770000, 500000, 4000000, 100000).llReplacement, 700000);
     EXPECT_EQ(FitToRange(4250000, 500000, 4000000, 100000).llReplacement, 4000000);
-    EXPECT_EQ(FitToRange(-4600000000000000000LL, 4600000000000000000LL, 4600000000000000000LL, 1).llReplacement,
-              4600000000000000000LL);
+    EXPECT_EQ(
+        FitToRange(-4600000000000000000LL, 4600000000000000000LL, 4600000000000000000LL, 1).llReplacement,
+        4600000000000000000LL);
     const RangeFit fit = FitToRange(4600000000000000000LL, -4600000000000000000LL, 4600000000000000000LL, 3);
     EXPECT_FALSE(fit.bAccepted);
     EXPECT_EQ(fit.llReplacement, 4599999999999999998LL);

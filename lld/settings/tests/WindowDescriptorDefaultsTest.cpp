@@ -34,10 +34,14 @@ TEST_F(WindowDescriptorTest, Resource110DefaultsGiveTheGoldenDescriptors) {
     m_Engine.SetSupportedSettingsResource(IDR_XML_SUPPORTED_SETTINGS);
     ASSERT_TRUE(m_Engine.Reset());
 
-    EXPECT_TRUE(SameBytes(BytesOf(*m_Engine.GetWindowDescription(false, false)), Standard110Main(0x00).Bytes()));
-    EXPECT_TRUE(SameBytes(BytesOf(*m_Engine.GetWindowDescription(true, false)), Standard110Main(0x80).Bytes()));
-    EXPECT_TRUE(SameBytes(BytesOf(*m_Engine.GetWindowDescription(false, true)), Standard110Second(0x40).Bytes()));
-    EXPECT_TRUE(SameBytes(BytesOf(*m_Engine.GetWindowDescription(true, true)), Standard110Second(0xC0).Bytes()));
+    EXPECT_TRUE(
+        SameBytes(BytesOf(*m_Engine.GetWindowDescription(false, false)), Standard110Main(0x00).Bytes()));
+    EXPECT_TRUE(
+        SameBytes(BytesOf(*m_Engine.GetWindowDescription(true, false)), Standard110Main(0x80).Bytes()));
+    EXPECT_TRUE(
+        SameBytes(BytesOf(*m_Engine.GetWindowDescription(false, true)), Standard110Second(0x40).Bytes()));
+    EXPECT_TRUE(
+        SameBytes(BytesOf(*m_Engine.GetWindowDescription(true, true)), Standard110Second(0xC0).Bytes()));
     // One document source: set 2 is never written.
     for (int i : {2, 3, 6, 7}) {
         EXPECT_TRUE(SameBytes(BytesOf(m_Engine.m_aWindowDescriptors[i]), DescriptorBytes{})) << i;
@@ -61,13 +65,14 @@ TEST_F(WindowDescriptorTest, Resource111DefaultsGiveTheGoldenDescriptors) {
     for (BYTE byIdentifier : {BYTE{0x00}, BYTE{0x80}}) {
         CExpectedDescriptor expected = Standard110Main(byIdentifier);
         expected.Byte(41, 0x08).Byte(56, 0x40).Byte(62, 0x30);
-        EXPECT_TRUE(SameBytes(BytesOf(*m_Engine.GetWindowDescription(byIdentifier != 0, false)), expected.Bytes()));
+        EXPECT_TRUE(
+            SameBytes(BytesOf(*m_Engine.GetWindowDescription(byIdentifier != 0, false)), expected.Bytes()));
     }
     for (BYTE byIdentifier : {BYTE{0x40}, BYTE{0xC0}}) {
         CExpectedDescriptor expected = Standard110Second(byIdentifier);
         expected.Byte(41, 0x08).Byte(56, 0x40).Byte(62, 0x30);
-        EXPECT_TRUE(
-            SameBytes(BytesOf(*m_Engine.GetWindowDescription((byIdentifier & 0x80) != 0, true)), expected.Bytes()));
+        EXPECT_TRUE(SameBytes(BytesOf(*m_Engine.GetWindowDescription((byIdentifier & 0x80) != 0, true)),
+                              expected.Bytes()));
     }
 }
 

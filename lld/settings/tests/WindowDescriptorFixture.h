@@ -67,8 +67,8 @@ inline ::testing::AssertionResult SameBytes(const DescriptorBytes& actual, const
     std::string strDiff;
     for (std::size_t u = 0; u < actual.size(); ++u) {
         if (actual[u] != expected[u]) {
-            strDiff += " [" + std::to_string(u) + "] " + std::to_string(actual[u]) + " != " +
-                       std::to_string(expected[u]);
+            strDiff += " [" + std::to_string(u) + "] " + std::to_string(actual[u]) +
+                       " != " + std::to_string(expected[u]);
         }
     }
     if (strDiff.empty()) {
@@ -78,7 +78,8 @@ inline ::testing::AssertionResult SameBytes(const DescriptorBytes& actual, const
 }
 
 // Moves the IsCurrent mark of the Enum at the path to the value with the text.
-inline bool SetCurrentValue(CDocument& document, const std::u16string& strEnum, const std::u16string& strValue) {
+inline bool SetCurrentValue(CDocument& document, const std::u16string& strEnum,
+                            const std::u16string& strValue) {
     while (document.RemoveAttribute(strEnum + u"/Enum/Value[@IsCurrent=\"true\"]", u"IsCurrent")) {
     }
     return document.SetAttribute(strEnum + u"/Enum/Value[.=\"" + strValue + u"\"]", u"IsCurrent", u"true");
@@ -101,7 +102,9 @@ protected:
         return std::u16string(BstrView(bstr));
     }
 
-    void WithSrgb(WORD wMaxLength) { m_DeviceValues.SupportFeatures(0, 0, SUPPORT_SRGB).MaxLength(wMaxLength); }
+    void WithSrgb(WORD wMaxLength) {
+        m_DeviceValues.SupportFeatures(0, 0, SUPPORT_SRGB).MaxLength(wMaxLength);
+    }
 
     ScopedDeviceValues m_DeviceValues;
     CWindowEngine m_Engine;

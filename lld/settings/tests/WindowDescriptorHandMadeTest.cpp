@@ -12,8 +12,8 @@ std::u16string Current(const std::u16string& strName, const std::u16string& strV
 }
 
 std::u16string Range(const std::u16string& strName, const std::u16string& strValue) {
-    return u"<" + strName + u"><Range><Value Minimum=\"0\" Maximum=\"1000000\" Step=\"1\" Default=\"" + strValue +
-           u"\">" + strValue + u"</Value></Range></" + strName + u">";
+    return u"<" + strName + u"><Range><Value Minimum=\"0\" Maximum=\"1000000\" Step=\"1\" Default=\"" +
+           strValue + u"\">" + strValue + u"</Value></Range></" + strName + u">";
 }
 
 struct SourceSpec {
@@ -29,24 +29,25 @@ struct SourceSpec {
 
 std::u16string Source(const SourceSpec& spec) {
     return u"<Item Name=\"DocumentSource\" ID=\"" + spec.strId + u"\" Type=\"" + spec.strType +
-           u"\" IsSet=\"true\" IsSetByDefault=\"true\"><Sensors><List>" + spec.strSensors + u"</List></Sensors>" +
-           spec.strValues + Current(u"OperatingModes", u"Continuous") +
+           u"\" IsSet=\"true\" IsSetByDefault=\"true\"><Sensors><List>" + spec.strSensors +
+           u"</List></Sensors>" + spec.strValues + Current(u"OperatingModes", u"Continuous") +
            u"<ImageSources><List><Item Name=\"ImageSource\" ID=\"Front" + spec.strId +
            u"\" Type=\"Front\" Background=\"128\" IsSet=\"true\" IsSetByDefault=\"true\"><Streams><List>"
-           u"<Item Name=\"Stream\" ID=\"Mono" + spec.strId +
-           u"\" Type=\"Mono\" BitDepth=\"1\" IsSet=\"true\" IsSetByDefault=\"true\"><Format>" +
+           u"<Item Name=\"Stream\" ID=\"Mono" +
+           spec.strId + u"\" Type=\"Mono\" BitDepth=\"1\" IsSet=\"true\" IsSetByDefault=\"true\"><Format>" +
            Current(u"Compressions", u"None") + Current(u"PixelOrders", u"LeftRight") +
            u"</Format><Frame><Top>0</Top><Left>0</Left><Width>" + spec.strWidth + u"</Width><Length>" +
-           spec.strLength + u"</Length></Frame>" + Current(u"Resolutions", spec.strResolution) + u"<ImageQuality>" +
-           Range(u"Brightness", u"128") + Range(u"Contrast", u"128") + Range(u"GammaCorrection", u"1.0") +
-           u"<Gamma><EightBit><Gray>" + IdentityGamma() + u"</Gray></EightBit></Gamma>" + Current(u"Invert", u"Off") +
-           Current(u"Filters", u"None") + Range(u"Threshold", spec.strThreshold) +
-           Current(u"BitDepthReductions", u"Threshold") +
+           spec.strLength + u"</Length></Frame>" + Current(u"Resolutions", spec.strResolution) +
+           u"<ImageQuality>" + Range(u"Brightness", u"128") + Range(u"Contrast", u"128") +
+           Range(u"GammaCorrection", u"1.0") + u"<Gamma><EightBit><Gray>" + IdentityGamma() +
+           u"</Gray></EightBit></Gamma>" + Current(u"Invert", u"Off") + Current(u"Filters", u"None") +
+           Range(u"Threshold", spec.strThreshold) + Current(u"BitDepthReductions", u"Threshold") +
            u"</ImageQuality></Item></List></Streams></Item></List></ImageSources></Item>";
 }
 
 std::u16string Imprinter(const std::u16string& strTemplate) {
-    return u"<Imprinters><List><Item Name=\"Imprinter\" ID=\"TopBefore\" IsSet=\"true\" IsSetByDefault=\"true\">" +
+    return u"<Imprinters><List><Item Name=\"Imprinter\" ID=\"TopBefore\" IsSet=\"true\" "
+           u"IsSetByDefault=\"true\">" +
            Current(u"FontRotations", u"0") + Current(u"FontType", u"0") + Range(u"CounterDigits", u"1") +
            u"<PrinterEscString>" + strTemplate + u"</PrinterEscString></Item></List></Imprinters>";
 }
@@ -57,18 +58,17 @@ std::u16string TwoSourceDocument(const std::u16string& strImprinterTemplate) {
     SourceSpec adf{u"ADF",
                    u"ADF",
                    u"",
-                   Current(u"LongDocumentMode", u"Off") + Current(u"LengthDetection", u"On") +
-                       u"<AutoFeed>" + Current(u"IsEnabled", u"Off") + u"</AutoFeed>" +
-                       Current(u"ExitSpeedControl", u"Off") + Current(u"PaperHandling", u"Normal") +
-                       Imprinter(strImprinterTemplate),
+                   Current(u"LongDocumentMode", u"Off") + Current(u"LengthDetection", u"On") + u"<AutoFeed>" +
+                       Current(u"IsEnabled", u"Off") + u"</AutoFeed>" + Current(u"ExitSpeedControl", u"Off") +
+                       Current(u"PaperHandling", u"Normal") + Imprinter(strImprinterTemplate),
                    u"300",
                    u"8500",
                    u"11000",
                    u"128"};
     SourceSpec feeder{u"Feed",
                       u"Feeder",
-                      u"<Item Name=\"Sensor\" ID=\"Ultrasonic\" Type=\"DFD\" Usage=\"Setup\">" + Current(u"IsEnabled", u"On") +
-                          Current(u"Action", u"Stop") +
+                      u"<Item Name=\"Sensor\" ID=\"Ultrasonic\" Type=\"DFD\" Usage=\"Setup\">" +
+                          Current(u"IsEnabled", u"On") + Current(u"Action", u"Stop") +
                           u"<DFDsensors><List><Item ID=\"DFDSensorLeft\" IsSet=\"true\"/>"
                           u"<Item ID=\"DFDSensorCenter\" IsSet=\"false\"/></List></DFDsensors></Item>",
                       Current(u"LongDocumentMode", u"On") + Range(u"LongDocumentModeLen", u"120000") +

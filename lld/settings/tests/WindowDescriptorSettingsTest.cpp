@@ -50,15 +50,21 @@ const std::u16string kMonoIq = kFront + kFrontMono + u"/ImageQuality";
 std::vector<SettingCase> Cases() {
     return {
         // Width 8600 is clipped to the maximum 8500 before conversion: 10200.
-        {"WidthClipped", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"WidthClipped",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Width", u"8600"); },
          {{14, 4, 10200}, {48, 4, 10200}}},
         // Width 1001: (1001 * 12 + 5) / 10 = 1201, uncompressed, rounded up to 1208.
-        {"WidthRoundedUp", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"WidthRoundedUp",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Width", u"1001"); },
          {{14, 4, 1208}, {48, 4, 1208}}},
         // The same width compressed stays at 1201.
-        {"WidthCompressed", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"WidthCompressed",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetText(d, kFront + kFrontMono + u"/Frame/Width", u"1001");
              SetText(d, kFront + kFrontMono + u"/Format/Compressions/Enum/Value", u"Group4");
@@ -66,13 +72,17 @@ std::vector<SettingCase> Cases() {
          {{14, 4, 1201}}},
         // Without sRGB: 14000 converts to 16800 and back to (168000 + 6) / 12 = 14000, no rule;
         // 14001 gives 16801 -> 14001 > 14000, so automatic brightness (byte 44 15) falls back to 80h.
-        {"Length14000KeepsAutoBrightness", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"Length14000KeepsAutoBrightness",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14000");
              SetCurrent(d, kMonoIq + u"/AutoBrightness", u"On");
          },
          {{18, 4, 16800}, {44, 1, 15}}},
-        {"Length14001SwitchesOff", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"Length14001SwitchesOff",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14001");
              SetCurrent(d, kMonoIq + u"/AutoBrightness", u"On");
@@ -81,13 +91,17 @@ std::vector<SettingCase> Cases() {
         // Resource 110 has no automatic crop to ask for: folded-corner detection reaches the device
         // (42 = 20h exit speed | 10h) up to a length of 14000 and the length rule takes it away at
         // 14001. 110 has no DogEarLength: bytes 76-79 stay 0.
-        {"FoldedCornerLength14000On110", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"FoldedCornerLength14000On110",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14000");
              SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
          },
          {{42, 1, 0x30}, {76, 4, 0}, {44, 1, 0x80}}},
-        {"FoldedCornerLength14001Off110", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"FoldedCornerLength14001Off110",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14001");
              SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
@@ -95,34 +109,48 @@ std::vector<SettingCase> Cases() {
          {{42, 1, 0x20}}},
         // sRGB, maximum 5024 lines, 300 dpi. 17000 -> 20400 -> 300 * 20400 / 1200 = 5100 lines:
         // automatic crop goes (41 and 56 cleared, 62 bits 4-5 cleared, 47 bit 6 kept).
-        {"LinesAboveMaximum", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"LinesAboveMaximum",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Length", u"17000"); },
          {{41, 1, 0}, {56, 1, 0}, {62, 1, 0}, {47, 1, 0x40}, {44, 1, 0x80}}},
         // 16747 -> (200964 + 5) / 10 = 20096 -> 5024 lines: not above, automatic crop stays.
-        {"LinesAtMaximum", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"LinesAtMaximum",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Length", u"16747"); },
          {{41, 1, 0x08}, {56, 1, 0x40}, {62, 1, 0x30}}},
         // Rotation 90 in quarter turns: byte 74 = 1 + 1 * 40h; above 5504 lines the rotation goes:
         // 18350 -> 22020 -> 5505 lines.
-        {"Rotation90", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
-         [](CDocument& d) { SetCurrent(d, kFront + u"/Rotations", u"90"); }, {{74, 1, 0x41}}},
-        {"RotationDroppedPast5504Lines", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"Rotation90",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
+         [](CDocument& d) { SetCurrent(d, kFront + u"/Rotations", u"90"); },
+         {{74, 1, 0x41}}},
+        {"RotationDroppedPast5504Lines",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SetCurrent(d, kFront + u"/Rotations", u"90");
              SetText(d, kFront + kFrontMono + u"/Frame/Length", u"18350");
          },
          {{74, 1, 0x01}}},
         // Only the front image source: the back main window is its copy and keeps code 1.
-        {"RotationCopiedToBack", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"RotationCopiedToBack",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SetCurrent(d, kFront + u"/Rotations", u"90");
              SetCurrent(d, kFront + u"/AlternateSides", u"On");
          },
-         {{0, 1, 0x80}, {74, 1, 0x41}}, true},
+         {{0, 1, 0x80}, {74, 1, 0x41}},
+         true},
         // Long-document mode: 47 = 20h + 40h length detection; 80: 195000 * 12 / 10 = 234000; no
         // crop (41, 56 zero), no rotation, blank pages, colour detection or sheet detection; 62 keeps
         // the automatic size of the over-scan "Auto" frame.
-        {"LongDocumentMode", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"LongDocumentMode",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SetCurrent(d, kAdf + u"/LongDocumentMode", u"On");
              SetCurrent(d, kFront + u"/Rotations", u"90");
@@ -131,9 +159,18 @@ std::vector<SettingCase> Cases() {
              SetCurrent(d, kAdf + u"//Item[@ID=\"ControlSheet\"]/IsEnabled", u"On");
              SetCurrent(d, kAdf + u"//Item[@ID=\"SeparationSheet\"]/IsEnabled", u"On");
          },
-         {{47, 1, 0x60}, {80, 4, 234000}, {41, 1, 0}, {56, 1, 0}, {74, 1, 0x01}, {68, 1, 0}, {69, 1, 0}, {62, 1, 0x30}}},
+         {{47, 1, 0x60},
+          {80, 4, 234000},
+          {41, 1, 0},
+          {56, 1, 0},
+          {74, 1, 0x01},
+          {68, 1, 0},
+          {69, 1, 0},
+          {62, 1, 0x30}}},
         // Blank pages: C0h and the threshold 20; automatic colour: C0h and ratio 200.
-        {"BlankPagesAndAutoColor", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"BlankPagesAndAutoColor",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SetCurrent(d, kFront + u"/DiscardBlankPages", u"On");
              SetCurrent(d, kFront + u"/AutoColor", u"On");
@@ -142,34 +179,52 @@ std::vector<SettingCase> Cases() {
          {{68, 1, 0xC0}, {70, 2, 20}, {69, 1, 0xE0}, {72, 2, 200}}},
         // Bit-depth reductions of the mono stream (threshold 128, dynamic sensitivity 14,
         // character brightness 3): composition, pattern, threshold, 58, 59.
-        {"ReductionThreshold", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"ReductionThreshold",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"Threshold");
              SetText(d, kMonoIq + u"/Threshold/Range/Value", u"0"); // 0 becomes 1
          },
          {{25, 1, 0}, {27, 2, 0}, {23, 1, 1}, {58, 1, 0}}},
-        {"ReductionErrorDiffusion", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"ReductionErrorDiffusion",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"ErrorDiffusion"); },
          {{25, 1, 1}, {27, 2, 4}, {23, 1, 0x80}, {59, 1, 0}}},
-        {"ReductionHalftone", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"ReductionHalftone",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"Halftone"); },
          {{25, 1, 1}, {27, 2, 2}}},
         // Without sRGB a text-and-graphics reduction gives 59 = 80h.
-        {"ReductionTextBayer", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"ReductionTextBayer",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"TextAndGraphics(Bayer)"); },
          {{25, 1, 1}, {27, 2, 0}, {59, 1, 0x80}}},
         // With it 86h - 3 = 83h.
-        {"ReductionTextEdSrgb", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"ReductionTextEdSrgb",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"TextAndGraphics(ED)"); },
          {{25, 1, 1}, {27, 2, 4}, {59, 1, 0x83}}},
         // Image emphasis "Medium" with dynamic threshold on sRGB: 43 = 2, 58 = (31 - 17) / 3 + 49 = 53;
         // without sRGB 58 stays 31.
-        {"EmphasisSrgb", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/ImageEmphasis", u"Medium"); }, {{43, 1, 2}, {58, 1, 53}}},
-        {"EmphasisStandard", IDR_XML_SUPPORTED_SETTINGS, false,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/ImageEmphasis", u"Auto"); }, {{43, 1, 15}, {58, 1, 31}}},
+        {"EmphasisSrgb",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
+         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/ImageEmphasis", u"Medium"); },
+         {{43, 1, 2}, {58, 1, 53}}},
+        {"EmphasisStandard",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
+         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/ImageEmphasis", u"Auto"); },
+         {{43, 1, 15}, {58, 1, 31}}},
         // Despeckle radius 3, dropout green (45 bits 4-5 = 2), invert, mirror (42 = 20h + 80h).
-        {"MonoProcessing", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"MonoProcessing",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetCurrent(d, kMonoIq + u"/Despeckle", u"On");
              SetCurrent(d, kMonoIq + u"/Filters", u"Green");
@@ -179,11 +234,16 @@ std::vector<SettingCase> Cases() {
          },
          {{61, 1, 3}, {45, 1, 0x20}, {29, 1, 0x80}, {42, 1, 0xA0}, {60, 1, 0x80}}},
         // Smooth line pattern 2 on both: 74 = 1 + 2 * 4 + 20h = 29h.
-        {"SmoothLine", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/SmoothLine/IsEnabled", u"On"); }, {{74, 1, 0x29}}},
+        {"SmoothLine",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
+         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/SmoothLine/IsEnabled", u"On"); },
+         {{74, 1, 0x29}}},
         // Colour stream with JPEG "On", ratio 80, subsampling 4: 32 = 81h, 33 = 80, 46 = 10h;
         // composition 5, 24 bits, contrast kept 0.
-        {"ColourJpegSubsampling4", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"ColourJpegSubsampling4",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SelectColour(d);
              SetCurrent(d, kFront + kFrontColor + u"//CompressionSubSamping", u"4");
@@ -192,26 +252,40 @@ std::vector<SettingCase> Cases() {
          {{25, 1, 5}, {26, 1, 24}, {32, 1, 0x81}, {33, 1, 80}, {46, 1, 0x10}, {44, 1, 2}, {30, 2, 0}}},
         // "CRT" on this model: 23 = 81h, 22 = 81h, 24 = 7Fh, 46 = 30h (subsampling 2) | 30h, 43 = 0,
         // 64 = 65 = 80h, 44 = 1.
-        {"ColourCrt", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"ColourCrt",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SelectColour(d);
              SetCurrent(d, kFront + kFrontColor + u"//ColorCorrection", u"CRT");
          },
-         {{22, 1, 0x81}, {23, 1, 0x81}, {24, 1, 0x7F}, {46, 1, 0x30}, {43, 1, 0}, {64, 1, 0x80}, {65, 1, 0x80},
+         {{22, 1, 0x81},
+          {23, 1, 0x81},
+          {24, 1, 0x7F},
+          {46, 1, 0x30},
+          {43, 1, 0},
+          {64, 1, 0x80},
+          {65, 1, 0x80},
           {44, 1, 1}}},
         // "sRGB": 44 = 0 and 46 bit 0 on top of subsampling 2 (30h).
-        {"ColourSrgb", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"ColourSrgb",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SelectColour(d);
              SetCurrent(d, kFront + kFrontColor + u"//ColorCorrection", u"sRGB");
          },
          {{44, 1, 0}, {46, 1, 0x31}}},
         // Folded corner needs automatic crop: on in 111 it gives 42 bit 4 and 400 * 12 / 10 = 480.
-        {"FoldedCorner", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"FoldedCorner",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) { SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On"); },
          {{42, 1, 0x30}, {76, 4, 480}}},
         // With automatic crop offered but off, folded-corner detection goes: 42 keeps only 20h.
-        {"FoldedCornerWithoutCrop", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"FoldedCornerWithoutCrop",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) {
              SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
              SetCurrent(d, kFront + u"/AutoCrop", u"Off");
@@ -219,11 +293,15 @@ std::vector<SettingCase> Cases() {
          {{42, 1, 0x20}}},
         // Double feed "On" with "StopAndContinue" and sensitivity 0: 56 = 10h | 40h (crop),
         // 41 = 01h | 08h, 42 = 20h | 08h; all three sensors used.
-        {"DoubleFeed", IDR_XML_SUPPORTED_SETTINGS_SRGB, true,
+        {"DoubleFeed",
+         IDR_XML_SUPPORTED_SETTINGS_SRGB,
+         true,
          [](CDocument& d) { SetCurrent(d, kAdf + u"//Item[@ID=\"Ultrasonic\"]/IsEnabled", u"On"); },
          {{56, 1, 0x50}, {41, 1, 0x09}, {42, 1, 0x28}, {45, 1, 0}}},
         // Manual feed, fragile paper, single operation, separation sheet "IncludeStop".
-        {"FeedingValues", IDR_XML_SUPPORTED_SETTINGS, false,
+        {"FeedingValues",
+         IDR_XML_SUPPORTED_SETTINGS,
+         false,
          [](CDocument& d) {
              SetCurrent(d, kAdf + u"/AutoFeed/IsEnabled", u"Off");
              SetCurrent(d, kAdf + u"/PaperHandling", u"Fragile");
@@ -321,7 +399,8 @@ TEST_F(WindowDescriptorTest, AFailedConversionCommitsNothing) {
     const Failure failures[] = {
         {"NoFrame", [](CDocument& d) { ASSERT_TRUE(d.Remove(kFront + kFrontMono + u"/Frame")); },
          u"ConvertXmlToSettings cannot find Frame"},
-        {"BadReduction", [](CDocument& d) { SetText(d, kMonoIq + u"/BitDepthReductions/Enum/Value[@IsCurrent]", u"Odd"); },
+        {"BadReduction",
+         [](CDocument& d) { SetText(d, kMonoIq + u"/BitDepthReductions/Enum/Value[@IsCurrent]", u"Odd"); },
          u"ConvertXmlToSettings failed because of unsupported Bitdepth reduction"},
         {"NoWidth", [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Width", u"0"); },
          u"ConvertXmlToSettings cannot find Frame.Width"},

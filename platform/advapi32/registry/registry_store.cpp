@@ -57,7 +57,8 @@ KeyId RegistryStore::CreateRoot(std::u16string_view tree) {
     if (const KeyId root = FindRoot(tree); root != 0) {
         return root;
     }
-    SqliteStatement insert(db_, "INSERT INTO keys(parent, name, fold, owner) VALUES(NULL, ?1, ?2, ?3) RETURNING id");
+    SqliteStatement insert(
+        db_, "INSERT INTO keys(parent, name, fold, owner) VALUES(NULL, ?1, ?2, ?3) RETURNING id");
     BindName(insert, 1, tree);
     insert.BindBlob(2, FoldName(tree)).Bind(3, static_cast<std::int64_t>(::geteuid()));
     insert.Step();
@@ -71,7 +72,8 @@ KeyId RegistryStore::FindChild(KeyId parent, std::u16string_view name) {
 }
 
 KeyId RegistryStore::CreateChild(KeyId parent, std::u16string_view name) {
-    SqliteStatement insert(db_, "INSERT INTO keys(parent, name, fold, owner) VALUES(?1, ?2, ?3, ?4) RETURNING id");
+    SqliteStatement insert(db_,
+                           "INSERT INTO keys(parent, name, fold, owner) VALUES(?1, ?2, ?3, ?4) RETURNING id");
     insert.Bind(1, parent);
     BindName(insert, 2, name);
     insert.BindBlob(3, FoldName(name)).Bind(4, static_cast<std::int64_t>(::geteuid()));
@@ -85,9 +87,10 @@ bool RegistryStore::Exists(KeyId key) {
 }
 
 KeyId RegistryStore::RootOf(KeyId key) {
-    SqliteStatement find(db_, "WITH RECURSIVE up(id, parent) AS (SELECT id, parent FROM keys WHERE id = ?1 "
-                              "UNION ALL SELECT keys.id, keys.parent FROM keys JOIN up ON keys.id = up.parent) "
-                              "SELECT id FROM up WHERE parent IS NULL");
+    SqliteStatement find(db_,
+                         "WITH RECURSIVE up(id, parent) AS (SELECT id, parent FROM keys WHERE id = ?1 "
+                         "UNION ALL SELECT keys.id, keys.parent FROM keys JOIN up ON keys.id = up.parent) "
+                         "SELECT id FROM up WHERE parent IS NULL");
     return find.Bind(1, key).Step() ? find.Int(0) : 0;
 }
 

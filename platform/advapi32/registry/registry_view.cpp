@@ -1,8 +1,8 @@
 #include "platform/advapi32/registry/registry_view.h"
 
-#include "platform/winapi/errors.h"
 #include "platform/advapi32/administrator_kind.h"
 #include "platform/advapi32/registry/registry_names.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -128,8 +128,8 @@ DWORD MayWriteKeys(RegistryStore& store, const KeyRef& ref) {
 }
 
 DWORD MayOpenForWriting(RegistryStore& store, const KeyRef& ref, REGSAM desired) {
-    constexpr REGSAM kWritingRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC |
-                                      WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    constexpr REGSAM kWritingRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE |
+                                      WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
     if ((desired & kWritingRights) == 0 || ref.classes) {
         return ERROR_SUCCESS;
     }
@@ -254,7 +254,9 @@ DWORD CreateKeyPath(RegistryStore& store, const KeyRef& base, const std::vector<
             return ERROR_ACCESS_DENIED;
         }
         // The new key goes where MakeSubkey puts it: the machine's side of a merged key when it has one.
-        const KeyId parent = !current.classes ? current.key : current.machine != 0 ? current.machine : current.user;
+        const KeyId parent = !current.classes       ? current.key
+                             : current.machine != 0 ? current.machine
+                                                    : current.user;
         if (const DWORD error = MayWriteKey(store, parent); error != ERROR_SUCCESS) {
             return error;
         }

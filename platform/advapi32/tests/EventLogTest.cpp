@@ -27,7 +27,8 @@ TEST(EventLogTest, ReportsAreAppendedAsLines) {
 
     const std::string text = LogText();
     EXPECT_NE(std::string::npos, text.find("INFORMATION ZH_0003_1 category=0 id=0: Service started\n"));
-    EXPECT_NE(std::string::npos, text.find("ERROR ZH_0003_1 category=3 id=7: Service started | second\\nline\n"));
+    EXPECT_NE(std::string::npos,
+              text.find("ERROR ZH_0003_1 category=3 id=7: Service started | second\\nline\n"));
 
     EXPECT_FALSE(ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 0, 0, nullptr, nullptr));
     EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());

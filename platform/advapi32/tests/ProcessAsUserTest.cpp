@@ -11,8 +11,8 @@
 #include "platform/advapi32/tokens.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/sync/waits.h"
-#include "platform/wtsapi32/wtsapi.h"
 #include "platform/winapi/errors.h"
+#include "platform/wtsapi32/wtsapi.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ void SetConsoleUser(const char16_t* name) {
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, platform::kConsoleSessionKey, 0, nullptr, 0,
                                              KEY_ALL_ACCESS, nullptr, &key, nullptr));
     const auto bytes = static_cast<DWORD>((std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), bytes));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetValueExW(key, u"UserName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), bytes));
     RegCloseKey(key);
 }
 

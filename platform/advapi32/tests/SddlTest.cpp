@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
-#include "platform/kernel32/local_memory.h"
 #include "platform/advapi32/object_security.h"
 #include "platform/advapi32/sddl.h"
-#include "platform/advapi32/security_descriptor.h"
 #include "platform/advapi32/security.h"
+#include "platform/advapi32/security_descriptor.h"
+#include "platform/kernel32/local_memory.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace {
 

@@ -38,9 +38,9 @@ struct Sid {
 // The list the service's descriptors hold: LocalSystem, Administrators, authenticated users.
 struct ServiceAcl {
     ServiceAcl(DWORD systemMask, DWORD administratorsMask, DWORD usersMask) {
-        const DWORD length = static_cast<DWORD>(sizeof(ACL) + 3 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) +
-                                                GetLengthSid(system.sid) + GetLengthSid(administrators.sid) +
-                                                GetLengthSid(users.sid));
+        const DWORD length = static_cast<DWORD>(
+            sizeof(ACL) + 3 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + GetLengthSid(system.sid) +
+            GetLengthSid(administrators.sid) + GetLengthSid(users.sid));
         bytes.resize(length);
         EXPECT_TRUE(InitializeAcl(Acl(), length, ACL_REVISION));
         EXPECT_TRUE(AddAccessAllowedAce(Acl(), ACL_REVISION, systemMask, system.sid));
@@ -97,8 +97,8 @@ TEST(SecurityDescriptorTest, TheComSecurityDescriptorTakesOwnerAndGroupFromTheTo
     ServiceAcl acl(3, 3, 3);
     SECURITY_DESCRIPTOR descriptor = Describe(FirstSid(owner), FirstSid(group), acl.Acl());
     EXPECT_TRUE(IsValidSecurityDescriptor(&descriptor));
-    EXPECT_EQ(sizeof(SECURITY_DESCRIPTOR_RELATIVE) + GetLengthSid(FirstSid(owner)) + GetLengthSid(FirstSid(group)) +
-                  acl.bytes.size(),
+    EXPECT_EQ(sizeof(SECURITY_DESCRIPTOR_RELATIVE) + GetLengthSid(FirstSid(owner)) +
+                  GetLengthSid(FirstSid(group)) + acl.bytes.size(),
               GetSecurityDescriptorLength(&descriptor));
     const std::vector<AccessEntry> expected{{true, Trustee::LocalSystem, 0, 3},
                                             {true, Trustee::Administrators, 0, 3},
@@ -138,7 +138,8 @@ TEST(SecurityDescriptorTest, ThePermissionDescriptorReadsBackFromItsSelfRelative
                                             {true, Trustee::Administrators, 0, 0xB},
                                             {true, Trustee::AuthenticatedUsers, 0, 0xB}};
     EXPECT_EQ(expected, EntriesOf(block.data()));
-    EXPECT_FALSE(SetSecurityDescriptorOwner(block.data(), nullptr, FALSE)) << "a self-relative block is not changed";
+    EXPECT_FALSE(SetSecurityDescriptorOwner(block.data(), nullptr, FALSE))
+        << "a self-relative block is not changed";
     EXPECT_EQ(ERROR_INVALID_SECURITY_DESCR, GetLastError());
 
     // Cut short anywhere, the block is refused rather than read past its end.
@@ -181,7 +182,8 @@ TEST(SecurityDescriptorTest, BuiltDescriptorsGuardNamedObjects) {
 
     if (::geteuid() == 0) {
         platform_tests::OpenPrefixToOthers();
-        platform_tests::ServerPeer other(platform_tests::ServerPeer::Options{platform_tests::kNobody, std::nullopt});
+        platform_tests::ServerPeer other(
+            platform_tests::ServerPeer::Options{platform_tests::kNobody, std::nullopt});
         EXPECT_EQ(0u, other.Run("event.open 1 100000 Global\\KRN_VID_0000_PID_0000_ON").rfind("ok", 0));
         EXPECT_EQ("fail 5", other.Run("event.open 2 100002 Global\\KRN_VID_0000_PID_0000_ON"));
         EXPECT_EQ(0u, other.Run("sem.open 3 100002 Global\\QL8872LLD_5&1a2b3c4&0&1").rfind("ok", 0));
@@ -243,8 +245,8 @@ TEST(SecurityDescriptorTest, MalformedRecordsAreRefused) {
     EXPECT_EQ(ERROR_INVALID_SECURITY_DESCR, GetLastError());
 
     // Self-relative blocks whose offsets point outside them or whose entries overrun their list.
-    SECURITY_DESCRIPTOR_RELATIVE relative{SECURITY_DESCRIPTOR_REVISION, 0,
-                                          SE_SELF_RELATIVE | SE_DACL_PRESENT, 0, 0, 0, 4096};
+    SECURITY_DESCRIPTOR_RELATIVE relative{
+        SECURITY_DESCRIPTOR_REVISION, 0, SE_SELF_RELATIVE | SE_DACL_PRESENT, 0, 0, 0, 4096};
     EXPECT_FALSE(IsValidSecurityDescriptor(&relative));
     EXPECT_EQ(0u, GetSecurityDescriptorLength(&relative));
     struct {

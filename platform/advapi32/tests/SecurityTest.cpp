@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "testing/TestFiles.h"
-#include "platform/winapi/errors.h"
 #include "platform/advapi32/security.h"
+#include "platform/winapi/errors.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

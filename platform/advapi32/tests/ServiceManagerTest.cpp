@@ -81,9 +81,10 @@ protected:
     SC_HANDLE Install(std::u16string_view name, const std::u16string& options) {
         const std::u16string image =
             u"\"" + std::u16string(kProgram) + u"\" --report " + ReportPath(name) + u" " + options;
-        SC_HANDLE service = CreateServiceW(m_manager, std::u16string(name).c_str(), nullptr, SERVICE_ALL_ACCESS,
-                                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                           image.c_str(), nullptr, nullptr, u"RPCSS\0", nullptr, nullptr);
+        SC_HANDLE service =
+            CreateServiceW(m_manager, std::u16string(name).c_str(), nullptr, SERVICE_ALL_ACCESS,
+                           SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                           image.c_str(), nullptr, nullptr, u"RPCSS\0", nullptr, nullptr);
         EXPECT_NE(service, nullptr) << GetLastError();
         if (service != nullptr) {
             m_services.push_back(service);
@@ -122,9 +123,9 @@ TEST_F(ServiceManagerTest, InstallsStartsControlsStopsAndDeletesAServiceInItsOwn
 
     SC_HANDLE service = Install(u"KrnTestService", u"--accept 0x7");
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(CreateServiceW(m_manager, u"krntestservice", nullptr, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                             SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, kProgram, nullptr, nullptr, nullptr,
-                             nullptr, nullptr),
+    EXPECT_EQ(CreateServiceW(m_manager, u"krntestservice", nullptr, SERVICE_ALL_ACCESS,
+                             SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, kProgram,
+                             nullptr, nullptr, nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_EXISTS);
 
@@ -288,7 +289,8 @@ TEST_F(ServiceManagerTest, ActivatingAClassWhoseAppIdNamesAServiceStartsThatServ
     CLSID parsed{};
     ASSERT_TRUE(SUCCEEDED(CLSIDFromString(clsid.c_str(), &parsed)));
     IUnknown* object = nullptr;
-    EXPECT_EQ(CoCreateInstance(parsed, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+    EXPECT_EQ(CoCreateInstance(parsed, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&object)),
               S_OK);
     EXPECT_EQ(Status(service).dwCurrentState, SERVICE_RUNNING);
     if (object != nullptr) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/advapi32/tokens.h"
-#include "platform/kernel32/file/file_mappings.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/file/file_mappings.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/winapi/errors.h"
 #include "testing/AdministratorPins.h"
 
@@ -94,8 +94,9 @@ TEST_F(TokensTest, EachAdministratorKindIsSeenByTheTokenCalls) {
     } cases[] = {
         {AdministratorKind::Standard, TokenElevationTypeDefault, 0, -1, false},
         {AdministratorKind::Filtered, TokenElevationTypeLimited, 0, SE_GROUP_USE_FOR_DENY_ONLY, false},
-        {AdministratorKind::Elevated, static_cast<DWORD>(root ? TokenElevationTypeDefault : TokenElevationTypeFull),
-         1, SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED | SE_GROUP_OWNER, true},
+        {AdministratorKind::Elevated,
+         static_cast<DWORD>(root ? TokenElevationTypeDefault : TokenElevationTypeFull), 1,
+         SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED | SE_GROUP_OWNER, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(platform::AdministratorKindName(c.kind));
@@ -122,7 +123,8 @@ TEST_F(TokensTest, PinsThatOthersCouldHaveWrittenDoNotCount) {
     EXPECT_NE(AdministratorKind::Elevated, platform::ProcessAdministratorKind());
     ASSERT_EQ(0, ::chmod(platform::AdministratorPinFile().c_str(), 0644));
     ASSERT_EQ(0, ::chmod(platform::PrefixFolder().c_str(), 0777));
-    EXPECT_NE(AdministratorKind::Elevated, platform::ProcessAdministratorKind()) << "a folder anyone may change";
+    EXPECT_NE(AdministratorKind::Elevated, platform::ProcessAdministratorKind())
+        << "a folder anyone may change";
     ASSERT_EQ(0, ::chmod(platform::PrefixFolder().c_str(), 01777));
     EXPECT_EQ(AdministratorKind::Elevated, platform::ProcessAdministratorKind()) << "sticky: only its owner";
     ASSERT_EQ(0, ::chmod(platform::PrefixFolder().c_str(), 0700));

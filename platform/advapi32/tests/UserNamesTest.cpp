@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/loader/modules.h"
 #include "platform/advapi32/registry/registry.h"
-#include "platform/text/unicode.h"
 #include "platform/advapi32/user_names.h"
+#include "platform/kernel32/loader/modules.h"
+#include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 #include "platform/wtsapi32/wtsapi.h"
 
 namespace {
@@ -143,8 +143,8 @@ protected:
 private:
     static HKEY Key() {
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, platform::kConsoleSessionKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, platform::kConsoleSessionKey, 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         return key;
     }
@@ -196,7 +196,8 @@ TEST_F(ConsoleSession, FailuresLeaveNoBuffer) {
     // No console session at all.
     SetSession(WTS_CURRENT_SESSION);
     EXPECT_EQ(WTSGetActiveConsoleSessionId(), 0xFFFFFFFFu);
-    EXPECT_EQ(QueryUser(&WTSQuerySessionInformationW, &WTSFreeMemory, WTS_CURRENT_SESSION, &bytes), std::nullopt);
+    EXPECT_EQ(QueryUser(&WTSQuerySessionInformationW, &WTSFreeMemory, WTS_CURRENT_SESSION, &bytes),
+              std::nullopt);
     EXPECT_EQ(GetLastError(), ERROR_CTX_WINSTATION_NOT_FOUND);
 
     WTSFreeMemory(nullptr);

@@ -2,12 +2,12 @@
 // class factory's aggregation rule and LockServer, and the _com_ptr_t smart pointer.
 #include <gtest/gtest.h>
 
-#include "testing/com/ComTestSupport.h"
-#include "testing/com/TestObjects.h"
+#include "platform/comsupp/com_ptr.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/class_factory.h"
-#include "platform/comsupp/com_ptr.h"
 #include "platform/ole32/global_interface_table.h"
+#include "testing/com/ComTestSupport.h"
+#include "testing/com/TestObjects.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <span>
 
-#include "testing/com/ComServerFixture.h"
 #include "platform/atl/connection_point.h"
 #include "platform/atl/disp_event.h"
+#include "testing/com/ComServerFixture.h"
 
 namespace {
 

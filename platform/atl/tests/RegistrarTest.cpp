@@ -5,11 +5,11 @@
 #include <random>
 #include <string>
 
-#include "testing/com/ComTestSupport.h"
-#include "platform/ole32/com_errors.h"
 #include "platform/atl/registrar.h"
+#include "platform/ole32/com_errors.h"
 #include "platform/ole32/registry_text.h"
 #include "testing/RegistrySeed.h"
+#include "testing/com/ComTestSupport.h"
 
 namespace {
 

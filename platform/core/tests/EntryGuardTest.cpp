@@ -46,20 +46,25 @@ long long Handle(Outcome o) {
     }));
 }
 long long Invalid(Outcome o) {
-    return reinterpret_cast<long long>(platform::GuardLastError(INVALID_HANDLE_VALUE, [&] {
-        Happen(o);
-        return kHandle;
-    }, ERROR_OUTOFMEMORY));
+    return reinterpret_cast<long long>(platform::GuardLastError(
+        INVALID_HANDLE_VALUE,
+        [&] {
+            Happen(o);
+            return kHandle;
+        },
+        ERROR_OUTOFMEMORY));
 }
 long long Nothing(Outcome o) {
     platform::GuardLastError([&] { Happen(o); });
     return 0;
 }
 long long Status(Outcome o) {
-    return platform::GuardError([&]() -> LONG {
-        Happen(o);
-        return ERROR_MORE_DATA;
-    }, ERROR_OUTOFMEMORY);
+    return platform::GuardError(
+        [&]() -> LONG {
+            Happen(o);
+            return ERROR_MORE_DATA;
+        },
+        ERROR_OUTOFMEMORY);
 }
 long long Error(Outcome o) {
     return platform::GuardError([&]() -> DWORD {

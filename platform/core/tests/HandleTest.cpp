@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/core/event_fd.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/handle_table.h"
-#include "platform/user32/messages.h"
+#include "platform/kernel32/process/threads.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
+#include "platform/kernel32/sync/waits.h"
+#include "platform/user32/messages.h"
 #include "testing/OpenDescriptors.h"
 #include "testing/TestThread.h"
-#include "platform/kernel32/process/threads.h"
-#include "platform/kernel32/sync/waits.h"
 
 namespace {
 

@@ -51,10 +51,10 @@ struct Everything {
     std::uint16_t array[3] = {};
 
     bool operator==(const Everything& other) const {
-        return u8 == other.u8 && i16 == other.i16 && u32 == other.u32 && i64 == other.i64 && flag == other.flag &&
-               small == other.small && wide == other.wide && real == other.real && single == other.single &&
-               text == other.text && list == other.list && nested == other.nested && guid == other.guid &&
-               std::equal(std::begin(array), std::end(array), std::begin(other.array));
+        return u8 == other.u8 && i16 == other.i16 && u32 == other.u32 && i64 == other.i64 &&
+               flag == other.flag && small == other.small && wide == other.wide && real == other.real &&
+               single == other.single && text == other.text && list == other.list && nested == other.nested &&
+               guid == other.guid && std::equal(std::begin(array), std::end(array), std::begin(other.array));
     }
     template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
         visit(self.u8, self.i16, self.u32, self.i64, self.flag, self.small, self.wide, self.real, self.single,
@@ -124,7 +124,9 @@ TEST(IpcFieldsTest, RefusesCountsBeyondTheLimitsOrTheMessage) {
         {"a text over the limit", {5, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0, 'd', 0, 'e', 0, 0, 0, 0, 0}, false},
         {"a text claiming more than arrived", {3, 0, 0, 0, 'a', 0}, false},
         {"a text claiming 4 G units", {0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, false},
-        {"a list over the limit", {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"a list over the limit",
+         {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         false},
         {"a list claiming more than arrived", {0, 0, 0, 0, 2, 0, 0, 0, 1, 0}, false},
     };
     for (const auto& c : cases) {
@@ -166,7 +168,8 @@ TEST(IpcStreamTest, FramesAreLengthCheckedAndBounded) {
     } cases[] = {
         {"a whole frame", {3, 0, 0, 0, 'a', 'b', 'c'}, ipc::StreamResult::Ok, {'a', 'b', 'c'}},
         {"an empty frame", {0, 0, 0, 0}, ipc::StreamResult::Ok, {}},
-        {"a frame at the limit", [] {
+        {"a frame at the limit",
+         [] {
              Bytes bytes{16, 0, 0, 0};
              bytes.resize(4 + 16, 'x');
              return bytes;
@@ -222,7 +225,8 @@ TEST(IpcPacketTest, PacketsCarryDescriptorsAndAreBounded) {
     EXPECT_EQ(::read(fds[0].Get(), &count, sizeof count), static_cast<ssize_t>(sizeof count));
     EXPECT_EQ(count, 5u) << "the same eventfd arrived";
 
-    const int tooMany[ipc::kMaxPassedFds + 1] = {event.Get(), event.Get(), event.Get(), event.Get(), event.Get()};
+    const int tooMany[ipc::kMaxPassedFds + 1] = {event.Get(), event.Get(), event.Get(), event.Get(),
+                                                 event.Get()};
     EXPECT_EQ(ipc::SendPacket(one.Get(), Bytes{1}, tooMany, kMax), ipc::PacketResult::Failed);
     EXPECT_EQ(ipc::SendPacket(one.Get(), Bytes(kMax + 1, 0), {}, kMax), ipc::PacketResult::Failed);
     // A sender with a larger limit than the receiver's: the receiver refuses the packet.

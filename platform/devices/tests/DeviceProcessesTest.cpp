@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/handle_table.h"
+#include "platform/devices/devices.h"
+#include "platform/kernel32/process/processes.h"
+#include "platform/kernel32/sync/waits.h"
 #include "testing/DeviceChangeLog.h"
 #include "testing/FreshPrefix.h"
 #include "testing/HelperProgram.h"
-#include "testing/ScannerDevices.h"
-#include "platform/devices/devices.h"
-#include "platform/core/handle_table.h"
-#include "platform/kernel32/process/processes.h"
-#include "platform/kernel32/sync/waits.h"
 #include "testing/RegistrySeed.h"
+#include "testing/ScannerDevices.h"
 
 namespace {
 

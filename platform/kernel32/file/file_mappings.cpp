@@ -5,17 +5,17 @@
 
 #include <cerrno>
 
-#include "platform/winapi/errors.h"
 #include "platform/advapi32/impersonation.h"
+#include "platform/advapi32/object_security.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
-#include "platform/kernel32/file/sealed_memory.h"
-#include "platform/advapi32/object_security.h"
-#include "platform/kernel32/file/section.h"
-#include "platform/core/server_holding.h"
 #include "platform/core/server_connection.h"
+#include "platform/core/server_holding.h"
 #include "platform/core/win32_error.h"
+#include "platform/kernel32/file/sealed_memory.h"
+#include "platform/kernel32/file/section.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

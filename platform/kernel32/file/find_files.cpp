@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/file/files.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/kernel_object.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/file/files.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -81,7 +81,8 @@ bool FillEntry(const std::string& folder, const std::u16string& name, WIN32_FIND
 bool ListMatches(const std::string& folder, std::u16string_view pattern,
                  std::vector<WIN32_FIND_DATAW>& matches) {
     // Closed on every path, also when a name cannot be converted for want of memory.
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
+                                                  ::closedir);
     if (dir == nullptr) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : FileErrorFromErrno(errno, folder));
         return false;
@@ -141,7 +142,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         }
         const std::u16string_view path(lpFileName);
         const std::size_t slash = path.find_last_of(u"\\/");
-        const std::u16string_view pattern = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+        const std::u16string_view pattern =
+            slash == std::u16string_view::npos ? path : path.substr(slash + 1);
         if (pattern.empty()) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;

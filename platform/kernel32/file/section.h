@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/winapi/access_rights.h"
 #include "platform/core/kernel_object.h"
 #include "platform/core/server_holding.h"
 #include "platform/core/unique_fd.h"
+#include "platform/winapi/access_rights.h"
 
 namespace platform {
 

@@ -7,11 +7,11 @@
 #include <map>
 #include <mutex>
 
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/file/file_mappings.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/file/section.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -90,11 +90,12 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
-        const std::size_t length =
-            dwNumberOfBytesToMap != 0 ? dwNumberOfBytesToMap : static_cast<std::size_t>(section->Size() - offset);
+        const std::size_t length = dwNumberOfBytesToMap != 0
+                                       ? dwNumberOfBytesToMap
+                                       : static_cast<std::size_t>(section->Size() - offset);
         const int protection = (wanted & FILE_MAP_WRITE) != 0 ? PROT_READ | PROT_WRITE : PROT_READ;
-        void* base =
-            ::mmap(nullptr, length, protection, MAP_SHARED, section->Descriptor(), static_cast<off_t>(offset));
+        void* base = ::mmap(nullptr, length, protection, MAP_SHARED, section->Descriptor(),
+                            static_cast<off_t>(offset));
         if (base == MAP_FAILED) {
             SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;

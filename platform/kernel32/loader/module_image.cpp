@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/kernel32/loader/module_search.h"
 #include "platform/core/image_files.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/loader/module_search.h"
 #include "platform/text/unicode.h"
 
 namespace platform {

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/shell32/known_folders.h"
+#include "platform/core/prefix.h"
 #include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/path_variable.h"
-#include "platform/core/prefix.h"
+#include "platform/shell32/known_folders.h"
 
 namespace platform {
 namespace {

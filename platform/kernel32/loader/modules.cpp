@@ -13,13 +13,13 @@
 
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
-#include "platform/kernel32/loader/builtin_modules.h"
-#include "platform/winapi/errors.h"
-#include "platform/shell32/known_folders.h"
-#include "platform/kernel32/loader/module_image.h"
 #include "platform/core/image_files.h"
+#include "platform/kernel32/loader/builtin_modules.h"
+#include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/module_search.h"
+#include "platform/shell32/known_folders.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -304,7 +304,8 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
 
 BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
     return platform::GuardLastError(FALSE, [&]() -> BOOL {
-        constexpr DWORD kKnownFlags = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+        constexpr DWORD kKnownFlags = GET_MODULE_HANDLE_EX_FLAG_PIN |
+                                      GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
                                       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
         const bool pin = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0;
         const bool unchanged = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) != 0;

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/winapi/errors.h"
+#include "platform/core/entry_guard.h"
 #include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/text/unicode.h"
-#include "platform/core/entry_guard.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

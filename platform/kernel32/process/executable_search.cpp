@@ -8,11 +8,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/winapi/errors.h"
+#include "platform/core/prefix.h"
 #include "platform/kernel32/file/files.h"
 #include "platform/kernel32/loader/module_search.h"
 #include "platform/text/text_helpers.h"
-#include "platform/core/prefix.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

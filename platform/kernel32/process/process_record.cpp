@@ -11,9 +11,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/core/win32_error.h"
 #include "platform/kernel32/process/child_reaper.h"
 #include "platform/winapi/errors.h"
-#include "platform/core/win32_error.h"
 
 namespace platform {
 namespace {

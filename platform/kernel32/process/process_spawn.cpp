@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/close_range.h>
-#include <sys/wait.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +13,8 @@
 
 #include "platform/core/host_environment.h"
 #include "platform/kernel32/environment.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -117,8 +117,9 @@ int SpawnAs(const SpawnCredentials& as, const std::string& executable, char* con
             ::signal(signal, SIG_DFL);
         }
         int error = 0;
-        if (::setgroups(as.groups.size(), as.groups.data()) != 0 || ::setresgid(as.gid, as.gid, as.gid) != 0 ||
-            ::setresuid(as.uid, as.uid, as.uid) != 0 || (directory != nullptr && ::chdir(directory) != 0)) {
+        if (::setgroups(as.groups.size(), as.groups.data()) != 0 ||
+            ::setresgid(as.gid, as.gid, as.gid) != 0 || ::setresuid(as.uid, as.uid, as.uid) != 0 ||
+            (directory != nullptr && ::chdir(directory) != 0)) {
             error = errno;
         } else {
             ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);

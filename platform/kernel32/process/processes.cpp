@@ -13,18 +13,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/msvcrt/command_line.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/process/executable_search.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
 #include "platform/core/handle_table.h"
-#include "platform/kernel32/loader/module_image.h"
 #include "platform/core/prefix.h"
 #include "platform/core/win32_error.h"
+#include "platform/kernel32/loader/module_image.h"
+#include "platform/kernel32/process/executable_search.h"
 #include "platform/kernel32/process/process_record.h"
 #include "platform/kernel32/process/process_spawn.h"
+#include "platform/msvcrt/command_line.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -136,7 +136,8 @@ DWORD StartProcess(LPCWSTR applicationName, LPCWSTR commandLineText, LPCWSTR cur
         return folderError;
     }
     pid_t pid = 0;
-    const DWORD spawnError = SpawnProcess(program.hostPath, HostArguments(commandLine), folder, pid, credentials);
+    const DWORD spawnError =
+        SpawnProcess(program.hostPath, HostArguments(commandLine), folder, pid, credentials);
     if (spawnError != ERROR_SUCCESS) {
         return spawnError;
     }
@@ -155,7 +156,8 @@ BOOL platform::CreateProcessAs(const SpawnCredentials* credentials, LPCWSTR lpAp
             return Fail(ERROR_INVALID_PARAMETER);
         }
         std::shared_ptr<ProcessRecord> record;
-        const DWORD error = StartProcess(lpApplicationName, lpCommandLine, lpCurrentDirectory, credentials, record);
+        const DWORD error =
+            StartProcess(lpApplicationName, lpCommandLine, lpCurrentDirectory, credentials, record);
         if (error != ERROR_SUCCESS) {
             return Fail(error);
         }
@@ -181,8 +183,8 @@ BOOL platform::CreateProcessAs(const SpawnCredentials* credentials, LPCWSTR lpAp
 BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
                     LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
-    return platform::CreateProcessAs(nullptr, lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
-                                     lpCurrentDirectory, lpProcessInformation);
+    return platform::CreateProcessAs(nullptr, lpApplicationName, lpCommandLine, dwCreationFlags,
+                                     lpEnvironment, lpCurrentDirectory, lpProcessInformation);
 }
 
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {

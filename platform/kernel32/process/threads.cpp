@@ -11,12 +11,12 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/handle_table.h"
-#include "platform/kernel32/process/thread_detach.h"
 #include "platform/core/win32_error.h"
+#include "platform/kernel32/process/thread_detach.h"
 #include "platform/user32/message_queue.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/sync/named_objects.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {
@@ -79,7 +79,8 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, 
     return platform::GuardLastError(nullptr, [&]() -> HANDLE {
         if (lpName != nullptr && *lpName != 0) {
             return platform::CreateNamedEvent(std::u16string_view(lpName, platform::WideLength(lpName)),
-                                              lpEventAttributes, bManualReset != FALSE, bInitialState != FALSE);
+                                              lpEventAttributes, bManualReset != FALSE,
+                                              bInitialState != FALSE);
         }
         auto event = std::make_shared<platform::LocalEvent>(bManualReset != FALSE, bInitialState != FALSE);
         if (!event->Fd().IsValid()) {

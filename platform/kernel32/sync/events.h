@@ -2,8 +2,8 @@
 // named ones come from the platform server (named_objects.h) and implement the same interface.
 #pragma once
 
-#include "platform/winapi/access_rights.h"
 #include "platform/core/kernel_object.h"
+#include "platform/winapi/access_rights.h"
 #include "platform/winapi/types.h"
 
 constexpr ACCESS_MASK EVENT_MODIFY_STATE = 0x0002;

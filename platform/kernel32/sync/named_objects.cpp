@@ -3,15 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/winapi/errors.h"
 #include "platform/advapi32/impersonation.h"
-#include "platform/kernel32/sync/events.h"
+#include "platform/advapi32/object_security.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
-#include "platform/advapi32/object_security.h"
-#include "platform/kernel32/sync/semaphores.h"
 #include "platform/core/server_holding.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/sync/semaphores.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

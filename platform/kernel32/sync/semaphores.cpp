@@ -3,12 +3,12 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/sync/named_objects.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/kernel32/clock.h"
-#include "platform/winapi/errors.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/wait_annotations.h"
+#include "platform/kernel32/clock.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

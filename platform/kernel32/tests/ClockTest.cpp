@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/handle_table.h"
+#include "platform/core/prefix.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/sync/events.h"
-#include "platform/core/handle_table.h"
-#include "platform/user32/messages.h"
-#include "platform/core/prefix.h"
-#include "testing/FastClock.h"
 #include "platform/kernel32/sync/waits.h"
+#include "platform/user32/messages.h"
+#include "testing/FastClock.h"
 #include "testing/TestPrefix.h"
 
 extern char** environ;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/text/charset.h"
 #include "platform/kernel32/codepage.h"
+#include "platform/text/charset.h"
 #include "platform/winapi/errors.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/locale_info.h"
 #include "platform/advapi32/registry/registry.h"
+#include "platform/kernel32/locale_info.h"
+#include "platform/winapi/errors.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ protected:
                                   nullptr),
                   ERROR_SUCCESS);
         if (geoId) {
-            RegSetValueExW(key, u"Nation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*geoId), sizeof(DWORD));
+            RegSetValueExW(key, u"Nation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*geoId),
+                           sizeof(DWORD));
         } else {
             RegDeleteValueW(key, u"Nation");
         }

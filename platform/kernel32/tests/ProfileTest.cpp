@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/TestFiles.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/profile.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

@@ -12,8 +12,12 @@ TEST(ThreadLocaleTest, HostLocaleNamesGiveTheirIdentifiers) {
     const struct {
         const char* name;
         LCID lcid;
-    } cases[] = {{"de_DE.UTF-8", 0x0407}, {"fr_CA", 0x0C0C}, {"en_GB.UTF-8@euro", 0x0809},
-                 {"ja_JP.eucJP", 0x0411}, {"C", 0},          {"", 0},
+    } cases[] = {{"de_DE.UTF-8", 0x0407},
+                 {"fr_CA", 0x0C0C},
+                 {"en_GB.UTF-8@euro", 0x0809},
+                 {"ja_JP.eucJP", 0x0411},
+                 {"C", 0},
+                 {"", 0},
                  {"xx_YY", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.lcid, platform::LcidOfLocaleName(c.name)) << c.name;

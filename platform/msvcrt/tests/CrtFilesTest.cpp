@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "testing/TestFiles.h"
 #include "platform/msvcrt/crt_files.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "XmlTestSupport.h"
-#include "platform/text/unicode.h"
 #include "platform/msxml6/xml_schema_cache.h"
+#include "platform/text/unicode.h"
 
 namespace {
 

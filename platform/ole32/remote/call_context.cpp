@@ -71,7 +71,8 @@ HRESULT CoTestCancel() {
         return S_OK;
     }
     pollfd connection{caller.connection, POLLRDHUP, 0};
-    if (::poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (::poll(&connection, 1, 0) > 0 &&
+        (connection.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
         return RPC_E_CALL_CANCELED;
     }
     return S_OK;

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "platform/ole32/com_errors.h"
 #include "platform/core/ipc_socket.h"
+#include "platform/ole32/com_errors.h"
 
 namespace platform {
 namespace {

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ole32/remote/channel_frame.h"
 #include "platform/core/unique_fd.h"
+#include "platform/ole32/remote/channel_frame.h"
 
 namespace platform {
 

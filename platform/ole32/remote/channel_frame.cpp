@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::size_t kMaxFrameBytes = kMaxCallBytes + kChannelRequestHeaderBytes;
 
-template <class Header> std::vector<std::uint8_t> EncodeFrame(const Header& header, const std::vector<std::uint8_t>& body) {
+template <class Header>
+std::vector<std::uint8_t> EncodeFrame(const Header& header, const std::vector<std::uint8_t>& body) {
     ipc::FieldWriter writer;
     writer(header);
     writer.Raw(body.data(), body.size());

@@ -63,7 +63,9 @@ struct InterfaceBody {
 struct ResultAnswer {
     HRESULT result = S_OK;
 
-    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) { visit(self.result); }
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.result);
+    }
 };
 
 // The server's answer and the object that it made for the calling connection (0 for none).

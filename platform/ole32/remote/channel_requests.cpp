@@ -52,7 +52,8 @@ std::uint64_t ChannelRequests::ExportToCaller(void* pointer, REFIID riid) {
     return t_callExports->Export(pointer, riid, channel);
 }
 
-ChannelReply ChannelRequests::ServeQueryInterface(const ChannelPeer& peer, const ChannelRequestHeader& header) {
+ChannelReply ChannelRequests::ServeQueryInterface(const ChannelPeer& peer,
+                                                  const ChannelRequestHeader& header) {
     HRESULT result = S_OK;
     m_exports.Interface(header.object, header.iid, peer.id, &result);
     if (result == RPC_E_DISCONNECTED) {
@@ -81,7 +82,8 @@ ChannelReply ChannelRequests::ServeCall(const ChannelPeer& peer, const ChannelRe
     {
         ExportedObjects* const outer = t_callExports;
         t_callExports = &m_exports;
-        const ComCallScope scope(ComCaller{static_cast<DWORD>(peer.processId), peer.userId, peer.socket}, peer.id);
+        const ComCallScope scope(ComCaller{static_cast<DWORD>(peer.processId), peer.userId, peer.socket},
+                                 peer.id);
         try {
             status = entry.callStub(pointer, header.slot, body, out);
         } catch (...) {

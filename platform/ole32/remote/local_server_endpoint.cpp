@@ -12,10 +12,10 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/ole32/com_errors.h"
-#include "platform/user32/messages.h"
 #include "platform/core/ipc_socket.h"
 #include "platform/kernel32/process/threads.h"
+#include "platform/ole32/com_errors.h"
+#include "platform/user32/messages.h"
 
 namespace platform {
 namespace {
@@ -311,7 +311,8 @@ void LocalServerEndpoint::RunOne() {
 }
 
 void LocalServerEndpoint::Serve(Channel& channel, const std::vector<std::uint8_t>& frame) {
-    const ChannelReply reply = m_requests.Serve(ChannelPeer{channel.id, channel.processId, channel.userId, channel.socket.Get()}, frame);
+    const ChannelReply reply = m_requests.Serve(
+        ChannelPeer{channel.id, channel.processId, channel.userId, channel.socket.Get()}, frame);
     switch (reply.action) {
     case ChannelReply::Action::None:
         return;

@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ole32/remote/channel_requests.h"
-#include "platform/ole32/remote/exported_objects.h"
 #include "platform/core/event_fd.h"
 #include "platform/core/unique_fd.h"
+#include "platform/ole32/remote/channel_requests.h"
+#include "platform/ole32/remote/exported_objects.h"
 #include "platform/winapi/types.h"
 
 namespace platform {

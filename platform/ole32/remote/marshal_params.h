@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/remote/marshal_buffer.h"
+#include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ole32/registry_text.h"
 #include "platform/advapi32/registry/registry.h"
-#include "platform/text/unicode.h"
 #include "platform/core/entry_guard.h"
+#include "platform/ole32/registry_text.h"
+#include "platform/text/unicode.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ HRESULT NdrDllRegisterProxy(HMODULE hDll, const ProxyFileInfo** pProxyFileList, 
         const std::u16string classKey = u"CLSID\\" + proxyClass;
         LSTATUS status = WriteKey(classKey, nullptr, u"PSFactoryBuffer");
         if (status == ERROR_SUCCESS) {
-            status = WriteKey(classKey + u"\\InprocServer32", nullptr, std::u16string_view(modulePath, length));
+            status =
+                WriteKey(classKey + u"\\InprocServer32", nullptr, std::u16string_view(modulePath, length));
         }
         if (status == ERROR_SUCCESS) {
             status = WriteKey(classKey + u"\\InprocServer32", u"ThreadingModel", u"Both");

@@ -5,10 +5,10 @@
 // InprocServer32 names the module, with ThreadingModel "Both".
 #pragma once
 
-#include "platform/oleaut32/bstr.h"
+#include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/com_types.h"
-#include "platform/kernel32/loader/modules.h"
+#include "platform/oleaut32/bstr.h"
 
 struct ProxyInterfaceInfo {
     const IID* piid;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/com/ComServerFixture.h"
 #include "platform/ole32/guid_strings.h"
 #include "platform/ole32/local_server_hook.h"
 #include "testing/RegistrySeed.h"
+#include "testing/com/ComServerFixture.h"
 
 namespace {
 

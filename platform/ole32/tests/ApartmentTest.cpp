@@ -5,13 +5,13 @@
 #include <chrono>
 #include <thread>
 
-#include "testing/com/ComTestSupport.h"
+#include "platform/advapi32/security_descriptor.h"
+#include "platform/kernel32/os_version.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/com_security.h"
-#include "platform/advapi32/security_descriptor.h"
 #include "platform/ole32/global_interface_table.h"
-#include "platform/kernel32/os_version.h"
+#include "testing/com/ComTestSupport.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // revoked entry is gone with its reference.
 #include <gtest/gtest.h>
 
-#include "testing/com/ComTestSupport.h"
-#include "testing/com/TestObjects.h"
+#include "platform/atl/git_ptr.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
-#include "platform/atl/git_ptr.h"
 #include "platform/ole32/global_interface_table.h"
+#include "testing/com/ComTestSupport.h"
+#include "testing/com/TestObjects.h"
 
 namespace {
 

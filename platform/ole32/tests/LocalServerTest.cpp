@@ -15,10 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/FastClock.h"
-#include "testing/com/ComTestSupport.h"
-#include "testing/com/TestObjects.h"
-#include "testing/com/localserver/LocalTestInterface.h"
+#include "platform/core/prefix.h"
+#include "platform/kernel32/process/processes.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/class_factory.h"
@@ -27,12 +25,14 @@
 #include "platform/ole32/remote/channel_frame.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"
-#include "platform/winapi/guid.h"
-#include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
-#include "platform/kernel32/process/processes.h"
 #include "platform/user32/messages.h"
+#include "platform/winapi/guid.h"
+#include "testing/FastClock.h"
 #include "testing/RegistrySeed.h"
+#include "testing/com/ComTestSupport.h"
+#include "testing/com/TestObjects.h"
+#include "testing/com/localserver/LocalTestInterface.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ std::u16string ClassKey(const CLSID& clsid) {
 
 // A program of testing/com/localserver, as a Windows path in quotes.
 std::u16string QuotedProgram(const char* name) {
-    return u"\"" + platform::ToWindowsPath((std::filesystem::path(KRN_COM_TEST_PROGRAM_DIR) / name).string()) + u"\"";
+    return u"\"" +
+           platform::ToWindowsPath((std::filesystem::path(KRN_COM_TEST_PROGRAM_DIR) / name).string()) + u"\"";
 }
 
 void RegisterTestServer(const std::u16string& options = u"") {
@@ -115,8 +116,7 @@ bool Eventually(Condition condition, std::chrono::seconds limit = std::chrono::s
 }
 
 // Runs the calling thread's messages, as a server's main thread does, until the condition holds.
-template <class Condition>
-bool DispatchUntil(Condition condition) {
+template <class Condition> bool DispatchUntil(Condition condition) {
     return Eventually([&] {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "testing/com/ComServerFixture.h"
 #include "platform/ole32/guid_strings.h"
 #include "platform/ole32/moniker.h"
+#include "testing/com/ComServerFixture.h"
 
 namespace {
 

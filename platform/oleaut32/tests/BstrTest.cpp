@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/oleaut32/bstr.h"
-#include "platform/comsupp/bstr_t.h"
 #include "platform/atl/ccombstr.h"
+#include "platform/comsupp/bstr_t.h"
+#include "platform/oleaut32/bstr.h"
 
 namespace {
 

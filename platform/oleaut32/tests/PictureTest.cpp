@@ -19,7 +19,8 @@ IPicture* IconPicture(HICON icon, BOOL own) {
     description.picType = PICTYPE_ICON;
     description.icon.hicon = icon;
     IPicture* picture = nullptr;
-    EXPECT_EQ(OleCreatePictureIndirect(&description, IID_IPicture, own, reinterpret_cast<void**>(&picture)), S_OK);
+    EXPECT_EQ(OleCreatePictureIndirect(&description, IID_IPicture, own, reinterpret_cast<void**>(&picture)),
+              S_OK);
     return picture;
 }
 

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "testing/com/ComTestSupport.h"
-#include "platform/ole32/guid_strings.h"
-#include "platform/ole32/remote/proxy_registration.h"
-#include "platform/ole32/registry_text.h"
-#include "platform/oleaut32/type_library.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/ole32/guid_strings.h"
+#include "platform/ole32/registry_text.h"
+#include "platform/ole32/remote/proxy_registration.h"
+#include "platform/oleaut32/type_library.h"
 #include "testing/RegistrySeed.h"
+#include "testing/com/ComTestSupport.h"
 
 namespace {
 

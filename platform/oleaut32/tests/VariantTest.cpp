@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "testing/com/TestObjects.h"
 #include "platform/ole32/unknown.h"
 #include "platform/oleaut32/variant.h"
+#include "testing/com/TestObjects.h"
 
 namespace {
 

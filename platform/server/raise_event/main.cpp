@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     DWORD error = ERROR_SUCCESS;
     if (std::strcmp(argv[1], "power") == 0 && argc == 3) {
         error = platform::RaisePowerEvent(type, &services);
-    } else if (std::strcmp(argv[1], "session") == 0 && argc <= 4 && (argc == 3 || ReadNumber(argv[3], &session))) {
+    } else if (std::strcmp(argv[1], "session") == 0 && argc <= 4 &&
+               (argc == 3 || ReadNumber(argv[3], &session))) {
         error = platform::RaiseSessionChange(type, session, &services);
     } else {
         return Usage();

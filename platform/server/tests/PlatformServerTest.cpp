@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "testing/ServerPeer.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/prefix.h"
 #include "platform/core/server_connection.h"
 #include "platform/core/server_protocol.h"
 #include "platform/core/server_socket.h"
-#include "platform/kernel32/sync/waits.h"
 #include "platform/core/wire_message.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/sync/waits.h"
+#include "platform/winapi/errors.h"
+#include "testing/ServerPeer.h"
 
 namespace {
 

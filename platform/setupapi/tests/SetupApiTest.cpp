@@ -9,15 +9,15 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/advapi32/registry/registry.h"
+#include "platform/devices/devices.h"
+#include "platform/setupapi/config_manager.h"
+#include "platform/setupapi/setup_api.h"
+#include "platform/user32/device_notifications.h"
 #include "testing/DeviceChangeLog.h"
 #include "testing/FreshPrefix.h"
-#include "testing/ScannerDevices.h"
-#include "platform/setupapi/config_manager.h"
-#include "platform/user32/device_notifications.h"
-#include "platform/devices/devices.h"
-#include "platform/advapi32/registry/registry.h"
-#include "platform/setupapi/setup_api.h"
 #include "testing/RegistrySeed.h"
+#include "testing/ScannerDevices.h"
 
 namespace {
 

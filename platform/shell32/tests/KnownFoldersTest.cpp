@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "testing/TestFiles.h"
 #include "platform/advapi32/user_names.h"
-#include "platform/winapi/errors.h"
-#include "platform/shell32/known_folders.h"
 #include "platform/kernel32/system_info.h"
+#include "platform/shell32/known_folders.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/winapi/errors.h"
 #include "platform/usb/remote/connection.h"
 #include "platform/usb/remote/protocol.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

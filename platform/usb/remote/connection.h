@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/winapi/types.h"
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
 #include "platform/usb/remote/protocol.h"
+#include "platform/winapi/types.h"
 
 namespace platform {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/core/prefix.h"
 #include "platform/core/ipc_fields.h"
 #include "platform/core/ipc_socket.h"
+#include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 
 namespace platform::usb_remote {

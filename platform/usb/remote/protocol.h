@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/winapi/types.h"
 #include "platform/core/ipc_fields.h"
 #include "platform/core/ipc_stream.h"
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
+#include "platform/winapi/types.h"
 
 namespace platform::usb_remote {
 

@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <mutex>
 
-#include "platform/winapi/errors.h"
 #include "platform/core/ipc_socket.h"
 #include "platform/core/win32_error.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/protocol.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 
 namespace platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/FastClock.h"
 #include "platform/win32.h"
+#include "testing/FastClock.h"
 #include "testing/ScriptedUsbBackend.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/ServerPeer.h"
-#include "platform/user32/device_notifications.h"
 #include "platform/text/unicode.h"
+#include "platform/user32/device_notifications.h"
+#include "testing/ServerPeer.h"
 
 namespace {
 

@@ -33,7 +33,8 @@ TEST(MessageBoxTest, AnswersWithTheDefaultButtonAndLogs) {
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_NE(std::string::npos,
-              text.str().find("INFORMATION MessageBox category=0 id=1: ZH_0003_1: Could not open Service Manager\n"));
+              text.str().find(
+                  "INFORMATION MessageBox category=0 id=1: ZH_0003_1: Could not open Service Manager\n"));
     EXPECT_NE(std::string::npos, text.str().find("ERROR MessageBox category=0 id=4: ZH_0003_1:"));
 }
 

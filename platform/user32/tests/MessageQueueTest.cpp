@@ -3,13 +3,13 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/kernel32/clock.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/clock.h"
+#include "platform/kernel32/process/threads.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/sync/waits.h"
 #include "platform/user32/messages.h"
 #include "testing/TestThread.h"
-#include "platform/kernel32/process/threads.h"
-#include "platform/kernel32/sync/waits.h"
 
 namespace {
 

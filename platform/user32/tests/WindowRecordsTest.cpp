@@ -25,7 +25,8 @@ class WindowRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_hSheet = platform::CreateWindowRecord(nullptr, 0, RECT{100, 50, 500, 350}, true, &SheetProcedure);
-        m_hTab = platform::CreateWindowRecord(m_hSheet, ID_PROPSHEET_TABCONTROL, RECT{7, 7, 393, 300}, true, nullptr);
+        m_hTab = platform::CreateWindowRecord(m_hSheet, ID_PROPSHEET_TABCONTROL, RECT{7, 7, 393, 300}, true,
+                                              nullptr);
         m_hPage = platform::CreateWindowRecord(m_hSheet, 0, RECT{11, 28, 389, 296}, false, nullptr);
         m_hOK = platform::CreateWindowRecord(m_hSheet, IDOK, RECT{200, 310, 275, 333}, true, nullptr);
         ASSERT_NE(m_hOK, nullptr);

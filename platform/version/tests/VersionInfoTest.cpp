@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "testing/ModuleFixture.h"
-#include "testing/TestFiles.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/text/unicode.h"
 #include "platform/version/version_info.h"
 #include "platform/version/version_record.h"
+#include "platform/winapi/errors.h"
+#include "testing/ModuleFixture.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The GUID record and its registry text form.
 #include <gtest/gtest.h>
 
-#include "platform/winapi/guid.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/guid.h"
 
 namespace {
 

@@ -22,27 +22,28 @@ void ExpectAnswers(scannersim::ControlChannel& channel, std::initializer_list<Ca
 TEST(ControlChannelTest, CommandsSetTheDeviceAndQueriesReportIt) {
     sim::SimulatedScanner scanner(0x01B3);
     scannersim::ControlChannel channel(scanner);
-    ExpectAnswers(channel, {
-        {"key 50 90", "ok"},
-        {"panel 85", "ok"},
-        {"feed-buttons 1 0", "ok"},
-        {"sheets 3", "ok"},
-        {"cover 1", "ok"},
-        {"indicator", "indicator none"},
-        {"colors", "colors none"},
-        {"image", "image none"},
-        {"asleep", "asleep 0"},
-        {"timers", "timers 15 240"},
-        {"timers 1", "error unknown command timers"},
-        {"count TEST UNIT READY", "count 0"},
-        {"key 100", "error bad key data"},
-        {"key", "error unknown command key"},
-        {"panel zz", "error bad number zz"},
-        {"sheets 65", "error unknown command sheets"}, // more than the channel loads at once
-        {"panel 1 2", "error unknown command panel"},
-        {"", "error unknown command "},
-        {"lamp", "error unknown command lamp"},
-    });
+    ExpectAnswers(channel,
+                  {
+                      {"key 50 90", "ok"},
+                      {"panel 85", "ok"},
+                      {"feed-buttons 1 0", "ok"},
+                      {"sheets 3", "ok"},
+                      {"cover 1", "ok"},
+                      {"indicator", "indicator none"},
+                      {"colors", "colors none"},
+                      {"image", "image none"},
+                      {"asleep", "asleep 0"},
+                      {"timers", "timers 15 240"},
+                      {"timers 1", "error unknown command timers"},
+                      {"count TEST UNIT READY", "count 0"},
+                      {"key 100", "error bad key data"},
+                      {"key", "error unknown command key"},
+                      {"panel zz", "error bad number zz"},
+                      {"sheets 65", "error unknown command sheets"}, // more than the channel loads at once
+                      {"panel 1 2", "error unknown command panel"},
+                      {"", "error unknown command "},
+                      {"lamp", "error unknown command lamp"},
+                  });
     EXPECT_EQ(scanner.GetPanel().QueuedKeyEvents(), 2u);
     EXPECT_EQ(scanner.GetPanel().PanelState(), 0x85);
     EXPECT_EQ(scanner.GetPanel().FeedButtons(), 0x01);
@@ -53,24 +54,24 @@ TEST(ControlChannelTest, LoadsGeneratedSheetsRefillsAndCounts) {
     sim::SimulatedScanner scanner(0x01B3);
     scannersim::ControlChannel channel(scanner);
     ExpectAnswers(channel, {
-        {"refill", "error nothing loaded yet"},
-        {"count", "count 0"},
-        {"load 3 duplex 13200", "ok"},
-        {"count", "count 3"},
-        {"load 2 simplex", "ok"},
-        {"count", "count 5"},
-        {"refill", "ok"}, // the last load: two simplex sheets
-        {"count", "count 7"},
-        {"load 0 duplex", "error bad sheet count 0"},
-        {"load 10001 duplex", "error bad sheet count 10001"},
-        {"load x duplex", "error bad sheet count x"},
-        {"load 2 both", "error load takes simplex or duplex, not both"},
-        {"load 2 duplex -1", "error bad page length -1"},
-        {"load 2 duplex 120001", "error bad page length 120001"},
-        {"load 2 duplex 100 7", "error load takes <n> simplex|duplex [<length>]"},
-        {"refill now", "error refill takes nothing"},
-        {"count", "count 7"},
-    });
+                               {"refill", "error nothing loaded yet"},
+                               {"count", "count 0"},
+                               {"load 3 duplex 13200", "ok"},
+                               {"count", "count 3"},
+                               {"load 2 simplex", "ok"},
+                               {"count", "count 5"},
+                               {"refill", "ok"}, // the last load: two simplex sheets
+                               {"count", "count 7"},
+                               {"load 0 duplex", "error bad sheet count 0"},
+                               {"load 10001 duplex", "error bad sheet count 10001"},
+                               {"load x duplex", "error bad sheet count x"},
+                               {"load 2 both", "error load takes simplex or duplex, not both"},
+                               {"load 2 duplex -1", "error bad page length -1"},
+                               {"load 2 duplex 120001", "error bad page length 120001"},
+                               {"load 2 duplex 100 7", "error load takes <n> simplex|duplex [<length>]"},
+                               {"refill now", "error refill takes nothing"},
+                               {"count", "count 7"},
+                           });
     // In the order loaded, each load numbered from 1.
     const struct {
         unsigned number;
@@ -103,22 +104,23 @@ TEST(ControlChannelTest, PressesSensorsAndFaultsFromAnotherProcess) {
     EXPECT_EQ(panel.PanelState(), 0x03);
     EXPECT_EQ(panel.QueuedKeyEvents(), 1u);
 
-    ExpectAnswers(channel, {
-        {"sensor cover 1", "ok"},
-        {"sensor imprinter-door 1", "ok"},
-        {"fault jam 3", "ok"},
-        {"fault double-feed 5", "ok"},
-        {"fault status 12345678", "ok"},
-        {"press", "error press takes simplex|duplex [long] [F<n>]"},
-        {"press duplex F10", "error bad function F10"},
-        {"press duplex F0", "error bad function F0"},
-        {"press simplex long long", "error press takes simplex|duplex [long] [F<n>], not long"},
-        {"sensor lid 1", "error unknown sensor lid"},
-        {"sensor cover 2", "error sensor takes cover|imprinter-door <0|1>"},
-        {"fault jam 0", "error bad sheet number 0"},
-        {"fault melt 1", "error unknown fault melt"},
-        {"fault status xyz", "error bad status word xyz"},
-    });
+    ExpectAnswers(channel,
+                  {
+                      {"sensor cover 1", "ok"},
+                      {"sensor imprinter-door 1", "ok"},
+                      {"fault jam 3", "ok"},
+                      {"fault double-feed 5", "ok"},
+                      {"fault status 12345678", "ok"},
+                      {"press", "error press takes simplex|duplex [long] [F<n>]"},
+                      {"press duplex F10", "error bad function F10"},
+                      {"press duplex F0", "error bad function F0"},
+                      {"press simplex long long", "error press takes simplex|duplex [long] [F<n>], not long"},
+                      {"sensor lid 1", "error unknown sensor lid"},
+                      {"sensor cover 2", "error sensor takes cover|imprinter-door <0|1>"},
+                      {"fault jam 0", "error bad sheet number 0"},
+                      {"fault melt 1", "error unknown fault melt"},
+                      {"fault status xyz", "error bad status word xyz"},
+                  });
     EXPECT_TRUE(scanner.Sense().CoverOpen());
     EXPECT_TRUE(scanner.Sense().ImprinterDoorOpen());
     EXPECT_EQ(scanner.GetFaults().StatusWord(), std::optional<DWORD>(0x12345678));

@@ -25,7 +25,8 @@ namespace {
 // The simulator this folder builds.
 class Simulator : public test_simulator::Simulator {
 public:
-    explicit Simulator(const std::vector<std::string>& arguments) : test_simulator::Simulator(KRN_SCANNERSIM, arguments) {}
+    explicit Simulator(const std::vector<std::string>& arguments)
+        : test_simulator::Simulator(KRN_SCANNERSIM, arguments) {}
 };
 
 constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
@@ -170,7 +171,8 @@ TEST(ScannerSimTest, OneSimulatorPerDeviceAndNoneLeftBehind) {
 }
 
 TEST(ScannerSimTest, LoadsTheHopperFromItsCommandLineAndItsControlChannel) {
-    Simulator simulator({"--pid", "01B3", "--instance", "LOAD1", "--sheets", "3", "--duplex", "--page-length", "6000"});
+    Simulator simulator(
+        {"--pid", "01B3", "--instance", "LOAD1", "--sheets", "3", "--duplex", "--page-length", "6000"});
     ASSERT_TRUE(simulator.ReadyLine().has_value()) << "the simulator did not come up";
     EXPECT_EQ(simulator.Ask("count"), std::optional<std::string>("count 3"));
     EXPECT_EQ(simulator.Ask("load 2 simplex"), std::optional<std::string>("ok"));

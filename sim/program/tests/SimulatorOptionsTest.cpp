@@ -47,9 +47,9 @@ namespace {
 
 TEST(SimulatorOptionsTest, TakesTheIdentityTimersPowerEventAndInstaller) {
     std::string error;
-    auto options = ParseSimulatorOptions({"--pid", "01B3", "--model", "QL6610", "--revision", "1.05", "--serial",
-                                          "SN-1", "--sleep", "30", "--off", "0", "--power-event", "--installer",
-                                          "/bin/true", "--driver-key", "0007"},
+    auto options = ParseSimulatorOptions({"--pid", "01B3", "--model", "QL6610", "--revision", "1.05",
+                                          "--serial", "SN-1", "--sleep", "30", "--off", "0", "--power-event",
+                                          "--installer", "/bin/true", "--driver-key", "0007"},
                                          &error);
     ASSERT_TRUE(options.has_value()) << error;
     EXPECT_EQ(options->model, "QL6610");
@@ -61,7 +61,8 @@ TEST(SimulatorOptionsTest, TakesTheIdentityTimersPowerEventAndInstaller) {
     EXPECT_EQ(options->installer, "/bin/true");
     EXPECT_EQ(options->driverKey, u"0007");
 
-    options = ParseSimulatorOptions({"--pid", "01B3", "--firmware-after", "2.00", "--refuse-chunk", "2"}, &error);
+    options =
+        ParseSimulatorOptions({"--pid", "01B3", "--firmware-after", "2.00", "--refuse-chunk", "2"}, &error);
     ASSERT_TRUE(options.has_value()) << error;
     EXPECT_EQ(options->firmwareAfter, "2.00");
     EXPECT_EQ(options->refusedChunk, 2);
@@ -93,7 +94,8 @@ TEST(SimulatorOptionsTest, RefusesIdentitiesAndTimesThatDoNotFit) {
     };
     for (const auto& arguments : cases) {
         std::string error;
-        EXPECT_FALSE(ParseSimulatorOptions(arguments, &error).has_value()) << ::testing::PrintToString(arguments);
+        EXPECT_FALSE(ParseSimulatorOptions(arguments, &error).has_value())
+            << ::testing::PrintToString(arguments);
         EXPECT_FALSE(error.empty());
     }
 }
@@ -104,8 +106,8 @@ namespace {
 
 TEST(SimulatorOptionsTest, TakesTheSheetsToLoad) {
     std::string error;
-    auto options =
-        ParseSimulatorOptions({"--pid", "01B3", "--sheets", "3", "--duplex", "--page-length", "13200"}, &error);
+    auto options = ParseSimulatorOptions(
+        {"--pid", "01B3", "--sheets", "3", "--duplex", "--page-length", "13200"}, &error);
     ASSERT_TRUE(options.has_value()) << error;
     EXPECT_EQ(options->sheets, 3u);
     EXPECT_TRUE(options->duplex);
@@ -117,15 +119,13 @@ TEST(SimulatorOptionsTest, TakesTheSheetsToLoad) {
     EXPECT_FALSE(options->duplex);
 
     const std::vector<std::vector<std::string>> refused = {
-        {"--pid", "01B3", "--sheets", "0"},
-        {"--pid", "01B3", "--sheets", "10001"},
-        {"--pid", "01B3", "--sheets", "two"},
-        {"--pid", "01B3", "--sheets", "2", "--page-length", "120001"},
-        {"--pid", "01B3", "--duplex"},
-        {"--pid", "01B3", "--page-length", "100"},
+        {"--pid", "01B3", "--sheets", "0"},   {"--pid", "01B3", "--sheets", "10001"},
+        {"--pid", "01B3", "--sheets", "two"}, {"--pid", "01B3", "--sheets", "2", "--page-length", "120001"},
+        {"--pid", "01B3", "--duplex"},        {"--pid", "01B3", "--page-length", "100"},
     };
     for (const auto& arguments : refused) {
-        EXPECT_FALSE(ParseSimulatorOptions(arguments, &error).has_value()) << ::testing::PrintToString(arguments);
+        EXPECT_FALSE(ParseSimulatorOptions(arguments, &error).has_value())
+            << ::testing::PrintToString(arguments);
     }
 }
 

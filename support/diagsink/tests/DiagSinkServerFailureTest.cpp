@@ -8,12 +8,12 @@ namespace {
 
 struct FailureCase {
     const char* name;
-    const char16_t* key;    // which interface's calls fail
-    const char16_t* calls;  // their positions after IDispatch
-    DWORD registeredLevel;  // what RegisterFeature answers for "USB Device" (level 5 configured)
-    DWORD loadedDataLevel;  // what the connection's load set for "USB Device.Data" (4 configured)
+    const char16_t* key;   // which interface's calls fail
+    const char16_t* calls; // their positions after IDispatch
+    DWORD registeredLevel; // what RegisterFeature answers for "USB Device" (level 5 configured)
+    DWORD loadedDataLevel; // what the connection's load set for "USB Device.Data" (4 configured)
     bool emitterLoaded;
-    bool followsChanges;    // advised, so a later change is loaded once the server recovers
+    bool followsChanges; // advised, so a later change is loaded once the server recovers
 };
 
 const FailureCase kCases[] = {

@@ -136,7 +136,8 @@ TEST_F(DiagSinkTest, EmitterSwitchesWhileLinesFlow) {
         loggers.emplace_back([&stop, n] {
             CUsbDeviceClient client;
             for (int i = 0; !stop.load(); ++i) {
-                client.Info((u"flow " + platform::Utf8ToUtf16(std::to_string(n) + "." + std::to_string(i))).c_str());
+                client.Info(
+                    (u"flow " + platform::Utf8ToUtf16(std::to_string(n) + "." + std::to_string(i))).c_str());
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });

@@ -24,7 +24,8 @@
 
 namespace diagsink_tests {
 
-inline constexpr char16_t kServerPath[] = u"C:\\Program Files\\Common Files\\Morvaleen\\DiagConfig\\orvdiagcfg.dll";
+inline constexpr char16_t kServerPath[] =
+    u"C:\\Program Files\\Common Files\\Morvaleen\\DiagConfig\\orvdiagcfg.dll";
 inline constexpr char16_t kCompany[] = u"Morvaleen";
 inline constexpr char16_t kModule[] = u"QL8872";
 inline constexpr char16_t kSection[] = u"Morvaleen\\QL8872";
@@ -49,7 +50,8 @@ inline bool InstallFile(const char* pszHostSource, std::u16string_view windowsTa
     // old file, which must not change under it.
     std::filesystem::path temporary = target;
     temporary += ".new";
-    if (!std::filesystem::copy_file(pszHostSource, temporary, std::filesystem::copy_options::overwrite_existing, ec)) {
+    if (!std::filesystem::copy_file(pszHostSource, temporary,
+                                    std::filesystem::copy_options::overwrite_existing, ec)) {
         return false;
     }
     std::filesystem::rename(temporary, target, ec);
@@ -76,8 +78,8 @@ struct EmittedLine {
 };
 
 inline std::vector<EmittedLine> ReadEmitted(const char16_t* pszEmitterName) {
-    const std::string file = platform::ToHostPath(std::u16string(emitter::kLogFolder) + pszEmitterName +
-                                                  emitter::kLogExtension);
+    const std::string file =
+        platform::ToHostPath(std::u16string(emitter::kLogFolder) + pszEmitterName + emitter::kLogExtension);
     std::ifstream in(file);
     std::vector<EmittedLine> lines;
     std::string raw;
@@ -95,7 +97,8 @@ inline std::vector<EmittedLine> ReadEmitted(const char16_t* pszEmitterName) {
         }
         lines.push_back({fields[0], fields[1], std::stoi(platform::Utf16ToUtf8(fields[2])),
                          static_cast<DWORD>(std::stoul(platform::Utf16ToUtf8(fields[3]))),
-                         static_cast<DWORD>(std::stoul(platform::Utf16ToUtf8(fields[4]))), fields[5], fields[6]});
+                         static_cast<DWORD>(std::stoul(platform::Utf16ToUtf8(fields[4]))), fields[5],
+                         fields[6]});
     }
     return lines;
 }
@@ -129,15 +132,15 @@ inline CLogInterface* PublishedLog() {
 // A line straight through the published log object, whatever the levels.
 inline void LogDirect(const std::u16string& feature, const std::u16string& text) {
     if (const CLogObjectHold log = GetProcessLogObject()->Hold()) {
-        log->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(), CLogInterface::GetTimeStamp().c_str(),
-                      feature.c_str(), text.c_str());
+        log->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(),
+                      CLogInterface::GetTimeStamp().c_str(), feature.c_str(), text.c_str());
     }
 }
 
 // Whether a line of the emitter's file ends in the text; without parsing, for large files.
 inline bool FileHasText(const char16_t* pszEmitterName, const std::u16string& text) {
-    const std::string file = platform::ToHostPath(std::u16string(emitter::kLogFolder) + pszEmitterName +
-                                                  emitter::kLogExtension);
+    const std::string file =
+        platform::ToHostPath(std::u16string(emitter::kLogFolder) + pszEmitterName + emitter::kLogExtension);
     std::ifstream in(file, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return content.find("\t" + platform::Utf16ToUtf8(text) + "\n") != std::string::npos;
@@ -217,7 +220,8 @@ protected:
 
     static void SetTestWords(DWORD dwLevel) {
         testing_support::FakeLogObject scratch;
-        for (const char16_t* name : {u"USB Device", u"USB Device.Data", u"Sync", u"Part", u"Not Listed", u"Probe"}) {
+        for (const char16_t* name :
+             {u"USB Device", u"USB Device.Data", u"Sync", u"Part", u"Not Listed", u"Probe"}) {
             scratch.LookupFeature(name)->store(dwLevel);
         }
     }

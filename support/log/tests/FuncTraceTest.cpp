@@ -3,8 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/winapi/errors.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
 #include "testing/support/FakeLogObject.h"
@@ -360,7 +360,8 @@ TEST_F(FuncTraceTest, HolderDeletesItsTraceAtScopeEndAndOnReplacement) {
         EXPECT_FALSE(empty);
         CFuncTraceHolder trace(MakeTrace(4, 0));
         EXPECT_TRUE(trace);
-        trace.Attach(new CFuncTrace(u"G", GetProcessLogObject(), &kFeature, &featureWord, &kDataFeature, &dataWord));
+        trace.Attach(
+            new CFuncTrace(u"G", GetProcessLogObject(), &kFeature, &featureWord, &kDataFeature, &dataWord));
         EXPECT_EQ(LinesOf(log),
                   (std::vector<Line>{Info(u"F Entered."), Info(u"G Entered."), Info(u"F Exited.")}));
     }

@@ -31,8 +31,9 @@ TEST(RunProcess, ExitCodesAndStartErrors) {
     EXPECT_EQ(RunProcessAndWait(test_helper::kProgram, test_helper::kFolder, u" exit 7", 0, -1), 7);
     EXPECT_EQ(RunProcessAndWait(test_helper::kProgram, test_helper::kFolder, u"sleep 500", 0, 0), 259)
         << "not waited for: still running";
-    EXPECT_EQ(RunProcessAndWait(u"C:\\Program Files\\Krn Tools\\missing.exe", test_helper::kFolder, u"", 0, 5),
-              static_cast<int>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(
+        RunProcessAndWait(u"C:\\Program Files\\Krn Tools\\missing.exe", test_helper::kFolder, u"", 0, 5),
+        static_cast<int>(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "testing/com/localserver/LocalTestInterface.h"
+#include "platform/core/prefix.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
-#include "platform/core/prefix.h"
 #include "platform/win32.h"
+#include "testing/com/localserver/LocalTestInterface.h"
 
 namespace {
 

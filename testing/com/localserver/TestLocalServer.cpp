@@ -13,15 +13,15 @@
 #include <string>
 #include <thread>
 
-#include "testing/com/localserver/LocalTestInterface.h"
+#include "platform/core/prefix.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/class_factory.h"
 #include "platform/ole32/com_object.h"
 #include "platform/ole32/local_server.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"
-#include "platform/core/prefix.h"
 #include "platform/win32.h"
+#include "testing/com/localserver/LocalTestInterface.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ DWORD WaitDispatchingCalls(HANDLE signal, DWORD timeoutMs) {
         }
     }
 }
-
 
 using SteadyClock = std::chrono::steady_clock;
 

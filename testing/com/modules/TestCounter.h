@@ -1,9 +1,9 @@
 // The test server's one class: a counter that fires an event on every change.
 #pragma once
 
-#include "testing/com/modules/TestServerInterfaces.h"
-#include "platform/ole32/com_object.h"
 #include "platform/atl/connection_point.h"
+#include "platform/ole32/com_object.h"
+#include "testing/com/modules/TestServerInterfaces.h"
 
 class CTestCounter : public ITestCounter, public IConnectionPointContainer, public platform::ComObjectRoot {
 public:

@@ -2,11 +2,11 @@
 // check and its self-registration through the registrar.
 #include <string>
 
-#include "testing/com/modules/TestCounter.h"
-#include "platform/ole32/class_factory.h"
 #include "platform/atl/module_registration.h"
 #include "platform/kernel32/environment.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/ole32/class_factory.h"
+#include "testing/com/modules/TestCounter.h"
 
 #define TEST_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -45,8 +45,8 @@ void NoteEvent(const char16_t* event) {
 
 HRESULT RunScript(bool doRegister) {
     return platform::RunModuleScript(g_instance, kScript,
-                                     {{u"CLSID", CLSID_TestCounter}, {u"UNSERVED", CLSID_TestUnserved}}, doRegister,
-                                     false);
+                                     {{u"CLSID", CLSID_TestCounter}, {u"UNSERVED", CLSID_TestUnserved}},
+                                     doRegister, false);
 }
 
 } // namespace
@@ -62,8 +62,8 @@ TEST_SERVER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 TEST_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return platform::GetModuleClassObject(rclsid, CLSID_TestCounter, &platform::ComObject<CTestCounter>::Create,
-                                          &g_locks, riid, ppv);
+    return platform::GetModuleClassObject(rclsid, CLSID_TestCounter,
+                                          &platform::ComObject<CTestCounter>::Create, &g_locks, riid, ppv);
 }
 
 TEST_SERVER_EXPORT HRESULT DllCanUnloadNow() {

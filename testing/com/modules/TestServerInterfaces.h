@@ -2,8 +2,8 @@
 // interface.
 #pragma once
 
-#include "platform/oleaut32/dispatch.h"
 #include "platform/ole32/unknown.h"
+#include "platform/oleaut32/dispatch.h"
 
 inline constexpr CLSID CLSID_TestCounter = {
     0x5A1E0C01, 0x7D3B, 0x4C2A, {0x9E, 0x11, 0x3F, 0x60, 0x2B, 0x8D, 0x41, 0x01}};

@@ -113,7 +113,8 @@ TEST_P(ImageFilesTest, PngShowsEveryPixelAsTheScannerMeantIt) {
 }
 
 TEST_P(ImageFilesTest, PnmShowsEveryPixelAsTheScannerMeantIt) {
-    const std::string path = (m_dir / (std::string("side.") + imagefiles::PnmExtension(m_image.layout))).string();
+    const std::string path =
+        (m_dir / (std::string("side.") + imagefiles::PnmExtension(m_image.layout))).string();
     std::string error;
     ASSERT_TRUE(imagefiles::WritePnm(path, m_image, &error)) << error;
     std::ifstream file(path, std::ios::binary);

@@ -8,10 +8,10 @@ namespace {
 
 TEST(ScanOptionsTest, TakesTheScanOptions) {
     std::string error;
-    const std::optional<ScanOptions> options =
-        ParseScanOptions({"--simulate", "--direct", "--sheets", "5", "--page-length", "6000", "--source", "back", "--mode", "grey",
-                          "--resolution", "200", "--jpeg", "--format", "pnm", "--output", "out"},
-                         &error);
+    const std::optional<ScanOptions> options = ParseScanOptions(
+        {"--simulate", "--direct", "--sheets", "5", "--page-length", "6000", "--source", "back", "--mode",
+         "grey", "--resolution", "200", "--jpeg", "--format", "pnm", "--output", "out"},
+        &error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->simulate);
     EXPECT_TRUE(options->direct);

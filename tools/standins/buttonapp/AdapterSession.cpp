@@ -26,7 +26,8 @@ std::string Hex(uint32_t value) {
 
 } // namespace
 
-AdapterSession::AdapterSession(IHardwareInterface* adapter, FILE* report) : m_adapter(adapter), m_report(report) {
+AdapterSession::AdapterSession(IHardwareInterface* adapter, FILE* report)
+    : m_adapter(adapter), m_report(report) {
     m_adapter->AddRef();
 }
 
@@ -111,7 +112,8 @@ int AdapterSession::RunJob(const JobSettings& settings) {
         }
         const HRESULT finished = m_adapter->Scan(PLSCAN_FINISH, &info, 0, nullptr, &written);
         if (FAILED(hr) || FAILED(finished)) {
-            outcome = Fail("page " + std::to_string(pages + 1) + " " + Hex(static_cast<uint32_t>(FAILED(hr) ? hr : finished)));
+            outcome = Fail("page " + std::to_string(pages + 1) + " " +
+                           Hex(static_cast<uint32_t>(FAILED(hr) ? hr : finished)));
             break;
         }
         if (!WritePage(settings, info, bytes, pages + 1)) {
@@ -129,12 +131,13 @@ int AdapterSession::RunJob(const JobSettings& settings) {
     return pages;
 }
 
-bool AdapterSession::WritePage(const JobSettings& settings, const _PLSCANINFO& info, const std::string& bytes, int index) {
+bool AdapterSession::WritePage(const JobSettings& settings, const _PLSCANINFO& info, const std::string& bytes,
+                               int index) {
     imagefiles::RasterImage image;
     image.width = static_cast<unsigned>(info.WidthPixels);
     image.bytesPerLine = static_cast<size_t>(info.WidthBytes);
     image.height = image.bytesPerLine == 0 ? 0 : static_cast<unsigned>(bytes.size() / image.bytesPerLine);
-    image.layout = info.PixelBits == 1 ? imagefiles::PixelLayout::Mono1
+    image.layout = info.PixelBits == 1    ? imagefiles::PixelLayout::Mono1
                    : info.PixelBits == 24 ? imagefiles::PixelLayout::Rgb24
                                           : imagefiles::PixelLayout::Gray8;
     image.data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -144,8 +147,8 @@ bool AdapterSession::WritePage(const JobSettings& settings, const _PLSCANINFO& i
         Fail("page " + std::to_string(index) + " not written: " + error);
         return false;
     }
-    std::fprintf(m_report, "page %d sheet %d side %d %ux%u %s\n", index, info.PagesScanned, info.ActiveSide, image.width,
-                 image.height, path.c_str());
+    std::fprintf(m_report, "page %d sheet %d side %d %ux%u %s\n", index, info.PagesScanned, info.ActiveSide,
+                 image.width, image.height, path.c_str());
     std::fflush(m_report);
     return true;
 }

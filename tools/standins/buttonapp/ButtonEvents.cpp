@@ -1,9 +1,9 @@
 #include "tools/standins/buttonapp/ButtonEvents.h"
 
+#include "platform/core/handle_table.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
-#include "platform/core/handle_table.h"
 #include "platform/text/format.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
@@ -22,13 +22,16 @@ std::u16string BareGuid(const CLSID& clsid) {
 
 } // namespace
 
-std::u16string ButtonEventName(const CLSID& adapter, const std::u16string& friendlyName, bool duplex, int function) {
+std::u16string ButtonEventName(const CLSID& adapter, const std::u16string& friendlyName, bool duplex,
+                               int function) {
     return platform::FormatWide(u"Global\\{%s}!%s!%s:F%d!%d", BareGuid(adapter).c_str(), friendlyName.c_str(),
-                                duplex ? u"DUPLEX" : u"SIMPLEX", function, duplex ? function + 8 : function - 1);
+                                duplex ? u"DUPLEX" : u"SIMPLEX", function,
+                                duplex ? function + 8 : function - 1);
 }
 
 std::u16string ConfigureEventName(const CLSID& adapter, const std::u16string& friendlyName) {
-    return platform::FormatWide(u"Global\\{%s}!%s!Configure", BareGuid(adapter).c_str(), friendlyName.c_str());
+    return platform::FormatWide(u"Global\\{%s}!%s!Configure", BareGuid(adapter).c_str(),
+                                friendlyName.c_str());
 }
 
 ButtonEvents::ButtonEvents(const CLSID& adapter, const std::u16string& friendlyName) {
@@ -75,7 +78,8 @@ std::optional<ButtonPress> ButtonEvents::Wait(DWORD timeoutMs) {
     for (int round = 0; round < 64; ++round) {
         const DWORD now = GetTickCount();
         const DWORD left = static_cast<int32_t>(deadline - now) > 0 ? deadline - now : 0;
-        const DWORD signalled = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, left);
+        const DWORD signalled =
+            WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, left);
         if (signalled >= WAIT_OBJECT_0 + handles.size()) {
             return std::nullopt; // time-out or failure
         }

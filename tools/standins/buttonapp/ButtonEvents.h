@@ -16,11 +16,12 @@ namespace buttonapp {
 
 struct ButtonPress {
     bool duplex = false;
-    int function = 0;     // 1 to 9
+    int function = 0;       // 1 to 9
     bool configure = false; // the Configure event was set with it
 };
 
-std::u16string ButtonEventName(const CLSID& adapter, const std::u16string& friendlyName, bool duplex, int function);
+std::u16string ButtonEventName(const CLSID& adapter, const std::u16string& friendlyName, bool duplex,
+                               int function);
 std::u16string ConfigureEventName(const CLSID& adapter, const std::u16string& friendlyName);
 
 class ButtonEvents {

@@ -22,8 +22,8 @@
 
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
-#include "platform/winapi/guid.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/guid.h"
 #include "tools/standins/buttonapp/AdapterCategory.h"
 #include "tools/standins/buttonapp/AdapterSession.h"
 #include "tools/standins/buttonapp/ButtonEvents.h"
@@ -109,8 +109,8 @@ int Run(const Options& options) {
         return 1;
     }
     IHardwareInterface* adapter = nullptr;
-    const HRESULT hr = CoCreateInstance(modules.front(), nullptr, CLSCTX_INPROC_SERVER, IID_IHardwareInterface,
-                                        reinterpret_cast<void**>(&adapter));
+    const HRESULT hr = CoCreateInstance(modules.front(), nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IHardwareInterface, reinterpret_cast<void**>(&adapter));
     if (FAILED(hr)) {
         std::printf("failed the module could not be created: 0x%08X\n", static_cast<unsigned>(hr));
         return 1;
@@ -149,7 +149,8 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (const std::optional<std::string> error = Parse(std::vector<std::string>(argv + 1, argv + argc), &options)) {
+    if (const std::optional<std::string> error =
+            Parse(std::vector<std::string>(argv + 1, argv + argc), &options)) {
         return Usage(*error);
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {

@@ -7,9 +7,9 @@
 
 #include "platform/advapi32/process_as_user.h"
 #include "platform/advapi32/tokens.h"
-#include "platform/msvcrt/command_line.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/process/processes.h"
+#include "platform/msvcrt/command_line.h"
 #include "platform/text/unicode.h"
 #include "platform/wtsapi32/wtsapi.h"
 
@@ -116,13 +116,14 @@ HRESULT CConsoleSessionLauncher::StartProcess(BSTR commandLine, DWORD flags, DWO
     HANDLE token = nullptr;
     BOOL started = FALSE;
     if (WTSQueryUserToken(WTSGetActiveConsoleSessionId(), &token)) {
-        started = CreateProcessAsUserW(token, nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                       &startup, &info);
+        started = CreateProcessAsUserW(token, nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                       nullptr, &startup, &info);
         const DWORD error = GetLastError();
         CloseHandle(token);
         SetLastError(error);
     } else if (GetLastError() == ERROR_PRIVILEGE_NOT_HELD) {
-        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &info);
     }
     if (!started) {
         return LastErrorResult();

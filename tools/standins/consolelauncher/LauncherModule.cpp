@@ -1,9 +1,9 @@
 // The module's entry points: its class object, its unload check and its self-registration.
 #include "ConsoleSessionLauncher.h"
-#include "platform/ole32/class_factory.h"
 #include "platform/atl/module_registration.h"
 #include "platform/atl/registrar.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/ole32/class_factory.h"
 
 #define LAUNCHER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -28,8 +28,8 @@ constexpr char16_t kScript[] = uR"(HKCR
 )";
 
 HRESULT RunScript(bool doRegister) {
-    return platform::RunModuleScript(g_instance, kScript, {{u"CLSID", CLSID_ConsoleSessionLauncher}}, doRegister,
-                                     AtlPerUserRegistrationSwitch());
+    return platform::RunModuleScript(g_instance, kScript, {{u"CLSID", CLSID_ConsoleSessionLauncher}},
+                                     doRegister, AtlPerUserRegistrationSwitch());
 }
 
 } // namespace
@@ -43,7 +43,8 @@ LAUNCHER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 LAUNCHER_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GetModuleClassObject(rclsid, CLSID_ConsoleSessionLauncher,
-                                          &platform::ComObject<CConsoleSessionLauncher>::Create, &g_locks, riid, ppv);
+                                          &platform::ComObject<CConsoleSessionLauncher>::Create, &g_locks,
+                                          riid, ppv);
 }
 
 LAUNCHER_EXPORT HRESULT DllCanUnloadNow() {

@@ -35,7 +35,8 @@ COrvDiagConfig::~COrvDiagConfig() {
 }
 
 HRESULT COrvDiagConfig::FinalConstruct() {
-    m_pWatcher = std::make_unique<CConfigFileWatcher>([this] { m_events.InvokeSinks(DISPID_OrvDiagConfigChanged, nullptr); });
+    m_pWatcher = std::make_unique<CConfigFileWatcher>(
+        [this] { m_events.InvokeSinks(DISPID_OrvDiagConfigChanged, nullptr); });
     return m_pWatcher->Start() ? S_OK : E_FAIL;
 }
 
@@ -66,8 +67,8 @@ HRESULT COrvDiagConfig::LevelOf(BSTR bstrName, LONG* plLevel, bool bUseDefault, 
     if (bUseDefault) {
         fallback = diagconfig::ReadValue(section, diagconfig::kDefaultLevelKey, u"0");
     }
-    const std::u16string value =
-        diagconfig::ReadValue(section + diagconfig::kLevelsSuffix, FromBstr(bstrName), fallback.empty() ? u"0" : fallback);
+    const std::u16string value = diagconfig::ReadValue(
+        section + diagconfig::kLevelsSuffix, FromBstr(bstrName), fallback.empty() ? u"0" : fallback);
     *plLevel = ParseLevel(value);
     return S_OK;
 }
@@ -136,18 +137,19 @@ HRESULT COrvDiagConfig::GetModuleConfig(BSTR bstrModule, IDispatch** ppConfig) {
         return E_FAIL;
     }
     const std::u16string module = FromBstr(bstrModule);
-    std::vector<std::u16string> components =
-        diagconfig::ReadList(ModuleSection(module), diagconfig::kComponentsKey, diagconfig::kComponentSeparator);
-    return platform::ComObject<COrvDiagModuleConfig>::CreateInstance(&diagconfig::ModuleLocks(), nullptr, IID_IDispatch,
-                                                                     reinterpret_cast<void**>(ppConfig), module,
-                                                                     std::move(components));
+    std::vector<std::u16string> components = diagconfig::ReadList(
+        ModuleSection(module), diagconfig::kComponentsKey, diagconfig::kComponentSeparator);
+    return platform::ComObject<COrvDiagModuleConfig>::CreateInstance(
+        &diagconfig::ModuleLocks(), nullptr, IID_IDispatch, reinterpret_cast<void**>(ppConfig), module,
+        std::move(components));
 }
 
 HRESULT COrvDiagConfig::get_EmitterPath(BSTR* pbstrPath) {
     if (diagconfig::CallFails(diagconfig::kFailKey, 10)) {
         return E_FAIL;
     }
-    return CopyOut(diagconfig::ReadValue(diagconfig::kEmitterSection, diagconfig::kEmitterPathKey), pbstrPath);
+    return CopyOut(diagconfig::ReadValue(diagconfig::kEmitterSection, diagconfig::kEmitterPathKey),
+                   pbstrPath);
 }
 
 HRESULT COrvDiagConfig::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {

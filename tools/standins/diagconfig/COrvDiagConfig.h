@@ -9,8 +9,8 @@
 
 #include "ConfigFileWatcher.h"
 #include "interfaces/OrvDiagConfig.h"
-#include "platform/ole32/com_object.h"
 #include "platform/atl/connection_point.h"
+#include "platform/ole32/com_object.h"
 
 class COrvDiagConfig : public platform::DispatchWithoutTypeInfo<IOrvDiagConfig>,
                        public IConnectionPointContainer,

@@ -31,7 +31,9 @@ FileStamp StampOf(const std::string& hostPath) {
         return {};
     }
     FileStamp stamp{static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
-                    static_cast<unsigned long long>(info.st_ino), {}, true};
+                    static_cast<unsigned long long>(info.st_ino),
+                    {},
+                    true};
     std::ifstream file(hostPath, std::ios::binary);
     std::vector<char> buffer(kMostBytesCompared);
     file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -2,9 +2,9 @@
 // unload check and its self-registration.
 #include "COrvDiagConfig.h"
 #include "DiagConfigModule.h"
-#include "platform/ole32/class_factory.h"
 #include "platform/atl/module_registration.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/ole32/class_factory.h"
 
 #define DIAGCONFIG_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -38,7 +38,8 @@ platform::ServerLocks& diagconfig::ModuleLocks() {
 }
 
 DIAGCONFIG_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    return platform::GetModuleClassObject(rclsid, CLSID_OrvDiagConfig, &platform::ComObject<COrvDiagConfig>::Create,
+    return platform::GetModuleClassObject(rclsid, CLSID_OrvDiagConfig,
+                                          &platform::ComObject<COrvDiagConfig>::Create,
                                           &diagconfig::ModuleLocks(), riid, ppv);
 }
 

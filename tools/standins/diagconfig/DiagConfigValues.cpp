@@ -7,14 +7,16 @@
 
 namespace diagconfig {
 
-std::u16string ReadValue(const std::u16string& section, const std::u16string& key, const std::u16string& fallback) {
+std::u16string ReadValue(const std::u16string& section, const std::u16string& key,
+                         const std::u16string& fallback) {
     WCHAR buffer[4096] = {};
     const DWORD length =
         GetPrivateProfileStringW(section.c_str(), key.c_str(), fallback.c_str(), buffer, 4096, kConfigFile);
     return std::u16string(buffer, length);
 }
 
-std::vector<std::u16string> ReadList(const std::u16string& section, const std::u16string& key, char16_t separator) {
+std::vector<std::u16string> ReadList(const std::u16string& section, const std::u16string& key,
+                                     char16_t separator) {
     const std::u16string text = ReadValue(section, key);
     std::vector<std::u16string> items;
     size_t start = 0;

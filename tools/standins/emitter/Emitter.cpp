@@ -6,8 +6,8 @@
 
 #include "EmitterLog.h"
 #include "interfaces/OrvDiagConfig.h"
-#include "platform/kernel32/loader/modules.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/loader/modules.h"
 #include "platform/text/unicode.h"
 
 #define EMITTER_EXPORT extern "C" __attribute__((visibility("default")))
@@ -40,14 +40,14 @@ std::string LogFile() {
 
 } // namespace
 
-EMITTER_EXPORT void Emit(LPWSTR pszCompany, LONG lClass, DWORD dwProcessId, DWORD dwThreadId, LPWSTR pszTimeStamp,
-                         LPWSTR pszSource, LPWSTR pszText) {
+EMITTER_EXPORT void Emit(LPWSTR pszCompany, LONG lClass, DWORD dwProcessId, DWORD dwThreadId,
+                         LPWSTR pszTimeStamp, LPWSTR pszSource, LPWSTR pszText) {
     try {
         const std::u16string line = Text(pszTimeStamp) + u"\t" + Text(pszCompany) + u"\t" +
                                     platform::Utf8ToUtf16(std::to_string(lClass)) + u"\t" +
                                     platform::Utf8ToUtf16(std::to_string(dwProcessId)) + u"\t" +
-                                    platform::Utf8ToUtf16(std::to_string(dwThreadId)) + u"\t" + Text(pszSource) +
-                                    u"\t" + Text(pszText) + u"\n";
+                                    platform::Utf8ToUtf16(std::to_string(dwThreadId)) + u"\t" +
+                                    Text(pszSource) + u"\t" + Text(pszText) + u"\n";
         const std::string bytes = platform::Utf16ToUtf8(line);
         const std::string file = LogFile();
         if (file.empty()) {

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr char16_t kClassKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+constexpr char16_t kClassKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
 
 LONG SetText(HKEY hKey, const char16_t* pszName, const std::u16string& strValue) {
     return RegSetValueExW(hKey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()),
@@ -16,8 +17,8 @@ LONG SetText(HKEY hKey, const char16_t* pszName, const std::u16string& strValue)
 LONG WriteDriverKey(const DriverKeyValues& values) {
     const std::u16string strKey = std::u16string(kClassKey) + u"\\" + values.strDriverKey;
     HKEY hKey = nullptr;
-    LONG lStatus =
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr);
+    LONG lStatus = RegCreateKeyExW(HKEY_LOCAL_MACHINE, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                   &hKey, nullptr);
     if (lStatus != ERROR_SUCCESS) {
         return lStatus;
     }

@@ -10,15 +10,16 @@
 namespace {
 
 constexpr char16_t kProgramFolder[] = u"C:\\Program Files\\Morvaleen\\QL8872\\";
-constexpr char16_t kClassKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\";
+constexpr char16_t kClassKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\";
 // Platform time a registration may take.
 constexpr DWORD kRegistrationTimeoutMs = 60000;
 
 DWORD WriteInstallationValues(const HalServiceInstallation& installation) {
     HKEY hKey = nullptr;
     const std::u16string strKey = kClassKey + installation.strDriverKey;
-    LONG lStatus =
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr);
+    LONG lStatus = RegCreateKeyExW(HKEY_LOCAL_MACHINE, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                   &hKey, nullptr);
     if (lStatus != ERROR_SUCCESS) {
         return static_cast<DWORD>(lStatus);
     }
@@ -44,7 +45,8 @@ DWORD RunCopy(const std::u16string& strPath, const char16_t* pszSwitch) {
     // The program's path is quoted: the program folder holds a blank.
     std::u16string strCommand = u"\"" + strPath + u"\" " + pszSwitch;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, strCommand.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+    if (!CreateProcessW(nullptr, strCommand.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                        &info)) {
         return GetLastError();
     }
     DWORD dwExitCode = ERROR_TIMEOUT;
@@ -78,9 +80,11 @@ DWORD InstallHalService(const HalServiceInstallation& installation) {
     if (ec) {
         return ERROR_FILE_NOT_FOUND;
     }
-    std::filesystem::permissions(target, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                             std::filesystem::perms::others_exec,
+    std::filesystem::permissions(target,
+                                 std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                     std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_read |
+                                     std::filesystem::perms::others_exec,
                                  ec);
     const DWORD dwStatus = WriteInstallationValues(installation);
     if (dwStatus != ERROR_SUCCESS) {

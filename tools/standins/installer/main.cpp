@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/unicode.h"
 #include "tools/standins/installer/DriverKeyWriter.h"
 #include "tools/standins/installer/HalServiceInstaller.h"
 #include "tools/standins/installer/ServerModuleInstaller.h"
-#include "platform/text/unicode.h"
 
 namespace {
 
@@ -27,13 +27,14 @@ bool IsDriverKeyName(const std::string& text) {
 }
 
 int Usage(const std::string& reason) {
-    std::fprintf(stderr,
-                 "installer: %s\nusage: installer --device-path <path> [--driver-key <NNNN>] [--model <name>] "
-                 "[--twain64 <path>] [--twain32 <path>]\n"
-                 "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
-                 "[--instance-id <text>] [--local-server]]\n"
-                 "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n",
-                 reason.c_str());
+    std::fprintf(
+        stderr,
+        "installer: %s\nusage: installer --device-path <path> [--driver-key <NNNN>] [--model <name>] "
+        "[--twain64 <path>] [--twain32 <path>]\n"
+        "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
+        "[--instance-id <text>] [--local-server]]\n"
+        "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n",
+        reason.c_str());
     return 2;
 }
 
@@ -98,18 +99,19 @@ int main(int argc, char** argv) {
     }
     const LONG lStatus = WriteDriverKey(values);
     if (lStatus != 0) {
-        std::fprintf(stderr, "installer: the driver key could not be written (error %ld)\n", static_cast<long>(lStatus));
+        std::fprintf(stderr, "installer: the driver key could not be written (error %ld)\n",
+                     static_cast<long>(lStatus));
         return 1;
     }
-    const std::pair<const std::u16string*, const char16_t*> modules[] = {{&strRasterMemory, kRasterMemoryPath},
-                                                                         {&strInProc, kInProcHalPath}};
+    const std::pair<const std::u16string*, const char16_t*> modules[] = {
+        {&strRasterMemory, kRasterMemoryPath}, {&strInProc, kInProcHalPath}};
     for (const auto& [pstrBuilt, pszTarget] : modules) {
         if (pstrBuilt->empty()) {
             continue;
         }
         if (const DWORD dwStatus = InstallServerModule(*pstrBuilt, pszTarget); dwStatus != 0) {
-            std::fprintf(stderr, "installer: %s could not be installed (%lu)\n", platform::Utf16ToUtf8(*pstrBuilt).c_str(),
-                         static_cast<unsigned long>(dwStatus));
+            std::fprintf(stderr, "installer: %s could not be installed (%lu)\n",
+                         platform::Utf16ToUtf8(*pstrBuilt).c_str(), static_cast<unsigned long>(dwStatus));
             return 4;
         }
     }

@@ -58,7 +58,8 @@ PanelWindow::PanelWindow(PanelModule& module) {
             module.ConfigurationPages().getCfgPanelTabName(0));
     AddPage(QStringLiteral("document"), module.DocumentPages().getDocPanelUI(0),
             module.DocumentPages().getDocPanelTabName(0));
-    AddPage(QStringLiteral("image"), module.ImagePages().getImgPanelUI(0), module.ImagePages().getImgPanelTabName(0));
+    AddPage(QStringLiteral("image"), module.ImagePages().getImgPanelUI(0),
+            module.ImagePages().getImgPanelTabName(0));
 }
 
 PanelWindow::~PanelWindow() {
@@ -91,7 +92,8 @@ std::vector<std::string> PanelWindow::LabelTexts() const {
     for (const Page& page : m_Pages) {
         for (const QLabel* pLabel : page.pWidget->findChildren<QLabel*>()) {
             if (!pLabel->objectName().isEmpty() && !pLabel->text().isEmpty()) {
-                lines.push_back((page.kind + QLatin1Char(' ') + pLabel->objectName() + QLatin1Char(' ') + pLabel->text().simplified())
+                lines.push_back((page.kind + QLatin1Char(' ') + pLabel->objectName() + QLatin1Char(' ') +
+                                 pLabel->text().simplified())
                                     .toStdString());
             }
         }

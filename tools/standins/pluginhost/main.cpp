@@ -148,8 +148,8 @@ int WritePictures(PanelWindow& window, const std::string& strFolder) {
         return Fail(kBadArguments, "cannot make the folder " + strFolder);
     }
     for (int i = 0; i < window.PageCount(); ++i) {
-        const QString file =
-            QDir(QString::fromStdString(strFolder)).filePath(QString::number(i) + '-' + window.PageKind(i) + ".png");
+        const QString file = QDir(QString::fromStdString(strFolder))
+                                 .filePath(QString::number(i) + '-' + window.PageKind(i) + ".png");
         if (!window.SavePicture(i, file)) {
             return Fail(kBadArguments, "cannot write " + file.toStdString());
         }
@@ -168,7 +168,8 @@ int ShowPanel(QApplication& app, const InstalledScanner& scanner, InprocHal& hal
     std::unique_ptr<PanelModule> module =
         PanelModule::Load(QString::fromStdString(platform::ToHostPath(panelPath)), &strError);
     if (module == nullptr) {
-        return Fail(kNoPanel, "the panel " + platform::Utf16ToUtf8(panelPath) + " does not load: " + strError);
+        return Fail(kNoPanel,
+                    "the panel " + platform::Utf16ToUtf8(panelPath) + " does not load: " + strError);
     }
     QString guid = QString::fromStdU16String(scanner.halClass);
     module->Base().setGuid(guid);
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
     std::string strError;
     std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.bSimulate) {
-        const scannerstack::BuiltStack built{KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, KRN_BUILT_INSTALLER,
+        const scannerstack::BuiltStack built{KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD,   KRN_BUILT_INSTALLER,
                                              KRN_BUILT_HALSVC,     KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM,
                                              KRN_BUILT_CFGPANEL};
         simulated = scannerstack::SimulatedScanner::Start(

@@ -35,7 +35,8 @@ bool PanelLibrary::Load(const std::u16string& strDriverKey, std::string* pstrErr
     const std::u16string& strLibrary = scanner->configUi;
     m_hModule = LoadLibraryW(strLibrary.c_str());
     if (m_hModule == nullptr) {
-        *pstrError = "cannot load " + platform::Utf16ToUtf8(strLibrary) + " (" + std::to_string(GetLastError()) + ")";
+        *pstrError =
+            "cannot load " + platform::Utf16ToUtf8(strLibrary) + " (" + std::to_string(GetLastError()) + ")";
         return false;
     }
     if (!Bind(m_hModule, "GetHWPPCount", &GetHWPPCount) || !Bind(m_hModule, "GetHWPPName", &GetHWPPName) ||

@@ -34,8 +34,8 @@ std::string Line(const char* pszName, HWND hWindow) {
 } // namespace
 
 PropertySheet::PropertySheet(PanelLibrary& library, const SheetSize& size) : m_Library(library) {
-    m_hSheet = platform::CreateWindowRecord(nullptr, 0, RECT{100, 100, 100 + size.iWidth, 100 + size.iHeight}, true,
-                                            &PropertySheet::SheetProcedure);
+    m_hSheet = platform::CreateWindowRecord(nullptr, 0, RECT{100, 100, 100 + size.iWidth, 100 + size.iHeight},
+                                            true, &PropertySheet::SheetProcedure);
     Sheets()[m_hSheet] = this;
     const int iButtonTop = size.iHeight - kMargin - kButtonHeight;
     const RECT tab{kMargin, kMargin, size.iWidth - kMargin, iButtonTop - kMargin};
@@ -78,14 +78,14 @@ bool PropertySheet::Activate(int iPage, bool* pbCreated) {
         return false;
     }
     for (Page& page : m_Pages) {
-        SetWindowPos(page.hWindow, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+        SetWindowPos(page.hWindow, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     }
     Page& page = m_Pages[iPage];
     if (!page.bCreated) {
-        const int iResult = m_Library.CreateHWPropPage(iPage, nullptr, page.hWindow,
-                                                       reinterpret_cast<LONG_PTR>(this),
-                                                       m_Library.HALClsid().c_str(), m_Library.HALClsid().c_str(),
-                                                       &PropertySheet::PageChanged);
+        const int iResult = m_Library.CreateHWPropPage(
+            iPage, nullptr, page.hWindow, reinterpret_cast<LONG_PTR>(this), m_Library.HALClsid().c_str(),
+            m_Library.HALClsid().c_str(), &PropertySheet::PageChanged);
         if (iResult == 0) {
             return false;
         }

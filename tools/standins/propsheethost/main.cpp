@@ -51,10 +51,11 @@ struct Options {
 };
 
 int Usage(const std::string& reason) {
-    std::fprintf(stderr,
-                 "propsheethost: %s\nusage: propsheethost [--driver-key <instance>] [--sheet <width>x<height>] "
-                 "[--screenshot <folder>] [<command> ...]\n",
-                 reason.c_str());
+    std::fprintf(
+        stderr,
+        "propsheethost: %s\nusage: propsheethost [--driver-key <instance>] [--sheet <width>x<height>] "
+        "[--screenshot <folder>] [<command> ...]\n",
+        reason.c_str());
     return 2;
 }
 
@@ -62,8 +63,8 @@ bool ParseSize(const std::string& text, SheetSize* pSize) {
     int iWidth = 0;
     int iHeight = 0;
     char cTail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &iWidth, &iHeight, &cTail) != 2 || iWidth < 100 || iHeight < 100 ||
-        iWidth > 10000 || iHeight > 10000) {
+    if (std::sscanf(text.c_str(), "%dx%d%c", &iWidth, &iHeight, &cTail) != 2 || iWidth < 100 ||
+        iHeight < 100 || iWidth > 10000 || iHeight > 10000) {
         return false;
     }
     *pSize = SheetSize{iWidth, iHeight};
@@ -142,7 +143,8 @@ public:
             if (bCreated && !m_Options.strScreenshots.empty()) {
                 SavePicture(iPage, false);
             }
-            Say("activate " + std::to_string(iPage) + (bShown ? (bCreated ? " created" : " shown") : " refused"));
+            Say("activate " + std::to_string(iPage) +
+                (bShown ? (bCreated ? " created" : " shown") : " refused"));
         } else if (strCommand == "click") {
             int iPage = -1;
             std::string strObject;
@@ -237,7 +239,8 @@ int main(int argc, char** argv) {
         return Usage(*error);
     }
     PrepareQtEnvironment();
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) || !krn_interfaces::RegisterKRNHALRemoting()) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ||
+        !krn_interfaces::RegisterKRNHALRemoting()) {
         std::fprintf(stderr, "propsheethost: COM cannot start\n");
         return 1;
     }

@@ -21,10 +21,18 @@ std::string Escaped(std::string_view value) {
     out.reserve(value.size());
     for (const char c : value) {
         switch (c) {
-        case '%': out += "%25"; break;
-        case '\n': out += "%0A"; break;
-        case '\r': out += "%0D"; break;
-        default: out += c; break;
+        case '%':
+            out += "%25";
+            break;
+        case '\n':
+            out += "%0A";
+            break;
+        case '\r':
+            out += "%0D";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;

@@ -83,7 +83,8 @@ void CTestDataSource::LoadConfiguration() {
     m_transcript.Open(m_config.transcriptPath);
 }
 
-TW_UINT16 CTestDataSource::Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+TW_UINT16 CTestDataSource::Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                 TW_MEMREF data) {
     // A new connection reads the configuration afresh, so each test sets its own job and faults.
     if (!m_configured || (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_OPENDS && m_state == 3)) {
         LoadConfiguration();
@@ -114,7 +115,8 @@ TW_UINT16 CTestDataSource::Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 da
     if (!answer.detail.empty()) {
         line += " " + answer.detail;
     }
-    m_transcript.Write(line + " -> " + std::to_string(answer.returnCode) + "/" + std::to_string(answer.conditionCode));
+    m_transcript.Write(line + " -> " + std::to_string(answer.returnCode) + "/" +
+                       std::to_string(answer.conditionCode));
     return answer.returnCode;
 }
 
@@ -134,7 +136,8 @@ std::string CTestDataSource::CapabilityDetail(TW_UINT16 msg, TW_MEMREF data) {
 
 TestFault* CTestDataSource::MatchFault(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     for (TestFault& fault : m_config.faults) {
-        if ((fault.dg && *fault.dg != dg) || (fault.dat && *fault.dat != dat) || (fault.msg && *fault.msg != msg)) {
+        if ((fault.dg && *fault.dg != dg) || (fault.dat && *fault.dat != dat) ||
+            (fault.msg && *fault.msg != msg)) {
             continue;
         }
         if (fault.cap && (dat != DAT_CAPABILITY || CapabilityOf(data) != *fault.cap)) {
@@ -149,8 +152,8 @@ TestFault* CTestDataSource::MatchFault(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 ms
     return nullptr;
 }
 
-CTestDataSource::Answer CTestDataSource::Dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
-                                                  TW_MEMREF data) {
+CTestDataSource::Answer CTestDataSource::Dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat,
+                                                  TW_UINT16 msg, TW_MEMREF data) {
     if (dg == DG_CONTROL) {
         switch (dat) {
         case DAT_IDENTITY:
@@ -330,8 +333,8 @@ CTestDataSource::Answer CTestDataSource::Capability(TW_UINT16 msg, TW_MEMREF dat
     default:
         return Fail(TWCC_CAPBADOPERATION, detail);
     }
-    const TW_UINT16 condition =
-        BuildContainer(m_memory, *capability, msg == MSG_RESET ? MSG_GETCURRENT : msg, m_caps.UnitsPerInch(), request);
+    const TW_UINT16 condition = BuildContainer(m_memory, *capability, msg == MSG_RESET ? MSG_GETCURRENT : msg,
+                                               m_caps.UnitsPerInch(), request);
     if (condition != TWCC_SUCCESS) {
         return Fail(condition, detail);
     }
@@ -339,7 +342,8 @@ CTestDataSource::Answer CTestDataSource::Capability(TW_UINT16 msg, TW_MEMREF dat
     return {TWRC_SUCCESS, TWCC_SUCCESS, detail};
 }
 
-CTestDataSource::Answer CTestDataSource::SetCapability(TestCapability& capability, const TW_CAPABILITY& request) {
+CTestDataSource::Answer CTestDataSource::SetCapability(TestCapability& capability,
+                                                       const TW_CAPABILITY& request) {
     TestSetRequest set;
     TW_UINT16 condition = ReadSetContainer(m_memory, request, capability, m_caps.UnitsPerInch(), set);
     if (m_state != 4) {
@@ -500,7 +504,8 @@ CTestDataSource::Answer CTestDataSource::PendingTransfers(TW_UINT16 msg, TW_MEMR
             return Fail(TWCC_SEQERROR);
         }
         if (m_job.Advance(NextGeometry())) {
-            pending.Count = m_config.pendingUnknown ? TW_UINT16{0xFFFF} : static_cast<TW_UINT16>(m_job.ImagesLeft() + 1);
+            pending.Count =
+                m_config.pendingUnknown ? TW_UINT16{0xFFFF} : static_cast<TW_UINT16>(m_job.ImagesLeft() + 1);
             m_state = 6;
         } else {
             m_state = 5;
@@ -529,11 +534,12 @@ TestImageGeometry CTestDataSource::NextGeometry() {
     const double xResolution = m_caps.Current(ICAP_XRESOLUTION);
     const double yResolution = m_caps.Current(ICAP_YRESOLUTION);
     const auto pixels = [](double inches, double resolution, double limit) {
-        return static_cast<std::uint32_t>(std::clamp(std::llround(inches * resolution), 1LL,
-                                                     static_cast<long long>(limit)));
+        return static_cast<std::uint32_t>(
+            std::clamp(std::llround(inches * resolution), 1LL, static_cast<long long>(limit)));
     };
     const std::uint32_t width = m_config.width.value_or(pixels(m_frame[2] - m_frame[0], xResolution, 100000));
-    const std::uint32_t lines = m_config.lines.value_or(pixels(m_frame[3] - m_frame[1], yResolution, 10000000));
+    const std::uint32_t lines =
+        m_config.lines.value_or(pixels(m_frame[3] - m_frame[1], yResolution, 10000000));
     return TestImageGeometry::Make(pixelType, bitDepth, std::min<std::uint32_t>(width, 100000), lines);
 }
 
@@ -654,7 +660,8 @@ CTestDataSource::Answer CTestDataSource::MemoryTransfer(TW_UINT16 msg, TW_MEMREF
         return Fail(TWCC_BADVALUE, asked);
     }
     std::uint32_t firstRow = 0;
-    const std::uint32_t rows = m_job.WriteRows(static_cast<std::uint8_t*>(memory.TheMem), memory.Length, firstRow);
+    const std::uint32_t rows =
+        m_job.WriteRows(static_cast<std::uint8_t*>(memory.TheMem), memory.Length, firstRow);
     transfer.Compression = static_cast<TW_UINT16>(m_caps.Current(ICAP_COMPRESSION));
     transfer.BytesPerRow = geometry.bytesPerRow;
     transfer.Columns = geometry.width;

@@ -85,7 +85,7 @@ private:
     TW_UINT16 m_condition = TWCC_SUCCESS;
     TW_IDENTITY m_appIdentity{};
     TW_IDENTITY m_ownIdentity{};
-    double m_frame[4] = {0, 0, 8.5, 11};    // left, top, right, bottom in inches; set at open
+    double m_frame[4] = {0, 0, 8.5, 11}; // left, top, right, bottom in inches; set at open
     std::uintptr_t m_enableCookie = 0;
     std::uint32_t m_scanDirection = 0;
     std::uint32_t m_rawDataFormat = 0;

@@ -24,7 +24,8 @@ TESTDS_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
 
 // Not noexcept: a test may ask for an exception to leave through here, as a faulty data source's
 // would; the application is expected to catch it.
-TESTDS_EXPORT TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {
+TESTDS_EXPORT TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                 TW_MEMREF pData) {
     if (!g_source) {
         g_source = std::make_unique<test_twainds::CTestDataSource>();
     }

@@ -147,8 +147,9 @@ void TestCapabilities::Apply(const std::vector<TestCapSetting>& settings) {
 }
 
 TestCapability* TestCapabilities::Find(TW_UINT16 cap) {
-    const auto found = std::find_if(m_caps.begin(), m_caps.end(),
-                                    [cap](const TestCapability& capability) { return capability.cap == cap; });
+    const auto found = std::find_if(m_caps.begin(), m_caps.end(), [cap](const TestCapability& capability) {
+        return capability.cap == cap;
+    });
     return found != m_caps.end() ? &*found : nullptr;
 }
 

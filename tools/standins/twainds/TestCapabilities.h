@@ -20,9 +20,9 @@ struct TestCapability {
     CapForm form = CapForm::Enumeration;
     CapUnits units = CapUnits::None;
     bool readOnly = false;
-    std::vector<double> current;   // one value; an array capability may hold none or several
+    std::vector<double> current; // one value; an array capability may hold none or several
     std::vector<double> defaults;
-    std::vector<double> allowed;   // enumeration and array forms; also checked for a one-value form
+    std::vector<double> allowed; // enumeration and array forms; also checked for a one-value form
     double minimum = 0;
     double maximum = 0;
     double step = 1;

@@ -231,7 +231,8 @@ TW_UINT16 BuildContainer(const TestMemory& memory, const TestCapability& capabil
             conType == TWON_ARRAY ? offsetof(TW_ARRAY, ItemList) : offsetof(TW_ENUMERATION, ItemList);
         PutUInt32(data, offsetof(TW_ARRAY, NumItems), static_cast<TW_UINT32>(items.size()));
         if (conType == TWON_ENUMERATION) {
-            PutUInt32(data, offsetof(TW_ENUMERATION, CurrentIndex), static_cast<TW_UINT32>(IndexOf(items, value)));
+            PutUInt32(data, offsetof(TW_ENUMERATION, CurrentIndex),
+                      static_cast<TW_UINT32>(IndexOf(items, value)));
             PutUInt32(data, offsetof(TW_ENUMERATION, DefaultIndex),
                       static_cast<TW_UINT32>(
                           IndexOf(items, capability.defaults.empty() ? 0 : capability.defaults.front())));
@@ -245,8 +246,8 @@ TW_UINT16 BuildContainer(const TestMemory& memory, const TestCapability& capabil
     return TWCC_SUCCESS;
 }
 
-TW_UINT16 ReadSetContainer(const TestMemory& memory, const TW_CAPABILITY& request, const TestCapability& capability,
-                           double unitsPerInch, TestSetRequest& out) {
+TW_UINT16 ReadSetContainer(const TestMemory& memory, const TW_CAPABILITY& request,
+                           const TestCapability& capability, double unitsPerInch, TestSetRequest& out) {
     if (request.hContainer == nullptr) {
         return TWCC_BADVALUE;
     }
@@ -280,7 +281,8 @@ TW_UINT16 ReadSetContainer(const TestMemory& memory, const TW_CAPABILITY& reques
         const bool isArray = request.ConType == TWON_ARRAY;
         const TW_UINT32 count = GetUInt32(data, offsetof(TW_ARRAY, NumItems));
         const TW_UINT32 current = isArray ? 0 : GetUInt32(data, offsetof(TW_ENUMERATION, CurrentIndex));
-        const std::size_t listOffset = isArray ? offsetof(TW_ARRAY, ItemList) : offsetof(TW_ENUMERATION, ItemList);
+        const std::size_t listOffset =
+            isArray ? offsetof(TW_ARRAY, ItemList) : offsetof(TW_ENUMERATION, ItemList);
         std::string list;
         if (count > kMaxItems) {
             condition = TWCC_BADVALUE;
@@ -300,14 +302,16 @@ TW_UINT16 ReadSetContainer(const TestMemory& memory, const TW_CAPABILITY& reques
             }
         }
         if (!isArray) {
-            out.detail = "enum:" + std::to_string(itemType) + ":" + std::to_string(current) + ":[" + list + "]";
+            out.detail =
+                "enum:" + std::to_string(itemType) + ":" + std::to_string(current) + ":[" + list + "]";
         } else {
             out.detail = "arr:" + std::to_string(itemType) + ":[" + list + "]";
         }
     } else {
         condition = TWCC_BADVALUE;
-        out.detail = (request.ConType == TWON_RANGE ? "range:" : "con" + std::to_string(request.ConType) + ":") +
-                     std::to_string(itemType);
+        out.detail =
+            (request.ConType == TWON_RANGE ? "range:" : "con" + std::to_string(request.ConType) + ":") +
+            std::to_string(itemType);
     }
     memory.Unlock(request.hContainer);
     return condition;

@@ -14,9 +14,9 @@ namespace test_twainds {
 
 // What a MSG_SET container asks for.
 struct TestSetRequest {
-    std::vector<double> values;   // in inches or dots per inch for length and resolution caps
-    std::string text;             // a text item
-    std::string detail;           // the container as the transcript shows it
+    std::vector<double> values; // in inches or dots per inch for length and resolution caps
+    std::string text;           // a text item
+    std::string detail;         // the container as the transcript shows it
 };
 
 // A new container in `capability.hContainer` and its kind in `ConType`. Returns the condition
@@ -26,7 +26,7 @@ TW_UINT16 BuildContainer(const TestMemory& memory, const TestCapability& capabil
 
 // Reads the container of a MSG_SET. Returns the condition code: 0, or TWCC_BADVALUE for a missing
 // container, a container or item type that the capability does not take, or too many items.
-TW_UINT16 ReadSetContainer(const TestMemory& memory, const TW_CAPABILITY& request, const TestCapability& capability,
-                           double unitsPerInch, TestSetRequest& out);
+TW_UINT16 ReadSetContainer(const TestMemory& memory, const TW_CAPABILITY& request,
+                           const TestCapability& capability, double unitsPerInch, TestSetRequest& out);
 
 } // namespace test_twainds

@@ -21,8 +21,8 @@ struct TestFault {
     bool throws = false;
     std::uint16_t returnCode = 1;
     std::uint16_t conditionCode = 0;
-    std::optional<std::uint32_t> only;    // the N-th matching triplet alone
-    std::uint32_t seen = 0;               // matching triplets so far
+    std::optional<std::uint32_t> only; // the N-th matching triplet alone
+    std::uint32_t seen = 0;            // matching triplets so far
 };
 
 // One "Cap=" line: values as decimal numbers (a FIX32 value may have a fraction).
@@ -40,10 +40,10 @@ struct TestDataSourceConfig {
     std::uint16_t bitDepth = 8;
     ReadySignal signal = ReadySignal::Message;
     bool signalByCallback = false;
-    std::uint16_t readyMessage = 0x0101;    // MSG_XFERREADY
+    std::uint16_t readyMessage = 0x0101; // MSG_XFERREADY
     bool pendingUnknown = false;
     bool noDS2 = false;
-    std::u16string transcriptPath;          // Windows path; empty: no transcript
+    std::u16string transcriptPath; // Windows path; empty: no transcript
     std::vector<TestCapSetting> caps;
     std::vector<TestFault> faults;
 

@@ -75,8 +75,8 @@ inline constexpr unsigned kReadyWindowMessage = 0x8000 + 0x54A; // WM_APP + 0x54
 // The value of one sample of a generated image, in the image's sample size (bitsPerSample 1, 8 or
 // 16). Neighbouring pixels, channels, lines, sheets and sides all differ, and a 16-bit sample's two
 // bytes differ, so a swap or shift of any of them shows.
-inline std::uint16_t TestDSSample(std::uint32_t sheet, std::uint32_t side, std::uint32_t line, std::uint32_t x,
-                                  std::uint32_t channel, std::uint32_t bitsPerSample) {
+inline std::uint16_t TestDSSample(std::uint32_t sheet, std::uint32_t side, std::uint32_t line,
+                                  std::uint32_t x, std::uint32_t channel, std::uint32_t bitsPerSample) {
     const std::uint32_t mix = sheet * 0x3Du + side * 0x80u + line * 0x0Bu + x * 0x05u + channel * 0x55u;
     if (bitsPerSample == 1) {
         return static_cast<std::uint16_t>((x + line + sheet + side) % 3 == 0 ? 1 : 0);

@@ -7,8 +7,8 @@
 
 namespace test_twainds {
 
-TestImageGeometry TestImageGeometry::Make(std::uint16_t pixelType, std::uint32_t bitDepth, std::uint32_t width,
-                                          std::uint32_t lines) {
+TestImageGeometry TestImageGeometry::Make(std::uint16_t pixelType, std::uint32_t bitDepth,
+                                          std::uint32_t width, std::uint32_t lines) {
     TestImageGeometry geometry;
     geometry.pixelType = pixelType;
     geometry.width = width;
@@ -21,8 +21,8 @@ TestImageGeometry TestImageGeometry::Make(std::uint16_t pixelType, std::uint32_t
     return geometry;
 }
 
-void EncodeTestRow(const TestImageGeometry& geometry, std::uint32_t sheet, std::uint32_t side, std::uint32_t line,
-                   std::uint8_t* row) {
+void EncodeTestRow(const TestImageGeometry& geometry, std::uint32_t sheet, std::uint32_t side,
+                   std::uint32_t line, std::uint8_t* row) {
     std::memset(row, 0, geometry.bytesPerRow);
     const std::uint32_t bits = geometry.bitsPerSample;
     for (std::uint32_t x = 0; x < geometry.width; ++x) {
@@ -68,7 +68,8 @@ std::uint32_t TestImageJob::ImagesLeft() const {
         return 0;
     }
     const std::uint64_t sides = m_duplex ? 2 : 1;
-    const std::uint64_t left = (m_duplex && m_side == 0 ? 1 : 0) + static_cast<std::uint64_t>(m_feeder) * sides;
+    const std::uint64_t left =
+        (m_duplex && m_side == 0 ? 1 : 0) + static_cast<std::uint64_t>(m_feeder) * sides;
     const std::uint64_t allowed = m_countLeft ? std::min<std::uint64_t>(left, *m_countLeft) : left;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(allowed, 0xFFFFu));
 }
@@ -103,7 +104,8 @@ std::uint32_t TestImageJob::WriteRows(std::uint8_t* buffer, std::uint32_t length
     std::uint32_t rows = 0;
     const std::uint32_t rowBytes = m_geometry.bytesPerRow;
     while (m_nextRow < m_geometry.lines && rowBytes > 0 && length - rows * rowBytes >= rowBytes) {
-        EncodeTestRow(m_geometry, m_sheet, m_side, m_nextRow, buffer + static_cast<std::size_t>(rows) * rowBytes);
+        EncodeTestRow(m_geometry, m_sheet, m_side, m_nextRow,
+                      buffer + static_cast<std::size_t>(rows) * rowBytes);
         ++m_nextRow;
         ++rows;
     }

@@ -23,8 +23,8 @@ struct TestImageGeometry {
 };
 
 // One line of an image into `row` (bytesPerRow bytes).
-void EncodeTestRow(const TestImageGeometry& geometry, std::uint32_t sheet, std::uint32_t side, std::uint32_t line,
-                   std::uint8_t* row);
+void EncodeTestRow(const TestImageGeometry& geometry, std::uint32_t sheet, std::uint32_t side,
+                   std::uint32_t line, std::uint8_t* row);
 
 class TestImageJob {
 public:

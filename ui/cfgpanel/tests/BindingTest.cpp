@@ -29,7 +29,8 @@ protected:
     }
 
     // The document as the HAL holds it, with one edit.
-    void LoadEdited(const std::u16string& strXPath, const std::u16string& strAttribute, const std::u16string& strValue) {
+    void LoadEdited(const std::u16string& strXPath, const std::u16string& strAttribute,
+                    const std::u16string& strValue) {
         ASSERT_TRUE(m_Store.LoadXML(m_HAL->Supported().c_str()));
         ASSERT_TRUE(m_Store.GoRoot());
         ASSERT_TRUE(m_Store.SelectNode(strXPath.c_str()));
@@ -37,9 +38,7 @@ protected:
         m_Store.GoRoot();
     }
 
-    void LoadSupported() {
-        ASSERT_EQ(m_Module.FetchSupported(m_Store), S_OK);
-    }
+    void LoadSupported() { ASSERT_EQ(m_Module.FetchSupported(m_Store), S_OK); }
 
     WithPanelApplication m_Application;
     FakeHAL m_HAL;
@@ -61,8 +60,8 @@ TEST_F(Binding, BindRangeSetsRangeValueAndTips) {
     EXPECT_TRUE(companion.toolTip().isEmpty());
 
     QSlider slider;
-    m_Module.BindRange(&m_Store, u"/.//Item[@Name=\"Sensor\"][@Type=\"DFD\"]/Sensitivities", &slider, {}, true, kTips,
-                       true);
+    m_Module.BindRange(&m_Store, u"/.//Item[@Name=\"Sensor\"][@Type=\"DFD\"]/Sensitivities", &slider, {},
+                       true, kTips, true);
     EXPECT_EQ(slider.minimum(), -1);
     EXPECT_EQ(slider.maximum(), 1);
     EXPECT_EQ(slider.pageStep(), 1);
@@ -106,19 +105,19 @@ TEST_F(Binding, BindEnumAndItsFormsShowTheCurrentChoice) {
     LoadSupported();
     QComboBox combo;
     combo.addItems({QStringLiteral("Normal"), QStringLiteral("Delicate")});
-    m_Module.BindEnum(&m_Store, u"/.//PaperHandling", {QStringLiteral("Normal"), QStringLiteral("Fragile")}, &combo, {},
-                      true, kTips);
+    m_Module.BindEnum(&m_Store, u"/.//PaperHandling", {QStringLiteral("Normal"), QStringLiteral("Fragile")},
+                      &combo, {}, true, kTips);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_TRUE(combo.isEnabled());
     // The folded-corner action has one choice only.
-    m_Module.BindEnum(&m_Store, std::u16string(kDogEar) + u"/Action", {QStringLiteral("StopAndContinue"),
-                      QStringLiteral("Other")}, &combo, {}, true, kTips);
+    m_Module.BindEnum(&m_Store, std::u16string(kDogEar) + u"/Action",
+                      {QStringLiteral("StopAndContinue"), QStringLiteral("Other")}, &combo, {}, true, kTips);
     EXPECT_FALSE(combo.isEnabled());
     EXPECT_EQ(combo.toolTip(), QStringLiteral("single"));
 
     QCheckBox check;
-    m_Module.BindEnumToCheck(&m_Store, u"/.//ExitSpeedControl", &CNHScannerQTModuleBase::IsTrueText, &check, {}, true,
-                             kTips);
+    m_Module.BindEnumToCheck(&m_Store, u"/.//ExitSpeedControl", &CNHScannerQTModuleBase::IsTrueText, &check,
+                             {}, true, kTips);
     EXPECT_FALSE(check.isChecked());
     EXPECT_TRUE(check.isEnabled());
 
@@ -131,7 +130,8 @@ TEST_F(Binding, BindEnumAndItsFormsShowTheCurrentChoice) {
     m_Module.BindEnableAction(&m_Store, kSeparation, actions, &separation, {}, true, kTips);
     EXPECT_EQ(separation.currentIndex(), 0);
     EXPECT_TRUE(separation.isEnabled());
-    ASSERT_EQ(m_Module.SetEnumMarks(std::u16string(kSeparation) + u"/IsEnabled", {{u"On", true}, {u"Off", false}}, false),
+    ASSERT_EQ(m_Module.SetEnumMarks(std::u16string(kSeparation) + u"/IsEnabled",
+                                    {{u"On", true}, {u"Off", false}}, false),
               S_OK);
     LoadSupported();
     m_Module.BindEnableAction(&m_Store, kSeparation, actions, &separation, {}, true, kTips);
@@ -171,15 +171,17 @@ TEST_F(Binding, ApplyRangeControlWritesTheClampedValueAtOnceOrQueued) {
 }
 
 TEST_F(Binding, EnumMarksAreSentOnlyWhenEveryMarkLands) {
-    EXPECT_EQ(m_Module.SetEnumMarks(u"/.//PaperHandling", {{u"Normal", false}, {u"Fragile", true}}, true), S_OK);
+    EXPECT_EQ(m_Module.SetEnumMarks(u"/.//PaperHandling", {{u"Normal", false}, {u"Fragile", true}}, true),
+              S_OK);
     EXPECT_EQ(TextAt(m_HAL->Supported(), u"/.//PaperHandling/Enum/Value[@IsCurrent=\"true\"]"), u"Fragile");
     const size_t uSent = m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT).size();
 
-    EXPECT_EQ(m_Module.SetEnumMarks(u"/.//PaperHandling", {{u"Normal", true}, {u"Nonsense", false}}, true), E_FAIL);
+    EXPECT_EQ(m_Module.SetEnumMarks(u"/.//PaperHandling", {{u"Normal", true}, {u"Nonsense", false}}, true),
+              E_FAIL);
     EXPECT_EQ(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT).size(), uSent);
 
-    EXPECT_EQ(m_Module.SetOnOffMarks(u"/.//ExitSpeedControl", true, u"/.//PaperHandling", {{u"Normal", true}, {u"Fragile", false}},
-                                     false),
+    EXPECT_EQ(m_Module.SetOnOffMarks(u"/.//ExitSpeedControl", true, u"/.//PaperHandling",
+                                     {{u"Normal", true}, {u"Fragile", false}}, false),
               S_OK);
     const std::u16string strSupported = m_HAL->Supported();
     EXPECT_EQ(TextAt(strSupported, u"/.//ExitSpeedControl/Enum/Value[@IsCurrent=\"true\"]"), u"On");
@@ -195,8 +197,9 @@ TEST_F(Binding, ItemTextAndAttributeWritersAndUnits) {
     EXPECT_EQ(m_Module.SetItemText(strValue, u"800", true), S_OK);
     EXPECT_EQ(TextAt(m_HAL->Supported(), strValue), u"800");
     EXPECT_EQ(m_Module.SetItemText(u"/.//NoSuchItem", u"1", true), E_FAIL);
-    EXPECT_EQ(m_Module.SetItemAttribute(u"/.//PaperHandling/Enum/Value[.='Fragile']", u"IsCurrent", u"true", true),
-              S_OK);
+    EXPECT_EQ(
+        m_Module.SetItemAttribute(u"/.//PaperHandling/Enum/Value[.='Fragile']", u"IsCurrent", u"true", true),
+        S_OK);
     EXPECT_EQ(m_Module.m_iChangedSignals, 2);
 
     // The driver's documents carry no UiUnits item: the unit stays.

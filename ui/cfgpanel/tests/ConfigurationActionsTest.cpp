@@ -109,7 +109,8 @@ TEST_F(ConfigActions, SleepAndWakeSwitchTheLampUnderTheLock) {
         {"m_btnScnrCfgSleep", 0, KRNHAL_E_BUSY, S_OK, S_OK, kBusy},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pszButton) + " " + std::to_string(c.hrControl) + " " + std::to_string(c.hrLock));
+        SCOPED_TRACE(std::string(c.pszButton) + " " + std::to_string(c.hrControl) + " " +
+                     std::to_string(c.hrLock));
         FakeHAL hal;
         ConfigPageProbe& module = Attach(hal);
         hal->ClearCalls();
@@ -133,9 +134,9 @@ TEST_F(ConfigActions, SleepAndWakeSwitchTheLampUnderTheLock) {
 TEST_F(ConfigActions, WithoutAHALEveryActionSaysSoAndSendsNothing) {
     ConfigPageProbe module(0);
     MessageBoxAnswerer boxes;
-    for (const char* pszButton : {"m_btnScnrCfgRollerCleanCtReset", "m_btnScnrCfgSleep", "m_btnScnrCfgTimeoutSet",
-                                  "m_btnScnrCfgOffTimeoutSet", "m_btnScnrCfgTimeoutReset",
-                                  "m_btnScnrCfgOffTimeoutReset"}) {
+    for (const char* pszButton :
+         {"m_btnScnrCfgRollerCleanCtReset", "m_btnScnrCfgSleep", "m_btnScnrCfgTimeoutSet",
+          "m_btnScnrCfgOffTimeoutSet", "m_btnScnrCfgTimeoutReset", "m_btnScnrCfgOffTimeoutReset"}) {
         module.W<QPushButton>(pszButton)->setEnabled(true);
         module.W<QPushButton>(pszButton)->click();
     }
@@ -155,7 +156,7 @@ TEST_F(ConfigActions, ATimeOutIsSetInTheCurrentSettings) {
     const Row rows[] = {{"sleep", "m_spnScnrCfgPwrSave", "m_btnScnrCfgTimeoutSet", kSleepValue},
                         {"power off", "m_spnScnrCfgPwrOff", "m_btnScnrCfgOffTimeoutSet", kOffValue}};
     for (const auto& [uDocument, row] : {std::pair{110u, rows[0]}, std::pair{110u, rows[1]},
-                                          std::pair{111u, rows[0]}, std::pair{111u, rows[1]}}) {
+                                         std::pair{111u, rows[0]}, std::pair{111u, rows[1]}}) {
         SCOPED_TRACE(std::string(row.pszName) + " " + std::to_string(uDocument));
         FakeHAL hal(uDocument);
         ConfigPageProbe& module = Attach(hal);
@@ -168,7 +169,8 @@ TEST_F(ConfigActions, ATimeOutIsSetInTheCurrentSettings) {
         EXPECT_EQ(TextAt(hal->CallsOf(KRNHAL_CC_SET_CURRENT)[0].strXMLIn, row.pszPath), u"30");
         EXPECT_EQ(TextAt(hal->Current(), row.pszPath), u"30");
         EXPECT_EQ(Count(hal, KRNHAL_CC_INFO), 1u) << "the page shows the scanner's values again";
-        EXPECT_EQ(Count(hal, KRNHAL_CC_GET_SUPPORTED), 1u) << "the fill's; the time-out needs only the current";
+        EXPECT_EQ(Count(hal, KRNHAL_CC_GET_SUPPORTED), 1u)
+            << "the fill's; the time-out needs only the current";
         EXPECT_EQ(module.m_iChangedSignals, 1);
         EXPECT_TRUE(module.W(row.pszSet)->isEnabled());
     }

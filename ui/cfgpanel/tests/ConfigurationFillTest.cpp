@@ -44,7 +44,8 @@ TEST_F(ConfigFill, TheInformationDocumentOnEachDocumentAndVariant) {
          InfoWith({{u"ADFCount", u"4294967295"}, {u"RollerScanCount", u"3000000000"}}), nullptr, "4294967295",
          "3000000000", 45},
         // A power-off time-out beyond the range the settings allow is held at its maximum.
-        {"power-off beyond the range", 110, InfoWith({{u"PowerOffTimeout", u"240"}}), nullptr, "9876", "4200", 60},
+        {"power-off beyond the range", 110, InfoWith({{u"PowerOffTimeout", u"240"}}), nullptr, "9876", "4200",
+         60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -65,14 +66,17 @@ TEST_F(ConfigFill, TheInformationDocumentOnEachDocumentAndVariant) {
         EXPECT_EQ(Text("m_lblScnrCfgAdfCtVal"), QString::fromLatin1(c.pszAdfCount));
         EXPECT_EQ(module.W<QSpinBox>("m_spnScnrCfgPwrSave")->value(), 15);
         EXPECT_EQ(module.W<QSpinBox>("m_spnScnrCfgPwrOff")->value(), c.iOffValue);
-        for (const char* pszName : {"m_spnScnrCfgPwrSave", "m_lblScnrCfgPwrSave", "m_btnScnrCfgTimeoutSet",
-                                    "m_btnScnrCfgTimeoutReset", "m_spnScnrCfgPwrOff", "m_btnScnrCfgOffTimeoutSet"}) {
+        for (const char* pszName :
+             {"m_spnScnrCfgPwrSave", "m_lblScnrCfgPwrSave", "m_btnScnrCfgTimeoutSet",
+              "m_btnScnrCfgTimeoutReset", "m_spnScnrCfgPwrOff", "m_btnScnrCfgOffTimeoutSet"}) {
             EXPECT_TRUE(Enabled(pszName)) << pszName;
         }
-        EXPECT_EQ(Tip("m_btnScnrCfgOffTimeoutReset"), QStringLiteral("Reset to the default power off timeout"));
+        EXPECT_EQ(Tip("m_btnScnrCfgOffTimeoutReset"),
+                  QStringLiteral("Reset to the default power off timeout"));
         EXPECT_EQ(Tip("m_spnScnrCfgPwrSave"),
-                  QStringLiteral("Input the number of minutes you want the scanner to wait before it goes into sleep "
-                                 "mode"));
+                  QStringLiteral(
+                      "Input the number of minutes you want the scanner to wait before it goes into sleep "
+                      "mode"));
         // The units and the WIA mode are no concern of this page.
         EXPECT_EQ(module.CurrentRulerUnits(), RulerInches);
     }
@@ -127,7 +131,8 @@ TEST_F(ConfigFill, WhatCannotBeReadLeavesThePageAsItWas) {
 
     ConfigPageProbe unattached(0);
     EXPECT_FALSE(unattached.GetScannerInfo());
-    EXPECT_EQ(unattached.W<QLabel>("m_lblScnrCfgSerNumVal")->text(), QStringLiteral("XXXXXXXXXXXXXXXXXXXXXXX"));
+    EXPECT_EQ(unattached.W<QLabel>("m_lblScnrCfgSerNumVal")->text(),
+              QStringLiteral("XXXXXXXXXXXXXXXXXXXXXXX"));
     EXPECT_TRUE(unattached.W("m_chkFW")->toolTip().isEmpty()) << "nothing was touched";
 }
 
@@ -140,8 +145,7 @@ TEST_F(ConfigFill, TheUpdateIsOfferedForOtherFirmwareToAnElevatedAdministrator) 
     const Case cases[] = {
         {u"1.20", AdministratorKind::Elevated, false}, // the same as the scanner runs
         {u"", AdministratorKind::Elevated, false},     // the driver carries none
-        {u"1.30", AdministratorKind::Elevated, true},
-        {u"1.30", AdministratorKind::Filtered, false},
+        {u"1.30", AdministratorKind::Elevated, true},  {u"1.30", AdministratorKind::Filtered, false},
         {u"1.30", AdministratorKind::Standard, false},
     };
     for (const Case& c : cases) {
@@ -153,8 +157,9 @@ TEST_F(ConfigFill, TheUpdateIsOfferedForOtherFirmwareToAnElevatedAdministrator) 
         Attach(hal);
         EXPECT_EQ(Enabled("m_btnUpdateFirmware"), c.bOffered);
         if (c.bOffered) {
-            EXPECT_EQ(Tip("m_btnUpdateFirmware"), QStringLiteral("If the scanner's firmware version is out of date, "
-                                                                 "click this button to update the scanner"));
+            EXPECT_EQ(Tip("m_btnUpdateFirmware"),
+                      QStringLiteral("If the scanner's firmware version is out of date, "
+                                     "click this button to update the scanner"));
         } else if (c.kind == AdministratorKind::Elevated) {
             EXPECT_TRUE(Tip("m_btnUpdateFirmware").isEmpty());
         }
@@ -162,9 +167,9 @@ TEST_F(ConfigFill, TheUpdateIsOfferedForOtherFirmwareToAnElevatedAdministrator) 
 }
 
 TEST_F(ConfigFill, EachKindOfUserSeesWhatTheyMayChange) {
-    const QString strNotElevated = QStringLiteral(
-        "This option can only be changed when the scanner properties windows are opened from the Windows Control "
-        "Panel");
+    const QString strNotElevated = QStringLiteral("This option can only be changed when the scanner "
+                                                  "properties windows are opened from the Windows Control "
+                                                  "Panel");
     struct Case {
         AdministratorKind kind;
         QString strResetTip;
@@ -172,10 +177,12 @@ TEST_F(ConfigFill, EachKindOfUserSeesWhatTheyMayChange) {
         QString strFirmwareTip; // on m_chkFW, m_lblFW and m_btnUpdateFirmware; null: the notice's own
     };
     const Case cases[] = {
-        {AdministratorKind::Elevated, QStringLiteral("Reset the scan count back to 0 after the rollers have been cleaned"),
+        {AdministratorKind::Elevated,
+         QStringLiteral("Reset the scan count back to 0 after the rollers have been cleaned"),
          QStringLiteral("Display a notification when it is time to clean or replace the rollers"), QString()},
         {AdministratorKind::Filtered, strNotElevated, strNotElevated, strNotElevated},
-        {AdministratorKind::Standard, QStringLiteral("You need administrative privileges to reset this counter"),
+        {AdministratorKind::Standard,
+         QStringLiteral("You need administrative privileges to reset this counter"),
          QStringLiteral("You need administrative privileges to adjust this value"),
          QStringLiteral("You need administrative privileges to update scanner firmware")},
     };
@@ -196,7 +203,8 @@ TEST_F(ConfigFill, EachKindOfUserSeesWhatTheyMayChange) {
                 EXPECT_EQ(Tip(pszName), c.strFirmwareTip) << pszName;
             }
         } else {
-            EXPECT_TRUE(Tip("m_chkFW").startsWith(QStringLiteral("Check the scanner\u2019s firmware version")));
+            EXPECT_TRUE(
+                Tip("m_chkFW").startsWith(QStringLiteral("Check the scanner\u2019s firmware version")));
             EXPECT_EQ(Tip("m_lblFW"), Tip("m_chkFW"));
         }
     }
@@ -224,7 +232,8 @@ TEST_F(ConfigFill, TheScanMinderButtonFollowsItsInstallation) {
     FakeHAL hal;
     Attach(hal);
     EXPECT_FALSE(Enabled("m_btnScnrCfgLaunchScanMinder"));
-    EXPECT_EQ(Tip("m_btnScnrCfgLaunchScanMinder"), QStringLiteral("Install the Tavro Scan Minder to enable this option"));
+    EXPECT_EQ(Tip("m_btnScnrCfgLaunchScanMinder"),
+              QStringLiteral("Install the Tavro Scan Minder to enable this option"));
     ASSERT_TRUE(standin_recorder::Install(standin_recorder::kScanMinder, strFolder));
     Module().GetScannerInfo();
     EXPECT_TRUE(Enabled("m_btnScnrCfgLaunchScanMinder"));

@@ -18,12 +18,18 @@ struct InfoElement {
 };
 
 constexpr InfoElement kInfo[] = {
-    {u"SerialNumber", u"QL88720001"},     {u"FirmwareVersion", u"1.20"},
-    {u"DriverVersion", u"1, 0, 0, 1"},    {u"TWAINDSVersion", u"1, 0, 0, 7"},
-    {u"PowerSaveTimeout", u"15"},         {u"PowerOffTimeout", u"45"},
-    {u"ClearRollerScanCount", u"120"},    {u"RollerScanCount", u"4200"},
-    {u"ADFCount", u"9876"},               {u"ClearRollerScanWarning", u"300"},
-    {u"RollerScanWarning", u"200000"},    {u"DefaultFirmwareVersion", u"1.20"},
+    {u"SerialNumber", u"QL88720001"},
+    {u"FirmwareVersion", u"1.20"},
+    {u"DriverVersion", u"1, 0, 0, 1"},
+    {u"TWAINDSVersion", u"1, 0, 0, 7"},
+    {u"PowerSaveTimeout", u"15"},
+    {u"PowerOffTimeout", u"45"},
+    {u"ClearRollerScanCount", u"120"},
+    {u"RollerScanCount", u"4200"},
+    {u"ADFCount", u"9876"},
+    {u"ClearRollerScanWarning", u"300"},
+    {u"RollerScanWarning", u"200000"},
+    {u"DefaultFirmwareVersion", u"1.20"},
     {u"ScannerMemory", u"64"},
 };
 
@@ -39,7 +45,8 @@ std::u16string InfoWith(std::initializer_list<std::pair<const char16_t*, const c
             }
         }
         if (pszText != nullptr) {
-            strInfo += u"<" + std::u16string(element.pszName) + u">" + pszText + u"</" + element.pszName + u">";
+            strInfo +=
+                u"<" + std::u16string(element.pszName) + u">" + pszText + u"</" + element.pszName + u">";
         }
     }
     return strInfo + u"</KRNScanner>";
@@ -71,10 +78,13 @@ std::u16string WithoutAttribute(const std::u16string& strDocument, const std::u1
 std::u16string WithUnitsAndWIA(const std::u16string& strDocument, const char16_t* pszUnits) {
     MSXML6StoreSTL store;
     EXPECT_TRUE(store.LoadXML(strDocument.c_str()) && store.GoRoot());
-    EXPECT_TRUE(store.SelectNode(u"/Scanner/WIA/Enum/Value[.='FALSE']") && store.SetAttribute(u"IsCurrent", u"false"));
-    EXPECT_TRUE(store.SelectNode(u"/Scanner/WIA/Enum/Value[.='TRUE']") && store.SetAttribute(u"IsCurrent", u"true"));
+    EXPECT_TRUE(store.SelectNode(u"/Scanner/WIA/Enum/Value[.='FALSE']") &&
+                store.SetAttribute(u"IsCurrent", u"false"));
+    EXPECT_TRUE(store.SelectNode(u"/Scanner/WIA/Enum/Value[.='TRUE']") &&
+                store.SetAttribute(u"IsCurrent", u"true"));
     EXPECT_TRUE(store.GoRoot() && store.AddElement(u"UiUnits") && store.AddElement(u"Enum") &&
-                store.AddElement(u"Value") && store.SetText(pszUnits) && store.SetAttribute(u"IsCurrent", u"true"));
+                store.AddElement(u"Value") && store.SetText(pszUnits) &&
+                store.SetAttribute(u"IsCurrent", u"true"));
     std::u16string strEdited;
     EXPECT_TRUE(store.GetDocumentXML(strEdited));
     return strEdited;
@@ -108,9 +118,10 @@ void ConfigPageTest::TearDown() {
     if (m_pModule != nullptr && m_pModule->IsConfigFormBuilt()) {
         const ::testing::TestInfo* pTest = ::testing::UnitTest::GetInstance()->current_test_info();
         QWidget* pPage = m_pModule->getCfgPanelUI(0)->parentWidget();
-        SaveScreenshot(pPage, QStringLiteral("ConfigPage_%1_%2")
-                                  .arg(QString::fromLatin1(pTest->test_suite_name()),
-                                       QString::fromLatin1(pTest->name()).replace(QLatin1Char('/'), QLatin1Char('_'))));
+        SaveScreenshot(
+            pPage, QStringLiteral("ConfigPage_%1_%2")
+                       .arg(QString::fromLatin1(pTest->test_suite_name()),
+                            QString::fromLatin1(pTest->name()).replace(QLatin1Char('/'), QLatin1Char('_'))));
     }
     m_pModule.reset();
     PinAdministratorKind(platform::AdministratorKind::Elevated);

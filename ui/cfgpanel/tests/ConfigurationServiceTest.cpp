@@ -31,7 +31,8 @@ protected:
     void SetUp() override {
         // The United States: the driver replaces the device's unset power-off time (the simulator's 30)
         // with 0 at the first open, so the time-outs start from sleep 15 and no power-off.
-        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
+        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo",
+                                   u"Nation", 39);
         ASSERT_NO_FATAL_FAILURE(StartService(
             "8&PANEL&0&1", {"--serial", "PANEL0001", "--revision", "2.00", "--sleep", "15", "--off", "30"}));
         // The host opens the HAL before it hands it to the panel.
@@ -78,7 +79,8 @@ protected:
         DeviceCounters counters;
         const std::optional<std::string> answer = m_pSimulator->Ask("counters");
         if (answer.has_value()) {
-            std::sscanf(answer->c_str(), "counters %d %d", &counters.iCleaningResets, &counters.iReplacementResets);
+            std::sscanf(answer->c_str(), "counters %d %d", &counters.iCleaningResets,
+                        &counters.iReplacementResets);
         }
         return counters;
     }
@@ -153,7 +155,8 @@ TEST_F(ConfigService, AResetWhileAnotherClientHoldsTheScannerSaysItIsInUse) {
         platform_tests::FastClock fast(50);
         MessageBoxAnswerer boxes;
         page.W<QPushButton>("m_btnScnrCfgRollerCleanCtReset")->click();
-        EXPECT_EQ(boxes.Texts(), std::vector<QString>{QStringLiteral("The scanner is in use by another application")});
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<QString>{QStringLiteral("The scanner is in use by another application")});
     }
     EXPECT_EQ(Counters().iCleaningResets, before.iCleaningResets);
     pOther->UnlockScanner(&lStatus);

@@ -31,7 +31,8 @@ TEST_F(DeviceKey, SetGuidFindsTheKeyAndReadsItsNames) {
     EXPECT_EQ(module.m_strDeviceKeyPath, DriverKeyPath(kDriverKey));
     EXPECT_EQ(module.m_strFriendlyName, u"Tavro Quillmar 8872 #1");
     EXPECT_EQ(module.m_strModelKey, u"QL8872");
-    EXPECT_EQ(module.m_strHWPropsFolder.substr(module.m_strHWPropsFolder.size() - 18), u"\\Morvaleen\\QL8872\\");
+    EXPECT_EQ(module.m_strHWPropsFolder.substr(module.m_strHWPropsFolder.size() - 18),
+              u"\\Morvaleen\\QL8872\\");
     EXPECT_EQ(module.GetDeviceKeyString(u"FIRMWARE_UPDATER"), u"fwloader.exe");
     EXPECT_EQ(module.GetDeviceKeyString(u"NoSuchValue"), u"");
 
@@ -126,9 +127,11 @@ TEST_F(DeviceKey, TheFirmwareNoticeChoiceSurvivesTheRoundTrip) {
 TEST_F(DeviceKey, ScanMinderIsFoundUnderTheMakersProgramFolder) {
     ModuleProbe module;
     const QString strPath = module.GetTavroScanMinderExecutable();
-    EXPECT_TRUE(strPath.endsWith(QStringLiteral("\\Morvaleen\\ScanMinder\\ScanMinder.exe"))) << strPath.toStdString();
+    EXPECT_TRUE(strPath.endsWith(QStringLiteral("\\Morvaleen\\ScanMinder\\ScanMinder.exe")))
+        << strPath.toStdString();
     EXPECT_FALSE(module.IsTavroScanMinderInstalled());
-    ASSERT_TRUE(CreateFolderPath(strPath.left(strPath.lastIndexOf(QLatin1Char('\\')) + 1).toStdU16String(), false));
+    ASSERT_TRUE(
+        CreateFolderPath(strPath.left(strPath.lastIndexOf(QLatin1Char('\\')) + 1).toStdU16String(), false));
     ASSERT_TRUE(WritePrivateProfileStringW(u"Any", u"Key", u"1", strPath.toStdU16String().c_str()));
     EXPECT_TRUE(module.IsTavroScanMinderInstalled());
 }

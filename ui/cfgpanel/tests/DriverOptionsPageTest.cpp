@@ -34,7 +34,8 @@ QStringList ComboTexts(const QComboBox* pCombo) {
 // A document that refuses auto transfer with the values given, the first of them current.
 std::function<void(PageDocument&)> AutoTransferDisabled(std::vector<std::u16string> values) {
     return [values](PageDocument& document) {
-        document.Add(u"/Scanner", u"AutoTransferDisabled", {}).Add(u"/Scanner/AutoTransferDisabled", u"Enum", {});
+        document.Add(u"/Scanner", u"AutoTransferDisabled", {})
+            .Add(u"/Scanner/AutoTransferDisabled", u"Enum", {});
         for (std::size_t i = 0; i < values.size(); ++i) {
             document.Add(u"/Scanner/AutoTransferDisabled/Enum", u"Value",
                          {{u"IsCurrent", i == 0 ? u"true" : u"false"}});
@@ -57,7 +58,8 @@ TEST_F(DriversPage, AutoTransferIsOfferedOnlyWhenTheScannerAllowsIt) {
         {"SRGB", 111, nullptr, AdministratorKind::Elevated, S_OK, "shown enabled"},
         {"NoMediaSensor", 110, [](PageDocument& d) { d.Remove(u"/.//Item[@Name='Sensor'][@Type='Media']"); },
          AdministratorKind::Elevated, S_OK, "hidden"},
-        {"RefusedOn", 111, AutoTransferDisabled({u"Off", u"On"}), AdministratorKind::Elevated, S_OK, "hidden"},
+        {"RefusedOn", 111, AutoTransferDisabled({u"Off", u"On"}), AdministratorKind::Elevated, S_OK,
+         "hidden"},
         {"RefusedOffOnly", 110, AutoTransferDisabled({u"Off"}), AdministratorKind::Elevated, S_OK,
          "shown enabled"},
         {"NoScanner", 0, nullptr, AdministratorKind::Elevated, S_OK, "shown disabled"},
@@ -65,7 +67,8 @@ TEST_F(DriversPage, AutoTransferIsOfferedOnlyWhenTheScannerAllowsIt) {
         {"StandardUser", 110, nullptr, AdministratorKind::Standard, S_OK, "shown disabled",
          "You need administrative privileges to change this setting."},
         {"FilteredAdministrator", 111, nullptr, AdministratorKind::Filtered, S_OK, "shown disabled",
-         "This option can only be changed when the scanner properties windows are opened from the Windows Control "
+         "This option can only be changed when the scanner properties windows are opened from the Windows "
+         "Control "
          "Panel."},
     };
     for (const auto& c : cases) {
@@ -89,7 +92,8 @@ TEST_F(DriversPage, AutoTransferIsOfferedOnlyWhenTheScannerAllowsIt) {
             EXPECT_EQ((*pHAL)->CallsOf(KRNHAL_CC_GET_SUPPORTED).size(), 1u);
             EXPECT_TRUE((*pHAL)->CallsOf(KRNHAL_CC_SET_CURRENT).empty());
         }
-        SaveScreenshot(&page, QStringLiteral("DriversPage_AutoTransfer_%1").arg(QString::fromLatin1(c.pszName)));
+        SaveScreenshot(&page,
+                       QStringLiteral("DriversPage_AutoTransfer_%1").arg(QString::fromLatin1(c.pszName)));
     }
 }
 
@@ -122,7 +126,8 @@ TEST_F(DriversPage, SwitchesLoadFromTheFileAndAnOpenedPageChangesNothing) {
         FakeHAL hal;
         HWPropsPageProbe& page = Open(1, &hal, {kind});
         for (const auto& [pszWidget, pszState] : expected) {
-            EXPECT_EQ(MissingStateWords(page.Find(pszWidget), pszState), "") << pszWidget << " should be " << pszState;
+            EXPECT_EQ(MissingStateWords(page.Find(pszWidget), pszState), "")
+                << pszWidget << " should be " << pszState;
         }
         EXPECT_EQ(page.m_iSavedWIA10Emulation, 1);
         EXPECT_EQ(s_iChangedCallbacks, 0);
@@ -156,9 +161,9 @@ TEST_F(DriversPage, PresetsAreListedByNameWhateverTheLetterCase) {
 
     HWPropsPageProbe& page = Open(1, nullptr);
     EXPECT_EQ(page.DriversProfileFolder().toStdString(), ProfileFolder());
-    const QStringList expected = {"Default settings", "Last used settings", "alpha",       "Beta",
-                                  "Default settings", "lastUsed",           "NoExtension", "Office.bak",
-                                  "Office"};
+    const QStringList expected = {
+        "Default settings", "Last used settings", "alpha",      "Beta",  "Default settings",
+        "lastUsed",         "NoExtension",        "Office.bak", "Office"};
     EXPECT_EQ(ComboTexts(page.W<QComboBox>("m_cbxDriversProfile")), expected);
 }
 
@@ -187,7 +192,8 @@ TEST_F(DriversPage, TheStoredPresetIsSelectedOnlyWhenItsFileIsThere) {
         AddPreset("Office.xml");
         WriteIni(c.pszIni);
         HWPropsPageProbe& page = Open(1, nullptr);
-        EXPECT_EQ(page.W<QComboBox>("m_cbxDriversProfile")->currentText(), QString::fromLatin1(c.pszSelected));
+        EXPECT_EQ(page.W<QComboBox>("m_cbxDriversProfile")->currentText(),
+                  QString::fromLatin1(c.pszSelected));
     }
 }
 
@@ -206,10 +212,21 @@ TEST_F(DriversPage, ApplyWritesExactlyTheTwelveKeysOfTheChangedPage) {
     EXPECT_EQ(s_iChangedCallbacks, 3);
     EXPECT_EQ(page.ApplyDriversPage(), 1);
     const std::vector<std::string> expected = {
-        "HWIP_IE=0", "TWAIN_FailOpenNotPresent=1", "MaintenanceWarning=1", "Unrelated=x",
-        "EMULATE_WIA_1_0=0", "DEFAULT_WIA_UI=0", "TWAIN_AutoXfer=1", "TWAIN_AutoClose=0", "TWAIN_ForceUILess=0",
-        "TWAIN_ProfileOverrides=0", "TWAIN_EndUserCompression=0", "TWAIN_RememberCompression=1",
-        "DriversSettingsLock=0", "TWAIN_Seq_Unsupport=0", "DriversProfile=Office",
+        "HWIP_IE=0",
+        "TWAIN_FailOpenNotPresent=1",
+        "MaintenanceWarning=1",
+        "Unrelated=x",
+        "EMULATE_WIA_1_0=0",
+        "DEFAULT_WIA_UI=0",
+        "TWAIN_AutoXfer=1",
+        "TWAIN_AutoClose=0",
+        "TWAIN_ForceUILess=0",
+        "TWAIN_ProfileOverrides=0",
+        "TWAIN_EndUserCompression=0",
+        "TWAIN_RememberCompression=1",
+        "DriversSettingsLock=0",
+        "TWAIN_Seq_Unsupport=0",
+        "DriversProfile=Office",
         // The other section is not the page's.
         "TWAIN_AutoXfer=1",
     };
@@ -232,7 +249,8 @@ TEST_F(DriversPage, TheFixedPresetEntriesAreStoredByTheirNames) {
 }
 
 TEST_F(DriversPage, TheWIA10EmulationIsConfirmedAndAChangeAsksForAPowerCycle) {
-    const QString strQuestion = QStringLiteral("This will change WIA driver behaviour. Do you want to continue?");
+    const QString strQuestion =
+        QStringLiteral("This will change WIA driver behaviour. Do you want to continue?");
     const QString strNotice = QStringLiteral("Power cycle the scanner and click OK.");
     WriteIni("[TWAIN]\r\nEMULATE_WIA_1_0=1\r\n");
     {

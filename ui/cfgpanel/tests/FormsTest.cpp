@@ -40,8 +40,10 @@ TEST(Forms, PlugInModeBuildsTheThreePagesWithTheirStartingState) {
     auto* pSeparation = module.FindAs<QComboBox>("m_cbxScnrDocSeparationSheetAction");
     ASSERT_EQ(pSeparation->count(), 5);
     EXPECT_EQ(pSeparation->itemData(4, Qt::ToolTipRole).toString(), QStringLiteral("Stop and exclude"));
-    EXPECT_EQ(module.FindAs<QComboBox>("m_cbxSmoothLinesPixelType")->itemText(2), QStringLiteral("Black & white"));
-    EXPECT_EQ(module.FindAs<QLabel>("m_lblScnrDocSpeed")->buddy()->objectName(), QStringLiteral("m_cbxScnrDocSpeed"));
+    EXPECT_EQ(module.FindAs<QComboBox>("m_cbxSmoothLinesPixelType")->itemText(2),
+              QStringLiteral("Black & white"));
+    EXPECT_EQ(module.FindAs<QLabel>("m_lblScnrDocSpeed")->buddy()->objectName(),
+              QStringLiteral("m_cbxScnrDocSpeed"));
 
     SaveScreenshot(module.getCfgPanelUI(0)->parentWidget(), QStringLiteral("NHScannerQTModuleConfigPanel"));
     SaveScreenshot(module.getDocPanelUI(0)->parentWidget(), QStringLiteral("NHScannerQTModuleDocPanel"));

@@ -35,12 +35,14 @@ protected:
 TEST_F(HALAccess, WithoutAHALEveryCallAnswersNoInterface) {
     ModuleProbe module;
     BSTR strOut = nullptr;
-    EXPECT_EQ(module.SendHALControl(KRNHAL_CC_GET_SUPPORTED, nullptr, &strOut, nullptr, nullptr), E_NOINTERFACE);
+    EXPECT_EQ(module.SendHALControl(KRNHAL_CC_GET_SUPPORTED, nullptr, &strOut, nullptr, nullptr),
+              E_NOINTERFACE);
     EXPECT_EQ(strOut, nullptr);
     EXPECT_FALSE(Logged(u"SendHALControl Exception caught"));
 
     MessageBoxAnswerer boxes;
-    const LockedControlResult result = module.ControlUnderLock(KRNHAL_CC_CONTROL, u"//Item[@ID=\"Lamp1\"]", 0);
+    const LockedControlResult result =
+        module.ControlUnderLock(KRNHAL_CC_CONTROL, u"//Item[@ID=\"Lamp1\"]", 0);
     EXPECT_FALSE(result.bLocked);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].strTitle, QStringLiteral("Error Occurred"));
@@ -56,14 +58,16 @@ TEST_F(HALAccess, StatusCodesPassAndARaisedErrorIsCaughtAndLogged) {
 
     BSTR strOut = nullptr;
     EXPECT_EQ(module.SendHALControl(KRNHAL_CC_GET_SUPPORTED, nullptr, &strOut, nullptr, nullptr), S_OK);
-    EXPECT_EQ(TextAt(std::u16string(BstrView(strOut)), u"/Scanner/WIA/Enum/Value[@IsCurrent=\"true\"]"), u"FALSE");
+    EXPECT_EQ(TextAt(std::u16string(BstrView(strOut)), u"/Scanner/WIA/Enum/Value[@IsCurrent=\"true\"]"),
+              u"FALSE");
     SysFreeString(strOut);
 
     struct Case {
         HRESULT hrAnswer;
         bool bErrorLine;
     };
-    for (const Case& c : {Case{KRNHAL_E_BUSY, false}, Case{KRNHAL_E_LLD_FAILED, false}, Case{E_ACCESSDENIED, true}}) {
+    for (const Case& c :
+         {Case{KRNHAL_E_BUSY, false}, Case{KRNHAL_E_LLD_FAILED, false}, Case{E_ACCESSDENIED, true}}) {
         m_Log.Log().Clear();
         hal->AnswerWith(KRNHAL_CC_STATUS, c.hrAnswer);
         EXPECT_EQ(module.SendHALControl(KRNHAL_CC_STATUS, nullptr, nullptr, nullptr, nullptr), c.hrAnswer);
@@ -79,7 +83,8 @@ TEST_F(HALAccess, OutputNobodyAskedForIsLoggedAndFreed) {
     module.setModule_Instance(hal.Dispatch());
     hal->OutputFor(KRNHAL_CC_SET_CURRENT, u"<Result><ErrorCode>0</ErrorCode></Result>");
     _bstr_t bstrDocument(hal->Supported().c_str());
-    EXPECT_EQ(module.SendHALControl(KRNHAL_CC_SET_CURRENT, bstrDocument.GetBSTR(), nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(module.SendHALControl(KRNHAL_CC_SET_CURRENT, bstrDocument.GetBSTR(), nullptr, nullptr, nullptr),
+              S_OK);
     EXPECT_TRUE(Logged(u"SendHALControl losing orphaned XML output: <Result>"));
 }
 
@@ -109,7 +114,8 @@ TEST_F(HALAccess, LockBracketRunsTheControlBetweenLockAndUnlock) {
     // A failed control call still unlocks; the operation decides what to show.
     hal->ClearCalls();
     hal->AnswerWith(KRNHAL_CC_CONTROL, E_FAIL);
-    const LockedControlResult failed = module.ControlUnderLock(KRNHAL_CC_CONTROL, u"//Item[@ID=\"Lamp1\"]", 1);
+    const LockedControlResult failed =
+        module.ControlUnderLock(KRNHAL_CC_CONTROL, u"//Item[@ID=\"Lamp1\"]", 1);
     EXPECT_EQ(failed.hrControl, E_FAIL);
     ASSERT_EQ(hal->Calls().size(), 3u);
     EXPECT_EQ(hal->Calls()[1].ulValueIn, 1u);

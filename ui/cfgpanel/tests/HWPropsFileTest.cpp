@@ -15,8 +15,8 @@ using HWPropsFile = HWPropsPageTest;
 
 TEST_F(HWPropsFile, ValuesReadAsTheProfileCallsGiveThem) {
     const struct {
-        const char* pszLine; // in section TWAIN; null: no file
-        int iInt;            // GetHWPropInt with default 5
+        const char* pszLine;    // in section TWAIN; null: no file
+        int iInt;               // GetHWPropInt with default 5
         std::u16string strText; // GetHWPropString with the preset default
     } cases[] = {
         {nullptr, 5, u"@Last@used@"},

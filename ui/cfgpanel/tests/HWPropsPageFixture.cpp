@@ -1,6 +1,6 @@
+#include "HWPropsPageFixture.h"
 #include "platform/advapi32/user_names.h"
 #include "platform/core/prefix.h"
-#include "HWPropsPageFixture.h"
 
 #include <unistd.h>
 
@@ -52,7 +52,7 @@ void HWPropsPageTest::TearDown() {
         // the module would take Qt's smallest window size, so its container is shown.
         QWidget* pPage = m_pModule->IsHWIPFormBuilt() ? m_pModule->Find("layoutWidget") : m_pModule.get();
         SaveScreenshot(pPage, QStringLiteral("%1_%2").arg(QString::fromLatin1(pTest->test_suite_name()),
-                                                                    QString::fromLatin1(pTest->name())));
+                                                          QString::fromLatin1(pTest->name())));
     }
     std::filesystem::remove_all(ProfileFolder());
     m_pModule.reset();
@@ -104,7 +104,8 @@ std::vector<std::string> HWPropsPageTest::IniLines() {
 std::string HWPropsPageTest::ProfileFolder() {
     // The user's local application data in the prefix, then the test program's name.
     return platform::ToHostPath(u"C:\\Users\\" + platform::EffectiveUserName() + u"\\AppData\\Local\\" +
-                                QCoreApplication::applicationName().toStdU16String() + u"\\Morvaleen\\TWAIN\\QL8872");
+                                QCoreApplication::applicationName().toStdU16String() +
+                                u"\\Morvaleen\\TWAIN\\QL8872");
 }
 
 void HWPropsPageTest::AddPreset(const std::string& strFileName) {

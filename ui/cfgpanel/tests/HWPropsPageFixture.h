@@ -14,10 +14,10 @@ namespace cfgpanel_tests {
 
 class HWPropsPageProbe : public ModuleProbe {
 public:
-    using ModuleProbe::ModuleProbe;
     using CNHScannerQTModuleBase::m_iChanged;
     using CNHScannerQTModuleBase::m_iSavedWIA10Emulation;
     using CNHScannerQTModuleBase::m_iVista;
+    using ModuleProbe::ModuleProbe;
 
     template <class T = QWidget> T* W(const char* pszName) const { return FindAs<T>(pszName); }
 };

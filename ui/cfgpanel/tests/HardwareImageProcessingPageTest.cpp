@@ -85,9 +85,10 @@ TEST_F(HWIPPage, UsersWhoMayNotChangeTheSwitchesSeeThemDisabledWithTheReason) {
         for (const auto& entry : kSwitches) {
             QWidget* pBox = page.Find(entry.first);
             EXPECT_EQ(pBox->isEnabled(), c.pszTip == nullptr) << entry.first;
-            EXPECT_EQ(pBox->toolTip(), c.pszTip != nullptr
-                                           ? QString::fromLatin1(c.pszTip)
-                                           : QStringLiteral("Select to enable this option in hardware image processing"))
+            EXPECT_EQ(pBox->toolTip(),
+                      c.pszTip != nullptr
+                          ? QString::fromLatin1(c.pszTip)
+                          : QStringLiteral("Select to enable this option in hardware image processing"))
                 << entry.first;
         }
         EXPECT_EQ(MissingStateWords(page.Find("m_chkDriverHWIP_IE"), "unchecked"), "") << "still filled";
@@ -111,9 +112,9 @@ TEST_F(HWIPPage, OneToggledBoxMakesApplyWriteAllTenEveryTime) {
     EXPECT_EQ(s_iChangedCallbacks, 2);
     EXPECT_EQ(page.ApplyHWIPPage(), 1);
     const std::vector<std::string> expected = {
-        "HWIP_IE=1",       "HWIP_SB=0",     "MaintenanceWarning=2", "HWIP_ACD=1",   "HWIP_BDR=0",
-        "HWIP_CropDeskew=1", "HWIP_Despeckle=1", "HWIP_RB=1",       "HWIP_Rotate=1", "HWIP_BPD=1",
-        "HWIP_ColorDropout=1",
+        "HWIP_IE=1",     "HWIP_SB=0",         "MaintenanceWarning=2", "HWIP_ACD=1",
+        "HWIP_BDR=0",    "HWIP_CropDeskew=1", "HWIP_Despeckle=1",     "HWIP_RB=1",
+        "HWIP_Rotate=1", "HWIP_BPD=1",        "HWIP_ColorDropout=1",
     };
     EXPECT_EQ(IniLines(), expected);
 

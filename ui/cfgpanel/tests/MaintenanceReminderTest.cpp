@@ -73,8 +73,8 @@ TEST_F(Reminder, ATickShowsTheReminderTheCountsHaveReached) {
         MessageBoxAnswerer boxes;
         module.slotTimerElapsed();
         QApplication::processEvents();
-        EXPECT_EQ(Titles(boxes), c.pszShown == nullptr ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{c.pszShown});
+        EXPECT_EQ(Titles(boxes),
+                  c.pszShown == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.pszShown});
         EXPECT_EQ(Count(hal, KRNHAL_CC_INFO), c.uReads);
         EXPECT_EQ(ConfigPageProbe::s_bReminderPending, c.pszShown == nullptr);
     }
@@ -97,8 +97,9 @@ TEST_F(Reminder, AReminderIsAModelessBoxAndTheOnlyOneOfTheProcess) {
     EXPECT_EQ(pBox->icon(), QMessageBox::Information);
     EXPECT_EQ(pBox->parent(), nullptr);
     EXPECT_TRUE(pBox->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(pBox->text().startsWith(QStringLiteral("After you have cleaned the rollers, click the reset button "
-                                                       "next to the \"Cleaned\" counter")));
+    EXPECT_TRUE(
+        pBox->text().startsWith(QStringLiteral("After you have cleaned the rollers, click the reset button "
+                                               "next to the \"Cleaned\" counter")));
 
     // Another module of the process, and later ticks, show none.
     FakeHAL other;

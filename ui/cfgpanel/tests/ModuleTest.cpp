@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "PanelTestSupport.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/sync/events.h"
 #include "support/utilities/MessageWait.h"
 
 namespace cfgpanel_tests {
@@ -39,10 +39,10 @@ TEST(Module, UnitConversions) {
         {1.5, RulerInches, 1500},
         {0.9999, RulerInches, 999}, // truncated, not rounded
         {1.0, RulerPixels, 1000},
-        {0.3, RulerInches, 300},    // 299.99999... is a rounding error, not 299
+        {0.3, RulerInches, 300}, // 299.99999... is a rounding error, not 299
         {2.54, RulerCentimeters, 1000},
         {6.4, RulerCentimeters, 2519},
-        {-1.0, RulerInches, 0},     // clamped to what the unsigned result holds
+        {-1.0, RulerInches, 0}, // clamped to what the unsigned result holds
         {1e12, RulerInches, 0xFFFFFFFFu},
         {std::nan(""), RulerMillimeters, 0},
     };
@@ -86,8 +86,8 @@ TEST(Module, HelpLinksAskTheHostForTheirTopics) {
     module.slotOnLinkActivated(QStringLiteral("panel_img_scnr_help"));
     module.slotOnLinkActivated(QStringLiteral("elsewhere"));
     ASSERT_EQ(module.m_HelpTopics.size(), 2u);
-    EXPECT_EQ(module.m_HelpTopics[0], std::make_pair(QStringLiteral("Scanner_Help_CSH.htm"),
-                                                    QStringLiteral("docset_scanner_panel")));
+    EXPECT_EQ(module.m_HelpTopics[0],
+              std::make_pair(QStringLiteral("Scanner_Help_CSH.htm"), QStringLiteral("docset_scanner_panel")));
     EXPECT_EQ(module.m_HelpTopics[1].second, QStringLiteral("imageen_scanner_panel"));
 }
 

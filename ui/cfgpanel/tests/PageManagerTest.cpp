@@ -2,8 +2,8 @@
 // HAL: the page indexes it refuses, the page names, which page of two with one index goes
 // first, the HAL's refused open and its close with the last page.
 // The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
-#include "platform/win32.h"
 #include "platform/user32/window_records.h"
+#include "platform/win32.h"
 #include "testing/FreshPrefix.h"
 #include "testing/hal/FakeKRNHAL.h"
 #include "ui/cfgpanel/HWPropPageManager.h"
@@ -55,7 +55,9 @@ protected:
         }
     }
 
-    HWND PageWindow() { return platform::CreateWindowRecord(m_hSheet, 0, RECT{10, 30, 400, 300}, false, nullptr); }
+    HWND PageWindow() {
+        return platform::CreateWindowRecord(m_hSheet, 0, RECT{10, 30, 400, 300}, false, nullptr);
+    }
 
     // A page without a HAL: the object's class text does not parse.
     int Create(int iPageIndex, HWND hPageWnd) {

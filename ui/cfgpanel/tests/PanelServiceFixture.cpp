@@ -2,9 +2,9 @@
 
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/KRNIdentifiers.h"
-#include "platform/ole32/activation.h"
 #include "platform/core/prefix.h"
 #include "platform/kernel32/profile.h"
+#include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "support/diagsink/DiagSinkEmitter.h"
@@ -23,7 +23,8 @@
 namespace cfgpanel_tests {
 namespace {
 
-constexpr char16_t kDiagServerPath[] = u"C:\\Program Files\\Common Files\\Morvaleen\\DiagConfig\\orvdiagcfg.dll";
+constexpr char16_t kDiagServerPath[] =
+    u"C:\\Program Files\\Common Files\\Morvaleen\\DiagConfig\\orvdiagcfg.dll";
 constexpr char16_t kEmitterName[] = u"orvemit";
 // The service's diagnostics module and the feature of its scanner objects.
 constexpr char16_t kServiceLogSection[] = u"Morvaleen\\QL8872HAL";
@@ -32,8 +33,10 @@ constexpr char16_t kInformationLevel[] = u"7";
 // Real time a line of the service may take to reach the emitter's file.
 constexpr auto kLineLimit = std::chrono::seconds(10);
 
-bool WriteDiagConfig(const std::u16string& strSection, const char16_t* pszKey, const std::u16string& strValue) {
-    return WritePrivateProfileStringW(strSection.c_str(), pszKey, strValue.c_str(), diagconfig::kConfigFile) != FALSE;
+bool WriteDiagConfig(const std::u16string& strSection, const char16_t* pszKey,
+                     const std::u16string& strValue) {
+    return WritePrivateProfileStringW(strSection.c_str(), pszKey, strValue.c_str(),
+                                      diagconfig::kConfigFile) != FALSE;
 }
 
 } // namespace
@@ -58,7 +61,8 @@ bool ServiceLogLines::SwitchOn() {
 }
 
 unsigned ServiceLogLines::Count(const std::u16string& strText) const {
-    std::ifstream in(platform::ToHostPath(std::u16string(emitter::kLogFolder) + kEmitterName + emitter::kLogExtension));
+    std::ifstream in(
+        platform::ToHostPath(std::u16string(emitter::kLogFolder) + kEmitterName + emitter::kLogExtension));
     const std::string strEnding = "\t" + platform::Utf16ToUtf8(strText);
     unsigned iCount = 0;
     for (std::string strLine; std::getline(in, strLine);) {
@@ -80,7 +84,8 @@ unsigned ServiceLogLines::WaitForCount(const std::u16string& strText, unsigned i
     return iSeen;
 }
 
-void PanelServiceFixture::StartService(const std::string& strInstance, const std::vector<std::string>& extra) {
+void PanelServiceFixture::StartService(const std::string& strInstance,
+                                       const std::vector<std::string>& extra) {
     test_halsvc::SwitchOffButtonPolling();
     test_halsvc::Installation installation;
     ASSERT_TRUE(test_halsvc::ServeSimulatedScanner(strInstance, extra, &installation, &m_pSimulator));

@@ -5,8 +5,8 @@
 #pragma once
 
 // The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
-#include "platform/win32.h"
 #include "interfaces/KRNHAL.h"
+#include "platform/win32.h"
 
 #include <gtest/gtest.h>
 

@@ -53,7 +53,8 @@ void MessageBoxAnswerer::AnswerOpenBoxes() {
         if (pBox == nullptr || !pBox->isVisible()) {
             continue;
         }
-        m_Boxes.push_back(AnsweredBox{pBox->windowTitle(), pBox->text(), pBox->informativeText(), pBox->icon()});
+        m_Boxes.push_back(
+            AnsweredBox{pBox->windowTitle(), pBox->text(), pBox->informativeText(), pBox->icon()});
         if (QAbstractButton* pAnswer = pBox->button(m_Answer)) {
             pAnswer->click();
         } else {
@@ -88,8 +89,10 @@ void ModuleProbe::CountSignals() {
                      });
 }
 
-void SeedScannerKey(std::u16string_view friendlyName, std::u16string_view driverKey, std::u16string_view clsid) {
-    testing_support::SeedDriverKey(driverKey, u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4d&0&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+void SeedScannerKey(std::u16string_view friendlyName, std::u16string_view driverKey,
+                    std::u16string_view clsid) {
+    testing_support::SeedDriverKey(
+        driverKey, u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4d&0&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
     const std::u16string key = testing_support::DriverKeyPath(driverKey);
     testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"HAL_CLSID", clsid);
     testing_support::SeedString(HKEY_LOCAL_MACHINE, key, u"FriendlyName", friendlyName);

@@ -82,16 +82,18 @@ public:
     ModuleProbe(int iPageIndex, HWPropChangedCallback pfnChanged = nullptr, void* pUserData = nullptr);
 
     using CNHScannerQTModuleBase::FetchSupported;
+    using CNHScannerQTModuleBase::m_DriversUi;
     using CNHScannerQTModuleBase::m_PendingChanges;
     using CNHScannerQTModuleBase::m_SettingsTimer;
     using CNHScannerQTModuleBase::m_strDeviceKeyPath;
     using CNHScannerQTModuleBase::m_strFriendlyName;
     using CNHScannerQTModuleBase::m_strHWPropsFolder;
     using CNHScannerQTModuleBase::m_strModelKey;
-    using CNHScannerQTModuleBase::m_DriversUi;
 
     QWidget* Find(const char* pszName) const { return findChild<QWidget*>(QString::fromLatin1(pszName)); }
-    template <class T> T* FindAs(const char* pszName) const { return findChild<T*>(QString::fromLatin1(pszName)); }
+    template <class T> T* FindAs(const char* pszName) const {
+        return findChild<T*>(QString::fromLatin1(pszName));
+    }
 
     // The module's signal through its host interface, counted.
     int m_iChangedSignals = 0;

@@ -16,7 +16,9 @@ using testing_support::WriteAdministratorPins;
 class Privileges : public ::testing::Test {
 protected:
     void SetUp() override { PanelApplication(); }
-    void TearDown() override { WriteAdministratorPins(PinLine("user", ::getuid(), AdministratorKind::Elevated)); }
+    void TearDown() override {
+        WriteAdministratorPins(PinLine("user", ::getuid(), AdministratorKind::Elevated));
+    }
 
     static void PinThisProcess(AdministratorKind kind) {
         WriteAdministratorPins(PinLine("user", ::getuid(), AdministratorKind::Elevated) +
@@ -35,7 +37,8 @@ TEST_F(Privileges, EachAdministratorKindAndTheDriversPageItGets) {
         {AdministratorKind::Filtered, FALSE, TRUE,
          "This option can only be changed when the scanner properties windows are opened from the Windows "
          "Control Panel."},
-        {AdministratorKind::Standard, FALSE, FALSE, "You need administrative privileges to change this setting."},
+        {AdministratorKind::Standard, FALSE, FALSE,
+         "You need administrative privileges to change this setting."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(platform::AdministratorKindName(c.kind));
@@ -44,10 +47,10 @@ TEST_F(Privileges, EachAdministratorKindAndTheDriversPageItGets) {
         EXPECT_EQ(drivers.IsElevatedAdmin(), c.bElevated);
         EXPECT_EQ(drivers.IsAdminGroupMember(), c.bMember);
 
-        const QList<QWidget*> options = {drivers.m_DriversUi.m_chkDriversLock, drivers.m_DriversUi.m_cbxDriversProfile,
-                                         drivers.m_DriversUi.m_chkDriversTWAINAutoXfer,
-                                         drivers.m_DriversUi.m_chkDriversWIA1,
-                                         drivers.m_DriversUi.m_chkDriversTWAINUnsupportedErr};
+        const QList<QWidget*> options = {
+            drivers.m_DriversUi.m_chkDriversLock, drivers.m_DriversUi.m_cbxDriversProfile,
+            drivers.m_DriversUi.m_chkDriversTWAINAutoXfer, drivers.m_DriversUi.m_chkDriversWIA1,
+            drivers.m_DriversUi.m_chkDriversTWAINUnsupportedErr};
         for (QWidget* pOption : options) {
             EXPECT_EQ(pOption->isEnabled(), c.pszTip == nullptr) << pOption->objectName().toStdString();
             if (c.pszTip != nullptr) {

@@ -16,7 +16,8 @@ namespace {
 
 namespace recorder = standin_recorder;
 
-constexpr char kDevicePath[] = "\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4d&0&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+constexpr char kDevicePath[] =
+    "\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4d&0&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 
 std::string WithoutLastBackslash(const std::u16string& strFolder) {
     std::string strHost(strFolder.begin(), strFolder.end());
@@ -27,7 +28,8 @@ std::string WithoutLastBackslash(const std::u16string& strFolder) {
 }
 
 bool SameFolder(const std::string& strLeft, const std::string& strRight) {
-    return QString::fromStdString(strLeft).compare(QString::fromStdString(strRight), Qt::CaseInsensitive) == 0;
+    return QString::fromStdString(strLeft).compare(QString::fromStdString(strRight), Qt::CaseInsensitive) ==
+           0;
 }
 
 class ProgramLaunch : public ConfigPageTest {
@@ -59,7 +61,8 @@ protected:
 
     // Runs the update with the updater staying up; during the wait, once the updater has
     // started, runs the step and then lets the updater exit with the code.
-    static void UpdateWhileRunning(ConfigPageProbe* pModule, int iExitCode, const std::function<void()>& step) {
+    static void UpdateWhileRunning(ConfigPageProbe* pModule, int iExitCode,
+                                   const std::function<void()>& step) {
         recorder::TellStay(recorder::kFirmwareUpdater);
         bool bRan = false;
         QTimer::singleShot(0, [&] {
@@ -89,7 +92,8 @@ TEST_F(ProgramLaunch, TheUpdaterGetsTheDeviceAndItsExitCodeDecidesTheButton) {
         const std::vector<recorder::Start> starts = recorder::Starts(recorder::kFirmwareUpdater);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].args, (std::vector<std::string>{"fwloader.exe", kDevicePath}));
-        EXPECT_TRUE(SameFolder(starts[0].folder, WithoutLastBackslash(m_strUpdaterFolder))) << starts[0].folder;
+        EXPECT_TRUE(SameFolder(starts[0].folder, WithoutLastBackslash(m_strUpdaterFolder)))
+            << starts[0].folder;
         // A successful update leaves the button off; a failed one offers it again.
         EXPECT_EQ(pUpdate->isEnabled(), iExitCode != 0);
         EXPECT_FALSE(ConfigPageProbe::s_bFirmwareUpdateRunning);

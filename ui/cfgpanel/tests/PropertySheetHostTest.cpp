@@ -42,7 +42,8 @@ protected:
         // The host's user administers the prefix, so the device settings page may be changed.
         testing_support::WriteAdministratorPins(
             testing_support::PinLine("user", ::getuid(), platform::AdministratorKind::Elevated));
-        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo", u"Nation", 39);
+        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo",
+                                   u"Nation", 39);
         ASSERT_NO_FATAL_FAILURE(StartService("8&SHEET&0&1", {"--serial", "SHEET0001"}));
         // The panel library beside the driver, where the host finds it by the driver key's name.
         std::error_code ec;
@@ -100,7 +101,8 @@ protected:
     }
 
     bool PictureSaved(int iPage) const {
-        return std::filesystem::is_regular_file(ScreenshotFolder() + "/page" + std::to_string(iPage) + ".png");
+        return std::filesystem::is_regular_file(ScreenshotFolder() + "/page" + std::to_string(iPage) +
+                                                ".png");
     }
 
     std::unique_ptr<test_simulator::Simulator> m_pHost;
@@ -225,13 +227,29 @@ TEST_F(PropertySheetHost, ApplyOfTheDriverAndHardwarePagesWritesExactlyTheirKeys
     // What the installation left, the driver settings' twelve keys, then the ten switches (a
     // missing switch reads as on); the device settings page was not made and wrote nothing.
     std::string strExpected = "[TWAIN]\r\n";
-    for (const char* pszLine :
-         {"MaintenanceWarning=1", "EMULATE_WIA_1_0=0", "DEFAULT_WIA_UI=0", "TWAIN_AutoXfer=0", "TWAIN_AutoClose=0",
-          "TWAIN_ForceUILess=1", "TWAIN_ProfileOverrides=0", "TWAIN_EndUserCompression=0",
-          "TWAIN_RememberCompression=0", "TWAIN_FailOpenNotPresent=0", "DriversSettingsLock=0",
-          "TWAIN_Seq_Unsupport=0", "DriversProfile=@Last@used@", "HWIP_ACD=1", "HWIP_BDR=0", "HWIP_CropDeskew=1",
-          "HWIP_Despeckle=1", "HWIP_IE=1", "HWIP_RB=1", "HWIP_Rotate=1", "HWIP_BPD=1", "HWIP_SB=1",
-          "HWIP_ColorDropout=1"}) {
+    for (const char* pszLine : {"MaintenanceWarning=1",
+                                "EMULATE_WIA_1_0=0",
+                                "DEFAULT_WIA_UI=0",
+                                "TWAIN_AutoXfer=0",
+                                "TWAIN_AutoClose=0",
+                                "TWAIN_ForceUILess=1",
+                                "TWAIN_ProfileOverrides=0",
+                                "TWAIN_EndUserCompression=0",
+                                "TWAIN_RememberCompression=0",
+                                "TWAIN_FailOpenNotPresent=0",
+                                "DriversSettingsLock=0",
+                                "TWAIN_Seq_Unsupport=0",
+                                "DriversProfile=@Last@used@",
+                                "HWIP_ACD=1",
+                                "HWIP_BDR=0",
+                                "HWIP_CropDeskew=1",
+                                "HWIP_Despeckle=1",
+                                "HWIP_IE=1",
+                                "HWIP_RB=1",
+                                "HWIP_Rotate=1",
+                                "HWIP_BPD=1",
+                                "HWIP_SB=1",
+                                "HWIP_ColorDropout=1"}) {
         strExpected += std::string(pszLine) + "\r\n";
     }
     EXPECT_EQ(test_files::Read(HWProps()), strExpected);

@@ -7,8 +7,7 @@ namespace {
 
 using testing_support::FakeKRNHAL;
 
-constexpr char16_t kDogEarLength[] =
-    u"/.//Item[@Name=\"Sensor\"][@Type=\"DogEar\"]/DogEarLength/Range/Value";
+constexpr char16_t kDogEarLength[] = u"/.//Item[@Name=\"Sensor\"][@Type=\"DogEar\"]/DogEarLength/Range/Value";
 constexpr char16_t kPaperHandling[] = u"/.//PaperHandling/Enum/Value";
 
 class SettingsQueue : public ::testing::Test {
@@ -64,7 +63,8 @@ TEST_F(SettingsQueue, AnAttributeGoesToEveryMatchAndMissesAreDropped) {
     Queue(u"/.//NoSuchItem/Enum/Value", "IsCurrent", "true");
     Fire();
     ASSERT_EQ(Sent(), 1u);
-    EXPECT_EQ(CountAt(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT)[0].strXMLIn, u"/.//ExitSpeedControl/Enum/Value[@Probe=\"1\"]"),
+    EXPECT_EQ(CountAt(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT)[0].strXMLIn,
+                      u"/.//ExitSpeedControl/Enum/Value[@Probe=\"1\"]"),
               2);
 }
 

@@ -1,7 +1,7 @@
 // The store edits every page makes, on a small document; each keeps the caller's position.
+#include "ui/cfgpanel/SettingsStoreRoutines.h"
 #include "PanelTestSupport.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
-#include "ui/cfgpanel/SettingsStoreRoutines.h"
 
 namespace cfgpanel_tests {
 namespace {
@@ -61,8 +61,8 @@ TEST_F(StoreRoutines, TextsCountsAndRangeValues) {
 
     // A value is written inside the range's limits, negative ones included.
     ASSERT_TRUE(m_Store.SelectNode(u"/Scanner/R/Range/Value"));
-    for (const auto& [llValue, strText] : {std::pair<long long, std::u16string>{2519, u"2500"}, {-7, u"-1"},
-                                           {1200, u"1200"}}) {
+    for (const auto& [llValue, strText] :
+         {std::pair<long long, std::u16string>{2519, u"2500"}, {-7, u"-1"}, {1200, u"1200"}}) {
         EXPECT_TRUE(SetRangeValueClamped(&m_Store, llValue));
         std::u16string strWritten;
         m_Store.GetText(strWritten);

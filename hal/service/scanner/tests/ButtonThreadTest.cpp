@@ -61,8 +61,8 @@ public:
         for (int duplex = 0; duplex < 2; ++duplex) {
             for (int function = 1; function <= 9; ++function) {
                 const int index = duplex != 0 ? function + 8 : function - 1;
-                const std::u16string name = EventName((duplex != 0 ? u"DUPLEX:F" : u"SIMPLEX:F") + ToText(function) +
-                                                      u"!" + ToText(index));
+                const std::u16string name = EventName((duplex != 0 ? u"DUPLEX:F" : u"SIMPLEX:F") +
+                                                      ToText(function) + u"!" + ToText(index));
                 m_buttons.push_back(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
             }
         }
@@ -78,7 +78,8 @@ public:
     ApplicationEvents& operator=(const ApplicationEvents&) = delete;
 
     bool AllMade() const {
-        return m_configure != nullptr && std::none_of(m_buttons.begin(), m_buttons.end(), [](HANDLE h) { return h == nullptr; });
+        return m_configure != nullptr &&
+               std::none_of(m_buttons.begin(), m_buttons.end(), [](HANDLE h) { return h == nullptr; });
     }
     // The index of the button event that is set (taking it), or -1.
     int TakeSetButton() {
@@ -127,7 +128,8 @@ protected:
     }
 
     void MakeServiceScanner() {
-        service = ScannerPtr(new CKRNHALScanner(&module, path, u"scanlld.dll", u"fwloader.exe", true, &module.scan));
+        service = ScannerPtr(
+            new CKRNHALScanner(&module, path, u"scanlld.dll", u"fwloader.exe", true, &module.scan));
     }
     void StartThread() {
         MakeServiceScanner();
@@ -160,9 +162,10 @@ protected:
 
     std::size_t KeyReads() {
         const std::vector<std::string> names = scanner->GetTranscript().CommandNames();
-        return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [](const std::string& name) {
-            return name.find("key event") != std::string::npos;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(names.begin(), names.end(), [](const std::string& name) {
+                return name.find("key event") != std::string::npos;
+            }));
     }
     // Waits until the device's key events were read and the thread polled a few times more, so
     // that anything the press was going to set is set by then.
@@ -198,7 +201,8 @@ TEST_F(ButtonThreadTest, APressSetsTheEventOfItsFeedModeAndFunctionAndALongPress
     };
     ASSERT_NO_FATAL_FAILURE(StartThread());
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "duplex " << c.duplex << " long " << c.longPress << " F" << c.function);
+        SCOPED_TRACE(testing::Message()
+                     << "duplex " << c.duplex << " long " << c.longPress << " F" << c.function);
         Press(c.duplex, c.longPress, c.function);
         EXPECT_EQ(events.WaitForButton(), c.index);
         EXPECT_EQ(events.TakeConfigure(), c.longPress);
@@ -224,8 +228,8 @@ TEST_F(ButtonThreadTest, DisableButtonsBitsSilenceAButtonOrItsLongPress) {
         {0x2, false, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "DisableButtons 0x" << std::hex << c.disable << " duplex " << c.duplex
-                                        << " long " << c.longPress);
+        SCOPED_TRACE(testing::Message() << "DisableButtons 0x" << std::hex << c.disable << " duplex "
+                                        << c.duplex << " long " << c.longPress);
         ASSERT_NO_FATAL_FAILURE(SetDisableButtons(&c.disable));
         // The switch is read when the thread starts.
         ASSERT_NO_FATAL_FAILURE(StartThread());
@@ -249,7 +253,8 @@ TEST_F(ButtonThreadTest, WhilePollingIsOffTheDeviceIsLeftAloneAndTheFirstCycleAf
     // A cycle under way ends: the device hears nothing more.
     std::size_t seen = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-    while (seen != scanner->GetTranscript().CommandNames().size() && std::chrono::steady_clock::now() < giveUp) {
+    while (seen != scanner->GetTranscript().CommandNames().size() &&
+           std::chrono::steady_clock::now() < giveUp) {
         seen = scanner->GetTranscript().CommandNames().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -309,9 +314,9 @@ TEST_F(ButtonThreadTest, SessionCodesStartAndStopTheThreadAsTheirReactionsSay) {
     };
     // Console connect starts nothing; suspend stops, a resume does not start again; only an
     // arrival does; removal and service stop stop.
-    const Step steps[] = {{1, false},      {0x8000, true}, {0x8000, true}, {2, true},      {0x4006, true},
-                          {0x4004, false}, {0x4012, false}, {0x8000, true}, {0x8002, true}, {0x8004, false},
-                          {0x8000, true},  {0, false}};
+    const Step steps[] = {{1, false},     {0x8000, true},  {0x8000, true},  {2, true},
+                          {0x4006, true}, {0x4004, false}, {0x4012, false}, {0x8000, true},
+                          {0x8002, true}, {0x8004, false}, {0x8000, true},  {0, false}};
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << step.code);
         EXPECT_EQ(service->SessionStateChanged(step.code), S_OK);

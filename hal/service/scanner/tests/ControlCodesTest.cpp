@@ -33,8 +33,10 @@ TEST_F(ScannerTest, OpenedObjectAnswersTheDriverCodes) {
         {"GET_FIRMWARE_VERSION", KRNHAL_CC_GET_FIRMWARE_VERSION, S_OK, u""},
         {"CANCEL_OPERATION", KRNHAL_CC_CANCEL_OPERATION, S_OK, nullptr},
         {"POLL_BUTTONS (no press)", KRNHAL_CC_POLL_BUTTONS, S_OK, u""},
-        {"START_CALIBRATION (not implemented by the driver)", KRNHAL_CC_START_CALIBRATION, KRNHAL_E_LLD_FAILED, nullptr},
-        {"START_CLEANING (not implemented by the driver)", KRNHAL_CC_START_CLEANING, KRNHAL_E_LLD_FAILED, nullptr},
+        {"START_CALIBRATION (not implemented by the driver)", KRNHAL_CC_START_CALIBRATION,
+         KRNHAL_E_LLD_FAILED, nullptr},
+        {"START_CLEANING (not implemented by the driver)", KRNHAL_CC_START_CLEANING, KRNHAL_E_LLD_FAILED,
+         nullptr},
         {"WRITE_FIRMWARE without an image", KRNHAL_CC_WRITE_FIRMWARE, KRNHAL_E_LLD_FAILED, nullptr},
         {"code 1", 1, S_OK, nullptr},
         {"code 2", 2, S_OK, nullptr},
@@ -46,7 +48,8 @@ TEST_F(ScannerTest, OpenedObjectAnswersTheDriverCodes) {
         const ControlAnswer answer = Control(pHal, c.lCC);
         EXPECT_EQ(answer.hr, c.hrExpected) << c.name;
         if (c.pszOutHolds != nullptr) {
-            EXPECT_NE(answer.strOut.find(c.pszOutHolds), std::u16string::npos) << c.name << ": " << Utf8(answer.strOut);
+            EXPECT_NE(answer.strOut.find(c.pszOutHolds), std::u16string::npos)
+                << c.name << ": " << Utf8(answer.strOut);
         }
     }
     EXPECT_TRUE(Logged("STANDARD CONTROL CODE: CC: 0x07, Flags: 0x01, Value: 0x00FF"));
@@ -64,7 +67,8 @@ TEST_F(ScannerTest, OpenedObjectAnswersTheDriverCodes) {
 
     Variant in(VT_UI4, 0);
     Variant out(VT_I4, 7);
-    EXPECT_EQ(Control(pHal, KRNHAL_CC_GET_CALIBRATION_STATUS, nullptr, &in.v, &out.v).hr, KRNHAL_E_LLD_FAILED);
+    EXPECT_EQ(Control(pHal, KRNHAL_CC_GET_CALIBRATION_STATUS, nullptr, &in.v, &out.v).hr,
+              KRNHAL_E_LLD_FAILED);
 }
 
 TEST_F(ScannerTest, CountersResetThroughTheLockedConnection) {
@@ -106,7 +110,8 @@ TEST_F(ScannerTest, ArgumentsOfTheWrongKindAreRefusedWithoutADriverCall) {
         {"POLL_SENSOR into VT_EMPTY", KRNHAL_CC_POLL_SENSOR, VT_EMPTY, VT_EMPTY, E_INVALIDARG},
         {"POLL_BUTTON into VT_EMPTY", KRNHAL_CC_POLL_BUTTON, VT_EMPTY, VT_EMPTY, E_INVALIDARG},
         {"STATUS into VT_BSTR", KRNHAL_CC_STATUS, VT_EMPTY, VT_I2, E_INVALIDARG},
-        {"GET_CALIBRATION_STATUS into VT_EMPTY", KRNHAL_CC_GET_CALIBRATION_STATUS, VT_UI4, VT_EMPTY, E_INVALIDARG},
+        {"GET_CALIBRATION_STATUS into VT_EMPTY", KRNHAL_CC_GET_CALIBRATION_STATUS, VT_UI4, VT_EMPTY,
+         E_INVALIDARG},
         {"GET_CLEANING_STATUS into VT_I8", KRNHAL_CC_GET_CLEANING_STATUS, VT_UI4, VT_I8, E_INVALIDARG},
         {"GET_CALIBRATION_STATUS from VT_I4", KRNHAL_CC_GET_CALIBRATION_STATUS, VT_I4, VT_I4, E_FAIL},
         {"CONTROL from VT_I4", KRNHAL_CC_CONTROL, VT_I4, VT_EMPTY, E_FAIL},
@@ -179,8 +184,8 @@ TEST_F(ScannerTest, PassThroughCarriesTheDeviceDataInAByteArray) {
     } const cases[] = {
         {"fewer than three words", u"0x00000001 0x00000006", KRNHAL_E_LLD_FAILED},
         {"no text", nullptr, KRNHAL_E_LLD_FAILED},
-        {"data beyond what the service carries", u"0x00000001 0x00000006 0xFFFFFFF0 0x12 0x00 0x00 0x00 0x12 0x00 ",
-         E_INVALIDARG},
+        {"data beyond what the service carries",
+         u"0x00000001 0x00000006 0xFFFFFFF0 0x12 0x00 0x00 0x00 0x12 0x00 ", E_INVALIDARG},
         {"a command the driver cannot parse", u"0x00000001 0x00000000 0x00000012 ", KRNHAL_E_LLD_FAILED},
     };
     for (const Case& c : cases) {
@@ -188,7 +193,9 @@ TEST_F(ScannerTest, PassThroughCarriesTheDeviceDataInAByteArray) {
         Variant bytes;
         SetBytes(bytes, {});
         Variant answerBytes;
-        EXPECT_EQ(Control(pHal, KRNHAL_CC_PASS_THROUGH, c.pszText != nullptr ? &text : nullptr, &bytes.v, &answerBytes.v).hr,
+        EXPECT_EQ(Control(pHal, KRNHAL_CC_PASS_THROUGH, c.pszText != nullptr ? &text : nullptr, &bytes.v,
+                          &answerBytes.v)
+                      .hr,
                   c.hrExpected)
             << c.name;
     }

@@ -22,10 +22,11 @@ struct Texts {
 
 std::u16string Meta(const Texts& texts, const std::u16string& numbers) {
     return std::u16string(u"<Result><Format><Compression>") + texts.compression + u"</Compression><Pixels>" +
-           texts.pixels + u"</Pixels><Interleave>" + texts.interleave + u"</Interleave><LineOrder>" + texts.lineOrder +
-           u"</LineOrder><PixelOrder>" + texts.pixelOrder + u"</PixelOrder><PixelGender>" + texts.pixelGender +
-           u"</PixelGender><BitOrder>" + texts.bitOrder + u"</BitOrder></Format><Address><Side>" + texts.side +
-           u"</Side>" + numbers + u"</Address></Result>";
+           texts.pixels + u"</Pixels><Interleave>" + texts.interleave + u"</Interleave><LineOrder>" +
+           texts.lineOrder + u"</LineOrder><PixelOrder>" + texts.pixelOrder + u"</PixelOrder><PixelGender>" +
+           texts.pixelGender + u"</PixelGender><BitOrder>" + texts.bitOrder +
+           u"</BitOrder></Format><Address><Side>" + texts.side + u"</Side>" + numbers +
+           u"</Address></Result>";
 }
 
 class CopyMetaTest : public ScannerTest {
@@ -76,7 +77,8 @@ TEST_F(CopyMetaTest, TextsBecomeTheirValuesAndUnknownTextsTheOtherValue) {
          {0, 0, 0, 0, 0, 0, 0, 0}},
         {{u"JPG", u"BGR", u"Line", u"BottomUp", u"RightLeft", u"WhiteIsZero", u"LSBFirst", u"Back"},
          {1, 1, 1, 1, 1, 1, 1, 1}},
-        {{u"Group4", u"SingleChannel", u"Plane", u"x", u"x", u"x", u"x", u"Both"}, {2, 2, 2, -1, -1, -1, -1, 2}},
+        {{u"Group4", u"SingleChannel", u"Plane", u"x", u"x", u"x", u"x", u"Both"},
+         {2, 2, 2, -1, -1, -1, -1, 2}},
         // Comparisons are exact.
         {{u"none", u"rgb", u"", u"topdown", u"", u"", u"", u"front"}, {-1, -1, 2, -1, -1, -1, -1, -1}},
     };
@@ -89,24 +91,27 @@ TEST_F(CopyMetaTest, TextsBecomeTheirValuesAndUnknownTextsTheOtherValue) {
 }
 
 TEST_F(CopyMetaTest, IntegersTakeTheirDefaultsAndABlocksLinesAddUp) {
-    const Texts front{u"None", u"RGB", u"Pixel", u"TopDown", u"LeftRight", u"BlackIsZero", u"MSBFirst", u"Front"};
+    const Texts front{u"None",      u"RGB",         u"Pixel",    u"TopDown",
+                      u"LeftRight", u"BlackIsZero", u"MSBFirst", u"Front"};
     HRESULT hr = E_UNEXPECTED;
     ASSERT_TRUE(Copy(Meta(front, u""), true, &hr));
     LONG lValue = 0;
     struct Default {
         HRESULT (STDMETHODCALLTYPE IRasterBlock::*get)(LONG*);
         LONG lExpected;
-    } const defaults[] = {{&IRasterBlock::get_LinesPerSide, 0}, {&IRasterBlock::get_Alignment, -1},
+    } const defaults[] = {{&IRasterBlock::get_LinesPerSide, 0},  {&IRasterBlock::get_Alignment, -1},
                           {&IRasterBlock::get_BytesPerLine, -1}, {&IRasterBlock::get_Page, -1},
-                          {&IRasterBlock::get_Width, 0},        {&IRasterBlock::get_BitsPerPixel, -1},
-                          {&IRasterBlock::get_LineOffset, -1},  {&IRasterBlock::get_NumberOfLines, -1}};
+                          {&IRasterBlock::get_Width, 0},         {&IRasterBlock::get_BitsPerPixel, -1},
+                          {&IRasterBlock::get_LineOffset, -1},   {&IRasterBlock::get_NumberOfLines, -1}};
     for (const Default& field : defaults) {
         (pDescriptor->*field.get)(&lValue);
         EXPECT_EQ(lValue, field.lExpected);
     }
     // A block's first chunk sets the offset and the lines, a later one adds its lines only.
-    ASSERT_TRUE(Copy(Meta(front, u"<LineOffset>40</LineOffset><NumberOfLines>30</NumberOfLines>"), true, &hr));
-    ASSERT_TRUE(Copy(Meta(front, u"<LineOffset>70</LineOffset><NumberOfLines>12</NumberOfLines>"), false, &hr));
+    ASSERT_TRUE(
+        Copy(Meta(front, u"<LineOffset>40</LineOffset><NumberOfLines>30</NumberOfLines>"), true, &hr));
+    ASSERT_TRUE(
+        Copy(Meta(front, u"<LineOffset>70</LineOffset><NumberOfLines>12</NumberOfLines>"), false, &hr));
     pDescriptor->get_LineOffset(&lValue);
     EXPECT_EQ(lValue, 40);
     pDescriptor->get_NumberOfLines(&lValue);
@@ -114,7 +119,8 @@ TEST_F(CopyMetaTest, IntegersTakeTheirDefaultsAndABlocksLinesAddUp) {
 }
 
 TEST_F(CopyMetaTest, AMissingTextEndsTheCopyNamingIt) {
-    const std::u16string text = u"<Result><Format><Compression>JPG</Compression><Pixels>RGB</Pixels></Format></Result>";
+    const std::u16string text =
+        u"<Result><Format><Compression>JPG</Compression><Pixels>RGB</Pixels></Format></Result>";
     HRESULT hr = S_OK;
     EXPECT_FALSE(Copy(text, true, &hr));
     EXPECT_EQ(hr, E_FAIL);

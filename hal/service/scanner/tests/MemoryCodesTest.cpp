@@ -24,7 +24,8 @@ std::u16string Parameters(const std::u16string& name, bool bWithSize = true) {
 
 // A named section of the test's, as a client makes the buffer it names.
 HANDLE MakeSection(const std::u16string& name) {
-    HANDLE hSection = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+    HANDLE hSection =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
     EXPECT_NE(hSection, nullptr);
     return hSection;
 }
@@ -32,7 +33,8 @@ HANDLE MakeSection(const std::u16string& name) {
 TEST_F(ScannerTest, RasterBlocksAreMadeForTheClientAndNamed) {
     InstallRasterMemory();
     IKRNHAL* pHal = MakeObject();
-    const std::u16string request = u"<Allocate><MemSize>1048576</MemSize><BlockSize>262144</BlockSize></Allocate>";
+    const std::u16string request =
+        u"<Allocate><MemSize>1048576</MemSize><BlockSize>262144</BlockSize></Allocate>";
     const ControlAnswer answer = Control(pHal, KRNHAL_CC_ALLOCATE_RBLOCKS, &request);
     ASSERT_EQ(answer.hr, S_OK);
     const std::u16string head = u"<Buffer><Name>";
@@ -49,7 +51,8 @@ TEST_F(ScannerTest, RasterBlocksAreMadeForTheClientAndNamed) {
                                reinterpret_cast<void**>(&pBlocks)),
               S_OK);
     IVBuffer* pBuffer = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer, reinterpret_cast<void**>(&pBuffer)),
+    ASSERT_EQ(CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer,
+                               reinterpret_cast<void**>(&pBuffer)),
               S_OK);
     CComBSTR bstrName(name.c_str());
     ASSERT_EQ(pBuffer->put_Name(bstrName), S_OK);
@@ -77,9 +80,11 @@ TEST_F(ScannerTest, RasterRequestsOutOfBoundsAreRefusedAndTheObjectServesOn) {
         {"block size 0", u"<Allocate><MemSize>1048576</MemSize><BlockSize>0</BlockSize></Allocate>"},
         {"negative block size", u"<Allocate><MemSize>1048576</MemSize><BlockSize>-4</BlockSize></Allocate>"},
         {"no block size", u"<Allocate><MemSize>1048576</MemSize></Allocate>"},
-        {"more memory than a client may ask",
-         u"<Allocate><MemSize>" + std::u16string(cap.begin(), cap.end()) + u"</MemSize><BlockSize>4096</BlockSize></Allocate>"},
-        {"fewer bytes than a block", u"<Allocate><MemSize>100</MemSize><BlockSize>4096</BlockSize></Allocate>"},
+        {"more memory than a client may ask", u"<Allocate><MemSize>" +
+                                                  std::u16string(cap.begin(), cap.end()) +
+                                                  u"</MemSize><BlockSize>4096</BlockSize></Allocate>"},
+        {"fewer bytes than a block",
+         u"<Allocate><MemSize>100</MemSize><BlockSize>4096</BlockSize></Allocate>"},
     };
     for (const Case& c : cases) {
         const ControlAnswer answer = Control(pHal, KRNHAL_CC_ALLOCATE_RBLOCKS, &c.request);
@@ -105,7 +110,8 @@ TEST_F(ScannerTest, KeptFileMappingsByName) {
         {"kept twice", KRNHAL_CC_ALLOCATEVBUFF, request, HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)},
         {"without a size", KRNHAL_CC_ALLOCATEVBUFF, Parameters(u"HalTestOther", false), E_INVALIDARG},
         {"not XML", KRNHAL_CC_ALLOCATEVBUFF, u"<Parameters>", E_INVALIDARG},
-        {"no such section", KRNHAL_CC_ALLOCATEVBUFF, Parameters(u"HalTestMissing"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {"no such section", KRNHAL_CC_ALLOCATEVBUFF, Parameters(u"HalTestMissing"),
+         HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
         {"released", KRNHAL_CC_RELEASEVBUFF, request, S_OK},
         {"released twice", KRNHAL_CC_RELEASEVBUFF, request, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
         {"release not XML", KRNHAL_CC_RELEASEVBUFF, u"", E_INVALIDARG},
@@ -132,7 +138,8 @@ TEST_F(ScannerTest, AClientKeepsNoMoreMappingsThanTheCap) {
         ASSERT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &request).hr, S_OK) << n;
     }
     const std::u16string oneMore = Parameters(u"HalTestCapped");
-    EXPECT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &oneMore).hr, HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES));
+    EXPECT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &oneMore).hr,
+              HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES));
     EXPECT_EQ(object->KeptFileMappingCount(), kMaxKeptFileMappings);
     const std::u16string first = Parameters(u"HalTestCapped0");
     EXPECT_EQ(Control(*object, KRNHAL_CC_RELEASEVBUFF, &first).hr, S_OK);
@@ -167,7 +174,7 @@ TEST_F(ScannerTest, DestructionClosesWhatTheObjectKept) {
         }
     }
     EXPECT_EQ(orphans, (std::vector<std::string>{"Closing orphaned MMFile: HalTestOrphanA",
-                                                  "Closing orphaned MMFile: HalTestOrphanB"}));
+                                                 "Closing orphaned MMFile: HalTestOrphanB"}));
     EXPECT_EQ(other->raw_LockScanner(9, &lStatus, 0), S_OK);
     CloseHandle(hFirst);
     CloseHandle(hSecond);
@@ -186,11 +193,13 @@ TEST_F(ScannerTest, AMappingIsOpenedOnlyAsTheCallerCould) {
     {
         // Another account's request: the section's access list does not name it.
         const platform::ComCallScope scope(platform::ComCaller{4343, OtherAccount()}, 1);
-        EXPECT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &request).hr, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &request).hr,
+                  HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
     }
     EXPECT_EQ(object->KeptFileMappingCount(), 0u);
     {
-        const platform::ComCallScope scope(platform::ComCaller{4343, static_cast<std::uint32_t>(::geteuid())}, 1);
+        const platform::ComCallScope scope(platform::ComCaller{4343, static_cast<std::uint32_t>(::geteuid())},
+                                           1);
         EXPECT_EQ(Control(*object, KRNHAL_CC_ALLOCATEVBUFF, &request).hr, S_OK);
     }
     CloseHandle(hSection);

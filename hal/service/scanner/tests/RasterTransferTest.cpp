@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hal/service/tests/ClientRasterBlocks.h"
 #include "interfaces/KRNHAL.h"
 #include "platform/ole32/remote/call_context.h"
 #include "testing/ScanLLDModule.h"
 #include "testing/TestFiles.h"
-#include "hal/service/tests/ClientRasterBlocks.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace halsvc_scanner_tests {
@@ -35,8 +35,8 @@ protected:
         pHal = MakeObject();
         ASSERT_NE(pHal, nullptr);
         ASSERT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, S_OK);
-        const std::u16string settings = testing_support::ChooseScanSettings(Control(pHal, KRNHAL_CC_GET_SUPPORTED).strOut,
-                                                                            testing_raster::DuplexGreyLetter());
+        const std::u16string settings = testing_support::ChooseScanSettings(
+            Control(pHal, KRNHAL_CC_GET_SUPPORTED).strOut, testing_raster::DuplexGreyLetter());
         ASSERT_FALSE(settings.empty());
         ASSERT_EQ(Control(pHal, KRNHAL_CC_SET_CURRENT, &settings).hr, S_OK);
     }
@@ -84,7 +84,9 @@ TEST_F(RasterTransferTest, ADuplexJobArrivesSheetBySheetUntilItsEnd) {
         // sheet's last chunk ends the job with code 0.
         for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
             EXPECT_TRUE(blocks[i].boundary == 1 || blocks[i].boundary == 2) << i;
-            EXPECT_EQ(blocks[i].boundary == 2, blocks[i].side == kSideFront && blocks[i + 1].side == kSideBack) << i;
+            EXPECT_EQ(blocks[i].boundary == 2,
+                      blocks[i].side == kSideFront && blocks[i + 1].side == kSideBack)
+                << i;
         }
         EXPECT_EQ(blocks.back().boundary, sheet == kSheets ? kEndOfJob : 3);
         EXPECT_EQ(buffers.BlocksBoundary(), blocks.back().boundary);
@@ -183,7 +185,8 @@ TEST_F(RasterTransferTest, AGoneClientOrAStoppingServiceEndsTheJobAndFreesTheDev
         const char* name;
         bool bClientGone;
         HRESULT hrExpected;
-    } const cases[] = {{"client gone", true, RPC_E_CALL_CANCELED}, {"service stopping", false, CO_E_SERVER_STOPPING}};
+    } const cases[] = {{"client gone", true, RPC_E_CALL_CANCELED},
+                       {"service stopping", false, CO_E_SERVER_STOPPING}};
     MakeBuffers();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -193,7 +196,8 @@ TEST_F(RasterTransferTest, AGoneClientOrAStoppingServiceEndsTheJobAndFreesTheDev
         HRESULT hr = E_UNEXPECTED;
         {
             // The request's connection: the client's end is closed from the start.
-            const platform::ComCallScope scope(platform::ComCaller{4242, static_cast<std::uint32_t>(::geteuid()), ends[0]}, 1);
+            const platform::ComCallScope scope(
+                platform::ComCaller{4242, static_cast<std::uint32_t>(::geteuid()), ends[0]}, 1);
             if (test.bClientGone) {
                 ::close(ends[1]);
                 ends[1] = -1;

@@ -18,7 +18,8 @@
 namespace halsvc_scanner_tests {
 
 void TestServiceModule::UnregisterClient(CKRNHALScanner* pScanner) {
-    clients.erase(std::remove_if(clients.begin(), clients.end(), [&](const auto& entry) { return entry.first == pScanner; }),
+    clients.erase(std::remove_if(clients.begin(), clients.end(),
+                                 [&](const auto& entry) { return entry.first == pScanner; }),
                   clients.end());
 }
 
@@ -73,7 +74,8 @@ void ScannerTest::TearDown() {
 
 IKRNHAL* ScannerTest::MakeObject() {
     IKRNHAL* pHal = nullptr;
-    EXPECT_EQ(CKRNHALScannerObject::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&pHal)), S_OK);
+    EXPECT_EQ(CKRNHALScannerObject::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&pHal)),
+              S_OK);
     if (pHal != nullptr) {
         objects.push_back(pHal);
     }
@@ -86,7 +88,8 @@ ScannerPtr ScannerTest::MakeScanner(const std::u16string& strLLDName) {
 
 namespace {
 
-template <class Call> ControlAnswer ControlWith(const std::u16string* pstrIn, VARIANT* pvIn, VARIANT* pvOut, Call call) {
+template <class Call>
+ControlAnswer ControlWith(const std::u16string* pstrIn, VARIANT* pvIn, VARIANT* pvOut, Call call) {
     Variant in;
     Variant out;
     ControlAnswer answer;
@@ -111,8 +114,8 @@ ControlAnswer ScannerTest::Control(IKRNHAL* pHal, LONG lCC, const std::u16string
     });
 }
 
-ControlAnswer ScannerTest::Control(IKRNHALScannerBase& object, LONG lCC, const std::u16string* pstrIn, VARIANT* pvIn,
-                                   VARIANT* pvOut) {
+ControlAnswer ScannerTest::Control(IKRNHALScannerBase& object, LONG lCC, const std::u16string* pstrIn,
+                                   VARIANT* pvIn, VARIANT* pvOut) {
     return ControlWith(pstrIn, pvIn, pvOut, [&](BSTR strIn, BSTR* pstrOut, VARIANT* pIn, VARIANT* pOut) {
         return object.raw_Control(lCC, strIn, pstrOut, pIn, pOut);
     });
@@ -142,7 +145,8 @@ std::vector<std::string> ScannerTest::Lines() {
 
 bool ScannerTest::Logged(const std::string& text) {
     const std::vector<std::string> lines = Lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 void ScannerTest::InstallRasterMemory() {

@@ -85,8 +85,8 @@ protected:
     IKRNHAL* MakeObject();
     ScannerPtr MakeScanner(const std::u16string& strLLDName = u"scanlld.dll");
 
-    ControlAnswer Control(IKRNHAL* pHal, LONG lCC, const std::u16string* pstrIn = nullptr, VARIANT* pvIn = nullptr,
-                          VARIANT* pvOut = nullptr);
+    ControlAnswer Control(IKRNHAL* pHal, LONG lCC, const std::u16string* pstrIn = nullptr,
+                          VARIANT* pvIn = nullptr, VARIANT* pvOut = nullptr);
     ControlAnswer Control(IKRNHALScannerBase& scanner, LONG lCC, const std::u16string* pstrIn = nullptr,
                           VARIANT* pvIn = nullptr, VARIANT* pvOut = nullptr);
     HRESULT Lock(IKRNHAL* pHal, DWORD dwTimeout = 0, LONG lPID = 4242);

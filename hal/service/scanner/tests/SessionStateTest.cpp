@@ -37,7 +37,8 @@ TEST(FirmwareVersionsTest, TheDefaultMustBeGreaterThanTheAdjustedRunningVersion)
         {u"", u"1.01", false},     {u"2.00", u"Ta99", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(platform::Utf16ToUtf8(c.defaultVersion) + " against " + platform::Utf16ToUtf8(c.running));
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.defaultVersion) + " against " +
+                     platform::Utf16ToUtf8(c.running));
         EXPECT_EQ(IsNewerFirmware(c.defaultVersion, c.running), c.newer);
     }
 }
@@ -76,7 +77,8 @@ protected:
         ASSERT_TRUE(standin_recorder::Install(kFirmwareUpdater, commonFiles));
         standin_recorder::Reset(kFirmwareUpdater);
         standin_recorder::TellStay(kFirmwareUpdater);
-        service = ScannerPtr(new CKRNHALScanner(&module, path, u"scanlld.dll", u"fwloader.exe", true, &module.scan));
+        service = ScannerPtr(
+            new CKRNHALScanner(&module, path, u"scanlld.dll", u"fwloader.exe", true, &module.scan));
     }
     void TearDown() override {
         if (service != nullptr) {
@@ -124,7 +126,8 @@ TEST_F(FirmwareUpdaterTest, AnOlderFirmwareStartsTheUpdaterOnceAsTheConsoleUserA
     ASSERT_EQ(service->SessionStateChanged(0x8000), S_OK);
     ASSERT_EQ(service->SessionStateChanged(1), S_OK);
     EXPECT_EQ(service->FirmwareUpdaterProcessId(), pid);
-    EXPECT_EQ(standin_recorder::WaitForStarts(kFirmwareUpdater, 2, std::chrono::milliseconds(300)).size(), 1u);
+    EXPECT_EQ(standin_recorder::WaitForStarts(kFirmwareUpdater, 2, std::chrono::milliseconds(300)).size(),
+              1u);
 
     // Removal ends it and forgets it, and stops the button thread.
     ASSERT_EQ(service->SessionStateChanged(0x8004), S_OK);

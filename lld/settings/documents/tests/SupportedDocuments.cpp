@@ -3,8 +3,8 @@
 #include <map>
 
 #include "lld/settings/XmlResources.h"
-#include "platform/text/unicode.h"
 #include "platform/msxml6/xml_node_list.h"
+#include "platform/text/unicode.h"
 
 namespace settings_documents_tests {
 

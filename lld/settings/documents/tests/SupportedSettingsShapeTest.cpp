@@ -44,8 +44,10 @@ TEST(SupportedSettingsShape, ContainersDeclareTheEmptyDefaultNamespace) {
             ++declarations;
         }
         EXPECT_EQ(declarations, 5u) << id;
-        for (const char* container : {"Indicators", "Buttons", "DocumentSourceModes", "DocumentSources", "Sensors"}) {
-            EXPECT_NE(text.find(Wide(std::string("<") + container + " xmlns=\"\">")), text.npos) << id << " " << container;
+        for (const char* container :
+             {"Indicators", "Buttons", "DocumentSourceModes", "DocumentSources", "Sensors"}) {
+            EXPECT_NE(text.find(Wide(std::string("<") + container + " xmlns=\"\">")), text.npos)
+                << id << " " << container;
         }
     }
 }
@@ -67,7 +69,8 @@ TEST(SupportedSettingsShape, EveryEnumHasOneValueBothCurrentAndDefaultAndMarksRe
             EXPECT_EQ(Select(list, "Value").size(), Select(list, "*").size());
         }
         for (const char* mark : {"IsCurrent", "IsDefault", "IsSet", "IsSetByDefault"}) {
-            EXPECT_TRUE(Select(top, std::string("//@") + mark + "[. != 'true']").empty()) << id << " " << mark;
+            EXPECT_TRUE(Select(top, std::string("//@") + mark + "[. != 'true']").empty())
+                << id << " " << mark;
         }
         // Clients mark their choice; the built-in documents never do.
         EXPECT_TRUE(Select(top, "//@IsSelected").empty());
@@ -154,14 +157,29 @@ TEST(SupportedSettingsShape, TheSrgbDocumentHoldsAllOfTheOtherPlusItsAdditions) 
         }
     }
     const std::map<std::string, int> expectedAdditions = {
-        {"UiUnits", 1}, {"DogEarLength", 1}, {"LongDocumentModeLen", 1}, {"LongLengthLines", 1},
+        {"UiUnits", 1},
+        {"DogEarLength", 1},
+        {"LongDocumentModeLen", 1},
+        {"LongLengthLines", 1},
         // Both image sources, and the image quality of all six streams.
-        {"MaxLinesLimit", 8}, {"SplitLongDocDependent", 8},
+        {"MaxLinesLimit", 8},
+        {"SplitLongDocDependent", 8},
         // The "On" choice of automatic colour, in both image sources.
-        {"Value", 2}, {"AutoColorNonColorStream", 2}, {"AutoColorRatio", 2}, {"AutoColorIgnoreBackground", 2},
-        {"DiscardBlankPages", 2}, {"BlankPageThreshold", 2}, {"AutoCrop", 2}, {"Straighten", 2}, {"Rotations", 2},
-        {"AlternateSides", 2}, {"KeenixStreamRequestOption", 6}, {"BackgroundRemoval", 2}, {"SmoothBackground", 2},
-        {"SmoothLine", 2}, {"AutoSeparationCharBrightness", 2},
+        {"Value", 2},
+        {"AutoColorNonColorStream", 2},
+        {"AutoColorRatio", 2},
+        {"AutoColorIgnoreBackground", 2},
+        {"DiscardBlankPages", 2},
+        {"BlankPageThreshold", 2},
+        {"AutoCrop", 2},
+        {"Straighten", 2},
+        {"Rotations", 2},
+        {"AlternateSides", 2},
+        {"KeenixStreamRequestOption", 6},
+        {"BackgroundRemoval", 2},
+        {"SmoothBackground", 2},
+        {"SmoothLine", 2},
+        {"AutoSeparationCharBrightness", 2},
     };
     EXPECT_EQ(additions, expectedAdditions);
 

@@ -405,7 +405,8 @@ std::vector<std::string> PathsOf(const Row& row) {
     std::vector<std::string> paths;
     for (const StreamPlace& stream : kStreams) {
         if ((row.streams & stream.kind) != 0) {
-            const std::string base = ImageSourcePath(stream.source) + "/Streams/List/Item[@ID='" + stream.id + "']";
+            const std::string base =
+                ImageSourcePath(stream.source) + "/Streams/List/Item[@ID='" + stream.id + "']";
             paths.push_back(Join(base, row.path));
         }
     }

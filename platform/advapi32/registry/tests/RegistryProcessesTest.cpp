@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/prefix.h"
 #include "platform/advapi32/registry/registry.h"
+#include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 
 namespace {

@@ -31,10 +31,10 @@ protected:
         // Pins count only in a prefix that nobody else may change (another test may have opened it).
         ASSERT_EQ(0, ::chmod(platform::PrefixFolder().c_str(), 0755));
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights\\Existing", 0, nullptr,
-                                                 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kOne),
-                                                sizeof kOne));
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights\\Existing", 0,
+                                                 nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Value", 0, REG_DWORD,
+                                                reinterpret_cast<const BYTE*>(&kOne), sizeof kOne));
         RegCloseKey(key);
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{WriteRights}", 0, nullptr, 0,
                                                  KEY_ALL_ACCESS, nullptr, &key, nullptr));
@@ -55,16 +55,16 @@ TEST_F(RegistryWriteRights, OnlyAnElevatedAdministratorWritesTheMachine) {
         HKEY key = nullptr;
         EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights\\New", 0,
                                                        nullptr, 0, KEY_READ, nullptr, &key, nullptr));
-        EXPECT_EQ(ERROR_ACCESS_DENIED, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights\\Existing", 0,
-                                                     KEY_SET_VALUE, &key));
-        EXPECT_EQ(ERROR_ACCESS_DENIED,
-                  RegSetValueExW(HKEY_LOCAL_MACHINE, u"Dropped", 0, REG_DWORD,
-                                 reinterpret_cast<const BYTE*>(&kOne), sizeof kOne));
+        EXPECT_EQ(ERROR_ACCESS_DENIED, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights\\Existing",
+                                                     0, KEY_SET_VALUE, &key));
+        EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueExW(HKEY_LOCAL_MACHINE, u"Dropped", 0, REG_DWORD,
+                                                      reinterpret_cast<const BYTE*>(&kOne), sizeof kOne));
         EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights"));
         // Through the merged classes view a write that lands in the machine's tree is refused too.
-        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{WriteRights}", 0, KEY_ALL_ACCESS, &key));
-        EXPECT_EQ(ERROR_ACCESS_DENIED,
-                  RegSetValueExW(key, u"AppID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kOne), sizeof kOne));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{WriteRights}", 0, KEY_ALL_ACCESS, &key));
+        EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueExW(key, u"AppID", 0, REG_DWORD,
+                                                      reinterpret_cast<const BYTE*>(&kOne), sizeof kOne));
         HKEY below = nullptr;
         EXPECT_EQ(ERROR_ACCESS_DENIED,
                   RegCreateKeyExW(key, u"LocalServer32", 0, nullptr, 0, KEY_READ, nullptr, &below, nullptr));
@@ -74,16 +74,16 @@ TEST_F(RegistryWriteRights, OnlyAnElevatedAdministratorWritesTheMachine) {
         // Reading is not changed, and the user's own tree stays the user's.
         DWORD value = 0;
         DWORD size = sizeof value;
-        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights\\Existing", 0,
-                                               KEY_READ, &key));
-        EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, u"Value", nullptr, nullptr,
-                                                  reinterpret_cast<BYTE*>(&value), &size));
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\WriteRights\\Existing", 0, KEY_READ, &key));
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegQueryValueExW(key, u"Value", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
         EXPECT_EQ(kOne, value);
         RegCloseKey(key);
-        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\WriteRights\\Mine", 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        EXPECT_EQ(ERROR_SUCCESS,
-                  RegSetValueExW(key, u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kOne), sizeof kOne));
+        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\WriteRights\\Mine", 0,
+                                                 nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Value", 0, REG_DWORD,
+                                                reinterpret_cast<const BYTE*>(&kOne), sizeof kOne));
         RegCloseKey(key);
         EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\WriteRights"));
     }

@@ -91,8 +91,9 @@ DWORD RegisterCounterClass() {
     }
     IClassFactory* factory = nullptr;
     DWORD cookie = 0;
-    if (SUCCEEDED(platform::ClassFactory::Create(&platform::ComObject<com_tests::LocalCounter>::Create, &g_locks,
-                                                 IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+    if (SUCCEEDED(platform::ClassFactory::Create(&platform::ComObject<com_tests::LocalCounter>::Create,
+                                                 &g_locks, IID_IClassFactory,
+                                                 reinterpret_cast<void**>(&factory)))) {
         CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
         factory->Release();
     }
@@ -121,8 +122,8 @@ void RunService(DWORD argc, LPWSTR* argv) {
     // Looked up by name, as the HAL service does.
     using RegisterHandler = SERVICE_STATUS_HANDLE (*)(LPCWSTR, LPHANDLER_FUNCTION_EX, LPVOID);
     using RegisterNotification = HDEVNOTIFY (*)(HANDLE, LPVOID, DWORD);
-    auto registerHandler =
-        reinterpret_cast<RegisterHandler>(GetProcAddress(LoadLibraryW(u"ADVAPI32.DLL"), "RegisterServiceCtrlHandlerExW"));
+    auto registerHandler = reinterpret_cast<RegisterHandler>(
+        GetProcAddress(LoadLibraryW(u"ADVAPI32.DLL"), "RegisterServiceCtrlHandlerExW"));
     auto registerNotification = reinterpret_cast<RegisterNotification>(
         GetProcAddress(LoadLibraryW(u"user32.dll"), "RegisterDeviceNotificationW"));
     if (registerHandler == nullptr || registerNotification == nullptr) {

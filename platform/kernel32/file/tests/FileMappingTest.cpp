@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "testing/NamedObjectSupport.h"
-#include "testing/ServerPeer.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/file/section.h"
+#include "platform/winapi/errors.h"
+#include "testing/NamedObjectSupport.h"
+#include "testing/ServerPeer.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "testing/TestFiles.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/file/files.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/TestFiles.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/file/find_files.h"
 #include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

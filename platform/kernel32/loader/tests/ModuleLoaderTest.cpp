@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/ModuleFixture.h"
-#include "testing/TestFiles.h"
 #include "platform/kernel32/loader/builtin_modules.h"
-#include "platform/winapi/errors.h"
-#include "platform/shell32/known_folders.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/shell32/known_folders.h"
 #include "platform/text/unicode.h"
 #include "platform/version/version_info.h"
+#include "platform/winapi/errors.h"
+#include "testing/ModuleFixture.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "testing/ModuleFixture.h"
-#include "platform/winapi/errors.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/kernel32/loader/resources.h"
+#include "platform/winapi/errors.h"
+#include "testing/ModuleFixture.h"
 
 namespace {
 
@@ -55,15 +55,13 @@ TEST_F(Resources, FindsEveryResourceOfBothTablesByNumberOrText) {
         std::string bytes;
     };
     const Case cases[] = {
-        {u"XML", MAKEINTRESOURCE(110), "first table\n"},
-        {u"xml", u"#110", "first table\n"},
-        {u"XML", MAKEINTRESOURCE(111), "second table"},
-        {RT_RCDATA, MAKEINTRESOURCE(7), AllBytes()},
-        {u"#10", MAKEINTRESOURCE(7), AllBytes()},
-        {u"Binary", u"LOGO", ""},
+        {u"XML", MAKEINTRESOURCE(110), "first table\n"}, {u"xml", u"#110", "first table\n"},
+        {u"XML", MAKEINTRESOURCE(111), "second table"},  {RT_RCDATA, MAKEINTRESOURCE(7), AllBytes()},
+        {u"#10", MAKEINTRESOURCE(7), AllBytes()},        {u"Binary", u"LOGO", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(IS_INTRESOURCE(c.name) ? std::to_string(reinterpret_cast<ULONG_PTR>(c.name)) : "text name");
+        SCOPED_TRACE(IS_INTRESOURCE(c.name) ? std::to_string(reinterpret_cast<ULONG_PTR>(c.name))
+                                            : "text name");
         const HRSRC resource = FindResourceW(m_module, c.name, c.type);
         ASSERT_NE(resource, nullptr) << GetLastError();
         EXPECT_EQ(ResourceBytes(m_module, resource), c.bytes);

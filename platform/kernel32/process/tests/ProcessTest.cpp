@@ -13,14 +13,14 @@
 #include <string>
 #include <thread>
 
-#include "testing/HelperProgram.h"
-#include "testing/TestFiles.h"
-#include "platform/kernel32/environment.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/environment.h"
 #include "platform/kernel32/process/processes.h"
 #include "platform/kernel32/process/threads.h"
-#include "platform/text/unicode.h"
 #include "platform/kernel32/sync/waits.h"
+#include "platform/text/unicode.h"
+#include "testing/HelperProgram.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

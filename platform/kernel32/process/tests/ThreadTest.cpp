@@ -5,14 +5,14 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/kernel32/sync/critical_section.h"
-#include "platform/kernel32/sync/events.h"
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/interlocked.h"
-#include "testing/TestThread.h"
 #include "platform/kernel32/process/thread_detach.h"
 #include "platform/kernel32/process/threads.h"
+#include "platform/kernel32/sync/critical_section.h"
+#include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
+#include "testing/TestThread.h"
 
 namespace {
 

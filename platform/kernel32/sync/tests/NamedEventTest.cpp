@@ -8,14 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/sync/semaphores.h"
+#include "platform/kernel32/sync/waits.h"
+#include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
 #include "testing/FastClock.h"
 #include "testing/NamedObjectSupport.h"
 #include "testing/ServerPeer.h"
-#include "platform/winapi/errors.h"
-#include "platform/kernel32/sync/events.h"
-#include "platform/kernel32/sync/semaphores.h"
-#include "platform/text/unicode.h"
-#include "platform/kernel32/sync/waits.h"
 
 namespace {
 

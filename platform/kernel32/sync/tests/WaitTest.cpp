@@ -3,13 +3,13 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/core/handle_table.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/sync/events.h"
-#include "platform/core/handle_table.h"
 #include "platform/kernel32/sync/semaphores.h"
+#include "platform/kernel32/sync/waits.h"
 #include "testing/FastClock.h"
 #include "testing/TestThread.h"
-#include "platform/kernel32/sync/waits.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "testing/com/localserver/LocalTestInterface.h"
-#include "platform/oleaut32/bstr.h"
 #include "platform/ole32/remote/marshal_buffer.h"
 #include "platform/ole32/remote/proxy_stub_registry.h"
+#include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"
+#include "testing/com/localserver/LocalTestInterface.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include <thread>
 #include <vector>
 
-#include "testing/FreshPrefix.h"
 #include "platform/core/prefix.h"
-#include "platform/winapi/still_image.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/device_node.h"
 #include "platform/usb/remote/client.h"
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/protocol.h"
 #include "platform/win32.h"
+#include "platform/winapi/still_image.h"
+#include "testing/FreshPrefix.h"
 #include "testing/ScriptedUsbBackend.h"
 
 extern char** environ;
@@ -404,7 +404,8 @@ TEST_F(UsbRemoteLinkTest, AServerThatDiesFailsWhatWasPending) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
     // What the dead server left in the prefix does not stand in the way of the next one.
-    EXPECT_TRUE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbBackend>())) << GetLastError();
+    EXPECT_TRUE(platform::ServeUsbBackend(kPeerPath, std::make_shared<ScriptedUsbBackend>()))
+        << GetLastError();
     EXPECT_NE(Open(kPeerPath), INVALID_HANDLE_VALUE) << GetLastError();
 }
 

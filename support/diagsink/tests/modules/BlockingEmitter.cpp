@@ -40,8 +40,9 @@ BLOCKEMIT_EXPORT void SetEmitBlocking(BOOL bBlocking) {
 // True once a line is held inside Emit (waits at most the real milliseconds given).
 BLOCKEMIT_EXPORT BOOL WaitEmitHeld(DWORD dwMilliseconds) {
     std::unique_lock<std::mutex> lock(g_mutex);
-    return g_changed.wait_for(lock, std::chrono::milliseconds(dwMilliseconds), [] { return g_nInside > 0; }) ? TRUE
-                                                                                                             : FALSE;
+    return g_changed.wait_for(lock, std::chrono::milliseconds(dwMilliseconds), [] { return g_nInside > 0; })
+               ? TRUE
+               : FALSE;
 }
 
 BLOCKEMIT_EXPORT LONG EmitHeldCount() {

@@ -32,8 +32,8 @@ DIAGSINKMOD_EXPORT BOOL ModuleLogLine(const WCHAR* pszFeature, const WCHAR* pszT
     if (!pLog) {
         return FALSE;
     }
-    pLog->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(), CLogInterface::GetTimeStamp().c_str(),
-                   pszFeature, pszText);
+    pLog->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(),
+                   CLogInterface::GetTimeStamp().c_str(), pszFeature, pszText);
     return TRUE;
 }
 

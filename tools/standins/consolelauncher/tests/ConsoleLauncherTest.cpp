@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "interfaces/ConsoleLauncher.h"
+#include "platform/advapi32/registry/registry.h"
+#include "platform/core/handle_table.h"
+#include "platform/core/prefix.h"
+#include "platform/kernel32/environment.h"
+#include "platform/kernel32/loader/modules.h"
+#include "platform/kernel32/process/processes.h"
+#include "platform/kernel32/process/threads.h"
+#include "platform/kernel32/sync/waits.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/guid_strings.h"
 #include "platform/ole32/moniker.h"
 #include "platform/ole32/registry_text.h"
-#include "platform/kernel32/environment.h"
-#include "platform/core/handle_table.h"
-#include "platform/kernel32/loader/modules.h"
-#include "platform/core/prefix.h"
-#include "platform/kernel32/process/processes.h"
-#include "platform/advapi32/registry/registry.h"
-#include "platform/kernel32/process/threads.h"
 #include "platform/text/unicode.h"
-#include "platform/kernel32/sync/waits.h"
 
 namespace {
 

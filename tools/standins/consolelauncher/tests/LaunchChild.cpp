@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/kernel32/environment.h"
 #include "platform/core/prefix.h"
+#include "platform/kernel32/environment.h"
 
 int main(int argc, char** argv) {
     const std::optional<std::u16string> report = platform::GetWindowsVariable(u"LAUNCHCHILD_REPORT");

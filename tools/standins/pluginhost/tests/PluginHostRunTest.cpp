@@ -84,8 +84,9 @@ protected:
         test_halsvc::Installation installation;
         installation.inproc = KRN_HALINPROC;
         installation.rasterMemory = KRN_RASTERMM;
-        ASSERT_TRUE(test_halsvc::ServeSimulatedScanner(
-            "8&PLUGIN&0&1", {"--serial", kSerial, "--sheets", "1", "--duplex"}, &installation, &m_pSimulator));
+        ASSERT_TRUE(test_halsvc::ServeSimulatedScanner("8&PLUGIN&0&1",
+                                                       {"--serial", kSerial, "--sheets", "1", "--duplex"},
+                                                       &installation, &m_pSimulator));
         // The panel beside the in-process HAL, where its UI-module face names it.
         std::error_code ec;
         ASSERT_TRUE(std::filesystem::copy_file(KRN_CFGPANEL_DLL, PanelFile(),
@@ -113,12 +114,14 @@ TEST_F(PluginProgramRun, PicturesThePagesFilledFromTheScanner) {
     const ProgramRun run = RunHost(m_Folder.Path(), {"--screenshot", pictures.string(), "--print"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectPictures(pictures, run);
-    EXPECT_NE(run.out.find(std::string("configuration m_lblScnrCfgSerNumVal ") + kSerial + "\n"), std::string::npos)
+    EXPECT_NE(run.out.find(std::string("configuration m_lblScnrCfgSerNumVal ") + kSerial + "\n"),
+              std::string::npos)
         << run.out;
 }
 
 TEST_F(PluginProgramRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {
-    ProgramRun run = RunHost(m_Folder.Path(), {"--driver-key", "0007", "--screenshot", m_Folder.Path().string()});
+    ProgramRun run =
+        RunHost(m_Folder.Path(), {"--driver-key", "0007", "--screenshot", m_Folder.Path().string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("pluginhost: no driver key 0007"), std::string::npos) << run.err;
 
@@ -137,8 +140,10 @@ TEST_F(PluginProgramRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {
     ASSERT_TRUE(std::filesystem::remove(PanelFile(), ec));
     run = RunHost(m_Folder.Path(), {"--screenshot", m_Folder.Path().string()});
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_NE(run.err.find("pluginhost: the panel C:\\Program Files\\Common Files\\Morvaleen\\cfgpanel.dll does not load"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(
+            "pluginhost: the panel C:\\Program Files\\Common Files\\Morvaleen\\cfgpanel.dll does not load"),
+        std::string::npos)
         << run.err;
 }
 

@@ -87,7 +87,8 @@ bool CopyInto(const char* builtPath, std::u16string_view windowsPath) {
     std::error_code ec;
     const std::filesystem::path target = platform::ToHostPath(windowsPath);
     std::filesystem::create_directories(target.parent_path(), ec);
-    return std::filesystem::copy_file(builtPath, target, std::filesystem::copy_options::overwrite_existing, ec);
+    return std::filesystem::copy_file(builtPath, target, std::filesystem::copy_options::overwrite_existing,
+                                      ec);
 }
 
 // One image of a job as the application received it.
@@ -153,7 +154,8 @@ protected:
     void Open() {
         Load();
         m_ds = QueryIdentity();
-        TW_ENTRYPOINT entry{sizeof(TW_ENTRYPOINT), &ManagerEntry, &MemAllocate, &MemFree, &MemLock, &MemUnlock};
+        TW_ENTRYPOINT entry{
+            sizeof(TW_ENTRYPOINT), &ManagerEntry, &MemAllocate, &MemFree, &MemLock, &MemUnlock};
         ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
         m_ds.Id = m_app.Id;
         ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_ds), TWRC_SUCCESS);
@@ -246,11 +248,13 @@ protected:
             TW_UINT16 rc = TWRC_SUCCESS;
             for (int block = 0; block < 100000 && rc == TWRC_SUCCESS; ++block) {
                 TW_IMAGEMEMXFER transfer{};
-                transfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()), buffer.data()};
+                transfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()),
+                                   buffer.data()};
                 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer);
                 if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) {
                     EXPECT_EQ(transfer.BytesWritten % setup.MinBufSize, 0u);
-                    image.bytes.insert(image.bytes.end(), buffer.begin(), buffer.begin() + transfer.BytesWritten);
+                    image.bytes.insert(image.bytes.end(), buffer.begin(),
+                                       buffer.begin() + transfer.BytesWritten);
                 }
             }
             EXPECT_EQ(rc, TWRC_XFERDONE);
@@ -348,7 +352,7 @@ TEST_F(TestDataSourceTest, CapabilitiesAreSetReadAndRefused) {
         TW_UINT16 cap;
         TW_UINT16 itemType;
         TW_UINT32 item;
-        TW_UINT16 condition;   // 0: taken and read back
+        TW_UINT16 condition; // 0: taken and read back
     } const cases[] = {
         {CAP_INDICATORS, TWTY_BOOL, 0, 0},
         {ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY, 0},
@@ -357,9 +361,9 @@ TEST_F(TestDataSourceTest, CapabilitiesAreSetReadAndRefused) {
         {ICAP_AUTODISCARDBLANKPAGES, TWTY_INT32, static_cast<TW_UINT32>(TWBP_AUTO), 0},
         {CUSTCAP_VRSMODE, TWTY_UINT16, 2, 0},
         {CUSTCAP_EDGECLEANUP, TWTY_INT32, 1, 0},
-        {ICAP_BRIGHTNESS, TWTY_FIX32, 0xFFFF, 0},            // -1 as Whole -1, Frac 0
-        {ICAP_PIXELTYPE, TWTY_UINT16, 7, TWCC_BADVALUE},      // not an allowed value
-        {CAP_INDICATORS, TWTY_UINT16, 0, TWCC_BADVALUE},      // not the capability's item type
+        {ICAP_BRIGHTNESS, TWTY_FIX32, 0xFFFF, 0},        // -1 as Whole -1, Frac 0
+        {ICAP_PIXELTYPE, TWTY_UINT16, 7, TWCC_BADVALUE}, // not an allowed value
+        {CAP_INDICATORS, TWTY_UINT16, 0, TWCC_BADVALUE}, // not the capability's item type
         {CAP_XFERCOUNT, TWTY_INT16, 0, TWCC_BADVALUE},
         {CAP_FEEDERLOADED, TWTY_BOOL, 0, TWCC_CAPBADOPERATION},
         {ICAP_PHYSICALHEIGHT, TWTY_FIX32, 11, TWCC_CAPBADOPERATION},
@@ -372,7 +376,8 @@ TEST_F(TestDataSourceTest, CapabilitiesAreSetReadAndRefused) {
             TW_UINT16 itemType = 0;
             const TW_UINT32 item = Current(c.cap, &itemType);
             EXPECT_EQ(itemType, c.itemType);
-            const TW_UINT32 mask = c.itemType == TWTY_INT16 || c.itemType == TWTY_UINT16 ? 0xFFFF : 0xFFFFFFFF;
+            const TW_UINT32 mask =
+                c.itemType == TWTY_INT16 || c.itemType == TWTY_UINT16 ? 0xFFFF : 0xFFFFFFFF;
             EXPECT_EQ(item & mask, c.item & mask);
         } else {
             EXPECT_EQ(SetOne(c.cap, c.itemType, c.item), TWRC_FAILURE);
@@ -459,7 +464,7 @@ TEST_F(TestDataSourceTest, DuplexColourJobArrivesSideBySideInBlueGreenRedOrder) 
         EXPECT_EQ(+image.info.ImageLength, 7);
         EXPECT_EQ(+image.info.BitsPerPixel, 24);
         EXPECT_EQ(+image.info.PixelType, TWPT_RGB);
-        ASSERT_EQ(image.bytesPerRow, 16u);   // 15 bytes padded to whole 32-bit words
+        ASSERT_EQ(image.bytesPerRow, 16u); // 15 bytes padded to whole 32-bit words
         ASSERT_EQ(image.bytes.size(), 16u * 7);
         for (std::uint32_t line = 0; line < 7; ++line) {
             const std::uint8_t* row = image.bytes.data() + line * 16;
@@ -484,9 +489,10 @@ TEST_F(TestDataSourceTest, SampleSizesAndTheirWireOrder) {
         TW_UINT16 pixelType;
         int bitDepth;
         TW_INT16 bitsPerPixel;
-        std::uint32_t bytesPerRow;   // 9 pixels
+        std::uint32_t bytesPerRow; // 9 pixels
     } const cases[] = {
-        {TWPT_BW, 8, 1, 4}, {TWPT_GRAY, 8, 8, 12}, {TWPT_GRAY, 16, 16, 20}, {TWPT_RGB, 8, 24, 28}, {TWPT_RGB, 16, 48, 56},
+        {TWPT_BW, 8, 1, 4},    {TWPT_GRAY, 8, 8, 12},  {TWPT_GRAY, 16, 16, 20},
+        {TWPT_RGB, 8, 24, 28}, {TWPT_RGB, 16, 48, 56},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bitsPerPixel);
@@ -503,7 +509,7 @@ TEST_F(TestDataSourceTest, SampleSizesAndTheirWireOrder) {
         EXPECT_EQ(+image.info.BitsPerPixel, c.bitsPerPixel);
         ASSERT_EQ(image.bytesPerRow, c.bytesPerRow);
         ASSERT_EQ(image.bytes.size(), c.bytesPerRow * 2);
-        const std::uint8_t* row = image.bytes.data() + c.bytesPerRow;   // line 1
+        const std::uint8_t* row = image.bytes.data() + c.bytesPerRow; // line 1
         for (std::uint32_t x = 0; x < 9; ++x) {
             const auto sample = [&](std::uint32_t channel, std::uint32_t bits) {
                 return TestDSSample(1, 0, 1, x, channel, bits);
@@ -543,7 +549,7 @@ TEST_F(TestDataSourceTest, GeometryFollowsLayoutAndResolution) {
     ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
     ASSERT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 100), TWRC_SUCCESS);
     TW_IMAGELAYOUT layout{};
-    layout.Frame.Right = {1, 0x8000};   // 1.5 inches
+    layout.Frame.Right = {1, 0x8000}; // 1.5 inches
     layout.Frame.Bottom = {2, 0};
     layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);
@@ -561,7 +567,7 @@ TEST_F(TestDataSourceTest, GeometryFollowsLayoutAndResolution) {
     TW_IMAGEINFO info{};
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
     EXPECT_EQ(+info.ImageWidth, 150);
-    EXPECT_EQ(+info.ImageLength, 200);   // the vertical resolution follows the horizontal one
+    EXPECT_EQ(+info.ImageLength, 200); // the vertical resolution follows the horizontal one
     EXPECT_EQ(+info.BitsPerPixel, 1);
 }
 
@@ -611,7 +617,7 @@ TEST_F(TestDataSourceTest, ABufferShorterThanALineIsRefused) {
         EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_FAILURE);
         EXPECT_EQ(Condition(), TWCC_BADVALUE);
     }
-    transfer.Memory.Length = 8;   // one line of 40 bits
+    transfer.Memory.Length = 8; // one line of 40 bits
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_SUCCESS);
     EXPECT_EQ(+transfer.BytesWritten, 8u);
 }
@@ -637,7 +643,7 @@ TEST_F(TestDataSourceTest, ReadySignalFromTheDataSourcesOwnThread) {
         EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
         TW_IMAGEINFO info{};
         EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
-        FreeLibrary(m_module);   // unloading with the job open ends it
+        FreeLibrary(m_module); // unloading with the job open ends it
         m_module = nullptr;
     }
 }
@@ -680,7 +686,7 @@ TEST_F(TestDataSourceTest, RefusalsOnRequest) {
     Open();
     EXPECT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_CAPUNSUPPORTED);
-    EXPECT_EQ(Current(CAP_INDICATORS), 1u);   // only the set fails
+    EXPECT_EQ(Current(CAP_INDICATORS), 1u); // only the set fails
 
     ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
     Enable();
@@ -690,7 +696,7 @@ TEST_F(TestDataSourceTest, RefusalsOnRequest) {
     TW_IMAGEMEMXFER transfer{};
     transfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, sizeof buffer, buffer};
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_SUCCESS);
-    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_FAILURE);   // the second one
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_FAILURE); // the second one
     EXPECT_EQ(Condition(), TWCC_PAPERJAM);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &transfer), TWRC_SUCCESS);
     EXPECT_TRUE(TranscriptHas("0001 0001 0006 cap=100B one:6:0 -> 1/13"));
@@ -712,8 +718,8 @@ TEST_F(TestDataSourceTest, ResponsesAndCustomMessagesReachTheTranscript) {
     Open();
     std::vector<TW_ELEMENT8> response(256);
     for (int i = 0; i < 256; ++i) {
-        response[i] = {static_cast<TW_UINT8>(i), static_cast<TW_UINT8>(255 - i), static_cast<TW_UINT8>(255 - i),
-                       static_cast<TW_UINT8>(255 - i)};
+        response[i] = {static_cast<TW_UINT8>(i), static_cast<TW_UINT8>(255 - i),
+                       static_cast<TW_UINT8>(255 - i), static_cast<TW_UINT8>(255 - i)};
     }
     // A grey response needs a grey image.
     EXPECT_EQ(Call(DG_IMAGE, DAT_GRAYRESPONSE, MSG_SET, response.data()), TWRC_FAILURE);

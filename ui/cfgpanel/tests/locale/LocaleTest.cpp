@@ -4,9 +4,9 @@
 // and the plug-in module's pages compared with the forms' source texts. Each page is saved as a
 // picture for a person to check that the longer languages fit.
 // The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
-#include "platform/win32.h"
 #include "platform/core/prefix.h"
 #include "platform/user32/window_records.h"
+#include "platform/win32.h"
 #include "ui/cfgpanel/HWPropPageManager.h"
 #include "ui/cfgpanel/NHScannerQTModule.h"
 
@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -28,9 +28,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <vector>
-#include <memory>
 
 #include "LocaleExpectations.h"
 #include "Screenshot.h"
@@ -171,7 +171,8 @@ protected:
 class PropertySheet {
 public:
     explicit PropertySheet(CHWPropPageManager& manager)
-        : m_Manager(manager), m_hSheet(platform::CreateWindowRecord(nullptr, 0, RECT{0, 0, 2000, 1500}, true, nullptr)) {}
+        : m_Manager(manager),
+          m_hSheet(platform::CreateWindowRecord(nullptr, 0, RECT{0, 0, 2000, 1500}, true, nullptr)) {}
     ~PropertySheet() {
         Close();
         platform::DestroyWindowRecord(m_hSheet);
@@ -223,7 +224,9 @@ TEST_F(LocaleTest, PropertyPagesShowTheSystemLanguageForEveryApplicationTheManag
                 const QString strFolder = QStringLiteral(KRN_SCREENSHOT_DIR);
                 QDir().mkpath(strFolder);
                 EXPECT_TRUE(manager.SavePagePicture(
-                    iPage, strFolder + QStringLiteral("/Locale_%1_PropertyPage%2.png").arg(m_strLanguage).arg(iPage)));
+                    iPage,
+                    strFolder +
+                        QStringLiteral("/Locale_%1_PropertyPage%2.png").arg(m_strLanguage).arg(iPage)));
             }
         }
         sheet.Close();
@@ -287,7 +290,8 @@ TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeAction
         EXPECT_EQ(ShownText(text.pszObject), QString::fromUtf8(text.pszText)) << text.pszObject;
     }
     ShownTexts shown;
-    for (QWidget* pPage : {m_pModule->getCfgPanelUI(0), m_pModule->getDocPanelUI(0), m_pModule->getImgPanelUI(0)}) {
+    for (QWidget* pPage :
+         {m_pModule->getCfgPanelUI(0), m_pModule->getDocPanelUI(0), m_pModule->getImgPanelUI(0)}) {
         ASSERT_NE(pPage, nullptr);
         const ShownTexts pageTexts = TextsOf(pPage);
         shown.insert(pageTexts.begin(), pageTexts.end());
@@ -296,7 +300,8 @@ TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeAction
     if (m_strLanguage == QLatin1String("en")) {
         ShownTexts expected;
         for (const PageText& text : EnglishChangedLabels()) {
-            expected[QString::fromLatin1(text.pszObject) + QStringLiteral(".text")] = QString::fromUtf8(text.pszText);
+            expected[QString::fromLatin1(text.pszObject) + QStringLiteral(".text")] =
+                QString::fromUtf8(text.pszText);
         }
         EXPECT_EQ(changed, expected);
     } else if (m_strLanguage == QLatin1String("ja")) {
@@ -324,15 +329,16 @@ TEST_F(PluginHost, TheBrandFontIsInTheFontDatabaseAndThePicturesAreThere) {
     const QRawFont rawFont(fontFile.readAll(), 12);
     ASSERT_TRUE(rawFont.isValid());
     EXPECT_EQ(rawFont.weight(), QFont::Bold);
-    EXPECT_TRUE(QFontDatabase().families().contains(rawFont.familyName())) << rawFont.familyName().toStdString();
+    EXPECT_TRUE(QFontDatabase().families().contains(rawFont.familyName()))
+        << rawFont.familyName().toStdString();
     EXPECT_EQ(m_pModule->getFontFileName(), QStringLiteral("TavroSans-Bold.ttf"));
 
     // getImage: the index's picture at the size the pages lay out for it; 5 and 6 have none.
     const struct {
         unsigned int uIndex;
         QSize size;
-    } pictures[] = {{0, {48, 28}}, {1, {32, 32}}, {2, {32, 32}}, {3, {24, 24}}, {4, {64, 24}},
-                    {5, {}},       {6, {}},       {7, {48, 28}}};
+    } pictures[] = {{0, {48, 28}}, {1, {32, 32}}, {2, {32, 32}}, {3, {24, 24}},
+                    {4, {64, 24}}, {5, {}},       {6, {}},       {7, {48, 28}}};
     for (const auto& picture : pictures) {
         std::unique_ptr<QPixmap> pPicture(m_pModule->getImage(picture.uIndex));
         ASSERT_NE(pPicture, nullptr);

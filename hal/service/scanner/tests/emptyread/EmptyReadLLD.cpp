@@ -13,8 +13,8 @@ constexpr char16_t kEmptyChunk[] =
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int Control(void*, DWORD, BSTR, BSTR* pstrOut, void*, SIZE_T,
-                                                              void*, SIZE_T*, BSTR* pstrResult) {
+extern "C" __attribute__((visibility("default"))) int Control(void*, DWORD, BSTR, BSTR* pstrOut, void*,
+                                                              SIZE_T, void*, SIZE_T*, BSTR* pstrResult) {
     if (pstrOut != nullptr) {
         *pstrOut = nullptr;
     }
@@ -24,8 +24,8 @@ extern "C" __attribute__((visibility("default"))) int Control(void*, DWORD, BSTR
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int Read(void*, BYTE*, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
-                                                           DWORD* pdwBoundary) {
+extern "C" __attribute__((visibility("default"))) int Read(void*, BYTE*, SIZE_T* pstActualSizeOut,
+                                                           BSTR* pstrMetaOut, DWORD* pdwBoundary) {
     *pstActualSizeOut = 0;
     *pstrMetaOut = SysAllocString(kEmptyChunk);
     *pdwBoundary = 1;
