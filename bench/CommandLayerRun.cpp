@@ -5,8 +5,8 @@
 
 #include "bench/DriverReadRun.h"
 #include "bench/PatternCheck.h"
-#include "lld/device/EngineInterface.h"
-#include "lld/device/USBDevice.h"
+#include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineInterface.h"
 
 namespace bench {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/RunFigures.h"
-#include "sim/HostRecords.h"
+#include "sim/device/HostRecords.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 #include "sim/program/ScannerPowerEvent.h"
 
 namespace bench {

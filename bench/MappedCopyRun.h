@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/RunFigures.h"
-#include "sim/HostRecords.h"
+#include "sim/device/HostRecords.h"
 
 namespace bench {
 

@@ -1,7 +1,7 @@
 #include "bench/MetadataTimedRun.h"
 
 #include "bench/DriverReadRun.h"
-#include "lld/core/ScannerLLD.h"
+#include "lld/core/scanner/ScannerLLD.h"
 #include "tools/krnscan/ScanSettings.h"
 
 namespace bench {

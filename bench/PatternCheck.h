@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/HostRecords.h"
-#include "sim/TestPattern.h"
+#include "sim/device/HostRecords.h"
+#include "sim/image/TestPattern.h"
 
 namespace bench {
 

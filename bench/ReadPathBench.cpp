@@ -32,7 +32,7 @@
 #include "bench/MetadataTimedRun.h"
 #include "bench/ServedHal.h"
 #include "bench/ServiceReadRun.h"
-#include "lld/device/WindowRecords.h"
+#include "lld/device/records/WindowRecords.h"
 #include "platform/win32.h"
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/ScanProgram.h"

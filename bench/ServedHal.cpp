@@ -10,8 +10,8 @@
 #include "platform/ole32/activation.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "testing/HalServiceRun.h"
-#include "testing/RasterMemoryInstall.h"
+#include "testing/stack/HalServiceRun.h"
+#include "testing/stack/RasterMemoryInstall.h"
 
 namespace bench {
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/core/prefix.h"
-#include "testing/TestPrefix.h"
+#include "testing/platform/TestPrefix.h"
 
 namespace {
 

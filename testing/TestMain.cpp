@@ -1,7 +1,7 @@
 // Test main: each test process runs in a fresh prefix of its own.
 #include <gtest/gtest.h>
 
-#include "testing/TestPrefix.h"
+#include "testing/platform/TestPrefix.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

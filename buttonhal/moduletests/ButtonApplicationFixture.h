@@ -14,11 +14,11 @@
 #include "buttonhal/moduletests/ButtonHalModule.h"
 #include "interfaces/HardwareInterface.h"
 #include "platform/text/unicode.h"
-#include "testing/DriverKeySeed.h"
-#include "testing/FreshPrefix.h"
-#include "testing/RegistrySeed.h"
-#include "testing/ScannerDevices.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/platform/ScannerDevices.h"
 #include "testing/sim/SimulatorProcess.h"
+#include "testing/stack/DriverKeySeed.h"
 
 namespace buttonhal_module_tests {
 

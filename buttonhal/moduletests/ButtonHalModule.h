@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/win32.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace buttonhal_module_tests {
 

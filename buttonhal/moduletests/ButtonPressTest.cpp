@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "buttonhal/moduletests/ButtonApplicationFixture.h"
-#include "testing/FastClock.h"
-#include "testing/HalServiceRun.h"
-#include "testing/ServedScanner.h"
+#include "testing/platform/FastClock.h"
+#include "testing/stack/HalServiceRun.h"
+#include "testing/stack/ServedScanner.h"
 
 namespace buttonhal_module_tests {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "buttonhal/moduletests/ButtonHalModule.h"
 #include "interfaces/HardwareInterface.h"
-#include "testing/FreshPrefix.h"
-#include "testing/RegistryRead.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistryRead.h"
 
 namespace buttonhal_module_tests {
 namespace {

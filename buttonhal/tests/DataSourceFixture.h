@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/kernel32/environment.h"
-#include "testing/FreshPrefix.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/TestFiles.h"
 #include "tools/standins/twainds/TestDataSourceControl.h"
 
 namespace buttonhal_tests {

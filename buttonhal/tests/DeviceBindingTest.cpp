@@ -5,12 +5,12 @@
 #include "buttonhal/ProfileFiles.h"
 #include "buttonhal/tests/ScannerObjectFixture.h"
 #include "platform/devices/devices.h"
-#include "testing/DriverKeySeed.h"
-#include "testing/FastClock.h"
-#include "testing/FreshPrefix.h"
-#include "testing/RegistrySeed.h"
-#include "testing/ScannerDevices.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/platform/ScannerDevices.h"
+#include "testing/platform/TestFiles.h"
+#include "testing/stack/DriverKeySeed.h"
 
 namespace buttonhal_tests {
 namespace {

@@ -5,7 +5,7 @@
 #include "buttonhal/tests/ScanJobFixture.h"
 #include "platform/kernel32/clock.h"
 #include "platform/user32/messages.h"
-#include "testing/FastClock.h"
+#include "testing/platform/FastClock.h"
 
 namespace buttonhal_tests {
 namespace {

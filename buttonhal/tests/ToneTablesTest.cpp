@@ -7,8 +7,8 @@
 
 #include "buttonhal/ToneTables.h"
 #include "platform/advapi32/registry/registry.h"
-#include "testing/FreshPrefix.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace {
 

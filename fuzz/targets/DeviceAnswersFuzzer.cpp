@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "lld/device/EngineInterface.h"
-#include "lld/device/ModelGroups.h"
-#include "lld/device/USBDevice.h"
+#include "lld/device/access/ModelGroups.h"
+#include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineInterface.h"
 #include "platform/kernel32/clock.h"
 #include "platform/text/format.h"
 #include "platform/usb/backend.h"
-#include "testing/ScriptedUsbBackend.h"
+#include "testing/platform/ScriptedUsbBackend.h"
 
 namespace {
 

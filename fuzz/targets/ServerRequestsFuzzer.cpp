@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "platform/core/wire_message.h"
+#include "platform/core/ipc/wire_message.h"
 #include "platform/server/com_class_service.h"
 #include "platform/server/device_change_service.h"
 #include "platform/server/object_service.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include "lld/settings/EngineSettings.h"
+#include "lld/settings/model/EngineSettings.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/text/unicode.h"
 

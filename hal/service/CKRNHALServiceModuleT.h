@@ -22,7 +22,7 @@
 #include "hal/service/InstanceIdentity.h"
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/IHALServiceModule.h"
-#include "hal/service/scanner/ScanInProgress.h"
+#include "hal/service/scanner/connection/ScanInProgress.h"
 #include "platform/atl/atl_service_module.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"

@@ -3,7 +3,7 @@
 
 #include <cwctype>
 
-#include "hal/service/scanner/DeviceKeyValue.h"
+#include "hal/service/scanner/connection/DeviceKeyValue.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "lld/device/LogLevelChecks.h"
 #include "platform/ole32/guid_strings.h"

@@ -2,7 +2,7 @@
 // driver core that the device and settings layers do not name.
 #pragma once
 
-#include "lld/device/LLDError.h"
+#include "lld/device/sense/LLDError.h"
 #include "platform/winapi/types.h"
 
 // Flag bits of a control code; the low bits number the function.

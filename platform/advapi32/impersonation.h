@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/core/server_holding.h"
-#include "platform/core/server_protocol.h"
+#include "platform/core/server_client/server_holding.h"
+#include "platform/core/server_client/server_protocol.h"
 
 namespace platform {
 

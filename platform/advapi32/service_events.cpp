@@ -1,7 +1,7 @@
 #include "platform/advapi32/service_events.h"
 
-#include "platform/core/server_connection.h"
-#include "platform/core/service_protocol.h"
+#include "platform/core/server_client/server_connection.h"
+#include "platform/core/server_client/service_protocol.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/ole32/local_server.h"
 
 #include "platform/core/entry_guard.h"
-#include "platform/core/server_connection.h"
+#include "platform/core/server_client/server_connection.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/registered_classes.h"
 #include "platform/ole32/remote/local_server_endpoint.h"

@@ -7,7 +7,7 @@
 #include "platform/advapi32/service_manager.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
-#include "platform/core/server_connection.h"
+#include "platform/core/server_client/server_connection.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/process/processes.h"
 #include "platform/kernel32/sync/waits.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/advapi32/object_security.h"
-#include "platform/core/server_protocol.h"
+#include "platform/core/server_client/server_protocol.h"
 #include "platform/server/accounts.h"
 #include "platform/winapi/access_rights.h"
 

@@ -1,6 +1,6 @@
 #include "platform/server/client.h"
 
-#include "platform/core/server_socket.h"
+#include "platform/core/server_client/server_socket.h"
 
 namespace platform::server {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/core/ipc_socket.h"
-#include "platform/core/server_socket.h"
+#include "platform/core/ipc/ipc_socket.h"
+#include "platform/core/server_client/server_socket.h"
 
 namespace platform::server {
 namespace {

@@ -1,5 +1,6 @@
 // platform-server --prefix <folder>: the server of one prefix. Started by libplatform when a
-// process needs it (platform/core/server_launch.h); ends by itself when it has been idle a while.
+// process needs it (platform/core/server_client/server_launch.h); ends by itself when it has been idle a
+// while.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/advapi32/object_security.h"
-#include "platform/core/server_protocol.h"
+#include "platform/core/server_client/server_protocol.h"
 
 namespace platform::server {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/core/server_protocol.h"
+#include "platform/core/server_client/server_protocol.h"
 #include "platform/server/object_directory.h"
 #include "platform/server/service.h"
 

@@ -1,5 +1,5 @@
-// Routes each request packet to the handler registered for its kind (platform/core/server_protocol.h).
-// A handler has the form
+// Routes each request packet to the handler registered for its kind
+// (platform/core/server_client/server_protocol.h). A handler has the form
 //     DWORD Handle(Client& client, const Request& request, Request::Reply& reply,
 //                  std::vector<UniqueFd>& fds);
 // and answers with a Win32 error; on ERROR_SUCCESS its reply and the descriptors it added are
@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/server_protocol.h"
-#include "platform/core/wire_message.h"
+#include "platform/core/ipc/wire_message.h"
+#include "platform/core/server_client/server_protocol.h"
 #include "platform/server/client.h"
 #include "platform/winapi/errors.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/core/server_socket.h"
+#include "platform/core/server_client/server_socket.h"
 #include "platform/kernel32/clock.h"
 
 namespace platform::server {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/service_protocol.h"
+#include "platform/core/server_client/service_protocol.h"
 #include "platform/core/unique_fd.h"
 #include "platform/server/service.h"
 #include "platform/server/service_account_book.h"

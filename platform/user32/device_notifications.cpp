@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "platform/core/prefix.h"
-#include "platform/core/server_connection.h"
-#include "platform/core/server_socket.h"
+#include "platform/core/server_client/server_connection.h"
+#include "platform/core/server_client/server_socket.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {

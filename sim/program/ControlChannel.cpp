@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
-#include "sim/Faults.h"
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
+#include "sim/engine/Faults.h"
 #include "sim/program/SimulatorOptions.h"
 
 namespace scannersim {

@@ -5,7 +5,7 @@
 #include "platform/usb/remote/link.h"
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 
 namespace scannersim {
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/text/unicode.h"
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 #include "sim/program/ControlChannel.h"
 #include "sim/program/InstallerRun.h"
 #include "sim/program/ScannerPowerEvent.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "ScanFixture.h"
-#include "sim/GeneratedImage.h"
-#include "sim/TestPattern.h"
+#include "sim/image/GeneratedImage.h"
+#include "sim/image/TestPattern.h"
 
 // After the platform's types, whose TRUE and FALSE it would otherwise define as macros first.
 #include <jpeglib.h>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 
 namespace sim_tests {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/TestPattern.h"
+#include "sim/image/TestPattern.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "testing/hal/FakeKRNHAL.h"
 
-#include "lld/settings/EngineSettings.h"
+#include "lld/settings/model/EngineSettings.h"
 #include "platform/atl/ccombstr.h"
 #include "support/xmlstore/MSXML6Root.h"
 

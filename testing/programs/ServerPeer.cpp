@@ -31,7 +31,7 @@
 
 #include "platform/advapi32/sddl.h"
 #include "platform/core/handle_table.h"
-#include "platform/core/server_connection.h"
+#include "platform/core/server_client/server_connection.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/file/section.h"

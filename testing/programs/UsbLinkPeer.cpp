@@ -15,7 +15,7 @@
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
 #include "platform/win32.h"
-#include "testing/ScriptedUsbBackend.h"
+#include "testing/platform/ScriptedUsbBackend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lld/core/ScanLLDExports.h"
+#include "lld/core/module/ScanLLDExports.h"
 #include "platform/win32.h"
 
 namespace krnscan {

@@ -14,8 +14,8 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "testing/FreshPrefix.h"
-#include "testing/RegistryRead.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistryRead.h"
 
 namespace halinproc_tests {
 namespace {

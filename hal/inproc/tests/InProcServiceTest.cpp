@@ -15,9 +15,9 @@
 #include "platform/advapi32/service_manager.h"
 #include "platform/ole32/activation.h"
 #include "platform/text/unicode.h"
-#include "testing/FreshPrefix.h"
-#include "testing/ServedScanner.h"
+#include "testing/platform/FreshPrefix.h"
 #include "testing/sim/SimulatorProcess.h"
+#include "testing/stack/ServedScanner.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace halinproc_tests {

@@ -2,8 +2,8 @@
 // its driver connection.
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
-#include "hal/service/scanner/ScanInProgress.h"
 #include "hal/service/scanner/ScannerLog.h"
+#include "hal/service/scanner/connection/ScanInProgress.h"
 #include "lld/core/ControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/FuncTrace.h"

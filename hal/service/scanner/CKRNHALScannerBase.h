@@ -20,8 +20,8 @@
 #include <string>
 
 #include "hal/service/scanner/IKRNHALScannerBase.h"
-#include "hal/service/scanner/LLDBinding.h"
-#include "hal/service/scanner/RasterBufferCache.h"
+#include "hal/service/scanner/connection/LLDBinding.h"
+#include "hal/service/scanner/transfer/RasterBufferCache.h"
 #include "interfaces/RasterMemoryManager.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"

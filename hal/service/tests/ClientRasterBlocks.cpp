@@ -5,7 +5,7 @@
 #include "platform/ole32/activation.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/text/unicode.h"
-#include "sim/TestPattern.h"
+#include "sim/image/TestPattern.h"
 
 namespace testing_raster {
 namespace {

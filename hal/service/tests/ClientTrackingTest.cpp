@@ -10,7 +10,7 @@
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "interfaces/KRNHAL.h"
-#include "testing/FreshPrefix.h"
+#include "testing/platform/FreshPrefix.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "hal/service/tests/DeviceInterfaceRecord.h"
-#include "testing/DriverKeySeed.h"
-#include "testing/FreshPrefix.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/stack/DriverKeySeed.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <string>
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
-#include "hal/service/scanner/InstallationHousekeeping.h"
+#include "hal/service/scanner/events/InstallationHousekeeping.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/advapi32/service_manager.h"
 #include "platform/ole32/guid_strings.h"
 #include "platform/text/unicode.h"
-#include "testing/DriverKeySeed.h"
-#include "testing/FastClock.h"
-#include "testing/FreshPrefix.h"
-#include "testing/HalServiceInstall.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/TestFiles.h"
+#include "testing/stack/DriverKeySeed.h"
+#include "testing/stack/HalServiceInstall.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/atl/command_line_switches.h"
-#include "testing/DriverKeySeed.h"
-#include "testing/FreshPrefix.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/stack/DriverKeySeed.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // leaves the device to the next client.
 #include "hal/service/tests/ServiceProcessFixture.h"
 
-#include "testing/RasterMemoryInstall.h"
+#include "testing/stack/RasterMemoryInstall.h"
 
 namespace service_process {
 namespace {

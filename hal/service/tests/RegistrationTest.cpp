@@ -3,8 +3,8 @@
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "interfaces/KRNIdentifiers.h"
-#include "testing/DriverKeySeed.h"
-#include "testing/FreshPrefix.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/stack/DriverKeySeed.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "platform/win32.h"
 #include "platform/wtsapi32/wtsapi.h"
 #include "support/utilities/Folders.h"
-#include "testing/ConsoleLauncherInstall.h"
-#include "testing/FastClock.h"
-#include "testing/StandinRecorder.h"
+#include "testing/platform/FastClock.h"
+#include "testing/stack/ConsoleLauncherInstall.h"
+#include "testing/stack/StandinRecorder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "hal/service/tests/DeviceInterfaceRecord.h"
 #include "platform/devices/devices.h"
 #include "platform/kernel32/console_control.h"
-#include "testing/DriverKeySeed.h"
-#include "testing/FreshPrefix.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/stack/DriverKeySeed.h"
 
 namespace {
 

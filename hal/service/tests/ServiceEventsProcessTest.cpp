@@ -15,7 +15,7 @@
 #include "platform/advapi32/service_events.h"
 #include "platform/core/host_environment.h"
 #include "sim/program/ScannerPowerEvent.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

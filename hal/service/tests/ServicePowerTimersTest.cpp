@@ -7,8 +7,8 @@
 #include <string>
 
 #include "hal/service/tests/ServiceProcessFixture.h"
-#include "testing/RegistrySeed.h"
-#include "testing/XmlTextPeek.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/platform/XmlTextPeek.h"
 
 namespace {
 

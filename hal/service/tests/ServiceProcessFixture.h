@@ -1,7 +1,7 @@
 // The installed HAL service across real processes, for the tests that drive it: this process is
 // its client, the simulator program serves the scanner, and the service runs as the prefix's
 // service manager starts it. A test binary that includes this defines KRN_SCANLLD_MODULE,
-// KRN_SCANNERSIM and what testing/HalServiceInstall.h needs.
+// KRN_SCANNERSIM and what testing/stack/HalServiceInstall.h needs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,11 +25,11 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "testing/FreshPrefix.h"
-#include "testing/HalServiceRun.h"
-#include "testing/ScanLLDModule.h"
-#include "testing/ServedScanner.h"
+#include "testing/platform/FreshPrefix.h"
 #include "testing/sim/SimulatorProcess.h"
+#include "testing/stack/HalServiceRun.h"
+#include "testing/stack/ScanLLDModule.h"
+#include "testing/stack/ServedScanner.h"
 
 namespace service_process {
 

@@ -15,7 +15,7 @@
 #include "hal/service/tests/ServiceProcessFixture.h"
 #include "platform/core/prefix.h"
 #include "platform/oleaut32/safearray.h"
-#include "testing/FastClock.h"
+#include "testing/platform/FastClock.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "lld/core/ControlCodes.h"
-#include "lld/core/ExportedInterface.h"
+#include "lld/core/module/ExportedInterface.h"
 #include "platform/kernel32/loader/modules.h"
 
 #define SCANLLD_EXPORT extern "C" __attribute__((visibility("default")))

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/ScanLLDModule.h"
-#include "testing/XmlTextPeek.h"
+#include "testing/platform/XmlTextPeek.h"
 #include "testing/sim/SimulatorProcess.h"
+#include "testing/stack/ScanLLDModule.h"
 
 namespace scanlld_module_tests {
 

@@ -5,7 +5,7 @@
 #include "ModuleSession.h"
 #include "lld/core/ControlCodes.h"
 #include "platform/text/unicode.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace scanlld_module_tests {
 namespace {

@@ -15,7 +15,7 @@
 #include "lld/core/ControlCodes.h"
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
-#include "testing/FastClock.h"
+#include "testing/platform/FastClock.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace scanlld_module_tests {

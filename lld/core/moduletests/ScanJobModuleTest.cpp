@@ -9,7 +9,7 @@
 #include "ModuleSession.h"
 #include "lld/core/ControlCodes.h"
 #include "platform/text/unicode.h"
-#include "sim/TestPattern.h"
+#include "sim/image/TestPattern.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace scanlld_module_tests {

@@ -5,7 +5,7 @@
 #include "ModuleSession.h"
 #include "lld/core/ControlCodes.h"
 #include "platform/text/unicode.h"
-#include "testing/DriverKeySeed.h"
+#include "testing/stack/DriverKeySeed.h"
 
 namespace scanlld_module_tests {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/text/unicode.h"
-#include "testing/ScanLLDModule.h"
+#include "testing/stack/ScanLLDModule.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "lld/core/ButtonEvents.h"
 #include "lld/core/ControlCodes.h"
-#include "lld/core/SplashImage.h"
+#include "lld/core/surface/ButtonEvents.h"
+#include "lld/core/surface/SplashImage.h"
 #include "platform/kernel32/loader/resources.h"
 #include "platform/usb/backend.h"
 

@@ -1,8 +1,8 @@
 #include "CoreFixture.h"
 
-#include "lld/core/ModuleResources.h"
-#include "lld/device/EngineInterface.h"
-#include "lld/settings/DeviceValues.h"
+#include "lld/core/module/ModuleResources.h"
+#include "lld/device/commands/EngineInterface.h"
+#include "lld/settings/nvdata/DeviceValues.h"
 #include "platform/kernel32/clock.h"
 #include "platform/usb/backend.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "lld/core/ScannerLLD.h"
+#include "lld/core/scanner/ScannerLLD.h"
 #include "platform/win32.h"
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 #include "sim/program/ScannerPowerEvent.h"
-#include "testing/XmlTextPeek.h"
+#include "testing/platform/XmlTextPeek.h"
 #include "testing/support/FakeLogObject.h"
 
 namespace lld_core_tests {

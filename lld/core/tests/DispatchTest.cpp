@@ -10,7 +10,7 @@
 
 #include "CoreFixture.h"
 #include "lld/core/ControlCodes.h"
-#include "lld/core/ExportedInterface.h"
+#include "lld/core/module/ExportedInterface.h"
 
 namespace lld_core_tests {
 namespace {

@@ -9,9 +9,9 @@
 #include "CoreFixture.h"
 #include "lld/core/ControlCodes.h"
 #include "platform/oleaut32/bstr.h"
-#include "sim/Faults.h"
-#include "sim/Firmware.h"
-#include "sim/Identity.h"
+#include "sim/device/Identity.h"
+#include "sim/engine/Faults.h"
+#include "sim/engine/Firmware.h"
 #include "testing/support/LogLevels.h"
 
 namespace lld_core_tests {

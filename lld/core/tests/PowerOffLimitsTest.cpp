@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "CoreFixture.h"
-#include "lld/core/PowerOffLimits.h"
-#include "lld/settings/DeviceValues.h"
-#include "testing/RegistrySeed.h"
+#include "lld/core/scanner/PowerOffLimits.h"
+#include "lld/settings/nvdata/DeviceValues.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace lld_core_tests {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "CoreFixture.h"
 #include "lld/core/ControlCodes.h"
-#include "lld/core/ModuleResources.h"
-#include "lld/settings/DeviceValues.h"
+#include "lld/core/module/ModuleResources.h"
+#include "lld/settings/nvdata/DeviceValues.h"
 
 namespace lld_core_tests {
 namespace {

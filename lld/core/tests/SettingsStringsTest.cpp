@@ -3,8 +3,8 @@
 
 #include "CoreFixture.h"
 #include "lld/core/ControlCodes.h"
-#include "lld/settings/DeviceValues.h"
-#include "testing/RegistrySeed.h"
+#include "lld/settings/nvdata/DeviceValues.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace lld_core_tests {
 namespace {

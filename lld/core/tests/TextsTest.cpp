@@ -2,12 +2,12 @@
 // pass-through command, and the names of the power event and the exclusive-use semaphore.
 #include <gtest/gtest.h>
 
-#include "lld/core/BaseLLD.h"
-#include "lld/core/ModuleCodes.h"
-#include "lld/core/PassThroughCommand.h"
-#include "lld/core/ResultText.h"
-#include "lld/core/ScannerInfoText.h"
-#include "lld/core/ScannerPower.h"
+#include "lld/core/module/ModuleCodes.h"
+#include "lld/core/module/ResultText.h"
+#include "lld/core/scanner/BaseLLD.h"
+#include "lld/core/scanner/PassThroughCommand.h"
+#include "lld/core/scanner/ScannerInfoText.h"
+#include "lld/core/scanner/ScannerPower.h"
 #include "sim/program/ScannerPowerEvent.h"
 
 namespace {

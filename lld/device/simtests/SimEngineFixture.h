@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "lld/device/EngineInterface.h"
-#include "lld/device/USBDevice.h"
+#include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineInterface.h"
 #include "platform/win32.h"
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 #include "testing/support/FakeLogObject.h"
 
 namespace lld_device_simtests {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "SimEngineFixture.h"
-#include "lld/device/RegionCheck.h"
+#include "lld/device/access/RegionCheck.h"
 #include "platform/kernel32/clock.h"
 
 namespace lld_device_simtests {

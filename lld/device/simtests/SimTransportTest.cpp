@@ -2,7 +2,7 @@
 // data that arrives in pieces, BUSY, unit attention and a device that vanishes.
 #include "SimEngineFixture.h"
 
-#include "lld/device/USBDevice.h"
+#include "lld/device/access/USBDevice.h"
 
 namespace lld_device_simtests {
 namespace {

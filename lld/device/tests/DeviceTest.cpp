@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "LinkFixture.h"
-#include "lld/device/Device.h"
+#include "lld/device/access/Device.h"
 #include "platform/text/unicode.h"
 
 namespace lld_device_tests {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "LinkFixture.h"
-#include "lld/device/EngineInterface.h"
-#include "lld/device/USBDevice.h"
+#include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineInterface.h"
 
 namespace lld_device_tests {
 

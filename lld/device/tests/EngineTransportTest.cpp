@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
-#include "lld/device/SenseTable.h"
+#include "lld/device/sense/SenseTable.h"
 #include "platform/text/unicode.h"
 
 namespace lld_device_tests {

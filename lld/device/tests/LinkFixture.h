@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "testing/ScriptedUsbBackend.h"
+#include "testing/platform/ScriptedUsbBackend.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogLevels.h"
 

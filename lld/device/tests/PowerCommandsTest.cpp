@@ -4,7 +4,7 @@
 #include <string>
 
 #include "CommandFixture.h"
-#include "lld/device/RegionCheck.h"
+#include "lld/device/access/RegionCheck.h"
 #include "platform/advapi32/registry/registry.h"
 
 namespace lld_device_tests {

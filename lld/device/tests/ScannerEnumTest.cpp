@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "lld/device/DeviceInterfaces.h"
-#include "lld/device/ScannerEnum.h"
+#include "lld/device/access/DeviceInterfaces.h"
+#include "lld/device/access/ScannerEnum.h"
 #include "platform/text/unicode.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogLevels.h"

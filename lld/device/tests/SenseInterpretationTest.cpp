@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lld/device/EngineInterface.h"
+#include "lld/device/commands/EngineInterface.h"
 #include "platform/text/unicode.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "lld/device/LLDError.h"
+#include "lld/device/sense/LLDError.h"
 
 namespace settings_tests {
 namespace {

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "lld/device/LLDError.h"
-#include "lld/settings/DeviceValues.h"
+#include "lld/device/sense/LLDError.h"
+#include "lld/settings/nvdata/DeviceValues.h"
 
 namespace settings_tests {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lld/settings/DeviceValues.h"
+#include "lld/settings/nvdata/DeviceValues.h"
 
 namespace settings_tests {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "lld/settings/DeviceValues.h"
+#include "lld/settings/nvdata/DeviceValues.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/kernel32/profile.h"
 #include "support/utilities/Folders.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace settings_tests {
 namespace {

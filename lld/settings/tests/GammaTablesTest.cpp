@@ -4,7 +4,7 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "lld/settings/GammaTables.h"
+#include "lld/settings/tone/GammaTables.h"
 #include "platform/text/format.h"
 
 namespace settings_tests {

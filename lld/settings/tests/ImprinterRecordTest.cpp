@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SettingsFixture.h"
-#include "lld/settings/ImprinterConversion.h"
+#include "lld/settings/conversion/ImprinterConversion.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/advapi32/user_names.h"
 #include "platform/text/unicode.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lld/settings/EngineSettings.h"
+#include "lld/settings/model/EngineSettings.h"
 #include "support/xmlstore/MSXML6Root.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 #include "testing/support/FakeLogObject.h"

@@ -3,7 +3,7 @@
 
 #include "SettingsFixture.h"
 #include "platform/advapi32/registry/registry.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace settings_tests {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "WindowDescriptorFixture.h"
-#include "lld/device/LLDError.h"
+#include "lld/device/sense/LLDError.h"
 
 namespace settings_tests {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "lld/settings/RangeNumbers.h"
+#include "lld/settings/validation/RangeNumbers.h"
 
 namespace settings_tests {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lld/settings/XmlResources.h"
+#include "lld/settings/model/XmlResources.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/winapi/errors.h"
-#include "testing/NamedObjectSupport.h"
-#include "testing/ServerPeer.h"
+#include "testing/platform/NamedObjectSupport.h"
+#include "testing/platform/ServerPeer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/advapi32/security.h"
 #include "platform/winapi/errors.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/devices/devices.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "testing/RegistrySeed.h"
-#include "testing/ScannerDevices.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/platform/ScannerDevices.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/winapi/errors.h"
-#include "testing/AdministratorPins.h"
+#include "testing/platform/AdministratorPins.h"
 
 namespace {
 

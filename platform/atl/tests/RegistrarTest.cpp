@@ -8,8 +8,8 @@
 #include "platform/atl/registrar.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/registry_text.h"
-#include "testing/RegistrySeed.h"
 #include "testing/com/ComTestSupport.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace {
 

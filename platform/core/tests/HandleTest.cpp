@@ -12,8 +12,8 @@
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/user32/messages.h"
-#include "testing/OpenDescriptors.h"
-#include "testing/TestThread.h"
+#include "testing/platform/OpenDescriptors.h"
+#include "testing/platform/TestThread.h"
 
 namespace {
 

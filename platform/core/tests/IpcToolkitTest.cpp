@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ipc_fields.h"
-#include "platform/core/ipc_packet.h"
-#include "platform/core/ipc_stream.h"
+#include "platform/core/ipc/ipc_fields.h"
+#include "platform/core/ipc/ipc_packet.h"
+#include "platform/core/ipc/ipc_stream.h"
 #include "platform/core/unique_fd.h"
 
 namespace {

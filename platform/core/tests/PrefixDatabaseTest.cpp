@@ -5,7 +5,7 @@
 
 #include "platform/core/sqlite_connection.h"
 #include "platform/winapi/errors.h"
-#include "testing/FreshPrefix.h"
+#include "testing/platform/FreshPrefix.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "platform/devices/devices.h"
 #include "platform/kernel32/process/processes.h"
 #include "platform/kernel32/sync/waits.h"
-#include "testing/DeviceChangeLog.h"
-#include "testing/FreshPrefix.h"
-#include "testing/HelperProgram.h"
-#include "testing/RegistrySeed.h"
-#include "testing/ScannerDevices.h"
+#include "testing/platform/DeviceChangeLog.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/HelperProgram.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/platform/ScannerDevices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/core/kernel_object.h"
-#include "platform/core/server_holding.h"
+#include "platform/core/server_client/server_holding.h"
 #include "platform/core/unique_fd.h"
 #include "platform/winapi/access_rights.h"
 

@@ -7,7 +7,7 @@
 #include "platform/advapi32/object_security.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
-#include "platform/core/server_holding.h"
+#include "platform/core/server_client/server_holding.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/text/unicode.h"

@@ -22,8 +22,8 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/user32/messages.h"
-#include "testing/FastClock.h"
-#include "testing/TestPrefix.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/TestPrefix.h"
 
 extern char** environ;
 

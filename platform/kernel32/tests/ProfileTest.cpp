@@ -8,7 +8,7 @@
 #include "platform/kernel32/profile.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

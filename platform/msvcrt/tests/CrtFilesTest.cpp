@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/msvcrt/crt_files.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/core/ipc_socket.h"
+#include "platform/core/ipc/ipc_socket.h"
 #include "platform/ole32/com_errors.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/core/ipc_stream.h"
+#include "platform/core/ipc/ipc_stream.h"
 #include "platform/core/prefix.h"
 #include "platform/ole32/remote/marshal_buffer.h"
 

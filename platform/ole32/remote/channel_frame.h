@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ipc_fields.h"
-#include "platform/core/ipc_socket.h"
+#include "platform/core/ipc/ipc_fields.h"
+#include "platform/core/ipc/ipc_socket.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/com_types.h"
 

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/core/ipc_socket.h"
+#include "platform/core/ipc/ipc_socket.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/user32/messages.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/ipc_fields.h"
+#include "platform/core/ipc/ipc_fields.h"
 #include "platform/ole32/com_types.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"

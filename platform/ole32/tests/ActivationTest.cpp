@@ -10,8 +10,8 @@
 
 #include "platform/ole32/guid_strings.h"
 #include "platform/ole32/local_server_hook.h"
-#include "testing/RegistrySeed.h"
 #include "testing/com/ComServerFixture.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/ole32/guid_strings.h"
 #include "platform/ole32/task_memory.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace {
 

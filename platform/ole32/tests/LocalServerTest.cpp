@@ -28,11 +28,11 @@
 #include "platform/text/unicode.h"
 #include "platform/user32/messages.h"
 #include "platform/winapi/guid.h"
-#include "testing/FastClock.h"
-#include "testing/RegistrySeed.h"
 #include "testing/com/ComTestSupport.h"
 #include "testing/com/TestObjects.h"
 #include "testing/com/localserver/LocalTestInterface.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/ole32/registry_text.h"
 #include "platform/ole32/remote/proxy_registration.h"
 #include "platform/oleaut32/type_library.h"
-#include "testing/RegistrySeed.h"
 #include "testing/com/ComTestSupport.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/advapi32/registry/registry.h"
 #include "platform/kernel32/sync/events.h"
-#include "testing/NamedObjectSupport.h"
-#include "testing/ServerPeer.h"
+#include "testing/platform/NamedObjectSupport.h"
+#include "testing/platform/ServerPeer.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "platform/core/handle_table.h"
+#include "platform/core/ipc/wire_message.h"
 #include "platform/core/prefix.h"
-#include "platform/core/server_connection.h"
-#include "platform/core/server_protocol.h"
-#include "platform/core/server_socket.h"
-#include "platform/core/wire_message.h"
+#include "platform/core/server_client/server_connection.h"
+#include "platform/core/server_client/server_protocol.h"
+#include "platform/core/server_client/server_socket.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/winapi/errors.h"
-#include "testing/ServerPeer.h"
+#include "testing/platform/ServerPeer.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "platform/setupapi/config_manager.h"
 #include "platform/setupapi/setup_api.h"
 #include "platform/user32/device_notifications.h"
-#include "testing/DeviceChangeLog.h"
-#include "testing/FreshPrefix.h"
-#include "testing/RegistrySeed.h"
-#include "testing/ScannerDevices.h"
+#include "testing/platform/DeviceChangeLog.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/platform/ScannerDevices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/shell32/known_folders.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/core/ipc_fields.h"
-#include "platform/core/ipc_socket.h"
+#include "platform/core/ipc/ipc_fields.h"
+#include "platform/core/ipc/ipc_socket.h"
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/ipc_fields.h"
-#include "platform/core/ipc_stream.h"
+#include "platform/core/ipc/ipc_fields.h"
+#include "platform/core/ipc/ipc_stream.h"
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
 #include "platform/winapi/types.h"

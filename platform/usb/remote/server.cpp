@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "platform/core/ipc_socket.h"
+#include "platform/core/ipc/ipc_socket.h"
 #include "platform/core/win32_error.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "testing/FastClock.h"
-#include "testing/ScriptedUsbBackend.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/ScriptedUsbBackend.h"
 
 namespace {
 

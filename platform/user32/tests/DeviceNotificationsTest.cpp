@@ -10,7 +10,7 @@
 
 #include "platform/text/unicode.h"
 #include "platform/user32/device_notifications.h"
-#include "testing/ServerPeer.h"
+#include "testing/platform/ServerPeer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/user32/messages.h"
-#include "testing/TestThread.h"
+#include "testing/platform/TestThread.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/version/version_info.h"
 #include "platform/version/version_record.h"
 #include "platform/winapi/errors.h"
-#include "testing/ModuleFixture.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
+#include "testing/stack/ModuleFixture.h"
 
 namespace {
 

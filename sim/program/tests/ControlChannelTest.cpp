@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 #include "sim/program/ControlChannel.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "DiagSinkTestSupport.h"
 #include "platform/kernel32/clock.h"
-#include "testing/FastClock.h"
+#include "testing/platform/FastClock.h"
 
 namespace diagsink_tests {
 namespace {

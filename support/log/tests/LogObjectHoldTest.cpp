@@ -10,7 +10,7 @@
 
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
-#include "testing/FastClock.h"
+#include "testing/platform/FastClock.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogLevels.h"
 

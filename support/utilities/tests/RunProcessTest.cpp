@@ -6,7 +6,7 @@
 
 #include "platform/winapi/errors.h"
 #include "support/utilities/RunProcess.h"
-#include "testing/HelperProgram.h"
+#include "testing/platform/HelperProgram.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/utilities/ProcessSetup.h"
 #include "support/utilities/SystemInfo.h"
 #include "support/utilities/TextRoutines.h"
-#include "testing/OpenDescriptors.h"
+#include "testing/platform/OpenDescriptors.h"
 #include "testing/support/AllocationFailure.h"
 
 namespace {

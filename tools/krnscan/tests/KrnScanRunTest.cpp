@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/TestPattern.h"
-#include "testing/ProgramRun.h"
+#include "sim/image/TestPattern.h"
+#include "testing/stack/ProgramRun.h"
 
 namespace krnscan {
 namespace {

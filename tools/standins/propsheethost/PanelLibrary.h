@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "ui/cfgpanel/HWPropPageExports.h"
+#include "ui/cfgpanel/propsheet/HWPropPageExports.h"
 
 namespace propsheethost {
 

@@ -10,8 +10,8 @@
 
 #include "ConfigurationPageFixture.h"
 #include "support/utilities/Folders.h"
-#include "testing/RegistrySeed.h"
-#include "testing/StandinRecorder.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/stack/StandinRecorder.h"
 
 namespace cfgpanel_tests {
 namespace {

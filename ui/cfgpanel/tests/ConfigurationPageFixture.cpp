@@ -6,7 +6,7 @@
 #include "platform/kernel32/profile.h"
 #include "support/utilities/Folders.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace cfgpanel_tests {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "PanelTestSupport.h"
-#include "testing/AdministratorPins.h"
+#include "testing/platform/AdministratorPins.h"
 
 namespace cfgpanel_tests {
 

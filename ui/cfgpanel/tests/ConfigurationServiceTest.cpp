@@ -4,8 +4,8 @@
 #include "PanelServiceFixture.h"
 
 #include "platform/advapi32/registry/registry.h"
-#include "testing/FastClock.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/RegistrySeed.h"
 
 #include <QLabel>
 #include <QPushButton>

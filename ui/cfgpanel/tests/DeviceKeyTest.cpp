@@ -4,7 +4,7 @@
 #include "platform/advapi32/registry/registry.h"
 #include "platform/kernel32/profile.h"
 #include "support/utilities/Folders.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace cfgpanel_tests {
 namespace {

@@ -12,7 +12,7 @@
 #include "HWPropsPageFixture.h"
 #include "PageDocument.h"
 #include "WidgetStateText.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace cfgpanel_tests {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "HWPropsPageFixture.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace cfgpanel_tests {
 namespace {

@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 
 #include "support/utilities/Folders.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace cfgpanel_tests {
 

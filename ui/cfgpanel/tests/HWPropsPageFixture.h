@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PanelTestSupport.h"
-#include "testing/AdministratorPins.h"
+#include "testing/platform/AdministratorPins.h"
 
 namespace cfgpanel_tests {
 

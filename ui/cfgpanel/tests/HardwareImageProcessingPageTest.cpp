@@ -3,14 +3,14 @@
 // page window of a property sheet round the whole form.
 // The platform's window headers come before Qt's, whose "slots" keyword they would not survive.
 #include "platform/user32/window_records.h"
-#include "ui/cfgpanel/HWPropPageManager.h"
-#include "ui/cfgpanel/QWinWidget.h"
+#include "ui/cfgpanel/propsheet/HWPropPageManager.h"
+#include "ui/cfgpanel/propsheet/QWinWidget.h"
 
 #include <QCheckBox>
 
 #include "HWPropsPageFixture.h"
 #include "WidgetStateText.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace cfgpanel_tests {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/cfgpanel/SettingsStoreRoutines.h"
+#include "ui/cfgpanel/module/SettingsStoreRoutines.h"
 
 namespace cfgpanel_tests {
 

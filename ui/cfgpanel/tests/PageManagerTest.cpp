@@ -4,9 +4,9 @@
 // The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
 #include "platform/user32/window_records.h"
 #include "platform/win32.h"
-#include "testing/FreshPrefix.h"
 #include "testing/hal/FakeKRNHAL.h"
-#include "ui/cfgpanel/HWPropPageManager.h"
+#include "testing/platform/FreshPrefix.h"
+#include "ui/cfgpanel/propsheet/HWPropPageManager.h"
 
 #include <QCoreApplication>
 

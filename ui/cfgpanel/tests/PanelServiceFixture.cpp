@@ -8,9 +8,9 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "support/diagsink/DiagSinkEmitter.h"
-#include "testing/HalServiceRun.h"
-#include "testing/ModuleRegistration.h"
-#include "testing/ServedScanner.h"
+#include "testing/stack/HalServiceRun.h"
+#include "testing/stack/ModuleRegistration.h"
+#include "testing/stack/ServedScanner.h"
 #include "tools/standins/diagconfig/DiagConfigFile.h"
 #include "tools/standins/emitter/EmitterLog.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/FreshPrefix.h"
+#include "testing/platform/FreshPrefix.h"
 #include "testing/sim/SimulatorProcess.h"
 
 namespace cfgpanel_tests {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Screenshot.h"
-#include "testing/DriverKeySeed.h"
 #include "testing/hal/FakeKRNHAL.h"
-#include "ui/cfgpanel/NHScannerQTModule.h"
+#include "testing/stack/DriverKeySeed.h"
+#include "ui/cfgpanel/pages/NHScannerQTModule.h"
 
 namespace cfgpanel_tests {
 

@@ -4,7 +4,7 @@
 #include <QCheckBox>
 
 #include "PanelTestSupport.h"
-#include "testing/AdministratorPins.h"
+#include "testing/platform/AdministratorPins.h"
 
 namespace cfgpanel_tests {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ConfigurationPageFixture.h"
 #include "support/utilities/Folders.h"
-#include "testing/StandinRecorder.h"
+#include "testing/stack/StandinRecorder.h"
 
 namespace cfgpanel_tests {
 namespace {

@@ -7,11 +7,11 @@
 #include "platform/kernel32/profile.h"
 #include "platform/text/unicode.h"
 #include "support/utilities/Folders.h"
-#include "testing/AdministratorPins.h"
-#include "testing/RasterMemoryInstall.h"
-#include "testing/RegistrySeed.h"
-#include "testing/ScanLLDModule.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/AdministratorPins.h"
+#include "testing/platform/RegistrySeed.h"
+#include "testing/platform/TestFiles.h"
+#include "testing/stack/RasterMemoryInstall.h"
+#include "testing/stack/ScanLLDModule.h"
 
 #include <stdlib.h>
 #include <unistd.h>

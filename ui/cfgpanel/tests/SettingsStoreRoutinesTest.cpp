@@ -1,5 +1,5 @@
 // The store edits every page makes, on a small document; each keeps the caller's position.
-#include "ui/cfgpanel/SettingsStoreRoutines.h"
+#include "ui/cfgpanel/module/SettingsStoreRoutines.h"
 #include "PanelTestSupport.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 

@@ -2,7 +2,7 @@
 // over its chunks, and a missing text.
 #include "ScannerFixture.h"
 
-#include "hal/service/scanner/CopyMetaToRasterBlock.h"
+#include "hal/service/scanner/transfer/CopyMetaToRasterBlock.h"
 #include "platform/ole32/activation.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 

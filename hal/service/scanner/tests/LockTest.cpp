@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "hal/service/scanner/OpenInProgress.h"
+#include "hal/service/scanner/connection/OpenInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "platform/ole32/remote/call_context.h"
 

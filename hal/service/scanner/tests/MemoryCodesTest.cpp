@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "hal/service/scanner/HALLimits.h"
+#include "hal/service/scanner/control/HALLimits.h"
 #include "interfaces/KRNHAL.h"
 #include "platform/ole32/remote/call_context.h"
 #include "platform/text/format.h"

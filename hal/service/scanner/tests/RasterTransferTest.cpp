@@ -11,8 +11,8 @@
 #include "hal/service/tests/ClientRasterBlocks.h"
 #include "interfaces/KRNHAL.h"
 #include "platform/ole32/remote/call_context.h"
-#include "testing/ScanLLDModule.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
+#include "testing/stack/ScanLLDModule.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace halsvc_scanner_tests {

@@ -11,8 +11,8 @@
 #include "platform/ole32/interface_id.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/backend.h"
-#include "testing/RasterMemoryInstall.h"
-#include "testing/ScanLLDModule.h"
+#include "testing/stack/RasterMemoryInstall.h"
+#include "testing/stack/ScanLLDModule.h"
 #include "testing/support/LogLevels.h"
 
 namespace halsvc_scanner_tests {

@@ -14,12 +14,12 @@
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "hal/service/scanner/IHALServiceModule.h"
-#include "hal/service/scanner/ScanInProgress.h"
+#include "hal/service/scanner/connection/ScanInProgress.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/win32.h"
-#include "sim/SimulatedScanner.h"
+#include "sim/device/SimulatedScanner.h"
 #include "sim/program/ScannerPowerEvent.h"
-#include "testing/FreshPrefix.h"
+#include "testing/platform/FreshPrefix.h"
 #include "testing/support/FakeLogObject.h"
 
 namespace halsvc_scanner_tests {

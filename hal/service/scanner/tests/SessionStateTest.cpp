@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "ScannerFixture.h"
-#include "hal/service/scanner/FirmwareVersions.h"
+#include "hal/service/scanner/events/FirmwareVersions.h"
 #include "interfaces/ConsoleLauncher.h"
 #include "platform/kernel32/clock.h"
 #include "platform/text/unicode.h"
 #include "platform/wtsapi32/wtsapi.h"
 #include "support/utilities/Folders.h"
-#include "testing/ConsoleLauncherInstall.h"
-#include "testing/ScanLLDModule.h"
-#include "testing/StandinRecorder.h"
+#include "testing/stack/ConsoleLauncherInstall.h"
+#include "testing/stack/ScanLLDModule.h"
+#include "testing/stack/StandinRecorder.h"
 
 namespace halsvc_scanner_tests {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "lld/settings/XmlResources.h"
+#include "lld/settings/model/XmlResources.h"
 #include "platform/msxml6/xml_node_list.h"
 #include "platform/text/unicode.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/advapi32/registry/registry.h"
 #include "platform/text/unicode.h"
-#include "testing/RegistrySeed.h"
+#include "testing/platform/RegistrySeed.h"
 
 namespace {
 

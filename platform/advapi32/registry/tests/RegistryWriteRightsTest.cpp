@@ -10,7 +10,7 @@
 #include "platform/advapi32/administrator_kind.h"
 #include "platform/advapi32/registry/registry.h"
 #include "platform/core/prefix.h"
-#include "testing/AdministratorPins.h"
+#include "testing/platform/AdministratorPins.h"
 
 namespace {
 

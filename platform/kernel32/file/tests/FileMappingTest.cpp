@@ -12,8 +12,8 @@
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/file/section.h"
 #include "platform/winapi/errors.h"
-#include "testing/NamedObjectSupport.h"
-#include "testing/ServerPeer.h"
+#include "testing/platform/NamedObjectSupport.h"
+#include "testing/platform/ServerPeer.h"
 
 namespace {
 

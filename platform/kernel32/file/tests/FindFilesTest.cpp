@@ -6,7 +6,7 @@
 #include "platform/kernel32/file/find_files.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/kernel32/loader/modules.h"
 #include "platform/kernel32/loader/resources.h"
 #include "platform/winapi/errors.h"
-#include "testing/ModuleFixture.h"
+#include "testing/stack/ModuleFixture.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/kernel32/process/threads.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/text/unicode.h"
-#include "testing/HelperProgram.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/HelperProgram.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 

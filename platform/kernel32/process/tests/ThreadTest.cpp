@@ -12,7 +12,7 @@
 #include "platform/kernel32/sync/critical_section.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
-#include "testing/TestThread.h"
+#include "testing/platform/TestThread.h"
 
 namespace {
 

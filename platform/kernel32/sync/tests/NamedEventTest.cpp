@@ -13,9 +13,9 @@
 #include "platform/kernel32/sync/waits.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
-#include "testing/FastClock.h"
-#include "testing/NamedObjectSupport.h"
-#include "testing/ServerPeer.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/NamedObjectSupport.h"
+#include "testing/platform/ServerPeer.h"
 
 namespace {
 

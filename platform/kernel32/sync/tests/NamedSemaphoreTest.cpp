@@ -9,9 +9,9 @@
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/winapi/errors.h"
-#include "testing/FastClock.h"
-#include "testing/NamedObjectSupport.h"
-#include "testing/ServerPeer.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/NamedObjectSupport.h"
+#include "testing/platform/ServerPeer.h"
 
 namespace {
 

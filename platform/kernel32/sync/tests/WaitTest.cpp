@@ -8,8 +8,8 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/kernel32/sync/waits.h"
-#include "testing/FastClock.h"
-#include "testing/TestThread.h"
+#include "testing/platform/FastClock.h"
+#include "testing/platform/TestThread.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/ipc_fields.h"
+#include "platform/core/ipc/ipc_fields.h"
 #include "platform/usb/remote/protocol.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include "platform/usb/remote/protocol.h"
 #include "platform/win32.h"
 #include "platform/winapi/still_image.h"
-#include "testing/FreshPrefix.h"
-#include "testing/ScriptedUsbBackend.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/ScriptedUsbBackend.h"
 
 extern char** environ;
 

@@ -2,12 +2,12 @@
 // in-process HAL it creates reaches the HAL service, which drives a simulated scanner. Its pages
 // are pictured and filled from the scanner; a refused open, a driver key that is not there and a
 // panel file that is missing each end with the host's message and exit code.
-#include "testing/AdministratorPins.h"
-#include "testing/FreshPrefix.h"
-#include "testing/ProgramRun.h"
-#include "testing/ServedScanner.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/AdministratorPins.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/TestFiles.h"
 #include "testing/sim/SimulatorProcess.h"
+#include "testing/stack/ProgramRun.h"
+#include "testing/stack/ServedScanner.h"
 
 #include <unistd.h>
 

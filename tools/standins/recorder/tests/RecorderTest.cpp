@@ -9,7 +9,7 @@
 #include "platform/kernel32/process/processes.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/text/unicode.h"
-#include "testing/StandinRecorder.h"
+#include "testing/stack/StandinRecorder.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "platform/kernel32/sync/waits.h"
 #include "platform/user32/messages.h"
 #include "platform/winapi/errors.h"
-#include "testing/FreshPrefix.h"
-#include "testing/TestFiles.h"
+#include "testing/platform/FreshPrefix.h"
+#include "testing/platform/TestFiles.h"
 #include "tools/standins/twainds/TestDataSourceControl.h"
 
 namespace {

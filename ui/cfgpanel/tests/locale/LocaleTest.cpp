@@ -7,8 +7,8 @@
 #include "platform/core/prefix.h"
 #include "platform/user32/window_records.h"
 #include "platform/win32.h"
-#include "ui/cfgpanel/HWPropPageManager.h"
-#include "ui/cfgpanel/NHScannerQTModule.h"
+#include "ui/cfgpanel/pages/NHScannerQTModule.h"
+#include "ui/cfgpanel/propsheet/HWPropPageManager.h"
 
 #include <sys/stat.h>
 

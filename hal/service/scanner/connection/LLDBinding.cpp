@@ -1,0 +1,56 @@
+#include "hal/service/scanner/connection/LLDBinding.h"
+
+#include "lld/device/LogLevelChecks.h"
+
+void CLLDBinding::Load(const std::u16string& strLLDName, CLogClient& log) {
+    if (FeatureLogs(log, LogEntryInfo)) {
+        log._LogFmtInfo(u"Attempting to load LLD named %s", strLLDName.c_str());
+    }
+    HMODULE hModule = LoadLibraryW(strLLDName.c_str());
+    if (hModule == nullptr) {
+        if (FeatureLogs(log, LogEntryError)) {
+            log._LogFmtError(u"Failed to Load LLD Name: %s, GetLastError=0x%08X", strLLDName.c_str(),
+                             static_cast<unsigned>(GetLastError()));
+        }
+        return;
+    }
+    auto pfnControl = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(hModule, "Control"));
+    if (pfnControl == nullptr && FeatureLogs(log, LogEntryError)) {
+        log._LogFmtError(u"Failed to import Control function, GetLastError=0x%08X",
+                         static_cast<unsigned>(GetLastError()));
+    }
+    auto pfnRead = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(hModule, "Read"));
+    if (pfnRead == nullptr && FeatureLogs(log, LogEntryError)) {
+        log._LogFmtError(u"Failed to import Read function, GetLastError=0x%08X",
+                         static_cast<unsigned>(GetLastError()));
+    }
+    if (pfnControl == nullptr || pfnRead == nullptr) {
+        FreeLibrary(hModule);
+        return;
+    }
+    m_hModule = hModule;
+    m_pfnControl = pfnControl;
+    m_pfnRead = pfnRead;
+}
+
+void CLLDBinding::Unload() {
+    m_pfnControl = nullptr;
+    m_pfnRead = nullptr;
+    if (m_hModule != nullptr) {
+        FreeLibrary(m_hModule);
+        m_hModule = nullptr;
+    }
+}
+
+bool CLLDBinding::Control(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
+                          SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, CComBSTR& bstrResult) const {
+    bstrResult.Empty();
+    if (m_pfnControl == nullptr) {
+        return false;
+    }
+    BSTR strResult = nullptr;
+    const int iDone =
+        m_pfnControl(pvDevHandle, dwControlCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, &strResult);
+    bstrResult.Attach(strResult);
+    return iDone != 0;
+}

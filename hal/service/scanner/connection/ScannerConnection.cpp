@@ -1,0 +1,102 @@
+// The connection codes: KRNHAL_CC_OPEN and KRNHAL_CC_CLOSE, and the codes that tie the object to
+// a client process.
+#include "hal/service/scanner/CKRNHALScanner.h"
+
+#include "hal/service/scanner/IHALScannerParent.h"
+#include "hal/service/scanner/ScannerLog.h"
+#include "hal/service/scanner/connection/CallerIdentity.h"
+#include "hal/service/scanner/connection/OpenInProgress.h"
+#include "hal/service/scanner/connection/ScanInProgress.h"
+#include "interfaces/KRNHAL.h"
+#include "lld/core/ControlCodes.h"
+#include "support/utilities/ScopedLock.h"
+
+HRESULT CKRNHALScannerBase::OpenCode() {
+    if (!IsBound()) {
+        return E_FAIL;
+    }
+    if (m_pScanInProgress != nullptr && m_pScanInProgress->IsSet()) {
+        return KRNHAL_E_BUSY;
+    }
+    // Another open holds the device further up this thread's stack: nothing that waits here for
+    // the device could get it.
+    if (COpenInProgress::OnThisThread()) {
+        return KRNHAL_E_BUSY;
+    }
+    {
+        CScopedLock lock(&m_ObjectLock);
+        if (m_bLockWaiting) {
+            return KRNHAL_E_BUSY;
+        }
+    }
+    // An earlier connection of this object is let go first, so that no driver connection is left
+    // behind holding the device.
+    UnlockConnection(u"Attempting to close the scanner: %s");
+    CloseConnection();
+    if (LogsFeature(LogEntryInfo)) {
+        _LogFmtInfo(u"Attempting to connect to scanner: %s", m_strDevicePath.c_str());
+    }
+    CComBSTR bstrPath(m_strDevicePath.c_str());
+    void* pvDevHandle = nullptr;
+    SIZE_T stSize = sizeof(pvDevHandle);
+    CComBSTR bstrResult;
+    bool bOpened = false;
+    {
+        COpenInProgress open;
+        bOpened = m_LLD.Control(nullptr, LLD_CC_OPEN_SCANNER, bstrPath, nullptr, nullptr, 0, &pvDevHandle,
+                                &stSize, bstrResult);
+    }
+    {
+        CScopedLock lock(&m_ObjectLock);
+        m_bOpen = bOpened;
+        m_pvDevHandle = bOpened ? pvDevHandle : nullptr;
+    }
+    if (bOpened) {
+        return S_OK;
+    }
+    const HRESULT hr = ResultErrorCode(bstrResult) == LLD_IN_USE ? KRNHAL_E_BUSY : E_FAIL;
+    if (LogsFeature(LogEntryError)) {
+        _LogFmtError(u"Failed connecting to scanner: %s", m_strDevicePath.c_str());
+    }
+    return hr;
+}
+
+HRESULT CKRNHALScannerBase::CloseCode() {
+    {
+        CScopedLock lock(&m_ObjectLock);
+        // The object's lock wait is still in the driver on this connection.
+        if (m_bLockWaiting) {
+            return KRNHAL_E_BUSY;
+        }
+    }
+    UnlockConnection(u"Attempting to close the scanner: %s");
+    return CloseConnection() ? S_OK : E_FAIL;
+}
+
+HRESULT CKRNHALScannerBase::ProcessIdCode(BYTE byCode, VARIANT* pvBufIn) {
+    auto* pScanner = static_cast<CKRNHALScanner*>(this);
+    if (byCode == KRNHAL_CC_ENABLE_BUTTON_THREAD) {
+        if (m_pParent != nullptr) {
+            m_pParent->UnregisterClient(pScanner);
+        }
+        return S_OK;
+    }
+    const bool bRegister = byCode == KRNHAL_CC_DISABLE_BUTTON_THREAD;
+    if (pvBufIn->vt != VT_UI4) {
+        if (LogsFeature(LogEntryError)) {
+            _LogFmtError(bRegister ? u"KRNHAL_CC_DISABLE_BUTTON_THREAD Failed: incorrect type for Process Id"
+                                   : u"KRNHAL_CC_SET_PROCESS_ID Failed: incorrect type for Process Id");
+        }
+        return E_FAIL;
+    }
+    // The process is the one at the other end of the caller's connection, whatever it claims.
+    const DWORD dwProcessId = CallerProcessId(pvBufIn->ulVal);
+    if (bRegister) {
+        if (m_pParent != nullptr) {
+            m_pParent->RegisterClient(pScanner, dwProcessId);
+        }
+    } else {
+        m_dwOwnerProcessId.store(dwProcessId);
+    }
+    return S_OK;
+}

@@ -1,8 +1,0 @@
-// The Buttons text that PollButtons answers: one button, its press and the XPath of its item.
-#pragma once
-
-#include <string>
-
-#include "lld/core/ButtonEvents.h"
-
-std::u16string ComposeButtonsXml(int iButton, BYTE byPending);

@@ -1,0 +1,453 @@
+// GenerateMetaData: the XML text that describes one image chunk, from the metadata template, the
+// current settings (document source, image source, stream and its format), the window in use and
+// the job state. The document work is done once per job, side and window (with markers where the
+// chunk's numbers go); a chunk then only joins its numbers in. A chunk that ends a side with
+// control-sheet, patch-code, error or blank-page elements goes through the document whole.
+#include <string>
+
+#include "lld/core/module/ModuleResources.h"
+#include "lld/core/scanner/BaseLLD.h"
+#include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/settings/model/XPathLiteral.h"
+#include "support/log/FuncTrace.h"
+#include "support/utilities/ProcessSetup.h"
+#include "support/xmlstore/MSXML6StoreBSTR.h"
+
+namespace {
+
+constexpr BYTE kCompositionGray = 2;
+constexpr BYTE kCompositionColor = 5;
+
+const WCHAR* const kSlotPaths[kMetadataSlotCount] = {
+    u"/Result/Address/Page",
+    u"/Result/Address/Image",
+    u"/Result/Address/LineOffset",
+    u"/Result/Address/NumberOfLines",
+    u"/Result/Address/ByteOffset",
+    u"/Result/Address/NumberOfBytes",
+    u"/Result/Format/BytesPerLine",
+    u"/Result/ImageDimensions/Width",
+    u"/Result/ImageDimensions/Length",
+    u"/Result/EstimateImageSize",
+    u"/Result/ImageSize",
+    u"/Result/Address/ImageFromTheStream",
+};
+
+struct ControlSheetName {
+    WORD wWord;
+    const WCHAR* pszName;
+};
+
+const ControlSheetName kControlSheetNames[] = {
+    {0x001, u"Separation"},
+    {0x002, u"Simplex"},
+    {0x003, u"Binary"},
+    {0x102, u"Duplex"},
+    {0x103, u"Dither"},
+    {0x104, u"User Setting 1"},
+    {0x105, u"Gray"},
+    {0x203, u"Error Diffusion"},
+    {0x204, u"User Setting 2"},
+    {0x205, u"Color"},
+    {0x303, u"Dynamic Threshold"},
+    {0x304, u"User Setting 3"},
+    {0x404, u"User Setting 4"},
+    {0x504, u"User Setting 5"},
+    {0x604, u"User Setting 6"},
+    {0x704, u"User Setting 7"},
+    {0x804, u"User Setting 8"},
+    {0x904, u"User Setting 9"},
+};
+
+std::u16string ControlSheetText(WORD wWord) {
+    for (const ControlSheetName& name : kControlSheetNames) {
+        if (name.wWord == wWord) {
+            return name.pszName;
+        }
+    }
+    return u"No";
+}
+
+const WCHAR* PatchCodeText(DWORD dwWord) {
+    switch (dwWord) {
+    case 50:
+        return u"2";
+    case 51:
+        return u"3";
+    case 52:
+        return u"4";
+    case 84:
+        return u"T";
+    default:
+        return u"";
+    }
+}
+
+std::u16string Text(const CComBSTR& bstrValue) {
+    return bstrValue ? std::u16string(bstrValue.m_str, SysStringLen(bstrValue.m_str)) : std::u16string();
+}
+
+std::u16string Decimal(std::int64_t llValue) {
+    const std::string strDigits = std::to_string(llValue);
+    return std::u16string(strDigits.begin(), strDigits.end());
+}
+
+// The ID after strStep in a node path, in either quote; false when the path has none.
+bool IdAfter(const std::u16string& strPath, const std::u16string& strStep, std::u16string& strId) {
+    const std::size_t found = strPath.find(strStep);
+    if (found == std::u16string::npos || found + strStep.size() >= strPath.size()) {
+        return false;
+    }
+    const std::size_t start = found + strStep.size() + 1;
+    const char16_t quote = strPath[start - 1];
+    if (quote != u'"' && quote != u'\'') {
+        return false;
+    }
+    const std::size_t end = strPath.find(quote, start);
+    if (end == std::u16string::npos) {
+        return false;
+    }
+    strId = strPath.substr(start, end - start);
+    return true;
+}
+
+} // namespace
+
+// What the document work of one chunk needs besides the stores.
+struct MetadataRequest {
+    int iSide;
+    const std::u16string* pstrDocumentSourceID;
+    // False: markers where the chunk's numbers go.
+    bool bNumbers;
+    DWORD dwBytes;
+    bool bEndOfImage;
+    bool bAppends;
+};
+
+bool CKRNEngineLLD::MetadataFailed(const WCHAR* pszStep) {
+    if (FeatureLogs(*this, LogEntryError)) {
+        _LogFmtError(u"GenerateMetaData failed because %s", pszStep);
+    }
+    return false;
+}
+
+bool CKRNEngineLLD::HasMetadataAppends(int iSide) {
+    return PageControlSheet() != 0 || m_Job.adwPatchCode[iSide] != 0 || m_Job.lRestartCode != LLD_SUCCESS ||
+           ((m_Job.adwPatchCode[kFrontSide] != 0 || m_Job.adwPatchCode[kBackSide] != 0) &&
+            m_Settings.m_aSourceRecords[0].byExcludePatchCode != 0);
+}
+
+MetadataNumbers CKRNEngineLLD::ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg) {
+    const WindowDescriptor& descriptor = DescriptorInUse(iSide);
+    const std::int64_t llBytesPerLine = m_Job.adwBytesPerLine[iSide];
+    const std::int64_t llLines = llBytesPerLine != 0 ? dwBytes / llBytesPerLine : 0;
+    const std::int64_t llBytesRead = static_cast<std::int64_t>(m_Job.aullBytesReadCopy[iSide]);
+    const std::int64_t llLinesDelivered = static_cast<std::int64_t>(m_Job.aullLinesDelivered[iSide]);
+    const std::int64_t llEstimateLength =
+        static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
+    MetadataNumbers numbers;
+    std::int64_t* pValues = numbers.allValues;
+    pValues[MetadataPage] = m_Job.dwPageNumber;
+    pValues[MetadataImage] = static_cast<std::int64_t>(m_Job.dwSideEndCount) - (bEndOfImage ? 1 : 0);
+    pValues[MetadataLineOffset] = bJpeg ? llBytesRead - dwBytes : llLinesDelivered - llLines;
+    pValues[MetadataNumberOfLines] = llLines;
+    pValues[MetadataByteOffset] = llBytesRead - dwBytes;
+    pValues[MetadataNumberOfBytes] = dwBytes;
+    pValues[MetadataBytesPerLine] = llBytesPerLine;
+    pValues[MetadataWidth] = m_Job.dwPixelsPerLine;
+    pValues[MetadataLength] = bEndOfImage ? llLinesDelivered : 0;
+    pValues[MetadataEstimateImageSize] = llEstimateLength * llBytesPerLine;
+    pValues[MetadataImageSize] = bEndOfImage ? llBytesRead : 0;
+    pValues[MetadataImageFromTheStream] = m_Job.dwPageNumber;
+    return numbers;
+}
+
+bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
+                                     const std::u16string& strDocumentSourceID, bool bBack) {
+    bool bResult = false;
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GenerateMetaData"));
+    if (trace && IsTracingData(*this)) {
+        trace->SetReturnBool(&bResult, u"dwBytes = %d, bEndOfImage = %d, pstrMetaData = 0x%X",
+                             static_cast<int>(dwBytes), static_cast<int>(bEndOfImage),
+                             static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pstrMetaData)));
+    }
+    *pstrMetaData = nullptr;
+    const int iSide = bBack ? kBackSide : kFrontSide;
+    const bool bSecondWindow = m_Job.abSecondWindow[iSide];
+    MetadataRequest request{iSide,   &strDocumentSourceID, false,
+                            dwBytes, bEndOfImage,          bEndOfImage && HasMetadataAppends(iSide)};
+    std::u16string strText;
+    bool bJpeg = false;
+    if (m_bUseMetadataCache && !request.bAppends) {
+        m_MetadataCache.Validate(m_Settings.m_ulCurrentChanges, strDocumentSourceID);
+        const CMetadataTemplate* pPrepared = m_MetadataCache.Find(iSide, bSecondWindow);
+        if (pPrepared == nullptr) {
+            MSXML6StoreBSTR* pSettings = m_MetadataCache.Settings(m_Settings.m_bstrCurrent);
+            if (pSettings == nullptr) {
+                return MetadataFailed(u"the current settings could not be parsed");
+            }
+            CMetadataTemplate prepared;
+            if (!BuildMetadataText(request, *pSettings, &strText, &bJpeg) ||
+                !prepared.Prepare(strText, bJpeg)) {
+                return bResult;
+            }
+            pPrepared = m_MetadataCache.Store(iSide, bSecondWindow, std::move(prepared));
+        }
+        *pstrMetaData = pPrepared->Fill(ChunkNumbers(dwBytes, bEndOfImage, iSide, pPrepared->IsJpeg()));
+    } else {
+        request.bNumbers = true;
+        MSXML6StoreBSTR settings;
+        if (!m_Settings.m_bstrCurrent || !settings.LoadXML(m_Settings.m_bstrCurrent)) {
+            return MetadataFailed(u"the current settings could not be parsed");
+        }
+        if (!BuildMetadataText(request, settings, &strText, &bJpeg)) {
+            return bResult;
+        }
+        *pstrMetaData = SysAllocStringLen(strText.data(), static_cast<UINT>(strText.size()));
+    }
+    if (*pstrMetaData == nullptr) {
+        return MetadataFailed(u"SysAllocString() failed");
+    }
+    bResult = true;
+    if (trace && IsTracingData(*this)) {
+        trace->AddOutParams(u"*pstrMetaData = \r\n%s", pstrMetaData, TraceParamTextPointer, nullptr);
+    }
+    return bResult;
+}
+
+bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                                      std::u16string* pstrText, bool* pbJpeg) {
+    CComBSTR bstrTemplate;
+    if (!CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrTemplate,
+                                          module_resources::GetMetadataId())) {
+        return MetadataFailed(u"GetXMLfromResources() failed");
+    }
+    MSXML6StoreBSTR meta;
+    if (!meta.LoadXML(bstrTemplate)) {
+        return MetadataFailed(u"the template could not be parsed");
+    }
+    const WindowDescriptor& descriptor = DescriptorInUse(request.iSide);
+    const bool bBack = request.iSide == kBackSide;
+
+    // The document source, the image source of the side, its stream, and the format of the front
+    // stream of that type.
+    std::u16string strDocumentSource = u"//Item[@Name=\"DocumentSource\"][@ID=";
+    if (!AppendXPathLiteral(*request.pstrDocumentSourceID, strDocumentSource)) {
+        return MetadataFailed(u"the document source ID cannot be written in XPath");
+    }
+    strDocumentSource += u"]";
+    settings.GoRoot();
+    if (!settings.SelectNode(strDocumentSource.c_str())) {
+        return MetadataFailed(u"the document source was not found");
+    }
+    CComBSTR bstrSourcePath;
+    bstrSourcePath.Attach(m_Settings.GetNodeXPath(&settings));
+    if (!bstrSourcePath) {
+        return MetadataFailed(u"GetNodeXPath() failed");
+    }
+    const std::u16string strFrontSource =
+        Text(bstrSourcePath) + u"/.//Item[@Name=\"ImageSource\"][@Type=\"Front\"]";
+    if (!settings.SelectNode(bBack ? u".//Item[@Name=\"ImageSource\"][@Type=\"Back\"][@IsSet=\"true\"]"
+                                   : u".//Item[@Name=\"ImageSource\"][@Type=\"Front\"][@IsSet=\"true\"]")) {
+        return MetadataFailed(u"the image source was not found");
+    }
+    const WCHAR* pszType = u"[@Type='Mono']";
+    if (descriptor.byImgComposition == kCompositionColor) {
+        pszType = u"[@Type='Color']";
+    } else if (descriptor.byImgComposition == kCompositionGray) {
+        pszType = u"[@Type='Gray']";
+    }
+    if (!settings.SelectNode((std::u16string(u".//Item[@Name=\"Stream\"]") + pszType).c_str())) {
+        return MetadataFailed(u"the stream was not found");
+    }
+    CComBSTR bstrStreamPath;
+    bstrStreamPath.Attach(m_Settings.GetNodeXPath(&settings));
+    if (!bstrStreamPath) {
+        return MetadataFailed(u"GetNodeXPath() failed");
+    }
+    const std::u16string strStreamPath = Text(bstrStreamPath);
+    settings.GoRoot();
+    if (!settings.SelectNode((strFrontSource + u"/.//Item[@Name=\"Stream\"]" + pszType).c_str())) {
+        settings.GoRoot();
+        if (!settings.SelectNode(strStreamPath.c_str())) {
+            return MetadataFailed(u"the stream could not be selected again");
+        }
+    }
+    if (!settings.SelectNode(u"Format")) {
+        return MetadataFailed(u"the stream has no Format");
+    }
+    CComBSTR bstrJpeg;
+    *pbJpeg = settings.GetTextAt(u"JPEGTransfer/Enum/Value[@IsCurrent=\"true\"]", bstrJpeg) &&
+              Text(bstrJpeg) == u"On";
+    // The JPEG flag decides the line offset: the numbers are made once it is known.
+    MetadataNumbers numbers;
+    if (request.bNumbers) {
+        numbers = ChunkNumbers(request.dwBytes, request.bEndOfImage, request.iSide, *pbJpeg);
+    }
+    meta.GoRoot();
+    if (!FillMetadataTemplate(meta, settings, request.bNumbers ? &numbers : nullptr, request.iSide,
+                              descriptor, strStreamPath, *pbJpeg)) {
+        return false;
+    }
+    if (request.bAppends && !AppendMetadataElements(meta, request.iSide)) {
+        return false;
+    }
+    if (*pbJpeg) {
+        for (const WCHAR* pszPath : {u"/Result/Address/NumberOfLines", u"/Result/Format/BytesPerLine"}) {
+            meta.GoRoot();
+            if (meta.SelectNode(pszPath)) {
+                meta.RemoveNode();
+            }
+        }
+    }
+    if (!m_Job.bGammaIdentity && !meta.SetTextAt(u"/Result/GammaApplied", u"1")) {
+        return MetadataFailed(u"GammaApplied could not be written");
+    }
+    CComBSTR bstrXml;
+    if (!meta.GetDocumentXML(bstrXml)) {
+        return MetadataFailed(u"the document text could not be had");
+    }
+    *pstrText = Text(bstrXml);
+    return true;
+}
+
+bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format,
+                                         const MetadataNumbers* pNumbers, int iSide,
+                                         const WindowDescriptor& descriptor,
+                                         const std::u16string& strStreamPath, bool bJpeg) {
+    auto set = [&](const WCHAR* pszPath, const std::u16string& strValue) {
+        meta.GoRoot();
+        return meta.SetTextAt(pszPath, strValue.c_str());
+    };
+    for (int iSlot = 0; iSlot < kMetadataSlotCount; ++iSlot) {
+        const std::u16string strValue =
+            pNumbers != nullptr ? Decimal(pNumbers->allValues[iSlot]) : CMetadataTemplate::Marker(iSlot);
+        if (!set(kSlotPaths[iSlot], strValue)) {
+            return MetadataFailed(kSlotPaths[iSlot]);
+        }
+    }
+    std::u16string strDocumentSource;
+    std::u16string strImageSource;
+    std::u16string strStream;
+    if (!IdAfter(strStreamPath, u"DocumentSources/List/Item[@ID=", strDocumentSource) ||
+        !IdAfter(strStreamPath, u"ImageSources/List/Item[@ID=", strImageSource) ||
+        !IdAfter(strStreamPath, u"Streams/List/Item[@ID=", strStream)) {
+        return MetadataFailed(u"an ID is missing in the stream's XPath");
+    }
+    auto formatValue = [&](const WCHAR* pszPath, std::u16string& strValue) {
+        CComBSTR bstrValue;
+        if (!format.GetTextAt(pszPath, bstrValue)) {
+            return false;
+        }
+        strValue = Text(bstrValue);
+        return true;
+    };
+    std::u16string strPixels;
+    bool bJpegPixels = bJpeg;
+    if (bJpegPixels && !formatValue(u"PixelsJPG/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
+        LogError(u"GenerateMetaData: PixelsJPG is missing, Pixels is used");
+        bJpegPixels = false;
+    }
+    if (!bJpegPixels && !formatValue(u"Pixels/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
+        return MetadataFailed(u"Pixels is missing");
+    }
+    const std::int64_t llEstimateLength =
+        static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
+    const std::pair<const WCHAR*, std::u16string> fixed[] = {
+        {u"/Result/EstimateLength", Decimal(llEstimateLength)},
+        {u"/Result/Address/Side", iSide == kBackSide ? u"Back" : u"Front"},
+        {u"/Result/Address/ScanMode", SourceMode() == SOURCE_MODE_DUPLEX ? u"Duplex" : u"Simplex"},
+        {u"/Result/Resolutions/X", Decimal(descriptor.wXRes)},
+        {u"/Result/Resolutions/Y", Decimal(descriptor.wYRes)},
+        {u"/Result/Address/DocumentSource", strDocumentSource},
+        {u"/Result/Address/ImageSource", strImageSource},
+        {u"/Result/Address/Stream", strStream},
+        {u"/Result/Format/Compression", bJpeg ? u"JPG" : u"None"},
+        {u"/Result/Format/Pixels", strPixels},
+        {u"/Result/Format/BitsPerPixel", Decimal(descriptor.byBitsPerPixel)},
+        {u"/Result/ImageDimensions/Left",
+         Decimal(static_cast<std::int64_t>(descriptor.wXRes) * descriptor.dwUpperLeftX / 1200)},
+        {u"/Result/ImageDimensions/Top",
+         Decimal(static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwUpperLeftY / 1200)},
+    };
+    for (const auto& [pszPath, strValue] : fixed) {
+        if (!set(pszPath, strValue)) {
+            return MetadataFailed(pszPath);
+        }
+    }
+    std::u16string strValue;
+    if (strPixels != u"SingleChannel") {
+        if (!formatValue(u"Interleaves/Enum/Value[@IsCurrent=\"true\"]", strValue) ||
+            !set(u"/Result/Format/Interleave", strValue)) {
+            return MetadataFailed(u"Interleaves is missing");
+        }
+    }
+    const int iAlignment = format.GetIntAt(u"Alignments/Range/Value", 0);
+    if (iAlignment < 1 || !set(u"/Result/Format/Alignment", Decimal(iAlignment))) {
+        return MetadataFailed(u"Alignments is missing or below 1");
+    }
+    const std::pair<const WCHAR*, const WCHAR*> enums[] = {
+        {u"LineOrders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/LineOrder"},
+        {u"PixelOrders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/PixelOrder"},
+        {u"PixelGenders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/PixelGender"},
+        {u"BitOrders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/BitOrder"},
+    };
+    for (const auto& [pszSetting, pszPath] : enums) {
+        if (!formatValue(pszSetting, strValue) || !set(pszPath, strValue)) {
+            return MetadataFailed(pszSetting);
+        }
+    }
+    return true;
+}
+
+bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
+    auto append = [&](const WCHAR* pszName, const std::u16string* pstrText) {
+        meta.GoRoot();
+        if (!meta.SelectNode(u"/Result") || !meta.AddElement(pszName)) {
+            return MetadataFailed(pszName);
+        }
+        if (pstrText != nullptr && !pstrText->empty() && !meta.SetText(pstrText->c_str())) {
+            return MetadataFailed(pszName);
+        }
+        return true;
+    };
+    const WORD wFront = m_Job.awControlSheet[kFrontSide];
+    const WORD wBack = m_Job.awControlSheet[kBackSide];
+    if (wFront != 0 || wBack != 0) {
+        std::u16string strName = ControlSheetText(wFront != 0 ? wFront : wBack);
+        if (m_Job.awControlSheet[iSide] == 0) {
+            strName += iSide == kBackSide ? u"_Back" : u"_Front";
+        }
+        if (!append(u"ControlSheet", &strName)) {
+            return false;
+        }
+    }
+    if (m_Job.adwPatchCode[iSide] != 0) {
+        const std::u16string strCode = PatchCodeText(m_Job.adwPatchCode[iSide]);
+        if (!append(u"PatchCode", &strCode)) {
+            return false;
+        }
+    }
+    if (m_Job.lRestartCode != LLD_SUCCESS) {
+        const std::u16string strCode = Decimal(m_Job.lRestartCode);
+        const std::u16string strDescription = GetLastErrorString(m_Job.lRestartCode);
+        if (!append(u"ErrorCode", &strCode) || !append(u"Description", &strDescription)) {
+            return false;
+        }
+    }
+    const SourceRecord& source = m_Settings.m_aSourceRecords[0];
+    const bool bSeparation = wFront == 1 || wBack == 1;
+    const bool bControl = wFront > 1 || wBack > 1;
+    if ((wFront != 0 || wBack != 0) && ((bSeparation && source.byExcludeSeparationSheet != 0) ||
+                                        (bControl && source.byExcludeControlSheet != 0))) {
+        if (!append(u"PageWasBlank", nullptr)) {
+            return false;
+        }
+    }
+    if ((m_Job.adwPatchCode[kFrontSide] != 0 || m_Job.adwPatchCode[kBackSide] != 0) &&
+        source.byExcludePatchCode != 0 && !append(u"PageWasBlank", nullptr)) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,470 @@
+// ReadImageBlock: the page engine. It works in passes: the status phase (new sheet, side switch,
+// buffer wait, page statuses, a sheet with nothing to deliver), the page image information of a
+// side's first read, the image read itself, the page-status follow-up, and at the end of a side
+// the overrun cut, the boundary, the page-end check, the page limit and the wait for the next
+// sheet. A pass that delivers nothing counts; too many in a row end the job.
+#include <algorithm>
+
+#include "lld/core/ControlCodes.h"
+#include "lld/core/read/BlockRead.h"
+#include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/LogLevelChecks.h"
+
+namespace {
+
+constexpr DWORD kWaitForData = 100000;
+constexpr DWORD kMaxIdlePasses = 100;
+constexpr DWORD kRestartPause = 500;
+constexpr DWORD kPageLimitTimeout = 60000;
+constexpr BYTE kBlankDiscardedBit = 0x80;
+
+BYTE WindowOf(int iSide, bool bSecondWindow) {
+    return static_cast<BYTE>((iSide == kBackSide ? WINDOW_ID_BACK_FLAG : 0) |
+                             (bSecondWindow ? WINDOW_ID_SECOND_FLAG : 0));
+}
+
+} // namespace
+
+SIZE_T OverrunCut(std::uint64_t ullBytesRead, std::uint64_t ullExpected, SIZE_T stChunk) {
+    // Before the device has measured the side there is nothing to cut to.
+    if (ullExpected == 0 || ullBytesRead <= ullExpected) {
+        return 0;
+    }
+    return static_cast<SIZE_T>(std::min<std::uint64_t>(ullBytesRead - ullExpected, stChunk));
+}
+
+bool CKRNEngineLLD::PageStatusesNeeded() {
+    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
+    return frontMain.byAutoColorMode != 0 || frontMain.byBlankPageMode != 0;
+}
+
+bool CKRNEngineLLD::SideOpen() {
+    return !(m_Job.abSideDone[kFrontSide] &&
+             (m_Job.abSideDone[kBackSide] || SourceMode() == SOURCE_MODE_FRONT));
+}
+
+LLDError CKRNEngineLLD::ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pStep) {
+    bool bPaper = false;
+    BYTE bySize = 0;
+    if (!m_EngineScanner.ReadDocument(&bPaper, &bySize)) {
+        const LLDError lSense = FailedCommandError();
+        *pStep = BlockStep::Return;
+        if (lSense == LLD_NO_PAPER) {
+            return EndJob(pdwBoundary, LLD_NO_PAPER_AFTER_SHEET);
+        }
+        *pdwBoundary = 3;
+        return lSense;
+    }
+    DWORD dwFilled = 0;
+    if (!bPaper && WaitForDataBuffer(0, &dwFilled, nullptr, nullptr) != LLD_SUCCESS && dwFilled == 0) {
+        *pStep = BlockStep::Return;
+        *pdwBoundary = 3;
+        return LLD_FEEDER_EMPTY;
+    }
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
+    *pStep = BlockStep::Proceed;
+    if (m_dwNextBoundary != 1 && m_dwNextBoundary != 2) {
+        m_Job.iCurrentSide = kFrontSide;
+        for (int side : {kFrontSide, kBackSide}) {
+            m_Job.awControlSheet[side] = 0;
+            m_Job.adwPatchCode[side] = 0;
+            m_Job.abSecondWindow[side] = false;
+            m_Job.abSideDone[side] = false;
+            m_Job.abSecondStatusRead[side] = false;
+        }
+        m_dwNextBoundary = 1;
+        if (m_Settings.m_byManualFeed != 0) {
+            const LLDError lCheck = ManualFeedPaperCheck(pdwBoundary, pStep);
+            if (*pStep == BlockStep::Return) {
+                if (*pdwBoundary == 3 && m_Job.dwPageNumber > 1) {
+                    // The sheet did not start: the Read that finds it counts the page again.
+                    --m_Job.dwPageNumber;
+                }
+                return lCheck;
+            }
+        }
+    }
+    if (m_Job.bSideSwitch) {
+        m_Job.bSideSwitch = false;
+        m_Job.iCurrentSide = 1 - m_Job.iCurrentSide;
+    }
+    DWORD dwFilled = 0;
+    BYTE byExtra = 0;
+    LLDError lWait = WaitForDataBuffer(kWaitForData, &dwFilled, nullptr, &byExtra);
+    if (lWait != LLD_SUCCESS || dwFilled == 0) {
+        *pStep = BlockStep::Return;
+        return BufferWaitFailed(pdwBoundary, lWait, true);
+    }
+    if (PageStatusesNeeded()) {
+        ReadPageStatuses();
+    }
+    if (!(m_Job.abSideDone[kFrontSide] && m_Job.abSideDone[kBackSide])) {
+        return LLD_SUCCESS;
+    }
+    // Nothing to deliver on this sheet: on to the next one.
+    m_Job.iCurrentSide = kFrontSide;
+    *pStep = BlockStep::Return;
+    const LLDError lPageEnd = CheckPageEnd();
+    if (lPageEnd == LLD_DOUBLE_FEED_WAITED || lPageEnd == LLD_FOLDED_CORNER_WAITED) {
+        Sleep(kRestartPause);
+        m_EngineScanner.Scan();
+    } else if (lPageEnd != LLD_SUCCESS) {
+        return lPageEnd;
+    }
+    if (m_Settings.m_byManualFeed != 0) {
+        const LLDError lCheck = ManualFeedPaperCheck(pdwBoundary, pStep);
+        if (lCheck != LLD_SUCCESS) {
+            return lCheck;
+        }
+        *pStep = BlockStep::Return;
+    }
+    lWait = WaitForDataBuffer(kWaitForData, &dwFilled, nullptr, &byExtra);
+    if (lWait != LLD_SUCCESS || dwFilled == 0) {
+        return BufferWaitFailed(pdwBoundary, lWait, false);
+    }
+    ++m_Job.dwPageNumber;
+    m_dwNextBoundary = 3;
+    *pdwBoundary = 3;
+    m_Job.bNeedStatus = true;
+    m_Job.bSideSwitch = false;
+    *pStep = BlockStep::NextPass;
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, bool bFirstWait) {
+    if (lWait == LLD_FEEDER_EMPTY) {
+        *pdwBoundary = 3;
+        return lWait;
+    }
+    if (lWait != LLD_SUCCESS) {
+        return EndJob(pdwBoundary, lWait);
+    }
+    if (!bFirstWait) {
+        return EndJob(pdwBoundary, LLD_NO_PAPER_AFTER_SHEET);
+    }
+    // The first sheet of a job that discards blank pages may have been discarded whole.
+    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
+    if (m_Job.dwPageNumber == 1 && frontMain.byBlankPageMode != 0) {
+        PageStatus status{};
+        if (ReadStatusOf(WINDOW_ID_FRONT, &status) && (status.byPageFlags & kBlankDiscardedBit) != 0) {
+            return EndJob(pdwBoundary, LLD_NO_PAPER_AFTER_SHEET);
+        }
+    }
+    return EndJob(pdwBoundary, LLD_NO_PAPER);
+}
+
+DWORD CKRNEngineLLD::ChunkLimit(SIZE_T stBufferSize, int iSide) {
+    const bool bCompressed = DescriptorInUse(iSide).byCompressionType != 0;
+    const SIZE_T stCap = bCompressed ? m_dwChunkLimitBack : m_dwChunkLimitFront;
+    DWORD dwLimit = static_cast<DWORD>(std::min(stBufferSize, stCap));
+    if (!bCompressed) {
+        dwLimit -= dwLimit % m_Job.adwBytesPerLine[iSide];
+    }
+    return dwLimit;
+}
+
+LLDError CKRNEngineLLD::MeasurePageSide(int iSide, BYTE byWindow) {
+    DWORD dwPixels = 0;
+    DWORD dwLines = 0;
+    if (!ReadPageImageInfo(byWindow, &dwPixels, &dwLines)) {
+        return FailedCommandError();
+    }
+    const DWORD dwBytesPerLine = BytesPerLineOf(dwPixels, DescriptorInUse(iSide).byBitsPerPixel);
+    if (dwBytesPerLine == 0) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"ReadImageBlock failed because window %02X has %d pixels per line", byWindow,
+                         static_cast<int>(dwPixels));
+        }
+        return LLD_COMMUNICATION_ERROR;
+    }
+    m_Job.adwBytesPerLine[iSide] = dwBytesPerLine;
+    if (dwLines != 0) {
+        m_Job.aullExpectedBytes[iSide] = static_cast<std::uint64_t>(dwLines) * dwBytesPerLine;
+    }
+    m_Job.dwPixelsPerLine = dwPixels;
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary) {
+    BlockRead block(pbyBufferOut, pstActualSizeOut, pdwBoundary);
+    *pstActualSizeOut = 0;
+    LLDError lResult = LLD_SUCCESS;
+    for (;;) {
+        ++block.dwIdlePasses;
+        BlockStep step = BlockStep::Proceed;
+        if (m_Job.bNeedStatus) {
+            lResult = StatusPhase(pdwBoundary, &step);
+            if (step == BlockStep::Proceed) {
+                m_Job.bNeedStatus = false;
+            }
+        }
+        if (step == BlockStep::Proceed) {
+            lResult = ReadPass(block, &step);
+        }
+        if (step == BlockStep::Return) {
+            break;
+        }
+        if (block.dwIdlePasses > kMaxIdlePasses) {
+            lResult = EndJob(pdwBoundary, LLD_COMMUNICATION_ERROR);
+            break;
+        }
+    }
+    if (lResult == LLD_FEEDER_EMPTY) {
+        *pdwBoundary = 3;
+    } else if (lResult != LLD_SUCCESS && *pdwBoundary != 6) {
+        *pdwBoundary = 6;
+        m_dwNextBoundary = 6;
+        FlushKeyEvents();
+    }
+    m_ulStatus = *pdwBoundary == 6 ? 2 : 4;
+    return lResult;
+}
+
+BYTE* CKRNEngineLLD::ReadTarget(BlockRead& block, DWORD dwLimit, bool* pbScratch) {
+    *pbScratch = false;
+    if (SourceMode() != SOURCE_MODE_BACK || m_Job.iCurrentSide != kFrontSide ||
+        !m_Job.abSideDone[kBackSide]) {
+        return block.pbyBufferOut;
+    }
+    // The back has ended before the front: the rest of the front goes elsewhere, so the
+    // caller's last back chunk and its count stay.
+    if (block.hScratch == nullptr) {
+        block.hScratch = GlobalAlloc(GMEM_FIXED, dwLimit);
+    }
+    *pbScratch = true;
+    return static_cast<BYTE*>(block.hScratch);
+}
+
+LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
+    *pStep = BlockStep::Return;
+    DWORD* pdwBoundary = block.pdwBoundary;
+    const int iSide = m_Job.iCurrentSide;
+    const bool bSecondWindow = m_Job.abSecondWindow[iSide];
+    const BYTE byWindow = WindowOf(iSide, bSecondWindow);
+    if (m_Job.aullBytesRead[iSide] == 0) {
+        const LLDError lMeasure = MeasurePageSide(iSide, byWindow);
+        if (lMeasure != LLD_SUCCESS) {
+            // The job ends here without draining the key events.
+            *pdwBoundary = 6;
+            m_dwNextBoundary = 6;
+            m_ulStatus = 2;
+            return lMeasure;
+        }
+    }
+    const DWORD dwLimit = ChunkLimit(block.stBufferSize, iSide);
+    if (dwLimit == 0) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"Read failed because a buffer of %d bytes holds no line of %d bytes",
+                         static_cast<int>(block.stBufferSize),
+                         static_cast<int>(m_Job.adwBytesPerLine[iSide]));
+        }
+        return EndJob(pdwBoundary, LLD_INVALID_PARAMETER);
+    }
+    bool bScratch = false;
+    BYTE* pbyTarget = ReadTarget(block, dwLimit, &bScratch);
+    if (pbyTarget == nullptr) {
+        CancelOperation();
+        return EndJob(pdwBoundary, LLD_OUT_OF_MEMORY);
+    }
+    bool bEndOfSide = false;
+    bool bShort = false;
+    DWORD dwRead = 0;
+    if (!m_EngineScanner.ReadImageData(dwLimit, pbyTarget, iSide == kBackSide, &bEndOfSide, &dwRead, &bShort,
+                                       static_cast<BYTE>(m_Job.dwPageNumber - 1), bSecondWindow)) {
+        return ReadFailed(block, pStep);
+    }
+    if (bShort) {
+        m_Job.bNeedStatus = true;
+    }
+    m_ulStatus = 4;
+    if (!bScratch) {
+        *block.pstActualSizeOut = dwRead;
+    }
+    if (dwRead != 0) {
+        block.dwIdlePasses = 0;
+    }
+    m_Job.aullBytesRead[iSide] += dwRead;
+    if (bEndOfSide) {
+        m_Job.abSideDone[iSide] = true;
+    }
+    m_Job.aullBytesReadCopy[kFrontSide] = m_Job.aullBytesRead[kFrontSide];
+    m_Job.aullBytesReadCopy[kBackSide] = m_Job.aullBytesRead[kBackSide];
+    if (bEndOfSide) {
+        DWORD dwPixels = 0;
+        DWORD dwLines = 0;
+        if (!ReadPageImageInfo(byWindow, &dwPixels, &dwLines)) {
+            return EndJobAfterChunk(pdwBoundary, FailedCommandError());
+        }
+        if (dwLines != 0 && DescriptorInUse(iSide).byCompressionType == 0) {
+            m_Job.aullExpectedBytes[iSide] =
+                static_cast<std::uint64_t>(dwLines) * m_Job.adwBytesPerLine[iSide];
+        } else if (dwLines != 0) {
+            m_Job.aullLinesDelivered[iSide] = dwLines;
+        }
+    }
+    if (m_Job.bNeedStatus || bEndOfSide) {
+        FollowUpPageStatuses(iSide, bEndOfSide);
+    }
+    if (!bEndOfSide) {
+        if (SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide) {
+            // Only the back is delivered: the next pass overwrites this front chunk.
+            if (!bScratch) {
+                *block.pstActualSizeOut = 0;
+            }
+            *pStep = BlockStep::NextPass;
+            return LLD_SUCCESS;
+        }
+        *pdwBoundary = 1;
+        return LLD_SUCCESS;
+    }
+    return EndOfSide(block, bScratch, pStep);
+}
+
+LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep) {
+    DWORD* pdwBoundary = block.pdwBoundary;
+    const int iSide = m_Job.iCurrentSide;
+    const BYTE bySourceMode = SourceMode();
+    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
+    if (!bScratch && DescriptorInUse(iSide).byCompressionType == 0) {
+        const SIZE_T stCut =
+            OverrunCut(m_Job.aullBytesRead[iSide], m_Job.aullExpectedBytes[iSide], *block.pstActualSizeOut);
+        *block.pstActualSizeOut -= stCut;
+        m_Job.aullBytesRead[iSide] -= stCut;
+        m_Job.aullBytesReadCopy[iSide] = m_Job.aullBytesRead[iSide];
+    }
+    if (bySourceMode != SOURCE_MODE_FRONT && frontMain.byBlankPageMode != 0 && SideOpen()) {
+        PageStatus status{};
+        const int iOther = 1 - iSide;
+        if (ReadStatusOf(WindowOf(iOther, false), &status) && iSide == kFrontSide &&
+            (status.byPageFlags & kBlankDiscardedBit) != 0) {
+            m_Job.abSideDone[kBackSide] = true;
+        }
+    }
+    const bool bSideOpen = SideOpen();
+    *pdwBoundary = bSideOpen ? 2 : 3;
+
+    LLDError lPageEnd = CheckPageEnd();
+    const BYTE* pbyFront = reinterpret_cast<const BYTE*>(&frontMain);
+    const bool bDoubleFeedCheck = (pbyFront[56] & 0x10) != 0;
+    const bool bFoldedCornerCheck = (pbyFront[42] & 0x10) != 0;
+    const bool bFeedCondition =
+        ((lPageEnd == LLD_DOUBLE_FEED || lPageEnd == LLD_DOUBLE_FEED_WAITED) && bDoubleFeedCheck) ||
+        ((lPageEnd == LLD_FOLDED_CORNER || lPageEnd == LLD_FOLDED_CORNER_WAITED) && bFoldedCornerCheck);
+    if (bySourceMode != SOURCE_MODE_FRONT && bSideOpen && bFeedCondition) {
+        m_Job.bDeferredPending = true;
+        m_lPendingPageCondition = lPageEnd;
+        lPageEnd = LLD_SUCCESS;
+    } else if (!bSideOpen && m_Job.bDeferredPending) {
+        lPageEnd = m_lPendingPageCondition;
+        m_Job.bDeferredPending = false;
+        m_lPendingPageCondition = LLD_SUCCESS;
+    }
+    if (lPageEnd == LLD_DOUBLE_FEED_WAITED || lPageEnd == LLD_FOLDED_CORNER_WAITED) {
+        m_Job.lRestartCode = lPageEnd;
+        lPageEnd = LLD_SUCCESS;
+    } else if (lPageEnd != LLD_SUCCESS) {
+        return EndJobAfterChunk(pdwBoundary, lPageEnd);
+    }
+
+    bool bLimitReached = false;
+    if (m_Job.dwPageLimit != 0 && m_Job.dwSideEndCount > m_Job.dwPageLimit) {
+        bLimitReached = true;
+        *pdwBoundary = 6;
+        FlushKeyEvents();
+        m_EngineScanner.SetWindow(nullptr);
+        SetDeviceTimeout(kPageLimitTimeout);
+        bool bPaper = false;
+        BYTE bySize = 0;
+        const bool bRead = m_EngineScanner.ReadDocument(&bPaper, &bySize);
+        const LLDError lRead = bRead ? LLD_SUCCESS : FailedCommandError();
+        SetDeviceTimeout(m_dwDeviceTimeout);
+        if (!bRead) {
+            return EndJobAfterChunk(pdwBoundary, lRead);
+        }
+    }
+    if (bSideOpen) {
+        if (bySourceMode == SOURCE_MODE_DUPLEX) {
+            return LLD_SUCCESS;
+        }
+        // A back-only job goes on reading until its sheet is complete.
+        *pStep = BlockStep::NextPass;
+        return LLD_SUCCESS;
+    }
+    if (bySourceMode == SOURCE_MODE_BACK) {
+        m_Job.iCurrentSide = kBackSide;
+    }
+    if (m_Job.lRestartCode != LLD_SUCCESS || bLimitReached) {
+        m_Job.bNeedStatus = true;
+        return LLD_SUCCESS;
+    }
+    DWORD dwFilled = 0;
+    BYTE byExtra = 0;
+    const LLDError lNext = WaitForNextPage(&dwFilled, &byExtra);
+    if (lNext == LLD_SUCCESS && dwFilled == 0) {
+        *pdwBoundary = 6;
+        FlushKeyEvents();
+        m_EngineScanner.SetWindow(nullptr);
+        return LLD_SUCCESS;
+    }
+    if (lNext != LLD_SUCCESS) {
+        // No paper (7) and a stop after a feed condition end the job; any other code waits for
+        // the next Read as well. Either way the sheet's last chunk goes out first.
+        m_Job.bNeedStatus = m_Job.bNeedStatus || lNext == LLD_NO_PAPER;
+        return EndJobAfterChunk(pdwBoundary, lNext);
+    }
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode) {
+    // A failed Read hands out no data: the chunk that ended a side would be lost with it. The
+    // chunk goes out as the sheet's end and the error ends the job at the next Read.
+    m_Job.bDeferredPending = true;
+    m_lPendingPageCondition = lCode;
+    *pdwBoundary = 3;
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::ReadFailed(BlockRead& block, BlockStep* pStep) {
+    DWORD* pdwBoundary = block.pdwBoundary;
+    const LLDError lSense = FailedCommandError();
+    if (SourceMode() == SOURCE_MODE_FRONT) {
+        return EndJob(pdwBoundary, lSense);
+    }
+    SenseData sense{};
+    if (!m_EngineScanner.RequestSense(&sense) || (sense.SenseKey & (SENSE_FLAG_EOM | SENSE_FLAG_ILI)) == 0) {
+        return EndJob(pdwBoundary, lSense);
+    }
+    const int iSide = m_Job.iCurrentSide;
+    const int iOther = 1 - iSide;
+    if (DescriptorInUse(iSide).byCompressionType == 0 && m_Job.abSideDone[iOther] &&
+        m_Job.aullBytesRead[iSide] >= m_Job.aullBytesRead[iOther]) {
+        m_Job.abSideDone[iSide] = true;
+    }
+    const bool bOtherOpen = !m_Job.abSideDone[iOther];
+    if ((sense.SenseKey & SENSE_FLAG_ILI) != 0) {
+        m_Job.bNeedStatus = true;
+        m_Job.bSideSwitch = m_Job.bSideSwitch || bOtherOpen;
+    }
+    if ((sense.SenseKey & SENSE_FLAG_EOM) != 0) {
+        m_Job.abSideDone[iSide] = true;
+        const bool bSideOpen = SideOpen();
+        *pdwBoundary = bSideOpen ? 2 : 3;
+        if (bSideOpen) {
+            m_Job.bNeedStatus = true;
+            m_Job.bSideSwitch = m_Job.bSideSwitch || bOtherOpen;
+        } else {
+            // The sheet is complete without its page end: the next sheet starts from its status,
+            // with nothing read on it yet.
+            m_Job.bNeedStatus = true;
+            m_Job.aullBytesRead[kFrontSide] = 0;
+            m_Job.aullBytesRead[kBackSide] = 0;
+        }
+        *block.pstActualSizeOut = 0;
+        return LLD_SUCCESS;
+    }
+    *pStep = BlockStep::NextPass;
+    return LLD_SUCCESS;
+}

@@ -1,0 +1,226 @@
+// CKRNEngineLLD: the scanner object for the engine maker's command set. It owns the USB device,
+// the command layer bound to it and the settings of the scanner, runs the life cycle (open, lock,
+// status, unlock, close), reads the scanner's configuration at open, serves the settings documents
+// and the scanner information, dispatches the control codes and carries raw pass-through commands.
+#pragma once
+
+#include <string>
+
+#include "lld/core/read/MetadataCache.h"
+#include "lld/core/read/ScanJobState.h"
+#include "lld/core/scanner/BaseLLD.h"
+#include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineInterface.h"
+#include "lld/device/records/PanelRecords.h"
+#include "lld/device/records/QueryRecords.h"
+#include "lld/settings/model/EngineSettings.h"
+
+class MSXML6StoreBSTR;
+class MSXML6StoreSTL;
+struct BlockRead;
+enum class BlockStep;
+struct MetadataRequest;
+
+class CKRNEngineLLD : public CKRNBaseLLD {
+public:
+    explicit CKRNEngineLLD(const std::u16string& strDevicePath);
+    ~CKRNEngineLLD() override;
+
+    LLDError DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn,
+                           void* pOut, SIZE_T* pstSizeOut) override;
+    LLDError Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                  DWORD* pdwBoundary) override;
+
+    // The life cycle (EngineLifeCycle.cpp). GetStatus answers the status value, not an LLDError.
+    virtual ULONG GetStatus();
+    virtual LLDError LockScanner(void* pIn, SIZE_T stSizeIn);
+    virtual LLDError UnlockScanner();
+    virtual LLDError OpenScanner();
+    virtual LLDError CloseScanner();
+
+    // The settings documents and the scanner information (SettingsStrings.cpp, ScannerInfo.cpp).
+    virtual LLDError ResetCurrentSettings(BSTR* pstrOut);
+    virtual LLDError ResetHardware();
+    virtual LLDError CancelOperation();
+    virtual LLDError GetScannerInfoString(BSTR* pstrOut);
+    virtual LLDError GetScannerSupportedString(BSTR* pstrOut);
+    virtual LLDError GetScannerCurrentString(BSTR* pstrOut);
+    virtual LLDError SetScannerCurrentString(BSTR strIn);
+
+    // The control surface and the firmware update; filled in by the parts that build them.
+    virtual LLDError PollSensor(void* pOut, BSTR strIn);
+    virtual LLDError PollButton(void* pOut, BSTR strIn);
+    virtual LLDError WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn);
+    virtual LLDError WriteDefaultFirmware();
+    virtual LLDError GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn);
+    virtual LLDError SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn);
+    virtual LLDError ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR strIn);
+    virtual LLDError ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn);
+    virtual LLDError SessionStateChanged(void* pIn, SIZE_T stSizeIn);
+    virtual LLDError WriteToLCDSplash();
+    virtual LLDError WriteToLCDColors(void* pIn, SIZE_T stSizeIn);
+    virtual LLDError WriteToLCDImage(void* pIn, SIZE_T stSizeIn);
+    virtual LLDError PollButtons(BSTR* pstrOut);
+    // The firmware update (FirmwareUpdate.cpp): whether an image may be sent (0) or why not, and
+    // the model's further look at the image.
+    virtual LLDError CheckFirmwareImage(const BYTE* pbyImage, SIZE_T stSize);
+    virtual bool ValidateFirmwareImage(const BYTE* pbyImage, SIZE_T stSize);
+
+    virtual LLDError PassThrough(BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn, void* pOut,
+                                 SIZE_T* pstSizeOut);
+    // The allowed power-off range by model, firmware revision and region; true when the scanner
+    // has a power-off timer (PowerOffLimits.cpp).
+    virtual bool SetPowerOffLimits(const InquiryData& inquiry);
+    virtual void SelectSupportedSettingsResource();
+    virtual bool CanUpdateFirmware();
+    virtual std::u16string GetDefaultFirmwareVersion();
+    virtual UINT GetFirmwareResourceID();
+
+    // The command layer's message for a code ("OK" for 0).
+    std::u16string GetLastErrorString(LLDError lCode);
+
+    // Empties the device's queue of panel key events.
+    void FlushKeyEvents();
+
+    // The scan engine (ScanPreparation.cpp, ReadEngine.cpp, ReadImageBlock.cpp, MetaData.cpp).
+    // PrepareScan starts a job at the first Read; GenerateMetaData describes one chunk.
+    virtual LLDError PrepareScan();
+    virtual bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
+                                  const std::u16string& strDocumentSourceID, bool bBack);
+
+protected:
+    LLDError GetScannerCfg(bool bSemaphoreAcquired);
+    // The power-off rules at open: the device's power-off time *pwOffTime after the limits and the
+    // administrator's switch, written to the device when they change it.
+    void ApplyPowerOffRules(const InquiryData& inquiry, WORD wSleepTime, WORD* pwOffTime);
+    // The time-out of the device's next requests, logged.
+    void SetDeviceTimeout(DWORD dwMilliseconds);
+    // The device values GetScannerInfoString reads live (state 2): false, with the error line of
+    // the failed command, when one fails.
+    bool RefreshDeviceValues();
+    // The counters and the capability record into the process-wide copies.
+    static void KeepDeviceRecords(const AllCounters& counters, const CounterData& counter,
+                                  const SupportInfo& support);
+    // One of the vendor reads E0h of GetScannerCfg: code byCode, dwLength bytes into pbyData.
+    bool VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength);
+    void LogError(const WCHAR* pszLine);
+    // The checked image to the device: the preparation, the 8192-byte chunks and the end command,
+    // under the download time-out; for WriteFirmware and WriteDefaultFirmware only.
+    virtual LLDError DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize);
+    // The error of the command that just failed; never 0.
+    LLDError FailedCommandError();
+    // Reads the panel's key events into the process-wide button states (ButtonPolling.cpp).
+    virtual LLDError ReadButtons();
+    // The control items' look-up: the supported-settings document in store, the node at strXPath
+    // its current one; failures are logged under the operation's name (SupportedItem.cpp).
+    LLDError SelectSupportedItem(const WCHAR* pszOperation, BSTR strXPath, MSXML6StoreSTL& store);
+    // SelectSupportedItem, then the item's attribute pszAttribute into strValue; a missing attribute
+    // logs pszMissingLine and answers lMissing (SupportedItem.cpp).
+    LLDError SelectSupportedItemAttribute(const WCHAR* pszOperation, BSTR strXPath, MSXML6StoreSTL& store,
+                                          const WCHAR* pszAttribute, std::u16string& strValue,
+                                          const WCHAR* pszMissingLine, LLDError lMissing);
+
+    // The scan engine's steps.
+    LLDError WaitScannerReady(DWORD dwTimeout);
+    LLDError ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary);
+    // pbySide (may be null): the side whose data waits, 00h or 80h; pbExtra (may be null): 1 for
+    // a stop after a double feed or folded corner.
+    LLDError WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYTE* pbySide, BYTE* pbExtra);
+    LLDError CheckPageEnd();
+    LLDError WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra);
+    // The control sheet of the finished page applied to the settings (PageSettingsUpdate.cpp).
+    void UpdateSettingsAfterPage();
+    // The 16-byte page image information of a window: pixels per line and lines (0 while the
+    // device has not measured the side).
+    bool ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pdwLines);
+    // The job ends: boundary 6, key events drained, state 2, an empty SET WINDOW; lCode back.
+    LLDError EndJob(DWORD* pdwBoundary, LLDError lCode);
+    // The job ends with lCode on the next Read, so that this Read still delivers the chunk that
+    // ended a side: boundary 3, the code pending; 0 back.
+    LLDError EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode);
+    // The front descriptor that the side's image comes from: 00h, or 40h for the second window.
+    const WindowDescriptor& DescriptorInUse(int iSide);
+    BYTE SourceMode();
+
+    // The preparation's steps (ScanPreparation.cpp).
+    LLDError PrepareBackground(const WindowDescriptor& frontMain);
+    void FillBackground(const SupportInfo& support);
+    void SendLocalTime();
+    LLDError DownloadGammaTables(const WindowDescriptor& frontMain);
+    LLDError SendSideGamma(bool bBack, const WindowDescriptor& frontMain);
+    LLDError SetScanWindows(const WindowDescriptor& frontMain);
+    LLDError SetOneWindow(const WindowDescriptor& descriptor);
+    // Bytes per line and expected bytes of iSide (and of the back, for the front) from the page
+    // image information of byWindow.
+    LLDError MeasureSide(int iSide, BYTE byWindow, BYTE byBitsPerPixel);
+    LLDError SendJobParameters(const SupportInfo& support);
+    bool SendImprinter(const ImprinterRecord& stored, bool bFront);
+    LLDError StartScan();
+
+    // Read's own steps (ReadEngine.cpp).
+    LLDError ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary);
+    // The restart after a waited double feed or folded corner; true when Read returns *plResult.
+    bool RestartScan(DWORD* pdwBoundary, LLDError* plResult);
+    // Side-done and side-switch flags, deferred error, bytes read and restart code cleared; the
+    // next pass asks for the status.
+    void ClearSheetProgress();
+
+    // The page engine's passes (ReadImageBlock.cpp, PageStatusReads.cpp, DataBufferWait.cpp).
+    LLDError StatusPhase(DWORD* pdwBoundary, BlockStep* pStep);
+    LLDError ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pStep);
+    // A buffer wait of the status phase that failed or found no data.
+    LLDError BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, bool bFirstWait);
+    LLDError ReadPass(BlockRead& block, BlockStep* pStep);
+    LLDError EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep);
+    LLDError ReadFailed(BlockRead& block, BlockStep* pStep);
+    BYTE* ReadTarget(BlockRead& block, DWORD dwLimit, bool* pbScratch);
+    // The largest whole-line (uncompressed) read that fits the buffer; 0 when no line fits.
+    DWORD ChunkLimit(SIZE_T stBufferSize, int iSide);
+    LLDError MeasurePageSide(int iSide, BYTE byWindow);
+    bool PageStatusesNeeded();
+    // A side of the sheet is still to be read.
+    bool SideOpen();
+    bool ReadStatusOf(BYTE byWindow, PageStatus* pStatus);
+    void ReadReleaseStatus(BYTE byWindow);
+    void ReadSecondWindowStatus(int iSide);
+    void ReadMainWindowStatus(int iSide, bool bSecondWindowInUse);
+    void ReadPageStatuses();
+    void FollowUpPageStatuses(int iSide, bool bEndOfSide);
+    void FollowUpBeforeSwitch(int iCurrent);
+    void FollowUpWithoutSwitch(int iCurrent);
+    LLDError BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra);
+    // The page's control-sheet request: the front's word, else the back's.
+    WORD PageControlSheet() const;
+
+    // The metadata's steps (MetaData.cpp).
+    bool MetadataFailed(const WCHAR* pszStep);
+    bool HasMetadataAppends(int iSide);
+    MetadataNumbers ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg);
+    bool BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                           std::u16string* pstrText, bool* pbJpeg);
+    bool FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format, const MetadataNumbers* pNumbers,
+                              int iSide, const WindowDescriptor& descriptor,
+                              const std::u16string& strStreamPath, bool bJpeg);
+    bool AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide);
+
+    CUSBDevice m_ScannerDevice;
+    CEngineInterface m_EngineScanner;
+    CScannerSettings_Eng m_Settings;
+    HANDLE m_hThreadEndEvent = nullptr;
+    HANDLE m_hThreadStartEvent = nullptr;
+    DWORD m_dwShortTimeout = 500;
+    DWORD m_dwDownloadTimeout = 300000;
+    DWORD m_dwCancelTimeout = 10000;
+    // The largest chunk of uncompressed and of compressed data.
+    DWORD m_dwChunkLimitFront = 4194304;
+    DWORD m_dwChunkLimitBack = 4194304;
+    // The code of the deferred double feed or folded corner (the pending page condition).
+    LLDError m_lPendingPageCondition = LLD_SUCCESS;
+    ScanJobState m_Job;
+    CMetadataCache m_MetadataCache;
+    // For tests: false makes every chunk's metadata go through the whole document work.
+    bool m_bUseMetadataCache = true;
+
+private:
+    void CloseEvents();
+};

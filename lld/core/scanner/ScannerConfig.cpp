@@ -1,0 +1,160 @@
+// GetScannerCfg: what the scanner says about itself when it is opened, kept in the process-wide
+// copies and handed to the settings object; and the draining of its panel key events.
+#include <cstring>
+
+#include "lld/core/ControlCodes.h"
+#include "lld/core/module/ModuleResources.h"
+#include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/records/CommandRecords.h"
+#include "lld/device/records/PanelRecords.h"
+#include "lld/settings/nvdata/DeviceValues.h"
+#include "support/log/FuncTrace.h"
+
+namespace {
+
+constexpr DWORD kWakeTimeout = 30000;
+constexpr DWORD kInquiryTimeout = 2000;
+constexpr DWORD kSleepTimeTimeout = 2000;
+constexpr BYTE kDeviceTypeScanner = 6;
+constexpr BYTE kBoardVersionCode = 0x81;
+constexpr BYTE kMaxLengthCode = 0xB7;
+constexpr DWORD kMaxLengthRecord = 4;
+// A device that keeps reporting pending key events is not drained for ever.
+constexpr int kMaxKeyEventReads = 256;
+
+std::u16string Widen(const BYTE* pbyText, std::size_t length) {
+    std::u16string strText;
+    for (std::size_t i = 0; i < length; ++i) {
+        strText += static_cast<char16_t>(pbyText[i]);
+    }
+    return strText;
+}
+
+} // namespace
+
+bool CKRNEngineLLD::VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength) {
+    const BYTE cdb[10] = {0xE0, 0x00, byCode, 0x00, 0x00, 0x00, 0x00, 0x00, static_cast<BYTE>(dwLength),
+                          0x00};
+    return m_EngineScanner.DoSCSICommand(cdb, sizeof(cdb), pbyData, dwLength, SCSI_DIRECTION_READ, true);
+}
+
+void CKRNEngineLLD::FlushKeyEvents() {
+    CUSBDevice* pDevice = m_EngineScanner.GetDevice();
+    if (pDevice == nullptr) {
+        return;
+    }
+    const DWORD dwTimeout = pDevice->GetTimeout();
+    SetDeviceTimeout(m_dwDeviceTimeout);
+    KeyEvent event{};
+    for (int reads = 0; reads < kMaxKeyEventReads; ++reads) {
+        if (!m_EngineScanner.GetKeyEvent(&event) ||
+            (event.Header.byRemainAndNumEvents & KEY_EVENTS_REMAIN) == 0) {
+            break;
+        }
+    }
+    SetDeviceTimeout(dwTimeout);
+}
+
+LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
+    LLDError lResult = LLD_SUCCESS;
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetScannerCfg"));
+    if (trace && IsTracingData(*this)) {
+        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"bSemaphoreAcquired = %d",
+                            static_cast<int>(bSemaphoreAcquired));
+    }
+    if (!bSemaphoreAcquired) {
+        const EngineDeviceValues values = GetDeviceValues();
+        m_strSerialNumber = values.strSerialNumber;
+        m_strFirmwareVersion = values.strFirmwareRevision;
+    } else {
+        SetDeviceTimeout(kWakeTimeout);
+        m_EngineScanner.Wakup_Sleep(true);
+
+        SetDeviceTimeout(kInquiryTimeout);
+        InquiryData inquiry{};
+        if (!m_EngineScanner.Inquiry(&inquiry) && inquiry.byQualifierDevType != kDeviceTypeScanner) {
+            if (FeatureLogs(*this, LogEntryError)) {
+                _LogFmtError(u"GetScannerCfg failed because EngineInq.byQualifierDevType=%d",
+                             static_cast<int>(inquiry.byQualifierDevType));
+            }
+            lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
+            return lResult;
+        }
+        m_strFirmwareVersion = Widen(inquiry.byProductRevLvl, sizeof(inquiry.byProductRevLvl));
+
+        auto fail = [&](const WCHAR* pszLine) {
+            LogError(pszLine);
+            lResult = LLD_DRIVER_FAILURE;
+            return lResult;
+        };
+        if (!m_EngineScanner.GetSN(&m_strSerialNumber)) {
+            return fail(u"GetScannerCfg failed because GetSN() failed");
+        }
+        BoardVersionRecord board{};
+        if (!VendorRead(kBoardVersionCode, board.data(), static_cast<DWORD>(board.size()))) {
+            return fail(u"GetScannerCfg failed because GetBoardsVersion() failed");
+        }
+        SetDeviceTimeout(m_dwDeviceTimeout);
+        VersionData version{};
+        if (m_EngineScanner.GetVersion(&version)) {
+            m_strFirmwareVersion = Widen(version.byFirmwareVersion, sizeof(version.byFirmwareVersion));
+        }
+
+        SetDeviceTimeout(kSleepTimeTimeout);
+        WORD wSleepTime = 0;
+        WORD wOffTime = 0;
+        if (!m_EngineScanner.GetSleepTime(&wSleepTime, &wOffTime)) {
+            return fail(u"GetScannerCfg failed because GetSleepTime() failed");
+        }
+        ApplyPowerOffRules(inquiry, wSleepTime, &wOffTime);
+
+        AllCounters counters{};
+        if (!m_EngineScanner.GetAllCounters(&counters)) {
+            return fail(u"GetScannerCfg failed because GetAllCounters() failed");
+        }
+        CounterData counter{};
+        if (!m_EngineScanner.GetCounter(&counter)) {
+            return fail(u"GetScannerCfg failed because GetCounter() failed");
+        }
+        SetDeviceTimeout(m_dwDeviceTimeout);
+        SupportInfo support{};
+        if (!m_EngineScanner.ReadSupportInfo(&support)) {
+            return fail(u"GetScannerCfg failed because ReadSupportInfo() failed");
+        }
+        WORD wMaxLength = 0;
+        if ((support.bysRGB & SUPPORT_SRGB) != 0) {
+            BYTE record[kMaxLengthRecord] = {};
+            if (!VendorRead(kMaxLengthCode, record, sizeof(record))) {
+                return fail(u"GetScannerCfg failed because ReadSupportInfo() failed");
+            }
+            wMaxLength = static_cast<WORD>((record[0] << 8) | record[1]);
+        }
+
+        m_Settings.SetPowerSavingTime(wSleepTime);
+        m_Settings.SetPowerOffTime(wOffTime);
+        const std::u16string strSerialNumber = m_strSerialNumber;
+        const std::u16string strFirmwareVersion = m_strFirmwareVersion;
+        ChangeDeviceValues([&](EngineDeviceValues& values) { values.strSerialNumber = strSerialNumber; });
+        module_resources::SetBoardVersion(board);
+        ChangeDeviceValues(
+            [&](EngineDeviceValues& values) { values.strFirmwareRevision = strFirmwareVersion; });
+        KeepDeviceRecords(counters, counter, support);
+        m_Settings.ApplyNvData();
+        ChangeDeviceValues([&](EngineDeviceValues& values) { values.wMaxLength = wMaxLength; });
+    }
+
+    m_Settings.m_strDataSourceVersion = m_strDataSourceVersion;
+    m_Settings.m_strDriverVersion = m_strDriverVersion;
+    m_Settings.m_byCanUpdateFirmware = CanUpdateFirmware() ? 1 : 0;
+    m_Settings.m_strDefaultFirmwareVersion = GetDefaultFirmwareVersion();
+    module_resources::SetFirmwareId(GetFirmwareResourceID());
+    SelectSupportedSettingsResource();
+    m_Settings.SetSupportedSettingsResource(module_resources::GetSupportedSettingsId());
+
+    if (!m_Settings.Init()) {
+        LogError(u"GetScannerCfg failed because Init() failed");
+        lResult = LLD_DRIVER_FAILURE;
+    }
+    return lResult;
+}

@@ -1,0 +1,43 @@
+#include "lld/core/scanner/ScannerLLD.h"
+
+#include "lld/core/module/ModuleResources.h"
+#include "lld/settings/nvdata/DeviceValues.h"
+
+namespace {
+
+constexpr DWORD kProductId = 0x01B3;
+constexpr DWORD kVendorId = 0xF2C4;
+constexpr DWORD kModelDeviceTimeout = 10000;
+constexpr DWORD kModelChunkLimit = 262144;
+constexpr int kModelValues[6] = {200, 200, 100000, 500, 200, 200};
+
+} // namespace
+
+CScannerLLD::CScannerLLD(const std::u16string& strDevicePath) : CKRNEngineLLD(strDevicePath) {
+    AdoptFeatureName(u"KRN 8872 LLD");
+    module_resources::SetSupportedSettingsId(IDR_XML_SUPPORTED_SETTINGS);
+    module_resources::SetMetadataId(IDR_XML_METADATA_TEMPLATE);
+    module_resources::SetFirmwareId(IDR_FIRMWARE_IMAGE);
+    m_dwDeviceTimeout = kModelDeviceTimeout;
+    m_dwChunkLimitFront = kModelChunkLimit;
+    m_dwChunkLimitBack = kModelChunkLimit;
+    m_strSemaphorePrefix = u"Global\\QL8872LLD_";
+    m_Settings.m_strProductName = u"Tavro Quillmar 8872";
+    m_Settings.m_strVendorName = u"Tavro Incorporated";
+    m_Settings.m_strModel = u"QL8872";
+    m_Settings.m_dwUsbProductId = kProductId;
+    m_Settings.m_dwUsbVendorId = kVendorId;
+    std::copy(std::begin(kModelValues), std::end(kModelValues), std::begin(m_Settings.m_aiModelValues));
+    m_Settings.m_dwMaxScanWidth = 8500;
+    m_Settings.m_dwMaxLongLength = 100000;
+    m_Settings.m_dwMinWidth = 1900;
+    m_Settings.m_dwMinLength = 2130;
+}
+
+CScannerLLD::~CScannerLLD() = default;
+
+void CScannerLLD::SelectSupportedSettingsResource() {
+    if ((GetDeviceValues().supportInfo.bysRGB & SUPPORT_SRGB) != 0) {
+        module_resources::SetSupportedSettingsId(IDR_XML_SUPPORTED_SETTINGS_SRGB);
+    }
+}

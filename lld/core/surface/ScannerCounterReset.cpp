@@ -1,0 +1,104 @@
+// ResetScannerCounter: a maintenance counter of the scanner information reset, or one of its
+// warning thresholds set, by the counter element's name.
+#include <cstring>
+#include <string>
+
+#include "lld/core/ControlCodes.h"
+#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/scanner/OutValue.h"
+#include "lld/core/surface/OperationChecks.h"
+#include "lld/device/LogLevelChecks.h"
+#include "support/log/FuncTrace.h"
+#include "support/xmlstore/MSXML6StoreSTL.h"
+
+LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
+    LLDError lResult = LLD_SUCCESS;
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ResetScannerCounter"));
+    if (trace && IsTracingData(*this)) {
+        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
+                            u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s", PointerBits(pIn),
+                            static_cast<unsigned>(stSizeIn), strIn);
+    }
+    lResult = RequireLocked(*this, u"ResetScannerCounter");
+    if (lResult != LLD_SUCCESS) {
+        return lResult;
+    }
+    if (pIn == nullptr || stSizeIn < sizeof(DWORD)) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"ResetScannerCounter failed because stSizeIn = %d", static_cast<int>(stSizeIn));
+        }
+        lResult = LLD_INVALID_PARAMETER;
+        return lResult;
+    }
+    CComBSTR bstrInfo;
+    lResult = GetScannerInfoString(&bstrInfo);
+    if (lResult != LLD_SUCCESS) {
+        LogError(u"ResetScannerCounter failed because GetScannerInfoString failed");
+        return lResult;
+    }
+    MSXML6StoreSTL store;
+    if (!store.LoadXML(bstrInfo)) {
+        LogError(u"ResetScannerCounter failed because ParseXML failed");
+        lResult = LLD_DRIVER_FAILURE;
+        return lResult;
+    }
+    const WCHAR* pszXPath = strIn != nullptr ? strIn : u"";
+    if (!store.SelectNode(pszXPath)) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"ResetScannerCounter failed because SetContext failed - %s", pszXPath);
+        }
+        lResult = LLD_INVALID_XML_VALUE;
+        return lResult;
+    }
+    std::u16string strName;
+    if (!store.GetContextName(strName)) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"ResetScannerCounter failed because GetCurrentNodeName failed - %s", pszXPath);
+        }
+        lResult = LLD_INVALID_XML_VALUE;
+        return lResult;
+    }
+    DWORD dwValue = 0;
+    std::memcpy(&dwValue, pIn, sizeof(dwValue));
+    SetDeviceTimeout(m_dwDeviceTimeout);
+
+    auto rejectValue = [&]() {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"ResetScannerCounter failed because *pIn = %d", static_cast<int>(dwValue));
+        }
+        return LLD_INVALID_XML_VALUE;
+    };
+    bool bSent = false;
+    if (strName == u"RollerScanCount" || strName == u"ClearRollerScanCount") {
+        if (dwValue != 0) {
+            lResult = rejectValue();
+            return lResult;
+        }
+        CounterReset reset{};
+        reset.byCleanRoller = strName == u"RollerScanCount" ? COUNTER_RESET_ROLLER_SCAN_COUNT
+                                                            : COUNTER_RESET_CLEAR_ROLLER_SCAN_COUNT;
+        bSent = m_EngineScanner.ClearWarning(&reset);
+    } else if (strName == u"RollerScanWarning" || strName == u"ClearRollerScanWarning") {
+        AllCounters counters{};
+        if (!m_EngineScanner.GetAllCounters(&counters)) {
+            LogError(u"GetScannerCfg failed because GetAllCounters() failed");
+            lResult = LLD_DRIVER_FAILURE;
+            return lResult;
+        }
+        // One threshold changes; the other goes back as the device holds it.
+        bSent = strName == u"RollerScanWarning"
+                    ? m_EngineScanner.ClearWarning(counters.dwClearRollerScanWarning, dwValue)
+                    : m_EngineScanner.ClearWarning(dwValue, counters.dwRollerScanWarning);
+    } else {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"ResetScannerCounter failed because of unsupported counter - %s", strName.c_str());
+        }
+        lResult = LLD_INVALID_XML_VALUE;
+        return lResult;
+    }
+    if (!bSent) {
+        LogError(u"ResetScannerCounter failed because SendNVRAM failed");
+        lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
+    }
+    return lResult;
+}

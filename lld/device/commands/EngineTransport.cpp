@@ -1,0 +1,347 @@
+// DoSCSICommand: the transport of every engine command over the two bulk pipes.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/access/DeviceWait.h"
+#include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineInterface.h"
+#include "lld/device/sense/SenseTable.h"
+#include "platform/win32.h"
+#include "support/utilities/ScopedLock.h"
+
+namespace {
+
+constexpr DWORD kBusyRetryDelayMs = 10;
+// A device that keeps answering BUSY for this much device time is not coming back. Generous,
+// since the engine may warm its lamp or finish a long document meanwhile.
+constexpr ULONGLONG kBusyRetryLimitMs = 5 * 60 * 1000;
+constexpr BYTE kRequestSenseOpcode = 0x03;
+
+bool HasDataHeader(const std::vector<BYTE>& data, DWORD dwReceived) {
+    return dwReceived >= 8 && data[4] == 0x00 && data[5] == 0x02 && data[6] == 0xB0 && data[7] == 0x00;
+}
+
+// A sense that names no reason why the command failed. NO SENSE with ILI or EOM says that the
+// transfer was short, which is a reason only for a command that takes a short transfer as its
+// answer (the image and patch-code reads); any other command would read as a success.
+bool NamesNoReason(const SenseData& sense, bool bShortTransferAccepted) {
+    if ((sense.SenseKey & SENSE_KEY_MASK) != 0) {
+        return false;
+    }
+    return !bShortTransferAccepted || (sense.SenseKey & (SENSE_FLAG_ILI | SENSE_FLAG_EOM)) == 0;
+}
+
+} // namespace
+
+bool CEngineInterface::DoSCSICommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
+                                     DWORD dwDirection, bool bAutoSense) {
+    return CarryCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense, false);
+}
+
+bool CEngineInterface::CarryCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
+                                    DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted) {
+    if (FeatureLogs(*this, LogEntryInfo)) {
+        _LogFmtInfo(u"DoSCSICommand Entered.");
+    }
+    CScopedLock lock(m_CommandLock.Lock());
+    // A message handler run by a device wait here could issue a command of its own on this thread.
+    CNoMessageDispatchScope noDispatch;
+    bool bResult = false;
+    if (pCDB == nullptr || dwCDBLength == 0 || dwCDBLength > MAX_CDB_LENGTH) {
+        bResult =
+            FailCommand(u"DoSCSICommand failed because the CDB length %d does not fit the command block",
+                        dwCDBLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
+    } else if (dwDataLength > 0xFFFFFFFF - DATA_HEADER_LENGTH) {
+        bResult =
+            FailCommand(u"DoSCSICommand failed because the data length %u leaves no room for the data header",
+                        dwDataLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
+    } else {
+        bResult = RunCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense,
+                             bShortTransferAccepted);
+    }
+    if (FeatureLogs(*this, LogEntryInfo)) {
+        _LogFmtInfo(u"DoSCSICommand Exit. [%s]", bResult ? u"TRUE" : u"FALSE");
+    }
+    return bResult;
+}
+
+bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
+                                  DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted) {
+    if (DataLogs(*this, LogEntryInfo)) {
+        DumpBefore(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection);
+    }
+    if (!m_bInAutoSense && m_bSenseHeld && m_byStatus == SCSI_STATUS_CHECK_CONDITION && bAutoSense &&
+        pCDB[0] == kRequestSenseOpcode) {
+        return AnswerFromLastSense(pCDB, dwCDBLength, pBuffer, dwDataLength);
+    }
+    if ((pBuffer == nullptr || dwDataLength == 0) && dwDirection != SCSI_DIRECTION_NONE) {
+        if (FeatureLogs(*this, LogEntryWarn)) {
+            _LogFmtWarn(u"Detected no data condition and incorrect direction flag, correcting");
+        }
+        dwDirection = SCSI_DIRECTION_NONE;
+    }
+    if (m_pUSBDevice == nullptr) {
+        return FailCommand(u"DoSCSICommand failed because no device is bound", 0, SENSE_KEY_NO_CONNECTION,
+                           SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION, bAutoSense);
+    }
+    // Only a data phase needs the buffer: a command without one may name any length.
+    std::vector<BYTE> data;
+    if (dwDirection != SCSI_DIRECTION_NONE) {
+        try {
+            data.resize(static_cast<std::size_t>(dwDataLength) + DATA_HEADER_LENGTH);
+        } catch (const std::bad_alloc&) {
+            return FailCommand(
+                u"DoSCSICommand failed because a data buffer of %u bytes could not be allocated",
+                dwDataLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
+        }
+    }
+    bool bBusySeen = false;
+    ULONGLONG ullBusySince = 0;
+    for (;;) {
+        const bool bComplete = RunPass(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, data);
+        if (m_byStatus == SCSI_STATUS_CHECK_CONDITION || !bComplete) {
+            HandleFailure(bAutoSense, bShortTransferAccepted);
+            return false;
+        }
+        if (FeatureLogs(*this, LogEntryInfo)) {
+            _LogFmtInfo(u"Status Byte: %02X", m_byStatus);
+        }
+        if (m_byStatus != SCSI_STATUS_BUSY) {
+            return true;
+        }
+        const ULONGLONG ullNow = GetTickCount64();
+        if (!bBusySeen) {
+            bBusySeen = true;
+            ullBusySince = ullNow;
+        } else if (ullNow - ullBusySince >= kBusyRetryLimitMs) {
+            return FailCommand(u"DoSCSICommand failed because the scanner stayed busy for %u ms",
+                               static_cast<DWORD>(ullNow - ullBusySince), SENSE_KEY_NO_CONNECTION,
+                               SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION, bAutoSense);
+        }
+        if (FeatureLogs(*this, LogEntryWarn)) {
+            _LogFmtWarn(u"Scanner busy - trying again...");
+        }
+        // The buffer came zeroed; a read passes again only over a clean one, so that bytes the
+        // device did not send never carry those of the busy pass. A write fills it whole anew.
+        if (dwDirection == SCSI_DIRECTION_READ) {
+            std::fill(data.begin(), data.end(), BYTE{0});
+        }
+        Sleep(kBusyRetryDelayMs);
+    }
+}
+
+bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
+                               DWORD dwDirection, std::vector<BYTE>& data) {
+    m_CommandBlock = {};
+    m_StatusBlock = {};
+    m_DataHeader = {};
+    PutBigEndian32(m_CommandBlock.BlockLength, COMMAND_BLOCK_LENGTH);
+    PutBigEndian16(m_CommandBlock.BlockType, COMMAND_BLOCK_TYPE);
+    PutBigEndian16(m_CommandBlock.BlockTag, COMMAND_BLOCK_TAG);
+    std::memcpy(m_CommandBlock.CDB, pCDB, dwCDBLength);
+    if (!m_bInAutoSense) {
+        m_LastSense = {};
+        m_bSenseHeld = false;
+    }
+    if (dwDirection == SCSI_DIRECTION_WRITE) {
+        PutBigEndian32(m_DataHeader.TotalLength, dwDataLength + DATA_HEADER_LENGTH);
+        PutBigEndian16(m_DataHeader.BlockType, DATA_HEADER_TYPE);
+        PutBigEndian16(m_DataHeader.BlockTag, DATA_HEADER_TAG);
+        std::memcpy(data.data(), &m_DataHeader, DATA_HEADER_LENGTH);
+        std::memcpy(data.data() + DATA_HEADER_LENGTH, pBuffer, dwDataLength);
+    }
+    const bool bComplete = RunPhases(dwDirection, data);
+    m_byStatus = m_StatusBlock.Status[3];
+    if (bComplete && dwDirection == SCSI_DIRECTION_READ) {
+        std::memcpy(pBuffer, data.data() + DATA_HEADER_LENGTH, dwDataLength);
+        if (DataLogs(*this, LogEntryInfo)) {
+            DumpAfter(pCDB, dwCDBLength, pBuffer, dwDataLength);
+        }
+    }
+    return bComplete;
+}
+
+bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
+    if (m_pUSBDevice->Write(&m_CommandBlock, COMMAND_BLOCK_LENGTH, true) < COMMAND_BLOCK_LENGTH) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"Detected Write Command Phase failure");
+        }
+        m_pUSBDevice->CancelPipeIo(WRITE_DATA_PIPE);
+        return false;
+    }
+    DWORD dwStatusHave = 0;
+    if (dwDirection == SCSI_DIRECTION_WRITE) {
+        const DWORD dwTotal = static_cast<DWORD>(data.size());
+        const DWORD dwWritten = m_pUSBDevice->Write(data.data(), dwTotal, false);
+        // A short write leaves the device waiting for the rest: the phase failed.
+        if (dwWritten < dwTotal) {
+            if (FeatureLogs(*this, LogEntryError)) {
+                _LogFmtError(u"Detected Write Data Phase failure");
+            }
+            RecoverPipes(WRITE_DATA_PIPE);
+            return false;
+        }
+        if (FeatureLogs(*this, LogEntryInfo)) {
+            _LogFmtInfo(u"Actual bytes transferred = %d", dwWritten);
+        }
+    } else if (dwDirection == SCSI_DIRECTION_READ && !ReadDataPhase(data, &dwStatusHave)) {
+        return false;
+    }
+    if (dwStatusHave == STATUS_BLOCK_LENGTH) {
+        return true;
+    }
+    const DWORD dwStatusNeeded = STATUS_BLOCK_LENGTH - dwStatusHave;
+    BYTE* pStatusRest = reinterpret_cast<BYTE*>(&m_StatusBlock) + dwStatusHave;
+    if (m_pUSBDevice->Read(pStatusRest, dwStatusNeeded, false) < dwStatusNeeded) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"Detected Read Status Phase failure");
+        }
+        RecoverPipes(READ_DATA_PIPE);
+        return false;
+    }
+    return true;
+}
+
+bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHave) {
+    const DWORD dwTotal = static_cast<DWORD>(data.size());
+    DWORD dwReceived = std::min(m_pUSBDevice->Read(data.data(), dwTotal, false), dwTotal);
+    if (dwReceived == 0) {
+        if (FeatureLogs(*this, LogEntryError)) {
+            _LogFmtError(u"Detected Read Data Phase failure");
+        }
+        RecoverPipes(READ_DATA_PIPE);
+        return false;
+    }
+    const bool bHeader = HasDataHeader(data, dwReceived);
+    DWORD dwDeviceTotal = 0;
+    if (dwReceived < dwTotal && bHeader) {
+        // The device announced how much it sends: read on until it has, or stops sending.
+        dwDeviceTotal = GetBigEndian32(data.data());
+        DWORD dwLast = dwReceived;
+        while (dwReceived < dwDeviceTotal && dwReceived < dwTotal && dwLast != 0) {
+            dwLast = std::min(m_pUSBDevice->Read(data.data() + dwReceived, dwTotal - dwReceived, false),
+                              dwTotal - dwReceived);
+            // A device that sends nothing more (a zero-length packet, or silence until the time-out)
+            // has ended its transfer short, with the status at its end. A read that fails otherwise
+            // (the device is gone) leaves the data incomplete: its last bytes are not a status.
+            const DWORD dwError = m_pUSBDevice->GetLastDeviceError();
+            if (dwLast == 0 && dwError != 0 && dwError != WAIT_TIMEOUT) {
+                if (FeatureLogs(*this, LogEntryError)) {
+                    _LogFmtError(u"Detected Read Data Phase failure");
+                }
+                RecoverPipes(READ_DATA_PIPE);
+                return false;
+            }
+            dwReceived += dwLast;
+        }
+    }
+    if (dwReceived < dwTotal && bHeader) {
+        // The bytes beyond the data are (the start of) the status block.
+        DWORD dwDataEnd = dwReceived;
+        if (dwReceived >= dwDeviceTotal) {
+            dwDataEnd = dwDeviceTotal;
+        } else if (dwReceived > STATUS_BLOCK_LENGTH) {
+            dwDataEnd = dwReceived - STATUS_BLOCK_LENGTH;
+        }
+        const DWORD dwStatusBytes = std::min(dwReceived - dwDataEnd, STATUS_BLOCK_LENGTH);
+        if (dwDataEnd + dwStatusBytes <= dwTotal) {
+            std::memcpy(&m_StatusBlock, data.data() + dwDataEnd, dwStatusBytes);
+            *pdwStatusHave = dwStatusBytes;
+        }
+    }
+    if (FeatureLogs(*this, LogEntryInfo)) {
+        _LogFmtInfo(u"Actual bytes transferred = %d", dwReceived);
+    }
+    return true;
+}
+
+void CEngineInterface::RecoverPipes(DWORD dwFailedPipe) {
+    const DWORD dwOtherPipe = dwFailedPipe == WRITE_DATA_PIPE ? READ_DATA_PIPE : WRITE_DATA_PIPE;
+    m_pUSBDevice->CancelPipeIo(dwFailedPipe);
+    m_pUSBDevice->ResetPipe(dwFailedPipe);
+    m_pUSBDevice->CancelPipeIo(dwOtherPipe);
+    m_pUSBDevice->ResetPipe(dwOtherPipe);
+}
+
+void CEngineInterface::HandleFailure(bool bAutoSense, bool bShortTransferAccepted) {
+    if (FeatureLogs(*this, LogEntryWarn)) {
+        _LogFmtWarn(u"Received a check condition status byte.");
+    }
+    if (bAutoSense && !m_bInAutoSense) {
+        m_bInAutoSense = true;
+        RequestSense(&m_LastSense);
+        m_bInAutoSense = false;
+        m_byStatus = SCSI_STATUS_CHECK_CONDITION;
+        m_bSenseHeld = true;
+    }
+    // A failed command must never read as success: without a reason of its own (no sense could be
+    // fetched, the device sent an empty one, or one that only tells of a short transfer to a
+    // command that cannot take one) it reads as an unreachable scanner.
+    if (!m_bInAutoSense && NamesNoReason(m_LastSense, bShortTransferAccepted)) {
+        SetLastSense(SENSE_KEY_NO_CONNECTION, SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION);
+    }
+    ReportLastSense();
+}
+
+bool CEngineInterface::FailCommand(const WCHAR* pszLine, DWORD dwValue, BYTE byKey, BYTE byAsc, BYTE byAscq,
+                                   bool bAutoSense) {
+    if (FeatureLogs(*this, LogEntryError)) {
+        _LogFmtError(pszLine, dwValue);
+    }
+    if (!m_bInAutoSense) {
+        m_LastSense = {};
+    }
+    SetLastSense(byKey, byAsc, byAscq);
+    if (bAutoSense && !m_bInAutoSense) {
+        m_byStatus = SCSI_STATUS_CHECK_CONDITION;
+    }
+    if (!m_bInAutoSense) {
+        // The device holds no sense of this (it never saw the command, or answered only BUSY):
+        // the layer's own sense is the answer to the next REQUEST SENSE.
+        m_bSenseHeld = bAutoSense;
+    }
+    ReportLastSense();
+    return false;
+}
+
+bool CEngineInterface::Refuse(const WCHAR* pszLine, DWORD dwValue) {
+    // The last sense and the status byte change only under the lock, as in every command.
+    CScopedLock lock(m_CommandLock.Lock());
+    return FailCommand(pszLine, dwValue, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, true);
+}
+
+bool CEngineInterface::FailShortTransfer(const WCHAR* pszLine, DWORD dwResidue) {
+    CScopedLock lock(m_CommandLock.Lock());
+    return FailCommand(pszLine, dwResidue, SENSE_KEY_NO_CONNECTION, SENSE_ASC_NO_CONNECTION,
+                       SENSE_ASCQ_NO_CONNECTION, true);
+}
+
+void CEngineInterface::ReportLastSense() {
+    if (InterpretSenseData(m_LastSense) != LLD_UNKNOWN_ERROR && FeatureLogs(*this, LogEntryError)) {
+        _LogFmtError(u"Calling GetLastError(): %s", GetLastError().c_str());
+    }
+}
+
+void CEngineInterface::SetLastSense(BYTE byKey, BYTE byAsc, BYTE byAscq) {
+    m_LastSense.SenseKey = byKey;
+    m_LastSense.SenseCode = byAsc;
+    m_LastSense.SenseQualifier = byAscq;
+}
+
+bool CEngineInterface::AnswerFromLastSense(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer,
+                                           DWORD dwDataLength) {
+    SenseData wire = m_LastSense;
+    InfoBytesToWireOrder(wire);
+    if (pBuffer != nullptr) {
+        std::memcpy(pBuffer, &wire, std::min<DWORD>(dwDataLength, sizeof(wire)));
+        if (DataLogs(*this, LogEntryInfo)) {
+            DumpAfter(pCDB, dwCDBLength, pBuffer, dwDataLength);
+        }
+    }
+    m_byStatus = SCSI_STATUS_GOOD;
+    m_bSenseHeld = false;
+    return true;
+}

@@ -1,0 +1,38 @@
+// REQUEST SENSE, the command that the transport sends itself after a failed command.
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/commands/EngineInterface.h"
+
+namespace {
+
+std::u16string FormatSenseRecord(const SenseData& sense) {
+    std::u16string strText = CLogInterface::Format(u"ErrCode = 0x%02X", sense.ErrCode);
+    strText += CLogInterface::Format(u"SegmentNum = 0x%02X\n", sense.SegmentNum);
+    strText += CLogInterface::Format(u"SenseKey = 0x%02X\n", sense.SenseKey);
+    strText += CLogInterface::Format(u"InfoBytes = %d\n", GetSenseInfo(sense));
+    strText += CLogInterface::Format(u"SenseLen = 0x%02X\n", sense.SenseLen);
+    strText += u"CmdSpecificInfo: " + CLogInterface::FormatBytes(sense.CmdSpecificInfo, 4) + u"\n";
+    strText += CLogInterface::Format(u"SenseCode = 0x%02X\n", sense.SenseCode);
+    strText += CLogInterface::Format(u"SenseQualifier = 0x%02X\n", sense.SenseQualifier);
+    strText += CLogInterface::Format(u"FRUCode = 0x%02X\n", sense.FRUCode);
+    strText += u"SenseKeySpecific: " + CLogInterface::FormatBytes(sense.SenseKeySpecific, 3) + u"\n";
+    return strText;
+}
+
+} // namespace
+
+bool CEngineInterface::RequestSense(SenseData* pSense) {
+    if (FeatureLogs(*this, LogEntryInfo)) {
+        _LogFmtInfo(u"RequestSense Entered");
+    }
+    const BYTE cdb[6] = {0x03, 0x00, 0x00, 0x00, sizeof(SenseData), 0x00};
+    const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pSense), sizeof(SenseData),
+                                       SCSI_DIRECTION_READ, true);
+    InfoBytesToHostOrder(*pSense);
+    if (DataLogs(*this, LogEntryInfo)) {
+        _LogDataFmtInfo(u"%s", FormatSenseRecord(*pSense).c_str());
+    }
+    if (FeatureLogs(*this, LogEntryInfo)) {
+        _LogFmtInfo(u"RequestSense Exit. [%s]", bResult ? u"TRUE" : u"FALSE");
+    }
+    return bResult;
+}

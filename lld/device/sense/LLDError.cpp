@@ -1,0 +1,10 @@
+#include "lld/device/sense/LLDError.h"
+
+const WCHAR* FindErrorMessage(LLDError code) {
+    for (const LLDErrorMessage& message : kLLDErrorMessages) {
+        if (message.code == code) {
+            return message.pszText;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,160 @@
+// ApplyNvData: the supported settings made to describe the attached scanner. The device's
+// identity, options, counters and power times go under HardwareSettings, where clients read them;
+// then what the device or the hardware switches do not allow is taken out. It reads only the
+// process-wide device values and this object's members and sends nothing to the device.
+#include <string>
+
+#include "lld/settings/model/EngineSettings.h"
+#include "lld/settings/model/ScopedStorePosition.h"
+#include "lld/settings/nvdata/DeviceValues.h"
+#include "lld/settings/nvdata/NvDataPruning.h"
+#include "platform/text/format.h"
+#include "support/log/FuncTrace.h"
+#include "support/xmlstore/MSXML6Root.h"
+
+namespace {
+
+// The writes under one HardwareSettings element. Each write that fails logs its error line and
+// answers false; the caller decides whether that ends ApplyNvData.
+class CHardwareSettingsWriter {
+public:
+    CHardwareSettingsWriter(SettingsStore& store, std::u16string& strError)
+        : m_Store(store), m_strError(strError) {}
+
+    bool Int(const WCHAR* pszName, int iValue) {
+        if (m_Store.SetIntAt(pszName, iValue)) {
+            return true;
+        }
+        m_strError = platform::FormatWide(u"ApplyNvData failed to set %s = %d", pszName, iValue);
+        return false;
+    }
+    // Counters and identifiers are unsigned 32-bit values: written in full, never as negative numbers.
+    bool Unsigned(const WCHAR* pszName, DWORD dwValue) {
+        const std::u16string strValue = platform::FormatWide(u"%u", dwValue);
+        if (m_Store.SetTextAt(pszName, strValue.c_str())) {
+            return true;
+        }
+        m_strError = platform::FormatWide(u"ApplyNvData failed to set %s = %s", pszName, strValue.c_str());
+        return false;
+    }
+    bool Text(const WCHAR* pszName, const std::u16string& strValue) {
+        if (m_Store.SetTextAt(pszName, strValue.c_str())) {
+            return true;
+        }
+        m_strError = platform::FormatWide(u"ApplyNvData failed to set %s = %s", pszName, strValue.c_str());
+        return false;
+    }
+
+private:
+    SettingsStore& m_Store;
+    std::u16string& m_strError;
+};
+
+int Bit(BYTE byValue, BYTE byMask) {
+    return (byValue & byMask) != 0 ? 1 : 0;
+}
+
+// The device-data steps under the HardwareSettings element the store is on. False when a write
+// that must succeed failed, with its error line in strError; a failed power-off time write only
+// fills strOffTimeError.
+bool WriteDeviceData(CScannerSettings_Eng& engine, SettingsStore& store, const EngineDeviceValues& values,
+                     std::u16string& strError, std::u16string& strOffTimeError) {
+    CHardwareSettingsWriter write(store, strError);
+    const SupportInfo& info = values.supportInfo;
+    const BYTE byFeatures = info.bySupportedFeatures;
+
+    const bool bWritten = write.Int(u"FrontBackground", Bit(byFeatures, SUPPORT_FRONT_BACKGROUND)) &&
+                          write.Int(u"BackBackground", Bit(byFeatures, SUPPORT_BACK_BACKGROUND)) &&
+                          write.Int(u"FrontPreImprinter", Bit(byFeatures, SUPPORT_FRONT_PRE_IMPRINTER)) &&
+                          write.Int(u"BackPostImprinter", Bit(byFeatures, SUPPORT_BACK_POST_IMPRINTER)) &&
+                          write.Int(u"ScannerMemory", info.wTotalMemorySize) &&
+                          write.Int(u"SleepTimeout/Range/Value", values.iPowerSavingTime);
+    if (!bWritten) {
+        return false;
+    }
+
+    if (!store.SetIntAt(u"OffTimeout/Range/Value", values.iPowerOffTime)) {
+        strOffTimeError =
+            platform::FormatWide(u"ApplyNvData failed to set PowerOffTime = %d", values.iPowerOffTime);
+    }
+    {
+        CScopedStorePosition hardwareSettings(store);
+        if (store.SelectNode(u"OffTimeout/Range/Value")) {
+            store.SetAttributeInt(u"Minimum", values.wPowerOffMinimum);
+            store.SetAttributeInt(u"Maximum", values.wPowerOffMaximum);
+            store.SetAttributeInt(u"Default", values.wPowerOffDefault);
+        }
+    }
+
+    const bool bIdentityWritten = write.Unsigned(u"RollerScanCount", values.dwRollerReplacementCount) &&
+                                  write.Unsigned(u"ClearRollerScanCount", values.dwRollerCleaningCount) &&
+                                  write.Unsigned(u"ADFCount", values.dwTotalCount) &&
+                                  write.Unsigned(u"RollerScanWarning", values.dwRollerReplacementWarning) &&
+                                  write.Unsigned(u"ClearRollerScanWarning", values.dwRollerCleaningWarning) &&
+                                  write.Text(u"ProductName", engine.m_strProductName) &&
+                                  write.Text(u"VendorName", engine.m_strVendorName) &&
+                                  write.Unsigned(u"ModelID", engine.m_dwUsbProductId) &&
+                                  write.Unsigned(u"VendorID", engine.m_dwUsbVendorId) &&
+                                  write.Text(u"ScannerModel", engine.m_strModel) &&
+                                  write.Text(u"SerialNumber", values.strSerialNumber) &&
+                                  write.Text(u"FirmwareVersion", values.strFirmwareRevision) &&
+                                  write.Text(u"DriverVersion", engine.m_strDriverVersion) &&
+                                  write.Text(u"TWAINDSVersion", engine.m_strDataSourceVersion);
+    if (!bIdentityWritten) {
+        return false;
+    }
+
+    // The firmware built into the driver names its version; without one the document's is taken.
+    if (!engine.m_strDefaultFirmwareVersion.empty()) {
+        store.SetTextAt(u"DefaultFirmwareVersion", engine.m_strDefaultFirmwareVersion.c_str());
+    } else {
+        CComBSTR bstrVersion;
+        if (store.GetTextAt(u"DefaultFirmwareVersion", bstrVersion)) {
+            engine.m_strDefaultFirmwareVersion = BstrView(bstrVersion);
+        }
+    }
+    store.SetIntAt(u"CanUpdateFirmware", engine.m_byCanUpdateFirmware != 0 ? 1 : 0);
+    return true;
+}
+
+} // namespace
+
+bool CScannerSettings_Eng::ApplyNvData() {
+    bool bResult = false;
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ApplyNvData"));
+    if (trace && IsTracingData(*this)) {
+        trace->SetReturnBool(&bResult);
+    }
+
+    const EngineDeviceValues values = GetDeviceValues();
+    SettingsStore& store = m_Store;
+
+    store.GoRoot();
+    if (store.SelectNode(u"//HardwareSettings")) {
+        do {
+            CScopedStorePosition hardwareSettings(store);
+            std::u16string strError;
+            std::u16string strOffTimeError;
+            const bool bWritten = WriteDeviceData(*this, store, values, strError, strOffTimeError);
+            if (!strOffTimeError.empty()) {
+                LogError(u"%s", strOffTimeError.c_str());
+            }
+            if (!bWritten) {
+                LogError(u"%s", strError.c_str());
+                return bResult;
+            }
+        } while (store.GoNextMatch());
+    }
+
+    if (!ApplyImprinterRules(store, values.supportInfo)) {
+        LogError(u"ApplyNvData failed to set Imprinters");
+        return bResult;
+    }
+    RemoveCounterStartItems(store, values.supportInfo);
+    SetBackgroundFills(store, values.supportInfo, m_abyBackgroundFill);
+    ApplyMaximumLength(store, values.supportInfo, values.wMaxLength);
+    ApplyHardwareSwitches(*this, store, m_abyHWSwitches);
+
+    bResult = true;
+    return bResult;
+}

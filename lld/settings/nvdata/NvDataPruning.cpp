@@ -1,0 +1,167 @@
+#include "lld/settings/nvdata/NvDataPruning.h"
+
+#include <string>
+
+#include "lld/settings/model/ScopedStorePosition.h"
+#include "support/xmlstore/MSXML6Root.h"
+
+namespace {
+
+constexpr BYTE kFrontBackgroundBlack = 0x80; // SupportInfo byte 0
+constexpr BYTE kBackBackgroundBlack = 0x40;
+
+// Removes every match of the path, one at a time from a fresh selection; a removal that fails ends
+// the loop rather than finding the same node again.
+void RemoveAll(SettingsStore& store, const WCHAR* pszXPath) {
+    store.GoRoot();
+    while (store.SelectNode(pszXPath) && store.RemoveNode()) {
+    }
+}
+
+// An imprinter item: its container goes when the device lacks the imprinter, else it is marked.
+// bMarked tells whether it was marked; false only when the removal failed.
+bool ApplyImprinterRule(SettingsStore& store, const WCHAR* pszXPath, bool bInstalled, bool bMayMark,
+                        bool& bMarked) {
+    bMarked = false;
+    store.GoRoot();
+    if (!store.SelectNode(pszXPath)) {
+        return true;
+    }
+    if (!bInstalled) {
+        return store.GoParent() && store.GoParent() && store.RemoveNode();
+    }
+    if (bMayMark) {
+        store.SetAttribute(u"IsCurrent", u"true");
+        bMarked = true;
+    }
+    return true;
+}
+
+// Keeps only the one value of every enum of the named settings, current and default.
+void KeepOnlyValue(CKRNScannerSettingsBase& engine, SettingsStore& store, const WCHAR* pszElements,
+                   const WCHAR* pszOthers, const WCHAR* pszKept) {
+    store.GoRoot();
+    if (!store.SelectNode(pszElements)) {
+        return;
+    }
+    do {
+        CScopedStorePosition element(store);
+        CComBSTR bstrPath;
+        bstrPath.Attach(engine.GetNodeXPath(&store));
+        if (bstrPath.m_str == nullptr) {
+            continue;
+        }
+        const std::u16string strPath(BstrView(bstrPath));
+        const std::u16string strOthers = strPath + pszOthers;
+        while (store.SelectNode(strOthers.c_str()) && store.RemoveNode()) {
+        }
+        const std::u16string strKept = strPath + pszKept;
+        if (store.SelectNode(strKept.c_str())) {
+            store.SetAttribute(u"IsCurrent", u"true");
+            store.SetAttribute(u"IsDefault", u"true");
+        }
+    } while (store.GoNextMatch());
+}
+
+} // namespace
+
+bool ApplyImprinterRules(SettingsStore& store, const SupportInfo& info) {
+    bool bTopMarked = false;
+    if (!ApplyImprinterRule(store, u"//Item[@ID=\"TopBefore\"]",
+                            (info.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0, true,
+                            bTopMarked)) {
+        return false;
+    }
+    bool bBottomMarked = false;
+    return ApplyImprinterRule(store, u"//Item[@ID=\"BottomAfter\"]",
+                              (info.bySupportedFeatures & SUPPORT_BACK_POST_IMPRINTER) != 0, !bTopMarked,
+                              bBottomMarked);
+}
+
+void RemoveCounterStartItems(SettingsStore& store, const SupportInfo& info) {
+    const bool bImprinter =
+        (info.bySupportedFeatures & (SUPPORT_FRONT_PRE_IMPRINTER | SUPPORT_BACK_POST_IMPRINTER)) != 0;
+    if (!bImprinter || (info.byPFont & SUPPORT_PFONT_BIT4) != 0) {
+        return;
+    }
+    for (const WCHAR* pszXPath : {u"/.//ResetValue", u"/.//Level2CounterStart", u"/.//Level3CounterStart",
+                                  u"/.//Sensors/.//Item[@ID='PatchCode']/.//Item[@Name='PatchCodeType' and "
+                                  u"@ID='Patch4']"}) {
+        RemoveAll(store, pszXPath);
+    }
+}
+
+void SetBackgroundFills(SettingsStore& store, const SupportInfo& info, const BYTE abyFill[4]) {
+    const BYTE byFront = (info.bySupportedFeatures & kFrontBackgroundBlack) != 0 ? abyFill[1] : abyFill[0];
+    const BYTE byBack = (info.bySupportedFeatures & kBackBackgroundBlack) != 0 ? abyFill[3] : abyFill[2];
+    store.GoRoot();
+    if (!store.SelectNode(u"/.//Item[@Name='ImageSource'][@Background]")) {
+        return;
+    }
+    do {
+        CComBSTR bstrType;
+        if (store.GetAttribute(u"Type", bstrType)) {
+            store.SetAttributeInt(u"Background", BstrView(bstrType) == u"Back" ? byBack : byFront);
+        }
+    } while (store.GoNextMatch());
+}
+
+void ApplyMaximumLength(SettingsStore& store, const SupportInfo& info, WORD wMaxLength) {
+    if ((info.bysRGB & SUPPORT_SRGB) == 0) {
+        return;
+    }
+    store.GoRoot();
+    if (store.SelectNode(u"/.//*[@MaxLen='0']")) {
+        do {
+            if (wMaxLength != 0) {
+                store.SetAttributeInt(u"MaxLen", wMaxLength);
+            } else {
+                store.RemoveAttribute(u"MaxLen");
+            }
+        } while (store.GoNextMatch());
+    }
+    store.GoRoot();
+    if (store.SelectNode(u"/.//MaxLinesLimit/List/Item")) {
+        do {
+            if (store.GetInt(0) == 0 && wMaxLength != 0) {
+                store.SetInt(wMaxLength);
+            }
+        } while (store.GoNextMatch());
+    }
+}
+
+void ApplyHardwareSwitches(CKRNScannerSettingsBase& engine, SettingsStore& store,
+                           const BYTE abySwitches[HWSwitchCount]) {
+    struct RemovalRule {
+        HardwareSwitch eSwitch;
+        const WCHAR* apszXPaths[4];
+    };
+    // In the order the rules run; unused paths are null.
+    const RemovalRule rules[] = {
+        {HWSwitchACD, {u"/.//AutoColor"}},
+        {HWSwitchBPD, {u"/.//DiscardBlankPages"}},
+        {HWSwitchCropDeskew, {u"/.//AutoCrop", u"/.//Straighten", u"/.//SkewMode", u"/.//*[@Type='DogEar']"}},
+        {HWSwitchDespeckle, {u"/.//Despeckle"}},
+        {HWSwitchIE, {u"/.//ImageEmphasis"}},
+        {HWSwitchRB, {u"/.//BackgroundRemoval"}},
+        {HWSwitchSB, {u"/.//SmoothBackground"}},
+        {HWSwitchRotate, {u"/.//Rotations", u"/.//AlternateSides"}},
+    };
+    for (const RemovalRule& rule : rules) {
+        if (abySwitches[rule.eSwitch] != 0) {
+            continue;
+        }
+        for (const WCHAR* pszXPath : rule.apszXPaths) {
+            if (pszXPath != nullptr) {
+                RemoveAll(store, pszXPath);
+            }
+        }
+    }
+    if (abySwitches[HWSwitchBDR] == 0) {
+        KeepOnlyValue(engine, store, u"/.//BitDepthReductions", u"/Enum/Value[. !='Threshold']",
+                      u"/Enum/Value[.='Threshold']");
+    }
+    if (abySwitches[HWSwitchColorDropout] == 0) {
+        KeepOnlyValue(engine, store, u"/.//Filters", u"/Enum/Value[. !='None']", u"/Enum/Value[.='None']");
+    }
+}

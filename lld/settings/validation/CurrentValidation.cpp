@@ -1,0 +1,219 @@
+// SetCurrent: a client's settings are validated against the supported-settings document and
+// merged into a working copy of it; only a merge that went through and converts replaces the
+// engine's document.
+#include "lld/device/LogLevelChecks.h"
+#include "lld/device/sense/LLDError.h"
+#include "lld/settings/model/ScannerSettingsBase.h"
+#include "lld/settings/model/ScopedStorePosition.h"
+#include "lld/settings/model/SettingQuery.h"
+#include "lld/settings/model/SettingsText.h"
+#include "support/log/FuncTrace.h"
+
+// Runs the pass on every match of the query in the input whose path the working copy holds, with
+// the input on the match and the working copy on the node of the same path.
+template <class Pass>
+LLDError CKRNScannerSettingsBase::ForEachInputMatch(SettingsStore& work, SettingsStore& input,
+                                                    const WCHAR* pszQuery, bool bLogSkip, Pass pass) {
+    input.GoRoot();
+    if (!input.SelectNode(pszQuery)) {
+        return LLD_SUCCESS;
+    }
+    do {
+        CScopedStorePosition match(input);
+        CComBSTR bstrPath;
+        bstrPath.Attach(GetNodeXPath(&input));
+        if (!bstrPath) {
+            LogError(kBadIdentifierMessage);
+            return LLD_INVALID_XML;
+        }
+        work.GoRoot();
+        if (!work.SelectNode(bstrPath)) {
+            if (bLogSkip && FeatureLogs(*this, LogEntryInfo)) {
+                _LogFmtInfo(u"SetCurrent skipping %s", bstrPath.m_str);
+            }
+            continue;
+        }
+        const LLDError lCode = pass(bstrPath);
+        if (lCode != LLD_SUCCESS) {
+            return lCode;
+        }
+    } while (input.GoNextMatch());
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
+    LLDError lResult = LLD_SUCCESS;
+    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SetCurrent"));
+    if (trace && IsTracingData(*this)) {
+        trace->SetReturnInt(&lResult);
+    }
+
+    MSXML6StoreBSTR work;
+    CComBSTR bstrSupported;
+    if (!m_Store.GetDocumentXML(bstrSupported) || !work.LoadXML(bstrSupported)) {
+        LogError(u"SetCurrent cannot parse strXML");
+        lResult = LLD_DRIVER_FAILURE;
+        return lResult;
+    }
+    RemoveModuleItems(&work);
+
+    // Refused before the parser sees it: an oversized text is no settings document, and some
+    // shapes of one cost the parser far more than their length.
+    MSXML6StoreBSTR input;
+    if (SysStringLen(strSettings) > kMaxClientSettingsLength || !input.LoadXML(strSettings)) {
+        LogError(u"SetCurrent cannot parse strSettings");
+        lResult = LLD_INVALID_XML;
+        return lResult;
+    }
+
+    LLDError lAdjusted = LLD_SUCCESS;
+    LLDError lCode = ForEachInputMatch(work, input, u"//Enum", true,
+                                       [&](const CComBSTR&) { return MergeEnum(work, input, lAdjusted); });
+    if (lCode == LLD_SUCCESS) {
+        lCode = ForEachInputMatch(work, input, u"//List", true,
+                                  [&](const CComBSTR&) { return MergeList(work, input); });
+    }
+    if (lCode == LLD_SUCCESS) {
+        lCode = ForEachInputMatch(work, input, u"//Range", true, [&](const CComBSTR& bstrPath) {
+            return MergeRange(work, input, bstrPath, lAdjusted);
+        });
+    }
+    if (lCode == LLD_SUCCESS) {
+        lCode = ForEachInputMatch(work, input, u"//Frame", true, [&](const CComBSTR& bstrPath) {
+            return MergeFrame(work, input, bstrPath, lAdjusted);
+        });
+    }
+    if (lCode == LLD_SUCCESS) {
+        lCode = ForEachInputMatch(work, input, u"//Gamma/EightBit", true,
+                                  [&](const CComBSTR&) { return MergeGamma(work, input); });
+    }
+    if (lCode == LLD_SUCCESS) {
+        lCode = ForEachInputMatch(work, input, u"//Matrix/TwelveBitMatrix", true,
+                                  [&](const CComBSTR&) { return MergeMatrix(work, input); });
+    }
+    if (lCode == LLD_SUCCESS) {
+        lCode = ForEachInputMatch(work, input, u"//PrinterEscString", true,
+                                  [&](const CComBSTR&) { return MergePrinterEscString(work, input); });
+    }
+    if (lCode == LLD_SUCCESS) {
+        lCode = ForEachInputMatch(work, input, u"//KeenixStreamRequestOption", false,
+                                  [&](const CComBSTR&) { return MergeStreamRequestOption(work, input); });
+    }
+
+    int iSleepMinutes = 0;
+    int iOffMinutes = 0;
+    bool bHasOffTime = false;
+    if (lCode == LLD_SUCCESS) {
+        lCode = ReadTimeouts(work, iSleepMinutes, bHasOffTime, iOffMinutes);
+    }
+    if (lCode == LLD_SUCCESS) {
+        ForceTrayEjectDirection(work, input, lAdjusted);
+        lCode = CommitMerged(work);
+    }
+    if (lCode != LLD_SUCCESS) {
+        lResult = lCode;
+        return lResult;
+    }
+
+    // Passed on only now, so that a refused change leaves the time-outs with the settings in force.
+    SetPowerSavingTime(iSleepMinutes);
+    if (bHasOffTime) {
+        SetPowerOffTime(iOffMinutes);
+    }
+    lResult = lAdjusted;
+    return lResult;
+}
+
+LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepMinutes, bool& bHasOffTime,
+                                               int& iOffMinutes) {
+    work.GoRoot();
+    if (!work.SelectNode(OutsideStreamRequestOptions(u"//SleepTimeout/Range/Value").c_str())) {
+        LogError(u"SetCurrent failed because cannot find Timeout node in Supported settings");
+        return LLD_DRIVER_FAILURE;
+    }
+    iSleepMinutes = work.GetInt(-1);
+    if (iSleepMinutes < 0) {
+        LogError(u"SetCurrent failed because cannot find Timeout value in Supported settings");
+        return LLD_DRIVER_FAILURE;
+    }
+    work.GoRoot();
+    bHasOffTime = work.SelectNode(OutsideStreamRequestOptions(u"//OffTimeout/Range/Value").c_str());
+    if (bHasOffTime) {
+        iOffMinutes = work.GetInt(-1);
+        if (iOffMinutes < 0) {
+            LogError(u"SetCurrent failed because cannot find Timeout value in Supported settings");
+            return LLD_DRIVER_FAILURE;
+        }
+    }
+    return LLD_SUCCESS;
+}
+
+// With two document sources in use and the chosen one ejecting to the back, the tray ejects to the
+// front.
+void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, SettingsStore& input,
+                                                      LLDError& lResult) {
+    input.GoRoot();
+    if (!input.SelectNode(u"//Item[@Name=\"DocumentSource\"][@IsSet=\"true\"]")) {
+        return;
+    }
+    CScopedStorePosition firstSource(input);
+    if (!input.GoNextMatch()) {
+        return;
+    }
+    CComBSTR bstrType;
+    if (!input.GetAttribute(u"Type", bstrType)) {
+        return;
+    }
+    if (BstrView(bstrType) != u"Feeder") {
+        firstSource.Restore();
+    }
+    CComBSTR bstrEject;
+    if (!input.GetTextAt(u"EjectDirection/Enum/Value[@IsCurrent=\"true\"]", bstrEject) ||
+        BstrView(bstrEject) != u"Back") {
+        return;
+    }
+
+    work.GoRoot();
+    const std::u16string strTrayEject =
+        OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"][@ID=\"Tray\"]/EjectDirection/Enum");
+    if (!work.SelectNode(strTrayEject.c_str()) || !work.GoFirstChild()) {
+        return;
+    }
+    for (int iChild = 0; iChild < 2; ++iChild) {
+        CComBSTR bstrText;
+        if (OnElement(work) && work.GetText(bstrText)) {
+            if (BstrView(bstrText) == u"Front" && !AttributeIs(work, u"IsCurrent", u"true")) {
+                work.SetAttribute(u"IsCurrent", u"true");
+                lResult = LLD_VALUE_ADJUSTED;
+            } else if (BstrView(bstrText) == u"Back" && HasAttribute(work, u"IsCurrent")) {
+                work.RemoveAttribute(u"IsCurrent");
+                lResult = LLD_VALUE_ADJUSTED;
+            }
+        }
+        if (!work.GoNextSibling()) {
+            break;
+        }
+    }
+}
+
+LLDError CKRNScannerSettingsBase::CommitMerged(SettingsStore& work) {
+    CComBSTR bstrMerged;
+    work.GetDocumentXML(bstrMerged);
+    CComBSTR bstrPrevious;
+    m_Store.GetDocumentXML(bstrPrevious);
+
+    m_Store.Uninitialize();
+    m_Store.Initialize();
+    if (!m_Store.LoadXML(bstrMerged)) {
+        LogError(u"SetCurrent failed to parse new settings - %s", bstrMerged.m_str);
+        m_Store.LoadXML(bstrPrevious);
+        return LLD_DRIVER_FAILURE;
+    }
+    if (!UpdateCurrent()) {
+        LogError(u"SetCurrent failed because UpdateCurrent() failed");
+        // The current settings and the device records still describe the previous document.
+        m_Store.LoadXML(bstrPrevious);
+        return LLD_DRIVER_FAILURE;
+    }
+    return LLD_SUCCESS;
+}

@@ -1,0 +1,78 @@
+#include "platform/core/ipc/ipc_stream.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include "platform/core/ipc/ipc_fields.h"
+
+namespace platform::ipc {
+namespace {
+
+using FrameLength = std::uint32_t;
+constexpr std::size_t kFrameLengthBytes = sizeof(FrameLength);
+
+} // namespace
+
+StreamResult SendAll(int socket, const void* data, std::size_t size) {
+    const auto* at = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, at, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == EPIPE || errno == ECONNRESET ? StreamResult::Closed : StreamResult::Failed;
+        }
+        at += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return StreamResult::Ok;
+}
+
+StreamResult ReceiveAll(int socket, void* data, std::size_t size) {
+    auto* at = static_cast<std::uint8_t*>(data);
+    std::size_t received = 0;
+    while (received < size) {
+        const ssize_t got = ::recv(socket, at + received, size - received, 0);
+        if (got == 0) {
+            return received == 0 ? StreamResult::Closed : StreamResult::Failed;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return received == 0 && errno == ECONNRESET ? StreamResult::Closed : StreamResult::Failed;
+        }
+        received += static_cast<std::size_t>(got);
+    }
+    return StreamResult::Ok;
+}
+
+StreamResult SendFrame(int socket, std::span<const std::uint8_t> frame, std::size_t maxBytes) {
+    if (frame.size() > maxBytes || frame.size() > std::numeric_limits<FrameLength>::max()) {
+        return StreamResult::Failed;
+    }
+    const std::vector<std::uint8_t> length = Encode(static_cast<FrameLength>(frame.size()));
+    const StreamResult result = SendAll(socket, length.data(), length.size());
+    if (result != StreamResult::Ok) {
+        return result;
+    }
+    return SendAll(socket, frame.data(), frame.size());
+}
+
+StreamResult ReceiveFrame(int socket, std::vector<std::uint8_t>* frame, std::size_t maxBytes) {
+    std::uint8_t prefix[kFrameLengthBytes];
+    if (const StreamResult result = ReceiveAll(socket, prefix, sizeof prefix); result != StreamResult::Ok) {
+        return result;
+    }
+    FrameLength length = 0;
+    if (!Decode(prefix, length) || length > maxBytes) {
+        return StreamResult::Failed;
+    }
+    frame->resize(length);
+    const StreamResult result = ReceiveAll(socket, frame->data(), frame->size());
+    return result == StreamResult::Closed ? StreamResult::Failed : result;
+}
+
+} // namespace platform::ipc

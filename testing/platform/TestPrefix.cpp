@@ -1,0 +1,34 @@
+#include "testing/platform/TestPrefix.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/core/prefix.h"
+#include "testing/platform/AdministratorPins.h"
+
+namespace testing_support {
+
+std::string MakeFreshPrefix(std::string* previous) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "krn-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    std::string replaced = platform::SetPrefixFolder(pattern);
+    // Tests seed HKLM as an installation would: the prefix's creator administers it.
+    WriteAdministratorPins(PinLine("user", ::getuid(), platform::AdministratorKind::Elevated));
+    if (previous != nullptr) {
+        *previous = std::move(replaced);
+    }
+    return pattern;
+}
+
+void RemovePrefix(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+} // namespace testing_support

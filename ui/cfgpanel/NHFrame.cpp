@@ -1,8 +1,0 @@
-#include "ui/cfgpanel/NHFrame.h"
-
-NHFrame::NHFrame(QWidget* pParent) : QFrame(pParent) {}
-
-void NHFrame::mousePressEvent(QMouseEvent* pEvent) {
-    QWidget::mousePressEvent(pEvent);
-    raise();
-}

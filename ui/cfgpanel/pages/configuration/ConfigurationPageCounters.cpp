@@ -1,0 +1,37 @@
+// The page counters' reset buttons: each resets its counter in the scanner between LockScanner
+// and UnlockScanner and shows the new counts.
+#include "ui/cfgpanel/pages/NHScannerQTModule.h"
+
+// The reset's own result is not shown: the new counts tell. Only a failed unlock is reported.
+void NHScannerQTModule::ResetButton(const std::u16string& strCounterName, ULONG ulValue) {
+    const LockedControlResult result =
+        ControlUnderLock(KRNHAL_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/" + strCounterName, ulValue);
+    if (!result.bLocked) {
+        return;
+    }
+    if (result.hrUnlock != S_OK) {
+        ShowCriticalBox(tr("No connection with device"));
+        return;
+    }
+    GetScannerInfo();
+}
+
+// The driver refuses to reset the total-pages count; the button stays hidden in both modes.
+void NHScannerQTModule::on_m_btnScnrCfgAdfCtReset_clicked(bool) {
+    ResetButton(u"ADFSimplexCount", 0);
+    ReportSettingsChanged();
+}
+
+void NHScannerQTModule::on_m_btnScnrCfgRollerCleanCtReset_clicked(bool) {
+    ResetButton(u"ClearRollerScanCount", 0);
+    ReportSettingsChanged();
+}
+
+void NHScannerQTModule::on_m_btnScnrCfgRollerReplaceCtReset_clicked(bool) {
+    ResetButton(u"RollerScanCount", 0);
+    ReportSettingsChanged();
+}
+
+void NHScannerQTModule::ReportSettingsChanged() {
+    static_cast<IOrvModuleBase*>(this)->moduleSettingsHaveChanged(this);
+}

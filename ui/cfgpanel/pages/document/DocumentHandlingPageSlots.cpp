@@ -1,0 +1,215 @@
+// The document-handling page's writers. Check boxes and combo boxes move IsCurrent marks in a
+// freshly fetched supported document and send it at once; the length spin boxes write a number
+// of mils; the sliders queue their change for the 500 ms settings timer.
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSlider>
+
+#include <string>
+
+#include "support/xmlstore/MSXML6StoreSTL.h"
+#include "ui/cfgpanel/module/SettingsDocumentReader.h"
+#include "ui/cfgpanel/module/SettingsStoreRoutines.h"
+#include "ui/cfgpanel/pages/NHScannerQTModule.h"
+
+namespace {
+
+std::u16string SensorValue(const std::u16string& strType, const std::u16string& strChild,
+                           const std::u16string& strValue) {
+    return u"/.//Item[@Name=\"Sensor\"][@Type=\"" + strType + u"\"]/" + strChild + u"/Enum/Value[.=\"" +
+           strValue + u"\"]";
+}
+
+std::u16string Decimal(long long llValue) {
+    const std::string narrow = std::to_string(llValue);
+    return std::u16string(narrow.begin(), narrow.end());
+}
+
+} // namespace
+
+HRESULT NHScannerQTModule::MarkAndSend(MSXML6StoreSTL& store, const std::vector<CurrentMark>& marks,
+                                       bool bNotify) {
+    const HRESULT hr = FetchSupported(store);
+    if (hr != S_OK) {
+        return hr;
+    }
+    for (const CurrentMark& mark : marks) {
+        if (!store.GoRoot() || !store.SelectNode(mark.strXPath.c_str()) ||
+            !store.SetAttribute(u"IsCurrent", mark.bCurrent ? u"true" : u"false")) {
+            return E_FAIL;
+        }
+    }
+    return SendDocument(store, bNotify);
+}
+
+void NHScannerQTModule::SendMarks(const std::vector<CurrentMark>& marks) {
+    MSXML6StoreSTL store;
+    MarkAndSend(store, marks, true);
+}
+
+void NHScannerQTModule::MarkSendAndRefresh(const std::vector<CurrentMark>& marks) {
+    MSXML6StoreSTL store;
+    if (MarkAndSend(store, marks, true) == S_OK && m_pConnector == nullptr) {
+        UpdateDocSettings();
+    }
+}
+
+void NHScannerQTModule::WriteSensorAction(const std::u16string& strType, int iIndex,
+                                          const std::vector<std::u16string>& actions, bool bRefresh) {
+    std::vector<CurrentMark> marks = {{SensorValue(strType, u"IsEnabled", u"On"), iIndex != 0},
+                                      {SensorValue(strType, u"IsEnabled", u"Off"), iIndex == 0}};
+    if (iIndex > 0) {
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            marks.push_back({SensorValue(strType, u"Action", actions[i]), static_cast<int>(i) + 1 == iIndex});
+        }
+    }
+    if (bRefresh) {
+        MarkSendAndRefresh(marks);
+        return;
+    }
+    SendMarks(marks);
+}
+
+void NHScannerQTModule::on_m_chkScnrDocDfd_toggled(bool bChecked) {
+    MarkSendAndRefresh({{SensorValue(u"DFD", u"IsEnabled", u"On"), bChecked},
+                        {SensorValue(u"DFD", u"IsEnabled", u"Off"), !bChecked}});
+}
+
+void NHScannerQTModule::on_m_chkScnrDocDetectDogEar_toggled(bool bChecked) {
+    MarkSendAndRefresh({{SensorValue(u"DogEar", u"IsEnabled", u"On"), bChecked},
+                        {SensorValue(u"DogEar", u"IsEnabled", u"Off"), !bChecked}});
+}
+
+void NHScannerQTModule::on_m_chkScnrDocFeedSpeedControl_toggled(bool bChecked) {
+    MarkSendAndRefresh({{u"/.//ExitSpeedControl/Enum/Value[.=\"On\"]", bChecked},
+                        {u"/.//ExitSpeedControl/Enum/Value[.=\"Off\"]", !bChecked}});
+}
+
+// The host learns of split long documents as a capability, with the setting's path.
+void NHScannerQTModule::on_m_chkScnrDocSplitLongImage_toggled(bool bChecked) {
+    MSXML6StoreSTL store;
+    if (MarkAndSend(store,
+                    {{u"/.//LongDocumentMode/Enum/Value[.='On']", bChecked},
+                     {u"/.//LongDocumentMode/Enum/Value[.='Off']", !bChecked}},
+                    false) != S_OK) {
+        return;
+    }
+    std::u16string strXPath;
+    if (store.GoRoot() && store.SelectNode(u"/.//LongDocumentMode")) {
+        strXPath = BuildNodeXPath(&store, false, true, true, true);
+    }
+    emit moduleSetCapability(this, 0x8087, bChecked ? 1 : 0, QString::fromStdU16String(strXPath), QString());
+}
+
+void NHScannerQTModule::on_m_chkWhiteFromPaper_toggled(bool bChecked) {
+    SendMarks(
+        {{u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"On\"]",
+          bChecked},
+         {u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"Off\"]",
+          !bChecked}});
+}
+
+void NHScannerQTModule::on_m_cbxScnrDocControlSheetAction_currentIndexChanged(int iIndex) {
+    WriteSensorAction(u"ControlSheet", iIndex, {u"IncludeContinue", u"ExcludeContinue"}, false);
+}
+
+void NHScannerQTModule::on_m_cbxScnrDocSeparationSheetAction_currentIndexChanged(int iIndex) {
+    WriteSensorAction(u"SeparationSheet", iIndex,
+                      {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"}, false);
+}
+
+void NHScannerQTModule::on_m_cbxScnrDocPatchCodesAction_currentIndexChanged(int iIndex) {
+    WriteSensorAction(u"PatchCode", iIndex, {u"IncludeContinue", u"ExcludeContinue"}, true);
+}
+
+void NHScannerQTModule::on_m_cbxScnrDocSpeed_currentIndexChanged(int iIndex) {
+    SendMarks({{u"/.//PaperHandling/Enum/Value[.=\"Normal\"]", iIndex == 0},
+               {u"/.//PaperHandling/Enum/Value[.=\"Fragile\"]", iIndex == 1}});
+}
+
+void NHScannerQTModule::on_m_cbxScnrDocSearchDirectionVertHoriz_currentIndexChanged(int iIndex) {
+    SendMarks({{SensorValue(u"PatchCode", u"PatchDirection", u"Horizontal"), iIndex == 0},
+               {SensorValue(u"PatchCode", u"PatchDirection", u"Vertical"), iIndex == 1}});
+}
+
+void NHScannerQTModule::on_m_cbxScnrDocSearchDirectionFwdBack_currentIndexChanged(int iIndex) {
+    SendMarks({{SensorValue(u"PatchCode", u"PatchSearch", u"Forward"), iIndex == 0},
+               {SensorValue(u"PatchCode", u"PatchSearch", u"Reverse"), iIndex == 1}});
+}
+
+void NHScannerQTModule::WriteLength(const std::u16string& strXPath, double dValue) {
+    MSXML6StoreSTL store;
+    if (FetchSupported(store) != S_OK || !store.SelectNode(strXPath.c_str())) {
+        return;
+    }
+    const ULONG ulMils = toMils(dValue, m_RulerUnits);
+    if (!store.SetText(Decimal(ulMils).c_str())) {
+        return;
+    }
+    SendDocument(store, true);
+}
+
+void NHScannerQTModule::on_m_spnScnrDocDetectDogEarLen_editingFinished() {
+    WriteLength(u"/.//Item[@Name=\"Sensor\"][@Type=\"DogEar\"]/DogEarLength/Range/Value",
+                m_DocUi.m_spnScnrDocDetectDogEarLen->value());
+}
+
+void NHScannerQTModule::on_m_spnScnrDocSplitDocLen_editingFinished() {
+    WriteLength(u"/.//LongDocumentModeLen/Range/Value", m_DocUi.m_spnScnrDocSplitDocLen->value());
+}
+
+void NHScannerQTModule::QueueSliderWrite(const std::u16string& strXPath, int iPosition, bool bSkipUnchanged) {
+    MSXML6StoreSTL store;
+    if (FetchSupported(store) != S_OK) {
+        return;
+    }
+    SettingsDocumentReader reader(store);
+    if (!reader.Select(strXPath)) {
+        return;
+    }
+    const auto minimum = reader.AttributeInt(u"Minimum");
+    const auto maximum = reader.AttributeInt(u"Maximum");
+    const auto step = reader.AttributeInt(u"Step");
+    const auto stored = bSkipUnchanged ? reader.CurrentInt() : std::optional<long long>(0);
+    if (!minimum || !maximum || !step || !stored) {
+        return;
+    }
+    long long llValue = static_cast<long long>(iPosition) * (*step == 0 ? 1 : *step);
+    if (llValue < *minimum) {
+        llValue = *minimum;
+    } else if (llValue > *maximum) {
+        llValue = *maximum;
+    }
+    if (bSkipUnchanged && llValue == *stored) {
+        return;
+    }
+    m_PendingChanges.append(
+        SettingChange{QString::fromStdU16String(strXPath), QString(), QString::number(llValue)});
+    RestartSettingsTimer(kSettingsDelayMs);
+}
+
+void NHScannerQTModule::on_m_sldrScnrDocDfdSens_sliderReleased() {
+    QueueSliderWrite(u"/.//Item[@Name=\"Sensor\"][@Type=\"DFD\"]/Sensitivities/Range/Value",
+                     m_DocUi.m_sldrScnrDocDfdSens->value(), false);
+}
+
+// A drag writes once, on release; keys, clicks on the groove and the wheel write at once.
+void NHScannerQTModule::on_m_sldrScnrDocDfdSens_valueChanged(int) {
+    if (!m_DocUi.m_sldrScnrDocDfdSens->isSliderDown()) {
+        on_m_sldrScnrDocDfdSens_sliderReleased();
+    }
+}
+
+void NHScannerQTModule::on_m_sldrScnrDocPatchCodesThreshold_sliderReleased() {
+    QSlider* const pSlider = m_DocUi.m_sldrScnrDocPatchCodesThreshold;
+    m_DocUi.m_lblScnrDocPatchCodesThresholdVal->setText(QString::number(pSlider->value()));
+    QueueSliderWrite(u"/.//Item[@Name=\"Sensor\"][@Type=\"PatchCode\"]/PatchCodeThreshold/Range/Value",
+                     pSlider->value(), true);
+}
+
+void NHScannerQTModule::on_m_sldrScnrDocPatchCodesThreshold_valueChanged(int iValue) {
+    m_DocUi.m_lblScnrDocPatchCodesThresholdVal->setText(QString::number(iValue));
+    if (!m_DocUi.m_sldrScnrDocPatchCodesThreshold->isSliderDown()) {
+        on_m_sldrScnrDocPatchCodesThreshold_sliderReleased();
+    }
+}

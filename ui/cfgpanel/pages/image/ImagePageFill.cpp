@@ -1,0 +1,267 @@
+// The image page's fill: automatic brightness, smooth lines and text brightness of the feeder's
+// streams from the supported-settings document, and the tool tip that names the setting that
+// blocks an option.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "support/xmlstore/MSXML6StoreSTL.h"
+#include "ui/cfgpanel/module/SettingsDocumentReader.h"
+#include "ui/cfgpanel/module/SettingsStoreRoutines.h"
+#include "ui/cfgpanel/pages/NHScannerQTModule.h"
+
+namespace {
+
+const std::u16string kAdf = u"/.//DocumentSources/List/Item[@Type='ADF']";
+const std::u16string kAdfSetStream =
+    kAdf + u"/.//Item[@Name='ImageSource'][@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
+const std::u16string kAdfStreamQuality = kAdf + u"/.//Item[@Name=\"Stream\"]/ImageQuality";
+const std::u16string kSelectedStreamQuality = u"/.//DocumentSources/List/Item[@IsSelected='true']/.//"
+                                              u"Item[@Name=\"ImageSource\"][@IsSelected='true']/.//"
+                                              u"Item[@Name=\"Stream\"][@IsSelected='true']/ImageQuality";
+const std::u16string kSetStreamQuality =
+    u"/.//DocumentSources/List/Item[@IsSet='true']/.//Item[@Name=\"ImageSource\"][@IsSet='true']/.//"
+    u"Item[@Name=\"Stream\"][@IsSet='true']/ImageQuality";
+const std::u16string kBlockingItem = u"/.//KeenixStreamRequestOption/List/Item";
+
+void Disable(std::initializer_list<QWidget*> widgets, const QString& strTip) {
+    for (QWidget* pWidget : widgets) {
+        pWidget->setEnabled(false);
+        pWidget->setToolTip(strTip);
+    }
+}
+
+} // namespace
+
+QString NHScannerQTModule::KeenixDependenceToTooltip(std::u16string name, std::u16string reason) {
+    static const struct {
+        const char16_t* pszName;
+        const char* pszText;
+    } kBlockers[] = {
+        {u"ImageSourceSettingsMode", QT_TR_NOOP("Select \"Sides identical\" to enable this option")},
+        {u"StreamModes", QT_TR_NOOP("Deselect \"Multi-stream\" to enable this option")},
+        {u"Filters", QT_TR_NOOP("Deselect \"Custom color dropout\" to enable this option")},
+        {u"HoleRemoval", QT_TR_NOOP("Deselect \"Fill margin holes\" to enable this option")},
+        {u"MultiFrames", QT_TR_NOOP("Remove all but one region in the Preview window to enable this option")},
+        {u"WhiteFromPaper",
+         QT_TR_NOOP("Deselect \"Initialize white level from document\" to enable this option")},
+        {u"Resolutions", QT_TR_NOOP("Use resolutions between 100 and 600 to enable this option")},
+        {u"EdgeCleanup", QT_TR_NOOP("Deselect \"Clean up edges\" to enable this option")},
+        {u"AutoColor", QT_TR_NOOP("Deselect \"Automatic\" to enable this option")},
+        {u"BackgroundRemoval", QT_TR_NOOP("Deselect \"Remove background\" to enable this option")},
+        {u"SmoothBackground", QT_TR_NOOP("Deselect \"Smooth background\" to enable this option")},
+        {u"AutoCrop", QT_TR_NOOP("Deselect \"Crop to original\" to enable this option")},
+        {u"Straighten", QT_TR_NOOP("Deselect \"Straighten image\" to enable this option")},
+        {u"Rotations", QT_TR_NOOP("Deselect \"Rotate image\" to enable this option")},
+        {u"DiscardBlankPages", QT_TR_NOOP("Deselect \"Skip blank originals\" to enable this option")},
+        {u"AlternateSides", QT_TR_NOOP("Deselect \"Flip back side\" to enable this option")},
+    };
+    QString strTip = tr("This option is not available with the current settings");
+    for (const auto& blocker : kBlockers) {
+        if (name == blocker.pszName) {
+            strTip = tr(blocker.pszText);
+            break;
+        }
+    }
+    if (reason == u"SplitLongDocLimit") {
+        strTip += tr(". Or deselect \"Split long document\" to enable this option.");
+    } else if (reason == u"OutOfLineLimit") {
+        strTip += tr(". Or decrease the resolution and/or the page length to enable this option.");
+    } else if (reason == u"Resolution") {
+        strTip = tr("Deselect \"Fill margin holes\" or increase the resolution to enable this option");
+    }
+    return strTip + tr("<BR>Or launch the TWAIN help file for additional information.");
+}
+
+void NHScannerQTModule::UpdateImgSettings() {
+    if (!IsImageFormBuilt()) {
+        return;
+    }
+    MSXML6StoreSTL store;
+    if (FetchSupported(store) != S_OK) {
+        return;
+    }
+    SettingsDocumentReader reader(store);
+    Ui::NHScannerQTModuleImagePanel& ui = m_ImageUi;
+    const QString strUnavailable = tr("This option is not available with the current settings");
+
+    // The programmatic changes below must not run the page's writers.
+    std::vector<QSignalBlocker> blockers;
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{
+             ui.m_chkAutoBrightness, ui.m_chkSmoothLines, ui.m_lblSmoothLinesPixelType,
+             ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern, ui.m_cbxSmoothLinesPattern,
+             ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin, ui.m_sldrASBrightness,
+             ui.m_pxmASBrightnessMax}) {
+        blockers.emplace_back(pWidget);
+    }
+
+    // The blocking item's tool tip, when the stream names one.
+    auto blockingTip = [&]() -> std::optional<QString> {
+        if (!reader.Select(kBlockingItem)) {
+            return std::nullopt;
+        }
+        return KeenixDependenceToTooltip(reader.Attribute(u"Name").value_or(u""),
+                                         reader.Attribute(u"Reason").value_or(u""));
+    };
+
+    // Automatic brightness.
+    QCheckBox* const pAuto = ui.m_chkAutoBrightness;
+    const QString strSplitTip = tr("Deselect \"Split long document\" to enable this option");
+    const std::u16string strAutoBrightness = kAdfStreamQuality + u"/AutoBrightness";
+    const long long llPageLength = reader.Int(kAdfSetStream + u"/.//Frame/Length", 0);
+    const long long llResolution =
+        reader.Int(kAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
+    if (!reader.Exists(kAdf + u"/.//LongDocumentMode/.//Value[@IsCurrent='true'][.='Off']")) {
+        pAuto->setChecked(false);
+        Disable({pAuto}, strSplitTip);
+    } else if (!reader.Select(strAutoBrightness)) {
+        Disable({pAuto}, strSplitTip);
+    } else if (const PageLengthLimit limit = ReadPageLengthLimit(reader, llResolution);
+               limit.Exceeded(llPageLength)) {
+        Disable({pAuto}, limit.bFromLines
+                             ? tr("Decrease the resolution and/or the page length to enable this option")
+                             : tr("This option is not available when the page length exceeds 14 inches"));
+        pAuto->setChecked(false);
+    } else if (const auto state = reader.Text(strAutoBrightness + u"/Enum/Value[@IsCurrent=\"true\"]");
+               !state) {
+        Disable({pAuto}, strSplitTip);
+    } else {
+        pAuto->setChecked(*state == u"On");
+        if (reader.Choices(strAutoBrightness + u"/Enum") == 1) {
+            Disable({pAuto}, tr("This option cannot be changed"));
+        } else {
+            pAuto->setEnabled(true);
+            pAuto->setToolTip(
+                tr("Automatically adjust the overall lightness or darkness of the image.<br/>Turning "
+                   "this feature on will disable custom brightness, contrast, gamma correction, white "
+                   "level, and black level."));
+        }
+    }
+
+    // Smooth lines.
+    QCheckBox* const pSmooth = ui.m_chkSmoothLines;
+    const std::initializer_list<QWidget*> smoothParts = {
+        ui.m_lblSmoothLinesPixelType, ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern,
+        ui.m_cbxSmoothLinesPattern};
+    auto enableSmoothParts = [&](bool bEnabled) {
+        for (QWidget* pWidget : smoothParts) {
+            pWidget->setEnabled(bEnabled);
+        }
+    };
+    if (!reader.Exists(kAdfStreamQuality + u"/SmoothLine")) {
+        pSmooth->hide();
+        for (QWidget* pWidget : smoothParts) {
+            pWidget->hide();
+        }
+    } else {
+        if (!reader.Exists(kSelectedStreamQuality + u"/SmoothLine")) {
+            pSmooth->setEnabled(false);
+            enableSmoothParts(false);
+            pSmooth->setToolTip(tr("Select \"Black & White\" to enable this option"));
+        } else if (reader.Select(kSetStreamQuality + u"/SmoothLine")) {
+            const std::u16string strPath = BuildNodeXPath(&store, false, true, true, true);
+            if (const auto state = reader.Text(strPath + u"/IsEnabled/Enum/Value[@IsCurrent=\"true\"]")) {
+                pSmooth->setChecked(*state == u"On");
+                pSmooth->setEnabled(true);
+                if (pSmooth->isChecked()) {
+                    if (const auto pattern = reader.Text(strPath + u"/SmoothLinePattern/Range/Value")) {
+                        const long long llPattern = LeadingInteger(*pattern);
+                        ui.m_cbxSmoothLinesPattern->setCurrentIndex(llPattern == 2 ? 1 : 0);
+                    }
+                    const std::u16string strPixels =
+                        reader.Text(strPath + u"/SmoothLinePixelType/Enum/Value[@IsCurrent='true']")
+                            .value_or(u"");
+                    ui.m_cbxSmoothLinesPixelType->setCurrentIndex(strPixels == u"White"  ? 1
+                                                                  : strPixels == u"Both" ? 2
+                                                                                         : 0);
+                }
+                enableSmoothParts(pSmooth->isChecked());
+                pSmooth->setToolTip(tr("Clean up the edges of straight lines"));
+            } else {
+                pSmooth->setEnabled(false);
+                enableSmoothParts(false);
+                pSmooth->setToolTip(tr("This option cannot be changed"));
+            }
+        } else {
+            pSmooth->setToolTip(blockingTip().value_or(strUnavailable));
+            pSmooth->setEnabled(false);
+            enableSmoothParts(false);
+        }
+        if (ui.m_lblSmoothLinesPattern->isEnabled()) {
+            ui.m_lblSmoothLinesPattern->setToolTip(tr("Select the number of pixels to be removed"));
+            ui.m_cbxSmoothLinesPattern->setToolTip(tr("Select the number of pixels to be removed"));
+            ui.m_lblSmoothLinesPixelType->setToolTip(tr("Select the color of the pixels to be removed"));
+            ui.m_cbxSmoothLinesPixelType->setToolTip(tr("Select the color of the pixels to be removed"));
+        } else {
+            for (QWidget* pWidget : smoothParts) {
+                pWidget->setToolTip(tr("Select \"Smooth lines\" to enable this option"));
+            }
+        }
+    }
+
+    // Text brightness.
+    QSlider* const pBrightness = ui.m_sldrASBrightness;
+    const std::initializer_list<QWidget*> brightnessLabels = {
+        ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin, ui.m_pxmASBrightnessMax};
+    auto setGroup = [&](const QString& strTip, bool bEnabled) {
+        for (QWidget* pWidget : brightnessLabels) {
+            pWidget->setToolTip(strTip);
+            pWidget->setEnabled(bEnabled);
+        }
+        pBrightness->setToolTip(strTip);
+        pBrightness->setEnabled(bEnabled);
+    };
+    const QString strBitDepthTip =
+        tr("Select \"Black & White\" and a threshold with dithering option in the Bit "
+           "depth reduction list to enable this option");
+    const std::u16string strSelectedTextAndGraphics =
+        kSelectedStreamQuality +
+        u"/BitDepthReductions/Enum/Value[@IsCurrent=\"true\"][contains(.,'TextAndGraphics')]";
+    const std::u16string strSelectedBrightness =
+        kSelectedStreamQuality + u"/AutoSeparationCharBrightness/Range/Value";
+    if (!reader.Exists(kAdfStreamQuality + u"/AutoSeparationCharBrightness")) {
+        pBrightness->hide();
+        for (QWidget* pWidget : brightnessLabels) {
+            pWidget->hide();
+        }
+    } else if (reader.Select(kSetStreamQuality + u"/AutoSeparationCharBrightness/Range/Value")) {
+        const auto minimum = reader.AttributeInt(u"Minimum");
+        const auto maximum = reader.AttributeInt(u"Maximum");
+        const auto step = reader.AttributeInt(u"Step");
+        const auto value = reader.CurrentInt();
+        if (!minimum || !maximum || !step || !value) {
+            setGroup(strUnavailable, false);
+        } else if (reader.Exists(strSelectedTextAndGraphics) && reader.Exists(strSelectedBrightness)) {
+            const long long llStep = *step == 0 ? 1 : *step;
+            pBrightness->setRange(static_cast<int>(*minimum / llStep), static_cast<int>(*maximum / llStep));
+            pBrightness->setSingleStep(1);
+            pBrightness->setPageStep(1);
+            pBrightness->setValue(static_cast<int>(*value / llStep));
+            // A range of one value has no percentage; it sits at the bottom.
+            const long long llPercent =
+                *maximum != *minimum ? (*value - *minimum) * 100 / (*maximum - *minimum) : 0;
+            ui.m_lblASBrightnessVal->setText(QStringLiteral("%1%").arg(llPercent));
+            setGroup(*maximum == *minimum
+                         ? tr("This option cannot be adjusted")
+                         : tr("Adjust the overall lightness or darkness of the document's text "
+                              "region"),
+                     true);
+        } else {
+            setGroup(strBitDepthTip, false);
+        }
+    } else {
+        std::optional<QString> tip = blockingTip();
+        if (!tip) {
+            tip = !reader.Exists(strSelectedTextAndGraphics) || !reader.Exists(strSelectedBrightness)
+                      ? strBitDepthTip
+                      : strUnavailable;
+        }
+        setGroup(*tip, false);
+    }
+}
