@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lld/device/LogLevelChecks.h"
+#include "platform/win32.h"
 
 // The low 32 bits of a pointer, for the "0x%08X" of the trace lines.
 inline unsigned TracePointer(const void* pValue) {

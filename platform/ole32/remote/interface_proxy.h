@@ -69,8 +69,8 @@ struct MethodCodec<Interface, Method, std::tuple<Directions...>, std::tuple<P...
     static_assert(sizeof...(Directions) == sizeof...(P), "one direction for each parameter");
 
     static HRESULT Serve(Interface* object, MarshalReader& in, MarshalWriter& out) {
-        std::tuple<typename Param<Directions, P>::Slot...> slots;
-        return ServeWith(object, in, out, slots, std::index_sequence_for<P...>{});
+        std::tuple<typename Param<Directions, P>::Slot...> params;
+        return ServeWith(object, in, out, params, std::index_sequence_for<P...>{});
     }
 
     static HRESULT Forward(RemoteInterfaceProxy& proxy, std::uint32_t slot, P... arguments) {
@@ -93,14 +93,14 @@ struct MethodCodec<Interface, Method, std::tuple<Directions...>, std::tuple<P...
 
 private:
     template <class Slots, std::size_t... Is>
-    static HRESULT ServeWith(Interface* object, MarshalReader& in, MarshalWriter& out, Slots& slots,
+    static HRESULT ServeWith(Interface* object, MarshalReader& in, MarshalWriter& out, Slots& params,
                              std::index_sequence<Is...>) {
-        if (!(std::get<Is>(slots).Read(in) && ...) || !in.Complete()) {
+        if (!(std::get<Is>(params).Read(in) && ...) || !in.Complete()) {
             return RPC_X_BAD_STUB_DATA_HR;
         }
-        const HRESULT result = (object->*Method)(std::get<Is>(slots).Argument()...);
+        const HRESULT result = (object->*Method)(std::get<Is>(params).Argument()...);
         out.PutU32(static_cast<std::uint32_t>(result));
-        if (!(std::get<Is>(slots).Write(out) && ...) || out.TooLarge()) {
+        if (!(std::get<Is>(params).Write(out) && ...) || out.TooLarge()) {
             return RPC_X_BAD_STUB_DATA_HR;
         }
         return S_OK;

@@ -15,7 +15,6 @@
 // Exits 0; 1 when no scanner or driver key is there or the stack cannot be set up; 2 for bad
 // arguments or no display; 3 when the HAL cannot be created or the open is refused; 4 when the
 // panel does not load.
-// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNPipeline.h"
 #include "platform/core/prefix.h"

@@ -1,5 +1,3 @@
-// The page manager brings the platform's COM headers, which come before Qt's, whose "slots"
-// keyword they would not survive.
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 #include "ui/cfgpanel/propsheet/HWPropPageManager.h"
 

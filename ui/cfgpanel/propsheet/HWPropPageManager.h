@@ -3,7 +3,6 @@
 // open pages and the one HAL that all pages share.
 #pragma once
 
-// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
 #include "interfaces/KRNHAL.h"
 #include "platform/comsupp/com_ptr.h"
 #include "platform/win32.h"

@@ -1,6 +1,5 @@
 #include "ui/cfgpanel/propsheet/QWinWidget.h"
 
-// The platform's window headers come before Qt's, whose "slots" keyword they would not survive.
 #include "platform/user32/window_records.h"
 
 #include <QShowEvent>

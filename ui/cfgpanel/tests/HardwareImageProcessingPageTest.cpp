@@ -1,7 +1,6 @@
 // The hardware image-processing page: its ten switches filled from HWProps.ini, what each kind of
 // user may change, an Apply that writes the switches only for a page that was changed, and the
 // page window of a property sheet round the whole form.
-// The platform's window headers come before Qt's, whose "slots" keyword they would not survive.
 #include "platform/user32/window_records.h"
 #include "ui/cfgpanel/propsheet/HWPropPageManager.h"
 #include "ui/cfgpanel/propsheet/QWinWidget.h"

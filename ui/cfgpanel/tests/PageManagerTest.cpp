@@ -1,7 +1,6 @@
 // The page manager on its own, in a process whose Qt application it did not make, over a fake
 // HAL: the page indexes it refuses, the page names, which page of two with one index goes
 // first, the HAL's refused open and its close with the last page.
-// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
 #include "platform/user32/window_records.h"
 #include "platform/win32.h"
 #include "testing/hal/FakeKRNHAL.h"

@@ -4,7 +4,6 @@
 // test's own client of the service.
 #pragma once
 
-// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
 #include "interfaces/KRNHAL.h"
 #include "platform/win32.h"
 

@@ -3,7 +3,6 @@
 // Drivers page's resource tree registered only while that application lives, English forced,
 // and the plug-in module's pages compared with the forms' source texts. Each page is saved as a
 // picture for a person to check that the longer languages fit.
-// The platform's COM headers come before Qt's, whose "slots" keyword they would not survive.
 #include "platform/core/prefix.h"
 #include "platform/user32/window_records.h"
 #include "platform/win32.h"
