@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks the include directions, sets everything up, builds with AddressSanitizer and
+# Checks the include directions, sets everything up, checks the layout of the code, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole test suite. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/check-layers.sh"
 "$root/scripts/setup.sh" build-test -DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+bash "$root/scripts/check-format.sh"
 # GCC 12's sanitizer runtime misreads some dynamic TLS blocks as an old glibc layout in its
 # __tls_get_addr interceptor, and the leak checker's tracer then crashes at exit now and then
 # ("Tracer caught signal 11") in a process that passed. Not intercepting it avoids that.
