@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the include directions, sets everything up, checks the layout of the code, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite. Exits non-zero when anything fails.
+# Checks the include directions, sets everything up, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, checks the layout of the code and runs the whole test suite. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/check-layers.sh"
