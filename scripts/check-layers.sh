@@ -2,7 +2,8 @@
 # Checks that every #include runs with the layering:
 #   platform <- support <- lld (device <- settings <- core) <- hal <- ui, buttonhal;
 #   sim uses only the platform; interfaces/ (definitions shared between modules) only the platform.
-# testing/hal/ (the fake HAL over the real settings engine) is built on support/ and lld/.
+# testing/hal/ (the fake HAL over the real settings engine) is built on support/ and lld/;
+# testing/stack/ (which lays and loads the deliverables) binds scanlld through interfaces/.
 # Tests may also use testing/ (the platform's tests not testing/support/, which is built on
 # support/), the driver's tests the simulated scanner, the support library's and the panel's
 # tests the stand-ins they install; nothing outside a tests folder reaches into one or into
@@ -56,6 +57,7 @@ allowed_for() {
     testing/support/*)  allowed="platform/ interfaces/ support/ testing/" ;;
     testing/hal/*)      allowed="platform/ interfaces/ support/ lld/ testing/" ;;
     testing/sim/*)      allowed="platform/ sim/ testing/" ;;
+    testing/stack/*)    allowed="platform/ interfaces/ testing/" ;;
     testing/*)          allowed="platform/ testing/" ;;
     *)                  allowed="" ;;
   esac

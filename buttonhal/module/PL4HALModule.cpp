@@ -9,8 +9,7 @@
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/class_factory.h"
 #include "platform/winapi/guid.h"
-
-#define PL4HAL_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/winapi/module_export.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ HRESULT UnregisterModule() {
 
 } // namespace
 
-PL4HAL_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+KRN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GuardHresult([&] {
         return platform::GetModuleClassObject(rclsid, CLSID_Scanner_QL8872,
                                               &platform::ComObject<CQL8872_Scanner>::Create, &ModuleLocks(),
@@ -84,19 +83,19 @@ PL4HAL_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* pp
     });
 }
 
-PL4HAL_EXPORT HRESULT DllCanUnloadNow() {
+KRN_EXPORT HRESULT DllCanUnloadNow() {
     return ModuleLocks().Count() == 0 ? S_OK : S_FALSE;
 }
 
-PL4HAL_EXPORT HRESULT DllRegisterServer() {
+KRN_EXPORT HRESULT DllRegisterServer() {
     return platform::GuardHresult([] { return RegisterModule(); });
 }
 
-PL4HAL_EXPORT HRESULT DllUnregisterServer() {
+KRN_EXPORT HRESULT DllUnregisterServer() {
     return platform::GuardHresult([] { return UnregisterModule(); });
 }
 
-PL4HAL_EXPORT HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine) {
+KRN_EXPORT HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine) {
     return platform::GuardHresult([&] {
         if (platform::IsPerUserInstallSwitch(pszCmdLine)) {
             AtlSetPerUserRegistration(true);

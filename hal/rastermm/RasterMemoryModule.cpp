@@ -9,8 +9,7 @@
 #include "platform/atl/registrar.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/class_factory.h"
-
-#define RASTERMM_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/winapi/module_export.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ HRESULT RunScript(bool doRegister) {
 
 } // namespace
 
-RASTERMM_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+KRN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     using platform::ComObject;
     if (IsEqualCLSID(rclsid, CLSID_RasterBlocks)) {
         return platform::GetModuleClassObject(rclsid, CLSID_RasterBlocks,
@@ -70,14 +69,14 @@ RASTERMM_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* 
                                           &rastermm::ModuleLocks(), riid, ppv);
 }
 
-RASTERMM_EXPORT HRESULT DllCanUnloadNow() {
+KRN_EXPORT HRESULT DllCanUnloadNow() {
     return rastermm::ModuleLocks().Count() == 0 ? S_OK : S_FALSE;
 }
 
-RASTERMM_EXPORT HRESULT DllRegisterServer() {
+KRN_EXPORT HRESULT DllRegisterServer() {
     return RunScript(true);
 }
 
-RASTERMM_EXPORT HRESULT DllUnregisterServer() {
+KRN_EXPORT HRESULT DllUnregisterServer() {
     return RunScript(false);
 }

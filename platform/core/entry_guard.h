@@ -1,7 +1,8 @@
-// No C++ exception leaves an entry point of the platform: the body of every call that can throw
-// (it allocates, builds strings or fills containers) runs under one of these guards, which turn
-// the exception into the call's own failure answer. std::bad_alloc is the call's out-of-memory
-// answer; any other exception is a generic failure. The body's return type is the call's.
+// No C++ exception leaves an entry point: the body of every call of the platform, every export of
+// a module and every COM method boundary that can throw (it allocates, builds strings or fills
+// containers) runs under one of these guards, which turn the exception into the call's own failure
+// answer. std::bad_alloc is the call's out-of-memory answer; any other exception is a generic
+// failure. The body's return type is the call's.
 #pragma once
 
 #include <new>
@@ -25,6 +26,21 @@ GuardedResult<Body> GuardAnswer(GuardedResult<Body> outOfMemory, GuardedResult<B
         return outOfMemory;
     } catch (...) {
         return otherwise;
+    }
+}
+
+// Any answer: the body's, or the one given for any exception.
+template <typename Body> GuardedResult<Body> GuardAnswer(GuardedResult<Body> failure, Body&& body) noexcept {
+    return GuardAnswer(failure, failure, std::forward<Body>(body));
+}
+
+// Entries without an answer (a module's attach, an emitter): an exception ends the body and the
+// caller hears nothing of it.
+template <typename Body> void GuardWithoutAnswer(Body&& body) noexcept {
+    static_assert(std::is_void_v<GuardedResult<Body>>, "a call with an answer names its failure");
+    try {
+        body();
+    } catch (...) {
     }
 }
 

@@ -1,4 +1,6 @@
 // A module without entry point and without version record.
-extern "C" __attribute__((visibility("default"))) int PlainValue() {
+#include "platform/winapi/module_export.h"
+
+KRN_EXPORT int PlainValue() {
     return 7;
 }

@@ -1,4 +1,6 @@
 // A module whose resources come from krn_resources() in this folder's CMakeLists.txt.
-extern "C" __attribute__((visibility("default"))) int ResourceModuleValue() {
+#include "platform/winapi/module_export.h"
+
+KRN_EXPORT int ResourceModuleValue() {
     return 11;
 }

@@ -1,12 +1,13 @@
 // A module with an entry point, a version record and a few exports.
 #include "platform/kernel32/loader/modules.h"
+#include "platform/winapi/module_export.h"
 #include "testing/modules/ModuleEvents.h"
 
 namespace {
 HINSTANCE g_instance = nullptr;
 }
 
-extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+KRN_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_instance = instance;
         AppendModuleEvent(u"TESTMOD_EVENTS", u"attach;");
@@ -16,14 +17,14 @@ extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instanc
     return TRUE;
 }
 
-extern "C" __attribute__((visibility("default"))) int TestModValue() {
+KRN_EXPORT int TestModValue() {
     return 42;
 }
 
-extern "C" __attribute__((visibility("default"))) HINSTANCE TestModInstance() {
+KRN_EXPORT HINSTANCE TestModInstance() {
     return g_instance;
 }
 
-extern "C" __attribute__((visibility("default"))) HMODULE TestModOwnModule() {
+KRN_EXPORT HMODULE TestModOwnModule() {
     return platform::ModuleFromAddress(reinterpret_cast<const void*>(&TestModValue));
 }

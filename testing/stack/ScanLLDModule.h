@@ -9,15 +9,11 @@
 #include <string>
 #include <system_error>
 
+#include "interfaces/ScanLLD.h"
 #include "platform/win32.h"
 #include "testing/platform/TestFiles.h"
 
 namespace test_scanlld {
-
-using PFN_CONTROL = int (*)(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
-                            SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, BSTR* pstrResult);
-using PFN_READ = int (*)(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
-                         DWORD* pdwBoundary);
 
 // The maker's common-files folder of the prefix, with its trailing backslash.
 inline std::u16string CommonFilesFolder() {
@@ -58,8 +54,8 @@ public:
             ADD_FAILURE() << "LoadLibraryW(scanlld.dll) failed with " << GetLastError();
             return;
         }
-        Control = reinterpret_cast<PFN_CONTROL>(GetProcAddress(m_hModule, "Control"));
-        Read = reinterpret_cast<PFN_READ>(GetProcAddress(m_hModule, "Read"));
+        Control = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(m_hModule, kLLDControlExport));
+        Read = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(m_hModule, kLLDReadExport));
         if (Control == nullptr || Read == nullptr) {
             ADD_FAILURE() << "scanlld.dll lacks Control or Read";
         }
@@ -75,8 +71,8 @@ public:
     bool IsLoaded() const { return Control != nullptr && Read != nullptr; }
     HMODULE Handle() const { return m_hModule; }
 
-    PFN_CONTROL Control = nullptr;
-    PFN_READ Read = nullptr;
+    PFN_LLD_CONTROL Control = nullptr;
+    PFN_LLD_READ Read = nullptr;
 
 private:
     HMODULE m_hModule = nullptr;

@@ -1,6 +1,6 @@
 #include "tools/krnscan/ScannerDriver.h"
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 
@@ -93,8 +93,8 @@ std::unique_ptr<ScannerDriver> ScannerDriver::Load(const std::string& fallbackHo
         *error = "the driver scanlld.dll cannot be loaded (error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
-    const auto control = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(hModule, "Control"));
-    const auto read = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(hModule, "Read"));
+    const auto control = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(hModule, kLLDControlExport));
+    const auto read = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(hModule, kLLDReadExport));
     if (control == nullptr || read == nullptr) {
         FreeLibrary(hModule);
         *error = "the driver scanlld.dll lacks its Control or Read export";

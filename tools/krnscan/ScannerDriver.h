@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lld/core/module/ScanLLDExports.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/win32.h"
 
 namespace krnscan {

@@ -4,10 +4,12 @@
 // ours, and the programs that link this (the two panel hosts, the panel's locale tests) make,
 // delete and make again application objects as hosts may. Our own leaks are still reported. Full
 // stacks let the plug-in be recognised in every allocation it made.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+#include "platform/winapi/module_export.h"
+
+KRN_EXPORT const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+KRN_EXPORT const char* __lsan_default_suppressions() {
     return "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
 }

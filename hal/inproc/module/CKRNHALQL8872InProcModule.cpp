@@ -11,10 +11,9 @@
 #include "platform/ole32/class_factory.h"
 #include "platform/ole32/remote/proxy_registration.h"
 #include "platform/winapi/guid.h"
+#include "platform/winapi/module_export.h"
 #include "support/diagsink/DiagSinkThread.h"
 #include "support/utilities/ProcessSetup.h"
-
-#define HALINPROC_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -108,7 +107,7 @@ HRESULT UnregisterServer() {
 
 } // namespace
 
-HALINPROC_EXPORT BOOL DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
+KRN_EXPORT BOOL DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
     if (dwReason == DLL_PROCESS_ATTACH) {
         SetModuleInstance(hInstance);
         AddCommonFilesToPath(u"Morvaleen2010");
@@ -116,7 +115,7 @@ HALINPROC_EXPORT BOOL DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
     return TRUE;
 }
 
-HALINPROC_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+KRN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GuardHresult([&] {
         StartDiagSink(u"Morvaleen", u"halinprocHAL");
         return platform::GetModuleClassObject(rclsid, CLSID_KRNHALQL8872InProc, &CKRNHALQL8872InProc::Create,
@@ -124,7 +123,7 @@ HALINPROC_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID*
     });
 }
 
-HALINPROC_EXPORT HRESULT DllCanUnloadNow() {
+KRN_EXPORT HRESULT DllCanUnloadNow() {
     if (ModuleLocks().Count() != 0) {
         return S_FALSE;
     }
@@ -132,15 +131,15 @@ HALINPROC_EXPORT HRESULT DllCanUnloadNow() {
     return S_OK;
 }
 
-HALINPROC_EXPORT HRESULT DllRegisterServer() {
+KRN_EXPORT HRESULT DllRegisterServer() {
     return platform::GuardHresult([] { return RegisterServer(); });
 }
 
-HALINPROC_EXPORT HRESULT DllUnregisterServer() {
+KRN_EXPORT HRESULT DllUnregisterServer() {
     return platform::GuardHresult([] { return UnregisterServer(); });
 }
 
-HALINPROC_EXPORT HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine) {
+KRN_EXPORT HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine) {
     return platform::GuardHresult([&] {
         if (platform::IsPerUserInstallSwitch(pszCmdLine)) {
             AtlSetPerUserRegistration(true);

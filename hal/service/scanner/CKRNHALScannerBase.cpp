@@ -4,7 +4,7 @@
 
 #include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/FuncTrace.h"
 #include "support/utilities/ScopedLock.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/firmware/FirmwareImage.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"

@@ -1,6 +1,6 @@
 #include "lld/core/module/DeviceTable.h"
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/device/LogLevelChecks.h"
 #include "support/log/ApiLogClient.h"
 #include "support/log/FuncTrace.h"

@@ -4,7 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/DeviceTable.h"
 #include "lld/core/module/ModuleCodes.h"
 #include "lld/core/module/ModuleResources.h"

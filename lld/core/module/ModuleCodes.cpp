@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/BaseLLD.h"
 #include "lld/device/access/ScannerEnum.h"
 #include "platform/text/format.h"

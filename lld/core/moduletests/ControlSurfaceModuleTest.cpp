@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ModuleSession.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 
 namespace scanlld_module_tests {
 namespace {

@@ -1,6 +1,6 @@
 #include "ModuleSession.h"
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 
 namespace scanlld_module_tests {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ModuleSession.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "testing/platform/RegistrySeed.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ModuleSession.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 #include "testing/platform/FastClock.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ModuleSession.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "sim/image/TestPattern.h"
 #include "testing/support/ScanSettingsChoice.h"

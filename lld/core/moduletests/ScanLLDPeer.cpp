@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "interfaces/ScanLLD.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "testing/stack/ScanLLDModule.h"
 
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
         test_scanlld::CommonFilesFolder() + u";" + std::u16string(path, length < 8192 ? length : 0);
     SetEnvironmentVariableW(u"Path", newPath.c_str());
     HMODULE hModule = LoadLibraryW(u"scanlld.dll");
-    auto control = reinterpret_cast<test_scanlld::PFN_CONTROL>(GetProcAddress(hModule, "Control"));
+    auto control = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(hModule, kLLDControlExport));
     if (control == nullptr) {
         std::printf("no module\n");
         return 1;
@@ -40,13 +42,14 @@ int main(int argc, char** argv) {
     void* handle = nullptr;
     SIZE_T size = sizeof(handle);
     BSTR result = nullptr;
-    control(nullptr, 0x48000004, device, nullptr, nullptr, 0, &handle, &size, &result);
+    control(nullptr, LLD_CC_OPEN_SCANNER, device, nullptr, nullptr, 0, &handle, &size, &result);
     const LONG opened = CodeOf(result);
     SysFreeString(result);
     LONG locked = opened;
     if (opened == 0) {
         DWORD timeout = 0;
-        control(handle, 0x90000001, nullptr, nullptr, &timeout, sizeof(timeout), nullptr, nullptr, &result);
+        control(handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, &timeout, sizeof(timeout), nullptr, nullptr,
+                &result);
         locked = CodeOf(result);
         SysFreeString(result);
     }
@@ -56,9 +59,9 @@ int main(int argc, char** argv) {
     while (::read(0, &c, 1) > 0) {
     }
     if (opened == 0) {
-        control(handle, 0x80000002, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &result);
+        control(handle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &result);
         SysFreeString(result);
-        control(handle, 0x80000005, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &result);
+        control(handle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &result);
         SysFreeString(result);
     }
     SysFreeString(device);

@@ -1,7 +1,7 @@
 // Read: one chunk of a scan job per call. The first Read of a job prepares the device; every Read
 // then hands the page engine the caller's buffer, counts the lines, describes the chunk in its
 // metadata and applies a control sheet at the end of a page. Errors raised on the way end the job.
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"

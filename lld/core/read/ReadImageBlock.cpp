@@ -5,7 +5,7 @@
 // sheet. A pass that delivers nothing counts; too many in a row end the job.
 #include <algorithm>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/read/BlockRead.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/LogLevelChecks.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/nvdata/DeviceValues.h"

@@ -2,7 +2,8 @@
 // the last prepared scan.
 #include <cstring>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/BaseLLD.h"
 #include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"

@@ -1,6 +1,6 @@
 #include "lld/core/scanner/BaseLLD.h"
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/model/XmlResources.h"

@@ -1,6 +1,6 @@
 // The exclusive-use semaphore: one per device, shared by every process that opens the device, held
 // while an object opens the device and while it is locked.
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/BaseLLD.h"
 #include "lld/device/LogLevelChecks.h"
 #include "platform/advapi32/sddl.h"

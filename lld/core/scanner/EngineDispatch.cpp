@@ -2,7 +2,8 @@
 // the size checks the dispatch makes itself.
 #include <cstring>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "support/log/FuncTrace.h"
 

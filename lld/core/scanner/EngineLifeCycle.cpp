@@ -2,7 +2,7 @@
 // unlock and close.
 #include <cstring>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/ScannerPower.h"
 #include "lld/device/LogLevelChecks.h"

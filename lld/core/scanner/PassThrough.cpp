@@ -1,6 +1,6 @@
 // CKRNEngineLLD::PassThrough: a raw command of the caller's, carried by the command transport with
 // the caller's data phase.
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/PassThroughCommand.h"
 #include "lld/device/LogLevelChecks.h"

@@ -2,7 +2,7 @@
 // copies and handed to the settings object; and the draining of its panel key events.
 #include <cstring>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/LogLevelChecks.h"

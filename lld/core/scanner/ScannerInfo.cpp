@@ -1,6 +1,6 @@
 // GetScannerInfoString: the KRNScanner text, with the timers, counters and capabilities read from
 // the device when the object holds it, else from the process-wide copies.
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/ScannerInfoText.h"
 #include "lld/device/LogLevelChecks.h"

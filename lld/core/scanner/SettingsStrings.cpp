@@ -1,6 +1,6 @@
 // The settings documents of the scanner object, the power timers written through when a client's
 // settings change them, and the end of a job.
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/LogLevelChecks.h"
 #include "lld/settings/nvdata/DeviceValues.h"

@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <string>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/OutValue.h"
 #include "lld/core/surface/ButtonEvents.h"

@@ -2,7 +2,7 @@
 // caller's image.
 #include <vector>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/surface/OperationChecks.h"
 #include "lld/core/surface/SplashImage.h"

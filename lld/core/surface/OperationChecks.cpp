@@ -1,6 +1,6 @@
 #include "lld/core/surface/OperationChecks.h"
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/device/LogLevelChecks.h"
 
 LLDError RequireLocked(CKRNEngineLLD& lld, const WCHAR* pszOperation) {

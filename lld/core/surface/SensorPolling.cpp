@@ -2,7 +2,7 @@
 // and between the pages of a scan.
 #include <string>
 
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/OutValue.h"
 #include "lld/device/LogLevelChecks.h"

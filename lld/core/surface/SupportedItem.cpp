@@ -1,6 +1,6 @@
 // The look-up that the control-surface operations share: the item a caller's XPath names in the
 // model's supported-settings document.
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/LogLevelChecks.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"

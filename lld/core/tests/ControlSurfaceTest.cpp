@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/surface/ButtonEvents.h"
 #include "lld/core/surface/SplashImage.h"
 #include "platform/kernel32/loader/resources.h"

@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 #include "CoreFixture.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ExportedInterface.h"
 
 namespace lld_core_tests {

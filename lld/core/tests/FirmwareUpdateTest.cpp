@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "platform/oleaut32/bstr.h"
 #include "sim/device/Identity.h"
 #include "sim/engine/Faults.h"

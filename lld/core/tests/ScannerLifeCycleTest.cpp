@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "testing/platform/RegistrySeed.h"
 

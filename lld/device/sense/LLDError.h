@@ -1,25 +1,10 @@
-// LLDError: the low-level driver's result code, and the fixed English message of each code that
-// has one. 0 success, 1 to 75 device and job conditions (mostly derived from sense data: the sense
-// table, SenseTable.cpp, says which triple gives which), 0x8000 to 0x800C driver conditions.
+// The fixed English message of each of the driver's result codes (LLDError) that has one. Of the
+// device and job conditions, 1 to 75, the sense table (SenseTable.cpp) says which sense triple
+// gives which.
 #pragma once
 
+#include "interfaces/ScanLLDResults.h"
 #include "platform/winapi/types.h"
-
-using LLDError = LONG;
-
-// The codes the driver's own code answers with.
-constexpr LLDError LLD_SUCCESS = 0;
-constexpr LLDError LLD_UNKNOWN_ERROR = 1;
-constexpr LLDError LLD_CANNOT_CONNECT = 0x8000;
-constexpr LLDError LLD_TIMEOUT_EXPIRED = 0x8001;
-// A malformed supported-settings document, or a store that failed.
-constexpr LLDError LLD_DRIVER_FAILURE = 0x8002;
-// A malformed client document.
-constexpr LLDError LLD_INVALID_XML = 0x8004;
-// A malformed gamma table or colour matrix.
-constexpr LLDError LLD_INVALID_XML_VALUE = 0x8006;
-// Accepted, with at least one value replaced or marked by the engine.
-constexpr LLDError LLD_VALUE_ADJUSTED = 0x800C;
 
 struct LLDErrorMessage {
     LLDError code;

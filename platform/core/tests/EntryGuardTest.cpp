@@ -84,6 +84,21 @@ long long Answer(Outcome o) {
         return 7;
     });
 }
+long long OneAnswer(Outcome o) {
+    return platform::GuardAnswer(-3, [&] {
+        Happen(o);
+        return 7;
+    });
+}
+// 1 when the body ran to its end, 0 when the guard ended it.
+long long Silent(Outcome o) {
+    long long finished = 0;
+    platform::GuardWithoutAnswer([&] {
+        Happen(o);
+        finished = 1;
+    });
+    return finished;
+}
 
 constexpr long long kInvalid = -1;
 const long long kHandleValue = 0x40;
@@ -112,6 +127,12 @@ TEST(EntryGuard, EachFormAnswersTheBodyOrItsFailureWithoutThrowing) {
         {"answer", Outcome::Answers, Answer, 7, kUntouched},
         {"answer", Outcome::RunsOutOfMemory, Answer, -1, kUntouched},
         {"answer", Outcome::ThrowsOther, Answer, -2, kUntouched},
+        {"one answer", Outcome::Answers, OneAnswer, 7, kUntouched},
+        {"one answer", Outcome::RunsOutOfMemory, OneAnswer, -3, kUntouched},
+        {"one answer", Outcome::ThrowsOther, OneAnswer, -3, kUntouched},
+        {"no answer", Outcome::Answers, Silent, 1, kUntouched},
+        {"no answer", Outcome::RunsOutOfMemory, Silent, 0, kUntouched},
+        {"no answer", Outcome::ThrowsOther, Silent, 0, kUntouched},
     };
     for (const GuardCase& c : cases) {
         SetLastError(kUntouched);

@@ -1,5 +1,6 @@
 #include "platform/ole32/remote/channel_requests.h"
 
+#include "platform/core/entry_guard.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/registered_classes.h"
@@ -84,11 +85,9 @@ ChannelReply ChannelRequests::ServeCall(const ChannelPeer& peer, const ChannelRe
         t_callExports = &m_exports;
         const ComCallScope scope(ComCaller{static_cast<DWORD>(peer.processId), peer.userId, peer.socket},
                                  peer.id);
-        try {
-            status = entry.callStub(pointer, header.slot, body, out);
-        } catch (...) {
-            status = RPC_E_SERVERFAULT;
-        }
+        // Whatever the method raised, out of memory included, reaches the client as a server fault.
+        status =
+            GuardAnswer(RPC_E_SERVERFAULT, [&] { return entry.callStub(pointer, header.slot, body, out); });
         t_callExports = outer;
     }
     object->Release();

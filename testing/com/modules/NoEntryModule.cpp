@@ -1,4 +1,6 @@
 // A module registered as a server that exports no DllGetClassObject.
-extern "C" __attribute__((visibility("default"))) int NoEntryValue() {
+#include "platform/winapi/module_export.h"
+
+KRN_EXPORT int NoEntryValue() {
     return 3;
 }

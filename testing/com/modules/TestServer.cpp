@@ -6,9 +6,8 @@
 #include "platform/kernel32/environment.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/class_factory.h"
+#include "platform/winapi/module_export.h"
 #include "testing/com/modules/TestCounter.h"
-
-#define TEST_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -51,7 +50,7 @@ HRESULT RunScript(bool doRegister) {
 
 } // namespace
 
-TEST_SERVER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+KRN_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_instance = instance;
         NoteEvent(u"attach;");
@@ -61,24 +60,24 @@ TEST_SERVER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-TEST_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+KRN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GetModuleClassObject(rclsid, CLSID_TestCounter,
                                           &platform::ComObject<CTestCounter>::Create, &g_locks, riid, ppv);
 }
 
-TEST_SERVER_EXPORT HRESULT DllCanUnloadNow() {
+KRN_EXPORT HRESULT DllCanUnloadNow() {
     return g_locks.Count() == 0 ? S_OK : S_FALSE;
 }
 
-TEST_SERVER_EXPORT HRESULT DllRegisterServer() {
+KRN_EXPORT HRESULT DllRegisterServer() {
     return RunScript(true);
 }
 
-TEST_SERVER_EXPORT HRESULT DllUnregisterServer() {
+KRN_EXPORT HRESULT DllUnregisterServer() {
     return RunScript(false);
 }
 
 // How many objects, class objects and server locks the module counts now.
-TEST_SERVER_EXPORT LONG TestServerLocks() {
+KRN_EXPORT LONG TestServerLocks() {
     return g_locks.Count();
 }

@@ -4,8 +4,7 @@
 #include "platform/atl/registrar.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/class_factory.h"
-
-#define LAUNCHER_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/winapi/module_export.h"
 
 namespace {
 
@@ -34,27 +33,27 @@ HRESULT RunScript(bool doRegister) {
 
 } // namespace
 
-LAUNCHER_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+KRN_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_instance = instance;
     }
     return TRUE;
 }
 
-LAUNCHER_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+KRN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GetModuleClassObject(rclsid, CLSID_ConsoleSessionLauncher,
                                           &platform::ComObject<CConsoleSessionLauncher>::Create, &g_locks,
                                           riid, ppv);
 }
 
-LAUNCHER_EXPORT HRESULT DllCanUnloadNow() {
+KRN_EXPORT HRESULT DllCanUnloadNow() {
     return g_locks.Count() == 0 ? S_OK : S_FALSE;
 }
 
-LAUNCHER_EXPORT HRESULT DllRegisterServer() {
+KRN_EXPORT HRESULT DllRegisterServer() {
     return RunScript(true);
 }
 
-LAUNCHER_EXPORT HRESULT DllUnregisterServer() {
+KRN_EXPORT HRESULT DllUnregisterServer() {
     return RunScript(false);
 }

@@ -5,8 +5,7 @@
 #include "platform/atl/module_registration.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/class_factory.h"
-
-#define DIAGCONFIG_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/winapi/module_export.h"
 
 namespace {
 
@@ -37,25 +36,25 @@ platform::ServerLocks& diagconfig::ModuleLocks() {
     return locks;
 }
 
-DIAGCONFIG_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+KRN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GetModuleClassObject(rclsid, CLSID_OrvDiagConfig,
                                           &platform::ComObject<COrvDiagConfig>::Create,
                                           &diagconfig::ModuleLocks(), riid, ppv);
 }
 
-DIAGCONFIG_EXPORT HRESULT DllCanUnloadNow() {
+KRN_EXPORT HRESULT DllCanUnloadNow() {
     return diagconfig::ModuleLocks().Count() == 0 ? S_OK : S_FALSE;
 }
 
-DIAGCONFIG_EXPORT HRESULT DllRegisterServer() {
+KRN_EXPORT HRESULT DllRegisterServer() {
     return RunScript(true);
 }
 
-DIAGCONFIG_EXPORT HRESULT DllUnregisterServer() {
+KRN_EXPORT HRESULT DllUnregisterServer() {
     return RunScript(false);
 }
 
 // For tests: the objects, class objects and server locks the module counts now.
-DIAGCONFIG_EXPORT LONG DiagConfigLocks() {
+KRN_EXPORT LONG DiagConfigLocks() {
     return diagconfig::ModuleLocks().Count();
 }

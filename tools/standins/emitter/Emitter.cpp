@@ -6,11 +6,11 @@
 
 #include "EmitterLog.h"
 #include "interfaces/OrvDiagConfig.h"
+#include "platform/core/entry_guard.h"
 #include "platform/core/prefix.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/text/unicode.h"
-
-#define EMITTER_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/winapi/module_export.h"
 
 namespace {
 
@@ -38,31 +38,35 @@ std::string LogFile() {
     return platform::ToHostPath(std::u16string(emitter::kLogFolder) + name + emitter::kLogExtension);
 }
 
+// One line of the log file: the fields tab-separated, in the order of Emit's arguments.
+void AppendLine(LPWSTR pszCompany, LONG lClass, DWORD dwProcessId, DWORD dwThreadId, LPWSTR pszTimeStamp,
+                LPWSTR pszSource, LPWSTR pszText) {
+    const std::u16string line = Text(pszTimeStamp) + u"\t" + Text(pszCompany) + u"\t" +
+                                platform::Utf8ToUtf16(std::to_string(lClass)) + u"\t" +
+                                platform::Utf8ToUtf16(std::to_string(dwProcessId)) + u"\t" +
+                                platform::Utf8ToUtf16(std::to_string(dwThreadId)) + u"\t" + Text(pszSource) +
+                                u"\t" + Text(pszText) + u"\n";
+    const std::string bytes = platform::Utf16ToUtf8(line);
+    const std::string file = LogFile();
+    if (file.empty()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_fileLock);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    if (std::FILE* out = std::fopen(file.c_str(), "ab")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+}
+
 } // namespace
 
-EMITTER_EXPORT void Emit(LPWSTR pszCompany, LONG lClass, DWORD dwProcessId, DWORD dwThreadId,
-                         LPWSTR pszTimeStamp, LPWSTR pszSource, LPWSTR pszText) {
-    try {
-        const std::u16string line = Text(pszTimeStamp) + u"\t" + Text(pszCompany) + u"\t" +
-                                    platform::Utf8ToUtf16(std::to_string(lClass)) + u"\t" +
-                                    platform::Utf8ToUtf16(std::to_string(dwProcessId)) + u"\t" +
-                                    platform::Utf8ToUtf16(std::to_string(dwThreadId)) + u"\t" +
-                                    Text(pszSource) + u"\t" + Text(pszText) + u"\n";
-        const std::string bytes = platform::Utf16ToUtf8(line);
-        const std::string file = LogFile();
-        if (file.empty()) {
-            return;
-        }
-        std::lock_guard<std::mutex> lock(g_fileLock);
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-        if (std::FILE* out = std::fopen(file.c_str(), "ab")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
-        }
-    } catch (...) {
-        // An emitter never fails its caller.
-    }
+// An emitter never fails its caller.
+KRN_EXPORT void Emit(LPWSTR pszCompany, LONG lClass, DWORD dwProcessId, DWORD dwThreadId, LPWSTR pszTimeStamp,
+                     LPWSTR pszSource, LPWSTR pszText) {
+    platform::GuardWithoutAnswer(
+        [&] { AppendLine(pszCompany, lClass, dwProcessId, dwThreadId, pszTimeStamp, pszSource, pszText); });
 }
 
 // The type check of the export against the system's declaration.

@@ -3,9 +3,8 @@
 
 #include "interfaces/Twain.h"
 #include "platform/kernel32/loader/modules.h"
+#include "platform/winapi/module_export.h"
 #include "tools/standins/twainds/CTestDataSource.h"
-
-#define TESTDS_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -13,7 +12,7 @@ std::unique_ptr<test_twainds::CTestDataSource> g_source;
 
 } // namespace
 
-TESTDS_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+KRN_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_source = std::make_unique<test_twainds::CTestDataSource>();
     } else if (reason == DLL_PROCESS_DETACH) {
@@ -24,8 +23,8 @@ TESTDS_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
 
 // Not noexcept: a test may ask for an exception to leave through here, as a faulty data source's
 // would; the application is expected to catch it.
-TESTDS_EXPORT TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
-                                 TW_MEMREF pData) {
+KRN_EXPORT TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                              TW_MEMREF pData) {
     if (!g_source) {
         g_source = std::make_unique<test_twainds::CTestDataSource>();
     }

@@ -14,12 +14,12 @@ void CLLDBinding::Load(const std::u16string& strLLDName, CLogClient& log) {
         }
         return;
     }
-    auto pfnControl = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(hModule, "Control"));
+    auto pfnControl = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(hModule, kLLDControlExport));
     if (pfnControl == nullptr && FeatureLogs(log, LogEntryError)) {
         log._LogFmtError(u"Failed to import Control function, GetLastError=0x%08X",
                          static_cast<unsigned>(GetLastError()));
     }
-    auto pfnRead = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(hModule, "Read"));
+    auto pfnRead = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(hModule, kLLDReadExport));
     if (pfnRead == nullptr && FeatureLogs(log, LogEntryError)) {
         log._LogFmtError(u"Failed to import Read function, GetLastError=0x%08X",
                          static_cast<unsigned>(GetLastError()));

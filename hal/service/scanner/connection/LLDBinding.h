@@ -4,15 +4,11 @@
 
 #include <string>
 
+#include "interfaces/ScanLLD.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/win32.h"
 
 class CLogClient;
-
-using PFN_LLD_CONTROL = int (*)(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
-                                SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, BSTR* pstrResult);
-using PFN_LLD_READ = int (*)(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut,
-                             BSTR* pstrMetaOut, DWORD* pdwBoundary);
 
 class CLLDBinding {
 public:

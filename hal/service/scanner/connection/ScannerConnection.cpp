@@ -8,7 +8,8 @@
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "support/utilities/ScopedLock.h"
 
 HRESULT CKRNHALScannerBase::OpenCode() {

@@ -5,7 +5,8 @@
 #include "hal/service/scanner/connection/CallerIdentity.h"
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "interfaces/KRNHAL.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "support/log/FuncTrace.h"
 #include "support/utilities/ScopedLock.h"
 

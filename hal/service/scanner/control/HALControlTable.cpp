@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "interfaces/KRNHAL.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/control/VariantArguments.h"
 #include "interfaces/KRNHAL.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "support/log/FuncTrace.h"
 
 namespace {

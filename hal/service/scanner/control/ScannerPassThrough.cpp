@@ -9,7 +9,7 @@
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/control/VariantArguments.h"
 #include "interfaces/KRNHAL.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/events/ButtonEventNames.h"
 #include "hal/service/scanner/events/ButtonThreadControl.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/utilities/MessageWait.h"
 

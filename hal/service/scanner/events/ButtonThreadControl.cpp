@@ -8,7 +8,7 @@
 
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/ScannerLog.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "support/utilities/MessageWait.h"
 #include "support/utilities/ScopedLock.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interfaces/ConsoleLauncher.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/kernel32/os_version.h"
 #include "platform/ole32/apartment.h"

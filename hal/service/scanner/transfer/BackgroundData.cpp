@@ -8,7 +8,7 @@
 #include "hal/service/scanner/connection/LLDBinding.h"
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/transfer/RasterTransfer.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 
 HRESULT CRasterTransfer::ReadBackgroundData() {
     m_bBackgroundRead = true;

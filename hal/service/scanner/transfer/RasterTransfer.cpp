@@ -11,7 +11,7 @@
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/MetaDataHeader.h"
-#include "lld/core/ControlCodes.h"
+#include "interfaces/ScanLLDControlCodes.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/remote/call_context.h"

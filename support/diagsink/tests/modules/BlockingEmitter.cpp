@@ -5,8 +5,7 @@
 #include <mutex>
 
 #include "interfaces/OrvDiagConfig.h"
-
-#define BLOCKEMIT_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/winapi/module_export.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ constexpr auto kHoldLimit = std::chrono::seconds(60);
 
 } // namespace
 
-BLOCKEMIT_EXPORT void Emit(LPWSTR, LONG, DWORD, DWORD, LPWSTR, LPWSTR, LPWSTR) {
+KRN_EXPORT void Emit(LPWSTR, LONG, DWORD, DWORD, LPWSTR, LPWSTR, LPWSTR) {
     std::unique_lock<std::mutex> lock(g_mutex);
     ++g_nCalls;
     ++g_nInside;
@@ -31,21 +30,21 @@ BLOCKEMIT_EXPORT void Emit(LPWSTR, LONG, DWORD, DWORD, LPWSTR, LPWSTR, LPWSTR) {
     g_changed.notify_all();
 }
 
-BLOCKEMIT_EXPORT void SetEmitBlocking(BOOL bBlocking) {
+KRN_EXPORT void SetEmitBlocking(BOOL bBlocking) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_bBlocking = bBlocking != FALSE;
     g_changed.notify_all();
 }
 
 // True once a line is held inside Emit (waits at most the real milliseconds given).
-BLOCKEMIT_EXPORT BOOL WaitEmitHeld(DWORD dwMilliseconds) {
+KRN_EXPORT BOOL WaitEmitHeld(DWORD dwMilliseconds) {
     std::unique_lock<std::mutex> lock(g_mutex);
     return g_changed.wait_for(lock, std::chrono::milliseconds(dwMilliseconds), [] { return g_nInside > 0; })
                ? TRUE
                : FALSE;
 }
 
-BLOCKEMIT_EXPORT LONG EmitHeldCount() {
+KRN_EXPORT LONG EmitHeldCount() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_nInside;
 }

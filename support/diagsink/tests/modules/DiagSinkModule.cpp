@@ -6,28 +6,27 @@
 #include <vector>
 
 #include "platform/kernel32/process/threads.h"
+#include "platform/winapi/module_export.h"
 #include "support/diagsink/DiagSinkThread.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
 #include "support/log/LogInterface.h"
 
-#define DIAGSINKMOD_EXPORT extern "C" __attribute__((visibility("default")))
-
-DIAGSINKMOD_EXPORT void ModuleStartDiagSink(const WCHAR* pszCompany, const WCHAR* pszModule) {
+KRN_EXPORT void ModuleStartDiagSink(const WCHAR* pszCompany, const WCHAR* pszModule) {
     StartDiagSink(pszCompany, pszModule);
 }
 
-DIAGSINKMOD_EXPORT void ModuleStopDiagSink() {
+KRN_EXPORT void ModuleStopDiagSink() {
     StopDiagSink();
 }
 
-DIAGSINKMOD_EXPORT BOOL ModuleHasLogObject() {
+KRN_EXPORT BOOL ModuleHasLogObject() {
     return GetProcessLogObject()->Get() != nullptr ? TRUE : FALSE;
 }
 
 // One line under the feature through the module's log object, whatever its level; false when the
 // module has no log object.
-DIAGSINKMOD_EXPORT BOOL ModuleLogLine(const WCHAR* pszFeature, const WCHAR* pszText) {
+KRN_EXPORT BOOL ModuleLogLine(const WCHAR* pszFeature, const WCHAR* pszText) {
     const CLogObjectHold pLog = GetProcessLogObject()->Hold();
     if (!pLog) {
         return FALSE;
@@ -58,7 +57,7 @@ std::vector<std::thread> g_busyThreads;
 } // namespace
 
 // Threads of the module that log and trace until ModuleStopBusyThreads.
-DIAGSINKMOD_EXPORT void ModuleStartBusyThreads(int nThreads) {
+KRN_EXPORT void ModuleStartBusyThreads(int nThreads) {
     g_bBusyStop = false;
     for (int n = 0; n < nThreads; ++n) {
         g_busyThreads.emplace_back([] {
@@ -70,7 +69,7 @@ DIAGSINKMOD_EXPORT void ModuleStartBusyThreads(int nThreads) {
     }
 }
 
-DIAGSINKMOD_EXPORT void ModuleStopBusyThreads() {
+KRN_EXPORT void ModuleStopBusyThreads() {
     g_bBusyStop = true;
     for (std::thread& thread : g_busyThreads) {
         thread.join();

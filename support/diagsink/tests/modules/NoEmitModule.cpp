@@ -1,6 +1,6 @@
 // A library in the emitter folder that does not export Emit.
-#define NOEMIT_EXPORT extern "C" __attribute__((visibility("default")))
+#include "platform/winapi/module_export.h"
 
-NOEMIT_EXPORT int NotAnEmitter() {
+KRN_EXPORT int NotAnEmitter() {
     return 0;
 }

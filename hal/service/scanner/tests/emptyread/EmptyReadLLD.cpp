@@ -1,6 +1,8 @@
 // A driver module whose Read succeeds without ever delivering a byte: every chunk is empty, in
 // the middle of a two-sided image. Every control code succeeds.
+#include "interfaces/ScanLLD.h"
 #include "platform/win32.h"
+#include "platform/winapi/module_export.h"
 
 namespace {
 
@@ -13,8 +15,7 @@ constexpr char16_t kEmptyChunk[] =
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int Control(void*, DWORD, BSTR, BSTR* pstrOut, void*,
-                                                              SIZE_T, void*, SIZE_T*, BSTR* pstrResult) {
+KRN_EXPORT int Control(void*, DWORD, BSTR, BSTR* pstrOut, void*, SIZE_T, void*, SIZE_T*, BSTR* pstrResult) {
     if (pstrOut != nullptr) {
         *pstrOut = nullptr;
     }
@@ -24,8 +25,7 @@ extern "C" __attribute__((visibility("default"))) int Control(void*, DWORD, BSTR
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int Read(void*, BYTE*, SIZE_T* pstActualSizeOut,
-                                                           BSTR* pstrMetaOut, DWORD* pdwBoundary) {
+KRN_EXPORT int Read(void*, BYTE*, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary) {
     *pstActualSizeOut = 0;
     *pstrMetaOut = SysAllocString(kEmptyChunk);
     *pdwBoundary = 1;

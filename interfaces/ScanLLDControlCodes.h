@@ -1,8 +1,8 @@
-// The LLD control codes that Control takes, their flag bits, and the driver conditions of the
-// driver core that the device and settings layers do not name.
+// The control codes that scanlld.dll's Control takes. The high bits of a code say which of
+// Control's arguments the function needs (a device handle, an input text, an output text, an
+// input buffer, an output buffer); the low bits number the function.
 #pragma once
 
-#include "lld/device/sense/LLDError.h"
 #include "platform/winapi/types.h"
 
 // Flag bits of a control code; the low bits number the function.
@@ -49,10 +49,3 @@ enum LLDControlCode : DWORD {
     LLD_CC_WRITE_TO_LCD = 0x90000023,
     LLD_CC_PASS_THROUGH = 0xE0000024,
 };
-
-constexpr LLDError LLD_INVALID_HANDLE = 0x8003;
-constexpr LLDError LLD_INVALID_PARAMETER = 0x8005;
-constexpr LLDError LLD_WRONG_SEQUENCE = 0x8007;
-constexpr LLDError LLD_IN_USE = 0x8008;
-constexpr LLDError LLD_OUT_OF_MEMORY = 0x8009;
-constexpr LLDError LLD_NOT_IMPLEMENTED = 0x800A;
