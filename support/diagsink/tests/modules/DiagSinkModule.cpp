@@ -10,6 +10,7 @@
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
 #include "support/log/LogInterface.h"
+#include "support/log/LogLine.h"
 
 #define DIAGSINKMOD_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -46,9 +47,7 @@ public:
 
     void TracedWork() {
         CFuncTraceHolder trace(BeginFuncTrace(*this, u"CBusyClient::TracedWork"));
-        if ((_getFeatureFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
-            _LogFmtInfo(u"busy %d", 1);
-        }
+        KRN_LOG_INFO(*this, u"busy %d", 1);
     }
 };
 
