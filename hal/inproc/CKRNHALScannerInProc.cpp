@@ -1,8 +1,8 @@
 // The forwarding of IKRNHAL: lock, unlock, read and the routing of the control codes.
 #include "hal/inproc/CKRNHALScannerInProc.h"
 
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ CKRNHALScannerInProc::CKRNHALScannerInProc() : CLogClient(u"CKRNHALScannerInProc
 }
 
 CKRNHALScannerInProc::~CKRNHALScannerInProc() {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"~ctor(halinproc)");
-    }
+    KRN_LOG_INFO(*this, u"~ctor(halinproc)");
     // The service object is let go without a close or unlock: its end tells the service.
     if (IKRNHAL* pService = m_pService.exchange(nullptr); pService != nullptr) {
         pService->Release();
@@ -47,20 +45,16 @@ IKRNMemMgr* CKRNHALScannerInProc::GetMemMgr() {
 }
 
 HRESULT CKRNHALScannerInProc::ServiceResult(HRESULT hr, const WCHAR* pszLine) {
-    if (FAILED(hr) && FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(pszLine, static_cast<unsigned>(hr));
+    if (FAILED(hr)) {
+        KRN_LOG_ERROR(*this, pszLine, static_cast<unsigned>(hr));
     }
     return hr;
 }
 
 HRESULT CKRNHALScannerInProc::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"LockScanner Entered");
-    }
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"LockScanner Params: PID = 0x%08X, DWORD dwTimeout = %d",
-                        static_cast<unsigned>(lPID), static_cast<int>(dwTimeout));
-    }
+    KRN_LOG_INFO(*this, u"LockScanner Entered");
+    KRN_LOG_DATA_INFO(*this, u"LockScanner Params: PID = 0x%08X, DWORD dwTimeout = %d",
+                      static_cast<unsigned>(lPID), static_cast<int>(dwTimeout));
     if (lPID == 0 || lpStatus == nullptr) {
         return E_INVALIDARG;
     }
@@ -75,22 +69,16 @@ HRESULT CKRNHALScannerInProc::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD d
             u"CKRNHALScannerInProc::raw_LockScanner HAL Service threw exception 0x%08X on LockScanner");
         LeaveCriticalSection(&m_Lock);
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"LockScanner Exit. [0x%08X]", static_cast<unsigned>(*lpStatus));
-    }
+    KRN_LOG_INFO(*this, u"LockScanner Exit. [0x%08X]", static_cast<unsigned>(*lpStatus));
     return hr;
 }
 
 HRESULT CKRNHALScannerInProc::raw_UnlockScanner(LONG* lpStatus) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"UnlockScanner Entered");
-    }
+    KRN_LOG_INFO(*this, u"UnlockScanner Entered");
     if (lpStatus == nullptr) {
         return E_INVALIDARG;
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"UnlockScanner Exit. [0x%08X]", static_cast<unsigned>(*lpStatus));
-    }
+    KRN_LOG_INFO(*this, u"UnlockScanner Exit. [0x%08X]", static_cast<unsigned>(*lpStatus));
     if (!m_bLocked) {
         return E_FAIL;
     }
@@ -144,9 +132,7 @@ HRESULT CKRNHALScannerInProc::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
                                 TracePointer(pvBufIn), TracePointer(pvBufOut));
     }
     if (strXMLOut == nullptr || pvBufIn == nullptr || pvBufOut == nullptr) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"NULL argument error");
-        }
+        KRN_LOG_ERROR(*this, u"NULL argument error");
         hr = E_FAIL;
         return hr;
     }
@@ -163,19 +149,15 @@ HRESULT CKRNHALScannerInProc::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
         } else if (pService != nullptr) {
             hr = forward();
         } else {
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"No HAL Service opened");
-            }
+            KRN_LOG_ERROR(*this, u"No HAL Service opened");
             hr = E_FAIL;
         }
         return hr;
     }
     const KRNHALControlCode code = SplitControlCode(lCC);
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"STANDARD CONTROL CODE: CC = 0x%02X, Flags = 0x%02X, Value = 0x%04X",
-                        static_cast<unsigned>(code.code), static_cast<unsigned>(code.flags),
-                        static_cast<unsigned>(code.value));
-    }
+    KRN_LOG_DATA_INFO(*this, u"STANDARD CONTROL CODE: CC = 0x%02X, Flags = 0x%02X, Value = 0x%04X",
+                      static_cast<unsigned>(code.code), static_cast<unsigned>(code.flags),
+                      static_cast<unsigned>(code.value));
     if (code.code == KRNHAL_CC_GET_SCANNERS) {
         hr = HALIDList(strXMLOut);
     } else if (code.code == KRNHAL_CC_OPEN) {
@@ -211,9 +193,7 @@ HRESULT CKRNHALScannerInProc::SendHALControl(LONG lControlCode, const WCHAR* psz
     VariantInit(&vOut);
     hr = raw_Control(lControlCode, strXMLIn, &strXMLOut, &vIn, &vOut);
     if (strXMLOut != nullptr) {
-        if (FeatureLogs(*this, LogEntryWarn)) {
-            _LogFmtWarn(u"SendHALControl losing orphaned XML output: %s", strXMLOut);
-        }
+        KRN_LOG_WARN(*this, u"SendHALControl losing orphaned XML output: %s", strXMLOut);
         SysFreeString(strXMLOut);
         strXMLOut = nullptr;
     }

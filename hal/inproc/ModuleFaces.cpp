@@ -4,9 +4,9 @@
 
 #include "hal/inproc/CKRNHALScannerInProc.h"
 #include "interfaces/MetaDataHeader.h"
-#include "lld/device/LogLevelChecks.h"
 #include "platform/text/unicode.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -80,20 +80,16 @@ HRESULT CKRNHALScannerInProc::Configure(IUnknown* pPrecursor, IUnknown* pAbortMo
         }
     }
     if (pPrecursor != nullptr) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Source module with a Precursor is not a valid configuration");
-        }
+        KRN_LOG_ERROR(*this, u"Source module with a Precursor is not a valid configuration");
         return hr;
     }
     if (strSettings == nullptr) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"No configuration information provided");
-        }
+        KRN_LOG_ERROR(*this, u"No configuration information provided");
         return hr;
     }
     hr = SendHALControl(KRNHAL_CC_SET_CURRENT, strSettings);
-    if (hr != S_OK && FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"Failed setting current HAL Configuration");
+    if (hr != S_OK) {
+        KRN_LOG_ERROR(*this, u"Failed setting current HAL Configuration");
     }
     if (m_pMetaData == nullptr) {
         const HRESULT hrBuffer = MakeMetaDataBuffer();
@@ -108,8 +104,8 @@ HRESULT CKRNHALScannerInProc::MakeMetaDataBuffer() {
     IVBuffer* pBuffer = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer,
                                   reinterpret_cast<void**>(&pBuffer));
-    if (FAILED(hr) && FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"Problem creating Meta Data Buffer");
+    if (FAILED(hr)) {
+        KRN_LOG_ERROR(*this, u"Problem creating Meta Data Buffer");
     }
     if (SUCCEEDED(hr)) {
         BSTR strName = SysAllocString(kMetaDataBufferName);
@@ -117,9 +113,7 @@ HRESULT CKRNHALScannerInProc::MakeMetaDataBuffer() {
         SysFreeString(strName);
     }
     if (FAILED(hr)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Problem allocating buffer");
-        }
+        KRN_LOG_ERROR(*this, u"Problem allocating buffer");
         ReleaseAndClear(pBuffer);
         return hr;
     }
@@ -144,15 +138,11 @@ HRESULT CKRNHALScannerInProc::Produce(IUnknown* plData) {
     BSTR strRasterName = nullptr;
     BSTR strMetaName = nullptr;
     if (pBlocks == nullptr) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"The Payload is invalid");
-        }
+        KRN_LOG_ERROR(*this, u"The Payload is invalid");
         hr = E_INVALIDARG;
     } else if (FAILED(pBlocks->get_SharedBuffer(&pShared)) || pShared == nullptr ||
                FAILED(pShared->QueryInterface(IID_IVBuffer, reinterpret_cast<void**>(&pRaster)))) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"The Payload contains an invalid virtual buffer");
-        }
+        KRN_LOG_ERROR(*this, u"The Payload contains an invalid virtual buffer");
         hr = E_INVALIDARG;
     } else {
         hr = pRaster->get_Name(&strRasterName);

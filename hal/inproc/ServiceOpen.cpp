@@ -4,7 +4,7 @@
 
 #include "hal/inproc/CKRNHALScannerInProc.h"
 #include "hal/inproc/ServiceRemoting.h"
-#include "lld/device/LogLevelChecks.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -40,25 +40,19 @@ HRESULT CKRNHALScannerInProc::OpenService(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
                                           VARIANT* pvBufOut) {
     auto pStore = std::make_unique<MSXML6StoreSTL>();
     if (!pStore->Initialize()) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Couldn't create an IXMLObj");
-        }
+        KRN_LOG_ERROR(*this, u"Couldn't create an IXMLObj");
         return E_FAIL;
     }
     const bool bLoaded = strXMLIn != nullptr && pStore->LoadXML(strXMLIn);
     if (!bLoaded || !pStore->GoRoot()) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Couldn't seek to XML root");
-        }
+        KRN_LOG_ERROR(*this, u"Couldn't seek to XML root");
         return E_FAIL;
     }
     std::u16string strRootText;
     pStore->GetText(strRootText);
     strRootText = Trimmed(strRootText);
     if (FAILED(CLSIDFromString(strRootText.c_str(), &m_ServiceClassId))) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Couldn't parse a CLSID from XML");
-        }
+        KRN_LOG_ERROR(*this, u"Couldn't parse a CLSID from XML");
         return E_FAIL;
     }
     if (m_pService.load() == nullptr) {
@@ -66,9 +60,7 @@ HRESULT CKRNHALScannerInProc::OpenService(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
             return hr;
         }
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"HAL Service Opened - \"%s\"", strRootText.c_str());
-    }
+    KRN_LOG_INFO(*this, u"HAL Service Opened - \"%s\"", strRootText.c_str());
     return ServiceResult(m_pService.load()->Control(lCC, strXMLIn, strXMLOut, pvBufIn, pvBufOut),
                          u"CKRNHALScannerInProc::raw_Control HAL Service threw exception 0x%08X on Control");
 }
@@ -95,8 +87,8 @@ HRESULT CKRNHALScannerInProc::CreateService(const std::u16string& strRootText) {
     } else if (SUCCEEDED(hr)) {
         hr = E_NOINTERFACE;
     }
-    if (hr != S_OK && FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"Couldn't CoCreate a \"%s\"", strRootText.c_str());
+    if (hr != S_OK) {
+        KRN_LOG_ERROR(*this, u"Couldn't CoCreate a \"%s\"", strRootText.c_str());
     }
     return hr;
 }

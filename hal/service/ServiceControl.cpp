@@ -7,7 +7,6 @@
 #include <cwctype>
 
 #include "hal/service/ServiceSecurity.h"
-#include "lld/device/LogLevelChecks.h"
 #include "platform/advapi32/sddl.h"
 #include "platform/kernel32/console_control.h"
 #include "platform/kernel32/local_memory.h"

@@ -5,10 +5,10 @@
 
 #include "hal/service/scanner/connection/DeviceKeyValue.h"
 #include "interfaces/KRNIdentifiers.h"
-#include "lld/device/LogLevelChecks.h"
 #include "platform/ole32/guid_strings.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogInterface.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ProcessSetup.h"
 
 namespace {
@@ -134,9 +134,7 @@ bool CKRNHALServiceModuleT::IsOnLine() {
     HDEVINFO hDevInfo =
         SetupDiGetClassDevsW(&kImagingClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (hDevInfo == INVALID_HANDLE_VALUE) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetupDiGetClassDevs FAILED with error %08X", GetLastError());
-        }
+        KRN_LOG_ERROR(*this, u"SetupDiGetClassDevs FAILED with error %08X", GetLastError());
         return bResult;
     }
     SP_DEVINFO_DATA devInfo{};
@@ -144,10 +142,8 @@ bool CKRNHALServiceModuleT::IsOnLine() {
     for (DWORD dwIndex = 0; SetupDiEnumDeviceInfo(hDevInfo, dwIndex, &devInfo); ++dwIndex) {
         HKEY hKey = SetupDiOpenDevRegKey(hDevInfo, &devInfo, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
         if (hKey == INVALID_HANDLE_VALUE || hKey == nullptr) {
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"SetupDiOpenDevRegKey FAILED with error %08X dwIndex = %i", GetLastError(),
-                             static_cast<int>(dwIndex + 1));
-            }
+            KRN_LOG_ERROR(*this, u"SetupDiOpenDevRegKey FAILED with error %08X dwIndex = %i", GetLastError(),
+                          static_cast<int>(dwIndex + 1));
             continue;
         }
         WCHAR szPath[MAX_PATH] = {};
@@ -156,24 +152,18 @@ bool CKRNHALServiceModuleT::IsOnLine() {
         const LONG lRead = RegQueryValueExW(hKey, u"SymbolicName", nullptr, &dwType,
                                             reinterpret_cast<BYTE*>(szPath), &cbData);
         if (lRead != ERROR_SUCCESS || dwType != REG_SZ) {
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"RegQueryValueEx FAILED with error %08X dwIndex = %i",
-                             static_cast<unsigned>(lRead), static_cast<int>(dwIndex + 1));
-            }
+            KRN_LOG_ERROR(*this, u"RegQueryValueEx FAILED with error %08X dwIndex = %i",
+                          static_cast<unsigned>(lRead), static_cast<int>(dwIndex + 1));
             RegCloseKey(hKey);
             continue;
         }
         const std::u16string strFound(szPath);
-        if (FeatureLogs(*this, LogEntryInfo)) {
-            _LogFmtInfo(u"IsOnLine compare '%s' vs '%s' dwIndex = %i", strFound.c_str(),
-                        m_Identity.strDevicePath.c_str(), static_cast<int>(dwIndex + 1));
-        }
+        KRN_LOG_INFO(*this, u"IsOnLine compare '%s' vs '%s' dwIndex = %i", strFound.c_str(),
+                     m_Identity.strDevicePath.c_str(), static_cast<int>(dwIndex + 1));
         RegCloseKey(hKey);
         if (!strFound.empty() && EqualsNoCase(strFound, m_Identity.strDevicePath)) {
-            if (FeatureLogs(*this, LogEntryInfo)) {
-                _LogFmtInfo(u"IsOnLine found our device '%s' dwIndex = %i", strFound.c_str(),
-                            static_cast<int>(dwIndex + 1));
-            }
+            KRN_LOG_INFO(*this, u"IsOnLine found our device '%s' dwIndex = %i", strFound.c_str(),
+                         static_cast<int>(dwIndex + 1));
             bResult = true;
             break;
         }

@@ -5,6 +5,7 @@
 
 #include "platform/text/format.h"
 #include "platform/win32.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -287,5 +288,5 @@ CFuncTrace* BeginFuncTrace(CLogClient& client, const WCHAR* pszFunctionName) {
 }
 
 bool IsTracingData(CLogClient& client) {
-    return (client._getDataFlag() & LogEntryInfo) != 0 && client.GetLogObject() != nullptr;
+    return LogLevelOn(client, LogWord::Data, LogEntryInfo);
 }

@@ -7,6 +7,7 @@
 #include "platform/text/format.h"
 #include "platform/win32.h"
 #include "support/log/LogDataFile.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/Folders.h"
 
 namespace {
@@ -139,8 +140,8 @@ void CLogClient::_LogLargeFile(const WCHAR* pszLabel, const WCHAR* pszText, cons
                 break;
             }
         }
-    } else if ((_getFeatureFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
-        _LogFmtInfo(u"<NULLSTRING>");
+    } else {
+        KRN_LOG_INFO(*this, u"<NULLSTRING>");
     }
     WriteLargeFileLine(eClass, strFileName);
 }

@@ -25,7 +25,8 @@ public:
     // the holder then holds.
     virtual void SetLogObject2(CLogInterfacePtr* pLogObject);
 
-    // The line operations do not test levels: callers test the level bit and GetLogObject first.
+    // The line operations do not test levels: lines are written through the KRN_LOG_* macros of
+    // LogLine.h, which test the level bit and GetLogObject first.
     virtual void _LogFmtError(const WCHAR* pszFormat, ...);
     virtual void _LogFmtWarn(const WCHAR* pszFormat, ...);
     virtual void _LogFmtInfo(const WCHAR* pszFormat, ...);

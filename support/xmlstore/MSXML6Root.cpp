@@ -2,6 +2,7 @@
 
 #include "platform/kernel32/process/threads.h"
 #include "platform/text/format.h"
+#include "support/log/LogLine.h"
 
 using platform::xml::XmlDocument;
 using platform::xml::XmlNode;
@@ -27,14 +28,10 @@ void MSXML6Root::MoveTo(const XmlNode& node) {
     m_ContextNode = node;
 }
 
-bool MSXML6Root::ErrorLevelOn() {
-    return (_getFeatureFlag() & LogEntryError) != 0 && GetLogObject() != nullptr;
-}
-
 void MSXML6Root::LogParseError(const std::u16string& strTimeStamp, const XmlParseError& error) {
     const std::u16string strText = platform::FormatWide(u"Parse error in line %d: %s\n",
                                                         static_cast<int>(error.line), error.reason.c_str());
-    if (strText.empty() || !ErrorLevelOn()) {
+    if (strText.empty() || !LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
         return;
     }
     // One fetch, held for the call: the object may be withdrawn since the level test.

@@ -38,8 +38,6 @@ protected:
     // The current and the context node both become node.
     void MoveTo(const platform::xml::XmlNode& node);
 
-    // Whether a class-1 line of the store's feature would be written now.
-    bool ErrorLevelOn();
     // "Parse error in line %d: %s\n", written straight to the log object under the store's
     // feature with a time stamp the caller took before it read the error.
     void LogParseError(const std::u16string& strTimeStamp, const platform::xml::XmlParseError& error);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text/unicode.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/XmlStoreInteger.h"
 
 using platform::xml::XmlNode;
@@ -36,9 +37,8 @@ bool MSXML6StoreBase::Initialize() {
     m_ContextNode = {};
     m_hrLast = CreateDocument(m_Document);
     if (FAILED(m_hrLast) || !m_Document) {
-        if (ErrorLevelOn()) {
-            _LogFmtError(u"MSXML6StoreBase::Initialize failed, hr=%x\n", static_cast<unsigned int>(m_hrLast));
-        }
+        KRN_LOG_ERROR(*this, u"MSXML6StoreBase::Initialize failed, hr=%x\n",
+                      static_cast<unsigned int>(m_hrLast));
         m_Document = {};
         m_SchemaCache = {};
         return false;
@@ -251,7 +251,5 @@ void MSXML6StoreBase::ShowCurrent() {
         strText.clear();
         m_CurrentNode.GetXml(strText);
     }
-    if (ErrorLevelOn()) {
-        _LogFmtError(u"%s: %s\n", kShowCaption, strText.c_str());
-    }
+    KRN_LOG_ERROR(*this, u"%s: %s\n", kShowCaption, strText.c_str());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/atl/ccombstr.h"
 #include "platform/text/unicode.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/XmlStoreInteger.h"
 
 using platform::xml::XmlDocument;
@@ -72,7 +73,7 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::LoadXML(const C* pszXml)
     const _bstr_t bstrXml = Bstr(pszXml);
     m_hrLast = m_Document.LoadXml(BstrView(bstrXml.GetBSTR()));
     const bool bLoaded = m_hrLast == S_OK;
-    if (!bLoaded && ErrorLevelOn()) {
+    if (!bLoaded && LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
         const std::u16string strTimeStamp = CLogInterface::GetTimeStamp();
         const XmlParseError error = m_Document.ParseError();
         if (error.errorCode != S_OK) {
@@ -330,10 +331,8 @@ bool MSXML6StoreTmpl<T, C>::AddSchema(const C* pszNamespaceUri, const C* pszSche
     if (!m_SchemaCache) {
         m_hrLast = CreateSchemaCache(m_SchemaCache);
         if (FAILED(m_hrLast) || !m_SchemaCache) {
-            if (ErrorLevelOn()) {
-                _LogFmtError(u"MSXML6StoreTmpl::AddSchema failed, hr=%x\n",
-                             static_cast<unsigned int>(m_hrLast));
-            }
+            KRN_LOG_ERROR(*this, u"MSXML6StoreTmpl::AddSchema failed, hr=%x\n",
+                          static_cast<unsigned int>(m_hrLast));
             m_SchemaCache = {};
             return false;
         }
@@ -341,14 +340,12 @@ bool MSXML6StoreTmpl<T, C>::AddSchema(const C* pszNamespaceUri, const C* pszSche
     XmlDocument schema;
     m_hrLast = CreateDocument(schema);
     if (FAILED(m_hrLast) || !schema) {
-        if (ErrorLevelOn()) {
-            _LogFmtError(u"MSXML6Store::Initialize failed, hr=%x\n", static_cast<unsigned int>(m_hrLast));
-        }
+        KRN_LOG_ERROR(*this, u"MSXML6Store::Initialize failed, hr=%x\n", static_cast<unsigned int>(m_hrLast));
         return false;
     }
     const _bstr_t bstrSchema = Bstr(pszSchemaXml);
     if (schema.LoadXml(BstrView(bstrSchema.GetBSTR())) != S_OK) {
-        if (ErrorLevelOn()) {
+        if (LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
             const std::u16string strTimeStamp = CLogInterface::GetTimeStamp();
             LogParseError(strTimeStamp, schema.ParseError());
         }
@@ -357,7 +354,7 @@ bool MSXML6StoreTmpl<T, C>::AddSchema(const C* pszNamespaceUri, const C* pszSche
     const _bstr_t bstrNamespaceUri = Bstr(pszNamespaceUri);
     XmlParseError error;
     if (m_SchemaCache.Add(BstrView(bstrNamespaceUri.GetBSTR()), schema, error) != S_OK) {
-        if (ErrorLevelOn()) {
+        if (LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
             const std::u16string strSource(BstrView(bstrNamespaceUri.GetBSTR()));
             _LogFmtError(u"Parse error in %s: %s\n", strSource.c_str(), error.reason.c_str());
         }
@@ -381,7 +378,7 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::Validate() {
     m_Document.SetSchemas(m_SchemaCache);
     XmlParseError error;
     const HRESULT hr = m_Document.Validate(error);
-    if (hr != S_OK && ErrorLevelOn()) {
+    if (hr != S_OK && LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
         const std::u16string strTimeStamp = CLogInterface::GetTimeStamp();
         LogParseError(strTimeStamp, error);
     }

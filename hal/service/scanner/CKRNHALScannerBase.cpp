@@ -7,6 +7,7 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ScopedLock.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
@@ -29,9 +30,7 @@ CKRNHALScannerBase::~CKRNHALScannerBase() {
     {
         CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase::~CKRNHALScannerBase"));
         for (const auto& [strName, hMapping] : m_mapFileMappings) {
-            if (LogsFeature(LogEntryInfo)) {
-                _LogFmtInfo(u"Closing orphaned MMFile: %s", strName.c_str());
-            }
+            KRN_LOG_INFO(*this, u"Closing orphaned MMFile: %s", strName.c_str());
             if (hMapping != nullptr) {
                 CloseHandle(hMapping);
             }
@@ -101,14 +100,6 @@ LONG CKRNHALScannerBase::ResultErrorCode(BSTR bstrResult) {
     return m_pResultStore->GetIntAt(u"/Result/ErrorCode", 1);
 }
 
-bool CKRNHALScannerBase::LogsFeature(DWORD dwLevelBit) {
-    return FeatureLogs(*this, dwLevelBit);
-}
-
-bool CKRNHALScannerBase::LogsData(DWORD dwLevelBit) {
-    return DataLogs(*this, dwLevelBit);
-}
-
 bool CKRNHALScannerBase::UnlockConnection(const WCHAR* pszLine) {
     void* pvDevHandle = nullptr;
     {
@@ -123,16 +114,16 @@ bool CKRNHALScannerBase::UnlockConnection(const WCHAR* pszLine) {
         pvDevHandle = m_pvDevHandle;
     }
     m_RasterBuffers.Clear();
-    if (pszLine != nullptr && LogsFeature(LogEntryInfo)) {
-        _LogFmtInfo(pszLine, m_strDevicePath.c_str());
+    if (pszLine != nullptr) {
+        KRN_LOG_INFO(*this, pszLine, m_strDevicePath.c_str());
     }
     CComBSTR bstrResult;
     if (m_LLD.Control(pvDevHandle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                       bstrResult)) {
         return true;
     }
-    if (pszLine != nullptr && LogsFeature(LogEntryError)) {
-        _LogFmtError(u"Failed to unlock scanner");
+    if (pszLine != nullptr) {
+        KRN_LOG_ERROR(*this, u"Failed to unlock scanner");
     }
     return false;
 }
@@ -148,16 +139,12 @@ bool CKRNHALScannerBase::CloseConnection() {
         pvDevHandle = m_pvDevHandle;
         m_pvDevHandle = nullptr;
     }
-    if (LogsFeature(LogEntryInfo)) {
-        _LogFmtInfo(u"Attempting to close the scanner: %s", m_strDevicePath.c_str());
-    }
+    KRN_LOG_INFO(*this, u"Attempting to close the scanner: %s", m_strDevicePath.c_str());
     CComBSTR bstrResult;
     if (m_LLD.Control(pvDevHandle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                       bstrResult)) {
         return true;
     }
-    if (LogsFeature(LogEntryError)) {
-        _LogFmtError(u"Failed to disconnect scanner");
-    }
+    KRN_LOG_ERROR(*this, u"Failed to disconnect scanner");
     return false;
 }

@@ -113,8 +113,6 @@ private:
     ConnectionState Connection();
     // Answers with the driver's "/Result/ErrorCode" (default 1); 1 without a root element.
     LONG ResultErrorCode(BSTR bstrResult);
-    bool LogsFeature(DWORD dwLevelBit);
-    bool LogsData(DWORD dwLevelBit);
 
     HRESULT DriverCode(const HALControlCodeRow& row, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
                        VARIANT* pvBufOut);

@@ -1,7 +1,6 @@
-// Level checks and the pointer form of the scanner object's trace lines.
+// The pointer and text forms of the scanner object's trace lines.
 #pragma once
 
-#include "lld/device/LogLevelChecks.h"
 #include "platform/win32.h"
 
 // The low 32 bits of a pointer, for the "0x%08X" of the trace lines.

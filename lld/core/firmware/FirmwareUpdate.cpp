@@ -7,8 +7,8 @@
 #include "lld/core/firmware/FirmwareImage.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 
 namespace {
@@ -44,20 +44,16 @@ LLDError CKRNEngineLLD::DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize) {
                            m_EngineScanner.SetWindow(nullptr);
     if (!bPrepared) {
         lResult = FailedCommandError();
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"DownloadFirmware failed because the scanner refused the preparation with %d",
-                         lResult);
-        }
+        KRN_LOG_ERROR(*this, u"DownloadFirmware failed because the scanner refused the preparation with %d",
+                      lResult);
     }
     for (SIZE_T stOffset = 0; lResult == LLD_SUCCESS && stOffset < stSize; stOffset += kFirmwareChunkSize) {
         const SIZE_T stLength = std::min(kFirmwareChunkSize, stSize - stOffset);
         if (!m_EngineScanner.SendFirmware(pbyImage + stOffset, static_cast<WORD>(stLength),
                                           static_cast<DWORD>(stOffset))) {
             lResult = FailedCommandError();
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"DownloadFirmware failed because SendFirmware(0x%X) failed with %d",
-                             static_cast<unsigned>(stOffset), lResult);
-            }
+            KRN_LOG_ERROR(*this, u"DownloadFirmware failed because SendFirmware(0x%X) failed with %d",
+                          static_cast<unsigned>(stOffset), lResult);
         }
     }
     if (lResult == LLD_SUCCESS) {
@@ -82,9 +78,7 @@ LLDError CKRNEngineLLD::WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     };
     if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"WriteFirmware failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"WriteFirmware failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }

@@ -1,10 +1,10 @@
 #include "lld/core/module/DeviceTable.h"
 
 #include "interfaces/ScanLLDResults.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/ApiLogClient.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogInterface.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ScopedLock.h"
 
 namespace {
@@ -36,9 +36,7 @@ LLDError CDeviceTable::LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD
     }
     *ppLLD = nullptr;
     if (pvDevHandle == nullptr) {
-        if (FeatureLogs(log, LogEntryError)) {
-            log._LogFmtError(u"LockScannerClass failed because pvDevHandle or  g_lst_Devices is empty= NULL");
-        }
+        KRN_LOG_ERROR(log, u"LockScannerClass failed because pvDevHandle or  g_lst_Devices is empty= NULL");
         lResult = LLD_INVALID_HANDLE;
         return lResult;
     }
@@ -49,9 +47,7 @@ LLDError CDeviceTable::LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD
             continue;
         }
         if (entry.bInUse) {
-            if (FeatureLogs(log, LogEntryError)) {
-                log._LogFmtError(u"LockScannerClass failed because device is used by other program");
-            }
+            KRN_LOG_ERROR(log, u"LockScannerClass failed because device is used by other program");
             lResult = LLD_IN_USE;
             return lResult;
         }
@@ -77,9 +73,7 @@ LLDError CDeviceTable::UnlockScannerClass(CKRNEngineLLD* pLLD) {
             return lResult;
         }
     }
-    if (FeatureLogs(log, LogEntryError)) {
-        log._LogFmtError(u"UnlockScannerClass failed because pLLD is not in the g_lst_Devices");
-    }
+    KRN_LOG_ERROR(log, u"UnlockScannerClass failed because pLLD is not in the g_lst_Devices");
     lResult = LLD_INVALID_HANDLE;
     return lResult;
 }

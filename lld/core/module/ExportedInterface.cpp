@@ -12,10 +12,10 @@
 #include "lld/core/module/ResultText.h"
 #include "lld/core/scanner/ScannerLLD.h"
 #include "lld/core/scanner/ScannerPower.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/diagsink/DiagSinkThread.h"
 #include "support/log/ApiLogClient.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/Folders.h"
 #include "support/utilities/ProcessSetup.h"
 
@@ -40,9 +40,7 @@ BSTR ResultFor(CKRNEngineLLD* pLLD, LLDError lCode) {
 
 void LogApiError(const WCHAR* pszLine) {
     CApiLogClient& log = GetApiLogClient();
-    if (FeatureLogs(log, LogEntryError)) {
-        log._LogFmtError(u"%s", pszLine);
-    }
+    KRN_LOG_ERROR(log, u"%s", pszLine);
 }
 
 // The argument checks of the flag bits, the handle's first.
@@ -227,9 +225,7 @@ int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR
             SysFreeString(*pstrMetaOut);
         }
         *pstrMetaOut = ResultFor(pLLD, lResult);
-        if (FeatureLogs(log, LogEntryError)) {
-            log._LogFmtError(u"Read failed with err = %d, error string = %s", lResult, *pstrMetaOut);
-        }
+        KRN_LOG_ERROR(log, u"Read failed with err = %d, error string = %s", lResult, *pstrMetaOut);
     }
     if (pLLD != nullptr) {
         GetDeviceTable().UnlockScannerClass(pLLD);

@@ -2,9 +2,9 @@
 // between queries while the thread's window messages are dispatched. An empty feeder answers no
 // data; on the products that report it, the scanner status word tells a stop from a finished job.
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "platform/kernel32/clock.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/MessageWait.h"
 
 namespace {
@@ -78,10 +78,8 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
         }
         pause.Pause(kPollPause);
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE"
-                                           : u"WaitForDataBuffer Exit. FALSE");
-    }
+    KRN_LOG_INFO(*this,
+                 lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE" : u"WaitForDataBuffer Exit. FALSE");
     return lResult;
 }
 

@@ -8,9 +8,9 @@
 #include "lld/core/module/ModuleResources.h"
 #include "lld/core/scanner/BaseLLD.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/model/XPathLiteral.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ProcessSetup.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 
@@ -126,9 +126,7 @@ struct MetadataRequest {
 };
 
 bool CKRNEngineLLD::MetadataFailed(const WCHAR* pszStep) {
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"GenerateMetaData failed because %s", pszStep);
-    }
+    KRN_LOG_ERROR(*this, u"GenerateMetaData failed because %s", pszStep);
     return false;
 }
 

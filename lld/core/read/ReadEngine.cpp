@@ -3,8 +3,8 @@
 // metadata and applies a control sheet at the end of a page. Errors raised on the way end the job.
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -94,9 +94,7 @@ LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
     }
     *pstrMetaOut = nullptr;
     if (m_ulStatus < 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Read failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"Read failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }

@@ -8,7 +8,7 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/read/BlockRead.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -174,10 +174,8 @@ LLDError CKRNEngineLLD::MeasurePageSide(int iSide, BYTE byWindow) {
     }
     const DWORD dwBytesPerLine = BytesPerLineOf(dwPixels, DescriptorInUse(iSide).byBitsPerPixel);
     if (dwBytesPerLine == 0) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ReadImageBlock failed because window %02X has %d pixels per line", byWindow,
-                         static_cast<int>(dwPixels));
-        }
+        KRN_LOG_ERROR(*this, u"ReadImageBlock failed because window %02X has %d pixels per line", byWindow,
+                      static_cast<int>(dwPixels));
         return LLD_COMMUNICATION_ERROR;
     }
     m_Job.adwBytesPerLine[iSide] = dwBytesPerLine;
@@ -256,11 +254,8 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
     }
     const DWORD dwLimit = ChunkLimit(block.stBufferSize, iSide);
     if (dwLimit == 0) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Read failed because a buffer of %d bytes holds no line of %d bytes",
-                         static_cast<int>(block.stBufferSize),
-                         static_cast<int>(m_Job.adwBytesPerLine[iSide]));
-        }
+        KRN_LOG_ERROR(*this, u"Read failed because a buffer of %d bytes holds no line of %d bytes",
+                      static_cast<int>(block.stBufferSize), static_cast<int>(m_Job.adwBytesPerLine[iSide]));
         return EndJob(pdwBoundary, LLD_INVALID_PARAMETER);
     }
     bool bScratch = false;

@@ -8,11 +8,11 @@
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "lld/settings/tone/GammaTables.h"
 #include "platform/kernel32/clock.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -108,9 +108,7 @@ LLDError CKRNEngineLLD::PrepareBackground(const WindowDescriptor& frontMain) {
     m_dwBackgroundLength = 0;
     m_pBackground.reset(new (std::nothrow) BYTE[dwLength]);
     if (!m_pBackground) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ReadBackground failed because malloc(%d) failed", static_cast<int>(dwLength));
-        }
+        KRN_LOG_ERROR(*this, u"ReadBackground failed because malloc(%d) failed", static_cast<int>(dwLength));
         return LLD_OUT_OF_MEMORY;
     }
     m_dwBackgroundLength = dwLength;
@@ -224,10 +222,8 @@ LLDError CKRNEngineLLD::MeasureSide(int iSide, BYTE byWindow, BYTE byBitsPerPixe
     const DWORD dwBytesPerLine = BytesPerLineOf(dwPixels, byBitsPerPixel);
     if (dwBytesPerLine == 0) {
         // No line to divide a chunk into: the device described a window that cannot be.
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PrepareScan failed because window %02X has %d pixels per line", byWindow,
-                         static_cast<int>(dwPixels));
-        }
+        KRN_LOG_ERROR(*this, u"PrepareScan failed because window %02X has %d pixels per line", byWindow,
+                      static_cast<int>(dwPixels));
         return LLD_COMMUNICATION_ERROR;
     }
     m_Job.dwPixelsPerLine = dwPixels;

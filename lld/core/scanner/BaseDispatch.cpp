@@ -5,8 +5,8 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/BaseLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 LLDError CKRNBaseLLD::DoControlCode(DWORD dwControlCode, BSTR, BSTR* pstrOut, void*, SIZE_T, void* pOut,
                                     SIZE_T* pstSizeOut) {
@@ -53,17 +53,13 @@ LLDError CKRNBaseLLD::GetBackgroundData(void* pOut, SIZE_T* pstSize, BSTR* pstrO
     // Nothing stored yet: the size says so too, so a caller never reads a size it did not get.
     if (!m_bstrMetadata || !m_pBackground || m_dwBackgroundLength == 0) {
         *pstSize = 0;
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetBackgroundData failed because ");
-        }
+        KRN_LOG_ERROR(*this, u"GetBackgroundData failed because ");
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }
     *pstSize = m_dwBackgroundLength;
     if (stCapacity < m_dwBackgroundLength) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetBackgroundData failed because ");
-        }
+        KRN_LOG_ERROR(*this, u"GetBackgroundData failed because ");
         lResult = LLD_INVALID_PARAMETER;
         return lResult;
     }

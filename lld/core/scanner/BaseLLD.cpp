@@ -2,7 +2,6 @@
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ModuleResources.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/model/XmlResources.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/kernel32/system_info.h"

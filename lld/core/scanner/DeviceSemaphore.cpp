@@ -2,9 +2,9 @@
 // while an object opens the device and while it is locked.
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/BaseLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "platform/advapi32/sddl.h"
 #include "platform/kernel32/local_memory.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/MessageWait.h"
 
 namespace {
@@ -74,9 +74,7 @@ LLDError CKRNBaseLLD::CreateDeviceSemaphore(const std::u16string& strPrefix) {
         }
     }
     if (m_hSemaphore == nullptr) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"OpenScanner failed to create named semaphore - %s", strName.c_str());
-        }
+        KRN_LOG_ERROR(*this, u"OpenScanner failed to create named semaphore - %s", strName.c_str());
         return LLD_OUT_OF_MEMORY;
     }
     return LLD_SUCCESS;
@@ -96,14 +94,10 @@ LLDError CKRNBaseLLD::ReserveDeviceSemaphore(DWORD dwTimeout) {
     const DWORD dwError = GetLastError();
     CloseDeviceSemaphore();
     if (dwWait == WAIT_TIMEOUT) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"OpenScanner failed to reserve the semaphore because is in use");
-        }
+        KRN_LOG_ERROR(*this, u"OpenScanner failed to reserve the semaphore because is in use");
         return LLD_IN_USE;
     }
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"OpenScanner failed to reserve semaphore. GetLastError()=0x%X", dwError);
-    }
+    KRN_LOG_ERROR(*this, u"OpenScanner failed to reserve semaphore. GetLastError()=0x%X", dwError);
     return LLD_OUT_OF_MEMORY;
 }
 

@@ -5,9 +5,9 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/ScannerPower.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -39,15 +39,11 @@ CKRNEngineLLD::~CKRNEngineLLD() {
 }
 
 void CKRNEngineLLD::LogError(const WCHAR* pszLine) {
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"%s", pszLine);
-    }
+    KRN_LOG_ERROR(*this, u"%s", pszLine);
 }
 
 void CKRNEngineLLD::SetDeviceTimeout(DWORD dwMilliseconds) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Timeout set to %d ms", static_cast<int>(dwMilliseconds));
-    }
+    KRN_LOG_INFO(*this, u"Timeout set to %d ms", static_cast<int>(dwMilliseconds));
     m_ScannerDevice.SetTimeout(dwMilliseconds);
 }
 
@@ -108,8 +104,8 @@ LLDError CKRNEngineLLD::OpenScanner() {
             SetDeviceTimeout(m_dwShortTimeout);
         }
         lResult = GetScannerCfg(bAcquired);
-        if (lResult != LLD_SUCCESS && FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"OpenScanner failed because GetScannerCfg() failed with error %d", lResult);
+        if (lResult != LLD_SUCCESS) {
+            KRN_LOG_ERROR(*this, u"OpenScanner failed because GetScannerCfg() failed with error %d", lResult);
         }
     }
     if (bAcquired) {
@@ -131,9 +127,7 @@ LLDError CKRNEngineLLD::LockScanner(void* pIn, SIZE_T stSizeIn) {
     LLDError lResult = LLD_SUCCESS;
     CLifeCycleTrace trace(*this, u"LockScanner", &lResult);
     if (m_ulStatus != 1) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"LockScanner failed because m_ulStatus=%d", static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"LockScanner failed because m_ulStatus=%d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }

@@ -3,9 +3,9 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/PassThroughCommand.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/records/CommandRecords.h"
 #include "platform/text/format.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -20,9 +20,7 @@ DWORD Low32(SIZE_T stValue) {
 LLDError CKRNEngineLLD::PassThrough(BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn, void* pOut,
                                     SIZE_T* pstSizeOut) {
     if (m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PassThrough failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"PassThrough failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         return LLD_WRONG_SEQUENCE;
     }
     *pstrOut = nullptr;

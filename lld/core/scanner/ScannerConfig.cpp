@@ -5,11 +5,11 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/records/CommandRecords.h"
 #include "lld/device/records/PanelRecords.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -74,10 +74,8 @@ LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
         SetDeviceTimeout(kInquiryTimeout);
         InquiryData inquiry{};
         if (!m_EngineScanner.Inquiry(&inquiry) && inquiry.byQualifierDevType != kDeviceTypeScanner) {
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"GetScannerCfg failed because EngineInq.byQualifierDevType=%d",
-                             static_cast<int>(inquiry.byQualifierDevType));
-            }
+            KRN_LOG_ERROR(*this, u"GetScannerCfg failed because EngineInq.byQualifierDevType=%d",
+                          static_cast<int>(inquiry.byQualifierDevType));
             lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
             return lResult;
         }

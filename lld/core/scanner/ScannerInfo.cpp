@@ -3,9 +3,9 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/ScannerInfoText.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -65,10 +65,8 @@ LLDError CKRNEngineLLD::GetScannerInfoString(BSTR* pstrOut) {
     }
     *pstrOut = nullptr;
     if (m_ulStatus == 0) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetScannerInfoString failed because m_ulStatus is %d",
-                         static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"GetScannerInfoString failed because m_ulStatus is %d",
+                      static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }

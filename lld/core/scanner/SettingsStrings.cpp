@@ -2,9 +2,9 @@
 // settings change them, and the end of a job.
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 LLDError CKRNEngineLLD::GetScannerSupportedString(BSTR* pstrOut) {
     *pstrOut = m_Settings.GetSupported();
@@ -31,10 +31,8 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
     }
     if (m_ulStatus != 1 && m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetScannerCurrentString failed because m_ulStatus is %d",
-                         static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"SetScannerCurrentString failed because m_ulStatus is %d",
+                      static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }
@@ -44,10 +42,8 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
     const LLDError lSettings = m_Settings.SetCurrent(strIn);
     // Adjusted values are still taken: the timers they name go to the device like any others.
     if (lSettings != LLD_SUCCESS && lSettings != LLD_VALUE_ADJUSTED) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetScannerCurrentString failed because m_Settings.SetCurrent failed with %d",
-                         lSettings);
-        }
+        KRN_LOG_ERROR(*this, u"SetScannerCurrentString failed because m_Settings.SetCurrent failed with %d",
+                      lSettings);
         lResult = lSettings;
         return lResult;
     }
@@ -78,11 +74,10 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
         m_Settings.SetCurrent(bstrPrevious.m_str);
         m_Settings.SetPowerSavingTime(before.iPowerSavingTime);
         m_Settings.SetPowerOffTime(before.iPowerOffTime);
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(
-                u"SetScannerCurrentString failed because m_EngineScanner.SendPowerSavingTime failed with %d",
-                lError);
-        }
+        KRN_LOG_ERROR(
+            *this,
+            u"SetScannerCurrentString failed because m_EngineScanner.SendPowerSavingTime failed with %d",
+            lError);
         lResult = lError;
     } else {
         lResult = lSettings;
@@ -96,10 +91,8 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
 LLDError CKRNEngineLLD::ResetCurrentSettings(BSTR* pstrOut) {
     *pstrOut = nullptr;
     if (m_ulStatus != 1 && m_ulStatus != 2) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetCurrentSettings failed because m_ulStatus is %d",
-                         static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"ResetCurrentSettings failed because m_ulStatus is %d",
+                      static_cast<int>(m_ulStatus));
         return LLD_WRONG_SEQUENCE;
     }
     if (!m_Settings.Reset()) {
@@ -121,9 +114,8 @@ LLDError CKRNEngineLLD::ResetHardware() {
 
 LLDError CKRNEngineLLD::CancelOperation() {
     if (m_ulStatus != 4 && m_lPendingPageCondition == LLD_SUCCESS) {
-        if (FeatureLogs(*this, LogEntryInfo)) {
-            _LogFmtInfo(u"Cancel operation no work to do, m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_INFO(*this, u"Cancel operation no work to do, m_ulStatus is %d",
+                     static_cast<int>(m_ulStatus));
         return LLD_SUCCESS;
     }
     m_lPendingPageCondition = LLD_SUCCESS;
@@ -134,10 +126,8 @@ LLDError CKRNEngineLLD::CancelOperation() {
     m_EngineScanner.ReleaseUnit();
     if (!m_EngineScanner.SetWindow(nullptr)) {
         const LLDError lError = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"CancelOperation failed because m_EngineScanner.ReleaseUnit(1) failed with %d",
-                         lError);
-        }
+        KRN_LOG_ERROR(*this, u"CancelOperation failed because m_EngineScanner.ReleaseUnit(1) failed with %d",
+                      lError);
         return lError;
     }
     return LLD_SUCCESS;

@@ -10,8 +10,8 @@
 #include "lld/core/surface/ButtonEvents.h"
 #include "lld/core/surface/ButtonsXml.h"
 #include "lld/core/surface/OperationChecks.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -132,16 +132,13 @@ LLDError CKRNEngineLLD::PollButton(void* pOut, BSTR strIn) {
     }
     long lButton = 0;
     if (!ParseButtonNumber(strId, &lButton)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PollButton failed because of bad format of strN - %s", strId.c_str());
-        }
+        KRN_LOG_ERROR(*this, u"PollButton failed because of bad format of strN - %s", strId.c_str());
         lResult = LLD_DRIVER_FAILURE;
         return lResult;
     }
     if (lButton < 0 || lButton >= kButtonCount) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PollButton failed because of bad button index - %d", static_cast<int>(lButton));
-        }
+        KRN_LOG_ERROR(*this, u"PollButton failed because of bad button index - %d",
+                      static_cast<int>(lButton));
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     }

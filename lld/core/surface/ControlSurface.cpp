@@ -8,8 +8,8 @@
 #include "lld/core/scanner/OutValue.h"
 #include "lld/core/surface/ButtonEvents.h"
 #include "lld/core/surface/OperationChecks.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -55,10 +55,8 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
         return lResult;
     }
     if (pOut == nullptr || pstSizeOut == nullptr || *pstSizeOut < kValueSize) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"GetIndicator failed because *pstActualSizeOut = %d",
-                         pstSizeOut != nullptr ? static_cast<int>(*pstSizeOut) : 0);
-        }
+        KRN_LOG_ERROR(*this, u"GetIndicator failed because *pstActualSizeOut = %d",
+                      pstSizeOut != nullptr ? static_cast<int>(*pstSizeOut) : 0);
         lResult = LLD_INVALID_PARAMETER;
         return lResult;
     }
@@ -97,9 +95,7 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     const bool bHasValue = pIn != nullptr && stSizeIn >= kValueSize;
     const DWORD dwValue = bHasValue ? ValueOf(pIn) : 0;
     if (bHasValue && dwValue > m_dwLargestIndicator) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetIndicator failed because *pIn = %d", static_cast<int>(dwValue));
-        }
+        KRN_LOG_ERROR(*this, u"SetIndicator failed because *pIn = %d", static_cast<int>(dwValue));
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     }
@@ -116,9 +112,7 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     }
     if (!bHasValue) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"SetIndicator failed because *stSizeIn = %d", static_cast<int>(stSizeIn));
-        }
+        KRN_LOG_ERROR(*this, u"SetIndicator failed because *stSizeIn = %d", static_cast<int>(stSizeIn));
         lResult = LLD_INVALID_PARAMETER;
         return lResult;
     }
@@ -148,9 +142,7 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     }
     if (pIn == nullptr || stSizeIn < kValueSize) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ExecControl failed because stSizeIn = %d", static_cast<int>(stSizeIn));
-        }
+        KRN_LOG_ERROR(*this, u"ExecControl failed because stSizeIn = %d", static_cast<int>(stSizeIn));
         lResult = LLD_INVALID_PARAMETER;
         return lResult;
     }
@@ -163,9 +155,7 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         return lResult;
     }
     if (strName != u"Control") {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ExecControl failed because of unsupported function - %s", strName.c_str());
-        }
+        KRN_LOG_ERROR(*this, u"ExecControl failed because of unsupported function - %s", strName.c_str());
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     }
@@ -181,9 +171,7 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         BYTE bySizeCode = 0;
         if (!m_EngineScanner.ReadDocument(&bPresent, &bySizeCode)) {
             lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"ExecControl failed because ReadDocument failed with %d", lResult);
-            }
+            KRN_LOG_ERROR(*this, u"ExecControl failed because ReadDocument failed with %d", lResult);
             return lResult;
         }
         if (!bPresent) {

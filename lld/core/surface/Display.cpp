@@ -6,7 +6,6 @@
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/surface/OperationChecks.h"
 #include "lld/core/surface/SplashImage.h"
-#include "lld/device/LogLevelChecks.h"
 
 namespace {
 

@@ -1,22 +1,17 @@
 #include "lld/core/surface/OperationChecks.h"
 
 #include "interfaces/ScanLLDResults.h"
-#include "lld/device/LogLevelChecks.h"
+#include "support/log/LogLine.h"
 
 LLDError RequireLocked(CKRNEngineLLD& lld, const WCHAR* pszOperation) {
     if (lld.GetState() == 2) {
         return LLD_SUCCESS;
     }
-    if (FeatureLogs(lld, LogEntryError)) {
-        lld._LogFmtError(u"%s failed because m_ulStatus is %d", pszOperation,
-                         static_cast<int>(lld.GetState()));
-    }
+    KRN_LOG_ERROR(lld, u"%s failed because m_ulStatus is %d", pszOperation, static_cast<int>(lld.GetState()));
     return LLD_WRONG_SEQUENCE;
 }
 
 LLDError UnsupportedType(CKRNEngineLLD& lld, const WCHAR* pszOperation, const std::u16string& strType) {
-    if (FeatureLogs(lld, LogEntryError)) {
-        lld._LogFmtError(u"%s failed because of unsupported Type = %s", pszOperation, strType.c_str());
-    }
+    KRN_LOG_ERROR(lld, u"%s failed because of unsupported Type = %s", pszOperation, strType.c_str());
     return LLD_INVALID_XML_VALUE;
 }

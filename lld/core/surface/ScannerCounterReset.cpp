@@ -7,8 +7,8 @@
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/OutValue.h"
 #include "lld/core/surface/OperationChecks.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
@@ -24,9 +24,7 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
         return lResult;
     }
     if (pIn == nullptr || stSizeIn < sizeof(DWORD)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetScannerCounter failed because stSizeIn = %d", static_cast<int>(stSizeIn));
-        }
+        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because stSizeIn = %d", static_cast<int>(stSizeIn));
         lResult = LLD_INVALID_PARAMETER;
         return lResult;
     }
@@ -44,17 +42,13 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
     }
     const WCHAR* pszXPath = strIn != nullptr ? strIn : u"";
     if (!store.SelectNode(pszXPath)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetScannerCounter failed because SetContext failed - %s", pszXPath);
-        }
+        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because SetContext failed - %s", pszXPath);
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     }
     std::u16string strName;
     if (!store.GetContextName(strName)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetScannerCounter failed because GetCurrentNodeName failed - %s", pszXPath);
-        }
+        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because GetCurrentNodeName failed - %s", pszXPath);
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     }
@@ -63,9 +57,7 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
     SetDeviceTimeout(m_dwDeviceTimeout);
 
     auto rejectValue = [&]() {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetScannerCounter failed because *pIn = %d", static_cast<int>(dwValue));
-        }
+        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because *pIn = %d", static_cast<int>(dwValue));
         return LLD_INVALID_XML_VALUE;
     };
     bool bSent = false;
@@ -90,9 +82,8 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
                     ? m_EngineScanner.ClearWarning(counters.dwClearRollerScanWarning, dwValue)
                     : m_EngineScanner.ClearWarning(dwValue, counters.dwRollerScanWarning);
     } else {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"ResetScannerCounter failed because of unsupported counter - %s", strName.c_str());
-        }
+        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because of unsupported counter - %s",
+                      strName.c_str());
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     }

@@ -5,8 +5,8 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/OutValue.h"
-#include "lld/device/LogLevelChecks.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -27,9 +27,7 @@ LLDError CKRNEngineLLD::PollSensor(void* pOut, BSTR strIn) {
         trace->AddOutParams(u"*pulState = %d", &state.m_dwValue, TraceParamDword, nullptr);
     }
     if (m_ulStatus != 2 && !(m_ulStatus == 4 && m_dwNextBoundary >= 3)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PollSensor failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
-        }
+        KRN_LOG_ERROR(*this, u"PollSensor failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }
@@ -47,9 +45,7 @@ LLDError CKRNEngineLLD::PollSensor(void* pOut, BSTR strIn) {
     if (!store.LoadXML(bstrSupported)) {
         LogError(u"PollSensor failed because ParseXML failed");
     } else if (!store.SelectNode(strIn != nullptr ? strIn : u"")) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"PollSensor failed because SetContext failed - %s", strIn);
-        }
+        KRN_LOG_ERROR(*this, u"PollSensor failed because SetContext failed - %s", strIn);
     } else if (!store.GetAttribute(u"Usage", strUsage) || strUsage != u"Poll") {
         LogError(u"PollSensor failed because GetAttribute \"Usage\" failed");
     } else if (!store.GetAttribute(u"Type", strType)) {
@@ -80,9 +76,7 @@ LLDError CKRNEngineLLD::PollSensor(void* pOut, BSTR strIn) {
         BYTE bySizeCode = 0;
         if (!m_EngineScanner.ReadDocument(&bPresent, &bySizeCode)) {
             lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"PollSensor failed because MediaCheck failed with %d", lResult);
-            }
+            KRN_LOG_ERROR(*this, u"PollSensor failed because MediaCheck failed with %d", lResult);
             return lResult;
         }
         // A sheet feeder without a paper sensor of its own always reports none.

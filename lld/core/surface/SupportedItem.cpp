@@ -2,29 +2,23 @@
 // model's supported-settings document.
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
-#include "lld/device/LogLevelChecks.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 LLDError CKRNEngineLLD::SelectSupportedItem(const WCHAR* pszOperation, BSTR strXPath, MSXML6StoreSTL& store) {
     CComBSTR bstrSupported;
     bstrSupported.Attach(m_Settings.GetSupported());
     if (!bstrSupported) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"%s failed because GetSupported failed", pszOperation);
-        }
+        KRN_LOG_ERROR(*this, u"%s failed because GetSupported failed", pszOperation);
         return LLD_DRIVER_FAILURE;
     }
     if (!store.LoadXML(bstrSupported)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"%s failed because ParseXML failed", pszOperation);
-        }
+        KRN_LOG_ERROR(*this, u"%s failed because ParseXML failed", pszOperation);
         return LLD_DRIVER_FAILURE;
     }
     const WCHAR* pszXPath = strXPath != nullptr ? strXPath : u"";
     if (!store.SelectNode(pszXPath)) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"%s failed because SetContext failed - %s", pszOperation, pszXPath);
-        }
+        KRN_LOG_ERROR(*this, u"%s failed because SetContext failed - %s", pszOperation, pszXPath);
         return LLD_INVALID_XML_VALUE;
     }
     return LLD_SUCCESS;

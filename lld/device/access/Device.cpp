@@ -1,8 +1,8 @@
 #include "lld/device/access/Device.h"
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/LowBits.h"
 #include "lld/device/access/DeviceWait.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ void CDevice::SetUniqueName(const std::u16string& strPath) {
     if (strPath == m_strDevicePath) {
         return;
     }
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"SetUniqueName called with %s", strPath.c_str());
-    }
+    KRN_LOG_DATA_INFO(*this, u"SetUniqueName called with %s", strPath.c_str());
     m_strDevicePath = strPath;
     UniqueNameChanged();
 }
@@ -43,44 +41,32 @@ std::u16string CDevice::GetUniqueName() const {
 }
 
 void CDevice::SetTimeout(DWORD dwMilliseconds) {
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"Timeout set to %d ms", dwMilliseconds);
-    }
+    KRN_LOG_DATA_INFO(*this, u"Timeout set to %d ms", dwMilliseconds);
     m_dwTimeout = dwMilliseconds;
 }
 
 bool CDevice::Open() {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Device Open Entered");
-    }
+    KRN_LOG_INFO(*this, u"Device Open Entered");
     if (m_hDevice == INVALID_HANDLE_VALUE) {
         m_hDevice = CreateFileW(m_strDevicePath.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_SYSTEM, nullptr);
         if (m_hDevice == INVALID_HANDLE_VALUE) {
             m_dwLastError = ::GetLastError();
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"Device Open failed.\nDevice %s.\nGetLastError = 0x%08X",
-                             m_strDevicePath.c_str(), m_dwLastError);
-            }
+            KRN_LOG_ERROR(*this, u"Device Open failed.\nDevice %s.\nGetLastError = 0x%08X",
+                          m_strDevicePath.c_str(), m_dwLastError);
         }
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Device Open Exit Handle 0x%X", LowBits(m_hDevice));
-    }
+    KRN_LOG_INFO(*this, u"Device Open Exit Handle 0x%X", LowBits(m_hDevice));
     return m_hDevice != INVALID_HANDLE_VALUE;
 }
 
 void CDevice::Close() {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Close Device called");
-    }
+    KRN_LOG_INFO(*this, u"Close Device called");
     if (m_hDevice == INVALID_HANDLE_VALUE) {
         return;
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Closing Device Handle 0x%X", LowBits(m_hDevice));
-    }
+    KRN_LOG_INFO(*this, u"Closing Device Handle 0x%X", LowBits(m_hDevice));
     CloseHandle(m_hDevice);
     m_hDevice = INVALID_HANDLE_VALUE;
 }
@@ -89,62 +75,43 @@ void CDevice::UniqueNameChanged() {
     if (m_hDevice == INVALID_HANDLE_VALUE) {
         return;
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"UniqueNameChanged Entered, closing and re-opening device");
-    }
+    KRN_LOG_INFO(*this, u"UniqueNameChanged Entered, closing and re-opening device");
     Close();
     Open();
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"UniqueNameChanged Exit");
-    }
+    KRN_LOG_INFO(*this, u"UniqueNameChanged Exit");
 }
 
 DWORD CDevice::Read(void* pBuffer, DWORD dwSize, bool bRetry) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Device Read Entered.");
-    }
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"Device Read Params: Bufffer = 0x%X, Size = %d", LowBits(pBuffer), dwSize);
-    }
+    KRN_LOG_INFO(*this, u"Device Read Entered.");
+    KRN_LOG_DATA_INFO(*this, u"Device Read Params: Bufffer = 0x%X, Size = %d", LowBits(pBuffer), dwSize);
     DWORD dwCount = 0;
     RunAttempts(
         DEVICE_DIRECTION_READ, bRetry, &dwCount, u"Device Read failed, GetLastError = 0x%08X",
         [&](OVERLAPPED* pOverlapped) { return ReadFile(m_hDevice, pBuffer, dwSize, &dwCount, pOverlapped); });
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Device Read Exit. Bytes Read %d", dwCount);
-    }
+    KRN_LOG_INFO(*this, u"Device Read Exit. Bytes Read %d", dwCount);
     return dwCount;
 }
 
 DWORD CDevice::Write(const void* pBuffer, DWORD dwSize, bool bRetry) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Device Write Entered.");
-    }
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"Device Write Params: Buffer = 0x%X, Size = %d", LowBits(pBuffer), dwSize);
-    }
+    KRN_LOG_INFO(*this, u"Device Write Entered.");
+    KRN_LOG_DATA_INFO(*this, u"Device Write Params: Buffer = 0x%X, Size = %d", LowBits(pBuffer), dwSize);
     DWORD dwCount = 0;
     RunAttempts(DEVICE_DIRECTION_WRITE, bRetry, &dwCount, u"Device Write failed, GetLastError = 0x%08X",
                 [&](OVERLAPPED* pOverlapped) {
                     return WriteFile(m_hDevice, pBuffer, dwSize, &dwCount, pOverlapped);
                 });
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Device Write Exit. Bytes Written %d", dwCount);
-    }
+    KRN_LOG_INFO(*this, u"Device Write Exit. Bytes Written %d", dwCount);
     return dwCount;
 }
 
 bool CDevice::DeviceIoControl(DWORD dwControlCode, void* pInBuffer, DWORD dwInSize, void* pOutBuffer,
                               DWORD dwOutSize, DWORD* pdwBytesReturned, bool bRetry) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"DeviceIoControl Entered.");
-    }
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"DeviceIoControl Params: CC=0x%X, InBuff=0x%X, Size=%d, OutBuff=0x%X, Size=%d, "
-                        u"ptrBytesReturned 0x%X",
-                        dwControlCode, LowBits(pInBuffer), dwInSize, LowBits(pOutBuffer), dwOutSize,
-                        LowBits(pdwBytesReturned));
-    }
+    KRN_LOG_INFO(*this, u"DeviceIoControl Entered.");
+    KRN_LOG_DATA_INFO(*this,
+                      u"DeviceIoControl Params: CC=0x%X, InBuff=0x%X, Size=%d, OutBuff=0x%X, Size=%d, "
+                      u"ptrBytesReturned 0x%X",
+                      dwControlCode, LowBits(pInBuffer), dwInSize, LowBits(pOutBuffer), dwOutSize,
+                      LowBits(pdwBytesReturned));
     const DWORD dwDirection = pOutBuffer != nullptr ? DEVICE_DIRECTION_READ : DEVICE_DIRECTION_WRITE;
     const bool bSucceeded =
         RunAttempts(dwDirection, bRetry, pdwBytesReturned, u"DeviceIoControl failed, GetLastError = 0x%08X",
@@ -152,10 +119,8 @@ bool CDevice::DeviceIoControl(DWORD dwControlCode, void* pInBuffer, DWORD dwInSi
                         return ::DeviceIoControl(m_hDevice, dwControlCode, pInBuffer, dwInSize, pOutBuffer,
                                                  dwOutSize, pdwBytesReturned, pOverlapped);
                     });
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"DeviceIoControl Exit. Bytes Returned %d",
-                    pdwBytesReturned != nullptr ? *pdwBytesReturned : 0);
-    }
+    KRN_LOG_INFO(*this, u"DeviceIoControl Exit. Bytes Returned %d",
+                 pdwBytesReturned != nullptr ? *pdwBytesReturned : 0);
     return bSucceeded;
 }
 
@@ -178,8 +143,8 @@ bool CDevice::RunAttempts(DWORD dwDirection, bool bRetry, DWORD* pdwCount, const
                     WaitOverlappedResult(&overlapped, m_dwTimeout, pdwCount)) {
                     m_dwLastError = 0;
                     bSucceeded = true;
-                } else if (FeatureLogs(*this, LogEntryError)) {
-                    _LogFmtError(pszFailedLine, m_dwLastError);
+                } else {
+                    KRN_LOG_ERROR(*this, pszFailedLine, m_dwLastError);
                 }
             }
             CloseHandle(hEvent);
@@ -197,17 +162,11 @@ bool CDevice::RunAttempts(DWORD dwDirection, bool bRetry, DWORD* pdwCount, const
 }
 
 bool CDevice::WaitOverlappedResult(OVERLAPPED* pOverlapped, DWORD dwTimeout, DWORD* pdwBytesTransferred) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"WaitOverlappedResult Entered.");
-    }
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"WaitOverlappedResult Params: Timeout = %d ms, dwBytesXfer Pointer = 0x%X",
-                        dwTimeout, LowBits(pdwBytesTransferred));
-    }
+    KRN_LOG_INFO(*this, u"WaitOverlappedResult Entered.");
+    KRN_LOG_DATA_INFO(*this, u"WaitOverlappedResult Params: Timeout = %d ms, dwBytesXfer Pointer = 0x%X",
+                      dwTimeout, LowBits(pdwBytesTransferred));
     const DWORD dwWait = WaitForDeviceRequest(pOverlapped->hEvent, dwTimeout);
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"WaitObject result 0x%08X", dwWait);
-    }
+    KRN_LOG_INFO(*this, u"WaitObject result 0x%08X", dwWait);
     bool bResult = false;
     bool bCancelled = false;
     if (dwWait != WAIT_OBJECT_0) {
@@ -231,36 +190,26 @@ bool CDevice::WaitOverlappedResult(OVERLAPPED* pOverlapped, DWORD dwTimeout, DWO
         DWORD dwIgnored = 0;
         GetOverlappedResult(m_hDevice, pOverlapped, &dwIgnored, TRUE);
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"WaitOverlappedResult Exit [%s]", TrueFalse(bResult));
-    }
+    KRN_LOG_INFO(*this, u"WaitOverlappedResult Exit [%s]", TrueFalse(bResult));
     return bResult;
 }
 
 bool CDevice::IoErrorOccurred(DWORD dwError, LONG lAttempt, DWORD dwDirection) {
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"IoErrorOccurred Entered");
-    }
-    if (DataLogs(*this, LogEntryError)) {
-        _LogDataFmtError(u"Params: Error = 0x%08X, Retry = %d, Direction = %s", dwError, lAttempt,
-                         DirectionName(dwDirection));
-    }
+    KRN_LOG_ERROR(*this, u"IoErrorOccurred Entered");
+    KRN_LOG_DATA_ERROR(*this, u"Params: Error = 0x%08X, Retry = %d, Direction = %s", dwError, lAttempt,
+                       DirectionName(dwDirection));
     bool bAgain = false;
     const bool bDisconnection = dwError == ERROR_ACCESS_DENIED || dwError == ERROR_DEVICE_NOT_CONNECTED;
     if (m_hDevice != INVALID_HANDLE_VALUE && lAttempt <= 0 && bDisconnection) {
-        if (FeatureLogs(*this, LogEntryWarn)) {
-            _LogFmtWarn(u"Attempting recovery from possible device disconnection");
-        }
+        KRN_LOG_WARN(*this, u"Attempting recovery from possible device disconnection");
         Close();
         bAgain = CDevice::Open();
-        if (bAgain && FeatureLogs(*this, LogEntryWarn)) {
-            _LogFmtWarn(u"Recovered from device disconnection");
-        } else if (!bAgain && FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Failed to recover from device disconnection");
+        if (bAgain) {
+            KRN_LOG_WARN(*this, u"Recovered from device disconnection");
+        } else {
+            KRN_LOG_ERROR(*this, u"Failed to recover from device disconnection");
         }
     }
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"IoErrorOccurred Exit [%s]", TrueFalse(bAgain));
-    }
+    KRN_LOG_ERROR(*this, u"IoErrorOccurred Exit [%s]", TrueFalse(bAgain));
     return bAgain;
 }

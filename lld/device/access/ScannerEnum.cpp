@@ -1,7 +1,7 @@
 #include "lld/device/access/ScannerEnum.h"
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/access/DeviceInterfaces.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -32,17 +32,13 @@ bool CScannerEnum::FindScanners() {
         }
         if (IsMatchingDevice(strPath)) {
             m_FoundPaths.push_back(strPath);
-            if (FeatureLogs(*this, LogEntryInfo)) {
-                _LogFmtInfo(u"Device %s recognized, adding to list", strPath.c_str());
-            }
-        } else if (FeatureLogs(*this, LogEntryInfo)) {
-            _LogFmtInfo(u"Device %s not recognized, skipping", strPath.c_str());
+            KRN_LOG_INFO(*this, u"Device %s recognized, adding to list", strPath.c_str());
+        } else {
+            KRN_LOG_INFO(*this, u"Device %s not recognized, skipping", strPath.c_str());
         }
     }
     const bool bFound = !m_FoundPaths.empty();
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"FindScanners Exit [%s]", bFound ? u"TRUE" : u"FALSE");
-    }
+    KRN_LOG_INFO(*this, u"FindScanners Exit [%s]", bFound ? u"TRUE" : u"FALSE");
     return bFound;
 }
 

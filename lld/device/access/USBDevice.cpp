@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "lld/device/LogLevelChecks.h"
 #include "platform/text/unicode.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -49,9 +49,7 @@ void CUSBDevice::UniqueNameChanged() {
     const std::u16string strPath = GetUniqueName();
     ReadHexAfter(strPath, u"vid_", &m_dwVendorId);
     ReadHexAfter(strPath, u"pid_", &m_dwProductId);
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Detected VID = 0x%04X, PID = 0x%04X", m_dwVendorId, m_dwProductId);
-    }
+    KRN_LOG_INFO(*this, u"Detected VID = 0x%04X, PID = 0x%04X", m_dwVendorId, m_dwProductId);
 }
 
 bool CUSBDevice::IoErrorOccurred(DWORD dwError, LONG lAttempt, DWORD dwDirection) {
@@ -61,23 +59,17 @@ bool CUSBDevice::IoErrorOccurred(DWORD dwError, LONG lAttempt, DWORD dwDirection
     if (lAttempt > 0 || dwError != ERROR_GEN_FAILURE) {
         return false;
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Try something here");
-    }
+    KRN_LOG_INFO(*this, u"Try something here");
     return ResetPipe(dwDirection == DEVICE_DIRECTION_WRITE ? WRITE_DATA_PIPE : READ_DATA_PIPE);
 }
 
 bool CUSBDevice::ResetPipe(DWORD dwPipe) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Executing Reset on Pipe %d", dwPipe);
-    }
+    KRN_LOG_INFO(*this, u"Executing Reset on Pipe %d", dwPipe);
     return SendPipeRequest(IOCTL_RESET_PIPE, dwPipe);
 }
 
 bool CUSBDevice::CancelPipeIo(DWORD dwPipe) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Executing Cancel IO on Pipe %d", dwPipe);
-    }
+    KRN_LOG_INFO(*this, u"Executing Cancel IO on Pipe %d", dwPipe);
     return SendPipeRequest(IOCTL_CANCEL_IO, dwPipe);
 }
 
@@ -117,8 +109,6 @@ bool CUSBDevice::DrainDevice() {
             break;
         }
     }
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"Flushing open failed because the device kept sending");
-    }
+    KRN_LOG_ERROR(*this, u"Flushing open failed because the device kept sending");
     return false;
 }

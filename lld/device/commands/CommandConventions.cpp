@@ -1,10 +1,10 @@
 // What every command method of the engine's command set shares: the model group of the bound
 // device, the entry and exit trace, and the 10-byte command layout.
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/access/ModelGroups.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"
+#include "support/log/LogLine.h"
 
 using namespace engine_commands;
 
@@ -21,15 +21,11 @@ bool CEngineInterface::IsGroupB() const {
 }
 
 void CEngineInterface::TraceEntered(const WCHAR* pszCommand) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"%s Entered", pszCommand);
-    }
+    KRN_LOG_INFO(*this, u"%s Entered", pszCommand);
 }
 
 bool CEngineInterface::TraceExit(const WCHAR* pszCommand, bool bResult) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"%s Exit. [%s]", pszCommand, bResult ? u"TRUE" : u"FALSE");
-    }
+    KRN_LOG_INFO(*this, u"%s Exit. [%s]", pszCommand, bResult ? u"TRUE" : u"FALSE");
     return bResult;
 }
 

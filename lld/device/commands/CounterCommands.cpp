@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
+#include "support/log/LogLine.h"
 
 using namespace engine_commands;
 
@@ -57,7 +57,7 @@ bool CEngineInterface::GetCounter(CounterData* pCounter) {
     if (bResult) {
         SwapField(pCounter, offsetof(CounterData, dwTotalCounter), sizeof(DWORD));
     }
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Dword(u"dwTotalCounter", pCounter->dwTotalCounter);
         dump.Bytes(u"byReserved_0x04", pCounter->byReserved_0x04, sizeof(pCounter->byReserved_0x04));
@@ -86,7 +86,7 @@ bool CEngineInterface::ClearWarning(const CounterReset* pReset) {
     // The reserved bytes go out as zero whatever the caller left there.
     CounterReset reset{};
     reset.byCleanRoller = pReset->byCleanRoller;
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Byte(u"byCleanRoller", reset.byCleanRoller);
         dump.Bytes(u"byReserved_0x01", reset.byReserved_0x01, sizeof(reset.byReserved_0x01));
@@ -112,10 +112,8 @@ bool CEngineInterface::SetTime(const ClockData* pClock) {
     TraceEntered(u"SetTime");
     ClockData clock{};
     std::memcpy(&clock, pClock, offsetof(ClockData, byReserved_0x06));
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"SetTime Params: ");
-    }
-    if (DataLogs(*this, LogEntryInfo)) {
+    KRN_LOG_INFO(*this, u"SetTime Params: ");
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Byte(u"byYear", clock.byYear);
         dump.Byte(u"byMonth", clock.byMonth);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/access/USBDevice.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ bool CEngineInterface::SetDevice(CDevice* pDevice) {
     auto* pUSBDevice = dynamic_cast<CUSBDevice*>(pDevice);
     if (pUSBDevice != nullptr && IsCompatibleDevice(pUSBDevice)) {
         m_pUSBDevice = pUSBDevice;
-    } else if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"Attempt to set an incompatible device object failed.");
+    } else {
+        KRN_LOG_ERROR(*this, u"Attempt to set an incompatible device object failed.");
     }
     return m_pUSBDevice != nullptr;
 }

@@ -4,12 +4,12 @@
 #include <new>
 #include <vector>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/access/DeviceWait.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/sense/SenseTable.h"
 #include "platform/win32.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ScopedLock.h"
 
 namespace {
@@ -43,9 +43,7 @@ bool CEngineInterface::DoSCSICommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* 
 
 bool CEngineInterface::CarryCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
                                     DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"DoSCSICommand Entered.");
-    }
+    KRN_LOG_INFO(*this, u"DoSCSICommand Entered.");
     CScopedLock lock(m_CommandLock.Lock());
     // A message handler run by a device wait here could issue a command of its own on this thread.
     CNoMessageDispatchScope noDispatch;
@@ -62,15 +60,13 @@ bool CEngineInterface::CarryCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* p
         bResult = RunCommand(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, bAutoSense,
                              bShortTransferAccepted);
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"DoSCSICommand Exit. [%s]", bResult ? u"TRUE" : u"FALSE");
-    }
+    KRN_LOG_INFO(*this, u"DoSCSICommand Exit. [%s]", bResult ? u"TRUE" : u"FALSE");
     return bResult;
 }
 
 bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
                                   DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted) {
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         DumpBefore(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection);
     }
     if (!m_bInAutoSense && m_bSenseHeld && m_byStatus == SCSI_STATUS_CHECK_CONDITION && bAutoSense &&
@@ -78,9 +74,7 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
         return AnswerFromLastSense(pCDB, dwCDBLength, pBuffer, dwDataLength);
     }
     if ((pBuffer == nullptr || dwDataLength == 0) && dwDirection != SCSI_DIRECTION_NONE) {
-        if (FeatureLogs(*this, LogEntryWarn)) {
-            _LogFmtWarn(u"Detected no data condition and incorrect direction flag, correcting");
-        }
+        KRN_LOG_WARN(*this, u"Detected no data condition and incorrect direction flag, correcting");
         dwDirection = SCSI_DIRECTION_NONE;
     }
     if (m_pUSBDevice == nullptr) {
@@ -106,9 +100,7 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
             HandleFailure(bAutoSense, bShortTransferAccepted);
             return false;
         }
-        if (FeatureLogs(*this, LogEntryInfo)) {
-            _LogFmtInfo(u"Status Byte: %02X", m_byStatus);
-        }
+        KRN_LOG_INFO(*this, u"Status Byte: %02X", m_byStatus);
         if (m_byStatus != SCSI_STATUS_BUSY) {
             return true;
         }
@@ -121,9 +113,7 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
                                static_cast<DWORD>(ullNow - ullBusySince), SENSE_KEY_NO_CONNECTION,
                                SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION, bAutoSense);
         }
-        if (FeatureLogs(*this, LogEntryWarn)) {
-            _LogFmtWarn(u"Scanner busy - trying again...");
-        }
+        KRN_LOG_WARN(*this, u"Scanner busy - trying again...");
         // The buffer came zeroed; a read passes again only over a clean one, so that bytes the
         // device did not send never carry those of the busy pass. A write fills it whole anew.
         if (dwDirection == SCSI_DIRECTION_READ) {
@@ -157,7 +147,7 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
     m_byStatus = m_StatusBlock.Status[3];
     if (bComplete && dwDirection == SCSI_DIRECTION_READ) {
         std::memcpy(pBuffer, data.data() + DATA_HEADER_LENGTH, dwDataLength);
-        if (DataLogs(*this, LogEntryInfo)) {
+        if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
             DumpAfter(pCDB, dwCDBLength, pBuffer, dwDataLength);
         }
     }
@@ -166,9 +156,7 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
 
 bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
     if (m_pUSBDevice->Write(&m_CommandBlock, COMMAND_BLOCK_LENGTH, true) < COMMAND_BLOCK_LENGTH) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Detected Write Command Phase failure");
-        }
+        KRN_LOG_ERROR(*this, u"Detected Write Command Phase failure");
         m_pUSBDevice->CancelPipeIo(WRITE_DATA_PIPE);
         return false;
     }
@@ -178,15 +166,11 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
         const DWORD dwWritten = m_pUSBDevice->Write(data.data(), dwTotal, false);
         // A short write leaves the device waiting for the rest: the phase failed.
         if (dwWritten < dwTotal) {
-            if (FeatureLogs(*this, LogEntryError)) {
-                _LogFmtError(u"Detected Write Data Phase failure");
-            }
+            KRN_LOG_ERROR(*this, u"Detected Write Data Phase failure");
             RecoverPipes(WRITE_DATA_PIPE);
             return false;
         }
-        if (FeatureLogs(*this, LogEntryInfo)) {
-            _LogFmtInfo(u"Actual bytes transferred = %d", dwWritten);
-        }
+        KRN_LOG_INFO(*this, u"Actual bytes transferred = %d", dwWritten);
     } else if (dwDirection == SCSI_DIRECTION_READ && !ReadDataPhase(data, &dwStatusHave)) {
         return false;
     }
@@ -196,9 +180,7 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
     const DWORD dwStatusNeeded = STATUS_BLOCK_LENGTH - dwStatusHave;
     BYTE* pStatusRest = reinterpret_cast<BYTE*>(&m_StatusBlock) + dwStatusHave;
     if (m_pUSBDevice->Read(pStatusRest, dwStatusNeeded, false) < dwStatusNeeded) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Detected Read Status Phase failure");
-        }
+        KRN_LOG_ERROR(*this, u"Detected Read Status Phase failure");
         RecoverPipes(READ_DATA_PIPE);
         return false;
     }
@@ -209,9 +191,7 @@ bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHa
     const DWORD dwTotal = static_cast<DWORD>(data.size());
     DWORD dwReceived = std::min(m_pUSBDevice->Read(data.data(), dwTotal, false), dwTotal);
     if (dwReceived == 0) {
-        if (FeatureLogs(*this, LogEntryError)) {
-            _LogFmtError(u"Detected Read Data Phase failure");
-        }
+        KRN_LOG_ERROR(*this, u"Detected Read Data Phase failure");
         RecoverPipes(READ_DATA_PIPE);
         return false;
     }
@@ -229,9 +209,7 @@ bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHa
             // (the device is gone) leaves the data incomplete: its last bytes are not a status.
             const DWORD dwError = m_pUSBDevice->GetLastDeviceError();
             if (dwLast == 0 && dwError != 0 && dwError != WAIT_TIMEOUT) {
-                if (FeatureLogs(*this, LogEntryError)) {
-                    _LogFmtError(u"Detected Read Data Phase failure");
-                }
+                KRN_LOG_ERROR(*this, u"Detected Read Data Phase failure");
                 RecoverPipes(READ_DATA_PIPE);
                 return false;
             }
@@ -252,9 +230,7 @@ bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHa
             *pdwStatusHave = dwStatusBytes;
         }
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"Actual bytes transferred = %d", dwReceived);
-    }
+    KRN_LOG_INFO(*this, u"Actual bytes transferred = %d", dwReceived);
     return true;
 }
 
@@ -267,9 +243,7 @@ void CEngineInterface::RecoverPipes(DWORD dwFailedPipe) {
 }
 
 void CEngineInterface::HandleFailure(bool bAutoSense, bool bShortTransferAccepted) {
-    if (FeatureLogs(*this, LogEntryWarn)) {
-        _LogFmtWarn(u"Received a check condition status byte.");
-    }
+    KRN_LOG_WARN(*this, u"Received a check condition status byte.");
     if (bAutoSense && !m_bInAutoSense) {
         m_bInAutoSense = true;
         RequestSense(&m_LastSense);
@@ -288,9 +262,7 @@ void CEngineInterface::HandleFailure(bool bAutoSense, bool bShortTransferAccepte
 
 bool CEngineInterface::FailCommand(const WCHAR* pszLine, DWORD dwValue, BYTE byKey, BYTE byAsc, BYTE byAscq,
                                    bool bAutoSense) {
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(pszLine, dwValue);
-    }
+    KRN_LOG_ERROR(*this, pszLine, dwValue);
     if (!m_bInAutoSense) {
         m_LastSense = {};
     }
@@ -320,8 +292,8 @@ bool CEngineInterface::FailShortTransfer(const WCHAR* pszLine, DWORD dwResidue) 
 }
 
 void CEngineInterface::ReportLastSense() {
-    if (InterpretSenseData(m_LastSense) != LLD_UNKNOWN_ERROR && FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(u"Calling GetLastError(): %s", GetLastError().c_str());
+    if (InterpretSenseData(m_LastSense) != LLD_UNKNOWN_ERROR) {
+        KRN_LOG_ERROR(*this, u"Calling GetLastError(): %s", GetLastError().c_str());
     }
 }
 
@@ -337,7 +309,7 @@ bool CEngineInterface::AnswerFromLastSense(const BYTE* pCDB, DWORD dwCDBLength, 
     InfoBytesToWireOrder(wire);
     if (pBuffer != nullptr) {
         std::memcpy(pBuffer, &wire, std::min<DWORD>(dwDataLength, sizeof(wire)));
-        if (DataLogs(*this, LogEntryInfo)) {
+        if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
             DumpAfter(pCDB, dwCDBLength, pBuffer, dwDataLength);
         }
     }

@@ -1,8 +1,8 @@
 // The identification commands: readiness, INQUIRY, the version record and the serial number.
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/DeviceText.h"
+#include "support/log/LogLine.h"
 
 using namespace engine_commands;
 
@@ -36,9 +36,7 @@ std::u16string FormatInquiry(const InquiryData& inquiry) {
 } // namespace
 
 bool CEngineInterface::TestUnitReady() {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"TestUnitReady Entered.");
-    }
+    KRN_LOG_INFO(*this, u"TestUnitReady Entered.");
     const BYTE cdb[6] = {kTestUnitReadyOpcode, 0x00, 0x00, 0x00, 0x00, 0x00};
     return TraceExit(u"TestUnitReady",
                      DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
@@ -49,9 +47,7 @@ bool CEngineInterface::Inquiry(InquiryData* pInquiry) {
     const BYTE cdb[6] = {kInquiryOpcode, 0x00, 0x00, 0x00, sizeof(InquiryData), 0x00};
     const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pInquiry),
                                        sizeof(InquiryData), SCSI_DIRECTION_READ, true);
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"%s", FormatInquiry(*pInquiry).c_str());
-    }
+    KRN_LOG_DATA_INFO(*this, u"%s", FormatInquiry(*pInquiry).c_str());
     // Kept from the first Inquiry only; a failed one leaves what the caller's buffer held.
     if (m_strFirmwareRevision.empty()) {
         m_strFirmwareRevision.assign(reinterpret_cast<const char*>(pInquiry->byProductRevLvl),

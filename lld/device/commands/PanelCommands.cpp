@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/access/ModelGroups.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
 #include "platform/kernel32/clock.h"
+#include "support/log/LogLine.h"
 
 using namespace engine_commands;
 
@@ -81,7 +81,7 @@ bool CEngineInterface::GetKeyEvent(KeyEvent* pEvent) {
     } else {
         bResult = ReadKeyEventGroupA(pEvent);
     }
-    if (bResult && DataLogs(*this, LogEntryInfo)) {
+    if (bResult && LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Line(CLogInterface::Format(u"Header.byRemainAndNumEvents = 0x%02X\n",
                                         pEvent->Header.byRemainAndNumEvents));
@@ -158,8 +158,8 @@ bool CEngineInterface::ReadKeyEventGroupA(KeyEvent* pEvent) {
     do {
         bResult = readEvents();
     } while (bResult && pEvent->Header.byRemainAndNumEvents != 0 && ++reads < kMaxDrainReads);
-    if (reads == kMaxDrainReads && FeatureLogs(*this, LogEntryWarn)) {
-        _LogFmtWarn(u"GetKeyEvent stopped draining after %d reads", kMaxDrainReads);
+    if (reads == kMaxDrainReads) {
+        KRN_LOG_WARN(*this, u"GetKeyEvent stopped draining after %d reads", kMaxDrainReads);
     }
     *pEvent = KeyEvent{};
     return bResult;
@@ -184,9 +184,7 @@ bool CEngineInterface::GetDuplexLED(bool* pbOn) {
                                        sizeof(answer), SCSI_DIRECTION_READ);
     if (bResult) {
         *pbOn = (answer[0] & PANEL_DUPLEX_OFF) == 0;
-        if (DataLogs(*this, LogEntryInfo)) {
-            _LogDataFmtInfo(u"Header.byRemainAndNumEvents = 0x%02X\n", answer[1]);
-        }
+        KRN_LOG_DATA_INFO(*this, u"Header.byRemainAndNumEvents = 0x%02X\n", answer[1]);
     }
     return TraceExit(u"GetDuplexLED", bResult);
 }
@@ -214,9 +212,7 @@ bool CEngineInterface::SetIndicator(BYTE byFunction) {
 
 bool CEngineInterface::SetLCDImage(const BYTE* pImage) {
     TraceEntered(u"SetLCDImage");
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"SetLCDImage Params: ");
-    }
+    KRN_LOG_INFO(*this, u"SetLCDImage Params: ");
     const bool bResult = SendCommand10(kVendorWriteOpcode, kImageCode, 0x00, 0x00, PANEL_IMAGE_LENGTH,
                                        const_cast<BYTE*>(pImage), PANEL_IMAGE_LENGTH, SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetLCDImage", bResult);
@@ -228,7 +224,7 @@ bool CEngineInterface::SetColor(BYTE byTextRed, BYTE byTextGreen, BYTE byTextBlu
     PanelColors colors{};
     colors.wBackGround = Rgb565(byBackRed, byBackGreen, byBackBlue);
     colors.wText = Rgb565(byTextRed, byTextGreen, byTextBlue);
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Word(u"wBackGround", colors.wBackGround);
         dump.Word(u"wText", colors.wText);

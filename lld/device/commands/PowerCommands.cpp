@@ -2,7 +2,6 @@
 // power-off timer the device codes 30 to 59 one higher, and its own value 30 means "not set".
 #include <cstring>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/access/RegionCheck.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"

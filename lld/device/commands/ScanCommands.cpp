@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/LowBits.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
+#include "support/log/LogLine.h"
 
 using namespace engine_commands;
 
@@ -112,7 +112,7 @@ bool CEngineInterface::SetWindow(WindowData* pWindow) {
         return TraceExit(u"SetWindow", SendCommand10(kSetWindowOpcode, 0x00, 0x00, 0x00, 0, nullptr, 0,
                                                      SCSI_DIRECTION_NONE));
     }
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         LogWindowDescriptor(*pWindow);
     }
     const bool bFullWindow = (engine_process_state::GetSupportInfo().bysRGB & SUPPORT_SRGB) != 0;
@@ -135,10 +135,8 @@ bool CEngineInterface::ReadImageData(DWORD dwBytesToRead, BYTE* pBuffer, bool bB
     *pdwBytesRead = dwBytesToRead;
     *pbEndOfMedium = false;
     *pbIncorrectLength = false;
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"ReadImageData Params: Bytes to Read = %d, pBuff=0x%08X", dwBytesToRead,
-                    LowBits(pBuffer));
-    }
+    KRN_LOG_INFO(*this, u"ReadImageData Params: Bytes to Read = %d, pBuff=0x%08X", dwBytesToRead,
+                 LowBits(pBuffer));
     bool bResult = false;
     if (dwBytesToRead > kMaxReadCount) {
         *pdwBytesRead = 0;
@@ -166,9 +164,7 @@ bool CEngineInterface::ReadImageData(DWORD dwBytesToRead, BYTE* pBuffer, bool bB
             }
         }
     }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"ReadImageData Params: Bytes Read = %d", *pdwBytesRead);
-    }
+    KRN_LOG_INFO(*this, u"ReadImageData Params: Bytes Read = %d", *pdwBytesRead);
     return TraceExit(u"ReadImageData", bResult);
 }
 
@@ -176,9 +172,7 @@ bool CEngineInterface::SendGammaCorrData(const BYTE* pTable, BYTE byQualifier, b
     TraceEntered(u"SendGammaCorrData");
     BYTE block[kGammaOffset + kGammaEntries] = {};
     std::memcpy(block + kGammaOffset, pTable, kGammaEntries);
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"SendGammaCorrData Params: ");
-    }
+    KRN_LOG_INFO(*this, u"SendGammaCorrData Params: ");
     const bool bResult = SendCommand10(kSendOpcode, bBackSide ? kGammaBack : kGammaFront, 0x00, byQualifier,
                                        sizeof(block), block, sizeof(block), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SendGammaCorrData", bResult);
@@ -200,9 +194,7 @@ bool CEngineInterface::ObjectPositionUnLoad() {
 
 bool CEngineInterface::SetManualFeedTimeout(WORD wTimeout) {
     TraceEntered(u"SetManualFeedTimeout");
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"SetManualFeedTimeout Params: Timeout = %d ms", wTimeout);
-    }
+    KRN_LOG_INFO(*this, u"SetManualFeedTimeout Params: Timeout = %d ms", wTimeout);
     BYTE data[2] = {};
     PutBigEndian16(data, wTimeout);
     const bool bResult = SendCommand10(kVendorWriteOpcode, kManualFeedTimeoutCode, 0x00, 0x00, sizeof(data),
@@ -219,7 +211,7 @@ bool CEngineInterface::SetImprinterParams(ImprinterRecord* pRecord, BYTE byTextL
     }
     // The length travels in the CDB; the device gets the reserved bytes as zero.
     std::fill(std::begin(pRecord->byReserved_0x04), std::end(pRecord->byReserved_0x04), BYTE{0});
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Byte(u"byStartPosition", pRecord->byStartPosition);
         dump.Byte(u"byOrientation", pRecord->byOrientation);

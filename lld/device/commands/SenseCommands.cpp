@@ -1,6 +1,6 @@
 // REQUEST SENSE, the command that the transport sends itself after a failed command.
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/commands/EngineInterface.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -21,18 +21,12 @@ std::u16string FormatSenseRecord(const SenseData& sense) {
 } // namespace
 
 bool CEngineInterface::RequestSense(SenseData* pSense) {
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"RequestSense Entered");
-    }
+    KRN_LOG_INFO(*this, u"RequestSense Entered");
     const BYTE cdb[6] = {0x03, 0x00, 0x00, 0x00, sizeof(SenseData), 0x00};
     const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pSense), sizeof(SenseData),
                                        SCSI_DIRECTION_READ, true);
     InfoBytesToHostOrder(*pSense);
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"%s", FormatSenseRecord(*pSense).c_str());
-    }
-    if (FeatureLogs(*this, LogEntryInfo)) {
-        _LogFmtInfo(u"RequestSense Exit. [%s]", bResult ? u"TRUE" : u"FALSE");
-    }
+    KRN_LOG_DATA_INFO(*this, u"%s", FormatSenseRecord(*pSense).c_str());
+    KRN_LOG_INFO(*this, u"RequestSense Exit. [%s]", bResult ? u"TRUE" : u"FALSE");
     return bResult;
 }

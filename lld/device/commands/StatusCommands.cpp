@@ -1,9 +1,9 @@
 // The state the scan engine polls: page status, scanner status, the document in the feeder and
 // the device's image buffer.
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
+#include "support/log/LogLine.h"
 
 using namespace engine_commands;
 
@@ -46,7 +46,7 @@ bool CEngineInterface::ReadDocument(bool* pbDocumentPresent, BYTE* pbySizeCode) 
     DocumentStatus status{};
     const bool bResult = SendCommand10(kReadOpcode, kDocumentType, 0x00, 0x00, sizeof(status),
                                        reinterpret_cast<BYTE*>(&status), sizeof(status), SCSI_DIRECTION_READ);
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Byte(u"byDocumentSize", status.byDocumentSize);
         dump.Bytes(u"byReserved_0x01", status.byReserved_0x01, sizeof(status.byReserved_0x01));
@@ -65,7 +65,7 @@ bool CEngineInterface::GetDataBufferStatus(DWORD* pdwFilledBytes, BYTE* pbyWindo
                           sizeof(status),      0x00};
     const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(&status), sizeof(status),
                                        SCSI_DIRECTION_READ, true);
-    if (DataLogs(*this, LogEntryInfo)) {
+    if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Bytes(u"byBufStatusLen", status.byBufStatusLen, sizeof(status.byBufStatusLen));
         dump.Byte(u"byReserved_0x03", status.byReserved_0x03);

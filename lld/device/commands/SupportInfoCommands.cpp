@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
+#include "support/log/LogLine.h"
 
 using namespace engine_commands;
 
@@ -66,9 +66,7 @@ bool CEngineInterface::ReadSupportInfo(SupportInfo* pSupportInfo) {
     if (bResult) {
         engine_process_state::SetSupportInfo(*pSupportInfo);
     }
-    if (DataLogs(*this, LogEntryInfo)) {
-        _LogDataFmtInfo(u"%s", FormatSupportInfo(*pSupportInfo).c_str());
-    }
+    KRN_LOG_DATA_INFO(*this, u"%s", FormatSupportInfo(*pSupportInfo).c_str());
     return TraceExit(u"ReadSupportInfo", bResult);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/model/SettingQuery.h"

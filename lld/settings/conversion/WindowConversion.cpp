@@ -4,7 +4,6 @@
 // leaves the previous records whole.
 #include <memory>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/model/SettingQuery.h"
 #include "support/log/FuncTrace.h"

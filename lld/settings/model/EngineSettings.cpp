@@ -1,6 +1,5 @@
 #include "lld/settings/model/EngineSettings.h"
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "support/log/FuncTrace.h"
 #include "support/utilities/Folders.h"

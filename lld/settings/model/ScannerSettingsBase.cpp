@@ -1,7 +1,7 @@
 #include "lld/settings/model/ScannerSettingsBase.h"
 
-#include "lld/device/LogLevelChecks.h"
 #include "platform/advapi32/registry/registry.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ bool CKRNScannerSettingsBase::UsesWideGammaTables() {
 }
 
 void CKRNScannerSettingsBase::LogError(const WCHAR* pszFormat, const WCHAR* pszText) {
-    if (FeatureLogs(*this, LogEntryError)) {
-        _LogFmtError(pszFormat, pszText);
-    }
+    KRN_LOG_ERROR(*this, pszFormat, pszText);
 }
 
 BSTR CKRNScannerSettingsBase::GetSupported() {

@@ -2,7 +2,6 @@
 // module settings can be taken out of a document before a merge.
 #include <string_view>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/model/SettingsText.h"

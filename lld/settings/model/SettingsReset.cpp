@@ -1,6 +1,5 @@
 // Reset: the built-in supported-settings document, the registry switches that hide document
 // sources, the device data and the current settings derived from them.
-#include "lld/device/LogLevelChecks.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/XmlResources.h"
 #include "platform/kernel32/loader/modules.h"

@@ -1,7 +1,6 @@
 // ParseGamma: the text of a 256-entry tone table into its table slot.
 #include <cstring>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/LowBits.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/tone/HexItemText.h"

@@ -3,7 +3,6 @@
 // GetGammaTable hands out the tables of a side at job start.
 #include <string>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/LowBits.h"
 #include "lld/settings/model/EngineSettings.h"
 #include "lld/settings/model/ScopedStorePosition.h"

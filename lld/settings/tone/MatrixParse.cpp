@@ -1,7 +1,6 @@
 // ParseMatrix: the text of a 3x3 colour matrix of 12-bit items.
 #include <cstring>
 
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/LowBits.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/tone/HexItemText.h"

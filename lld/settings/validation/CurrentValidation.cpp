@@ -1,13 +1,13 @@
 // SetCurrent: a client's settings are validated against the supported-settings document and
 // merged into a working copy of it; only a merge that went through and converts replaces the
 // engine's document.
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/model/SettingQuery.h"
 #include "lld/settings/model/SettingsText.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 // Runs the pass on every match of the query in the input whose path the working copy holds, with
 // the input on the match and the working copy on the node of the same path.
@@ -28,8 +28,8 @@ LLDError CKRNScannerSettingsBase::ForEachInputMatch(SettingsStore& work, Setting
         }
         work.GoRoot();
         if (!work.SelectNode(bstrPath)) {
-            if (bLogSkip && FeatureLogs(*this, LogEntryInfo)) {
-                _LogFmtInfo(u"SetCurrent skipping %s", bstrPath.m_str);
+            if (bLogSkip) {
+                KRN_LOG_INFO(*this, u"SetCurrent skipping %s", bstrPath.m_str);
             }
             continue;
         }

@@ -1,10 +1,10 @@
 // The Range pass of SetCurrent: a number within the bounds and on the grid of the supported range
 // is taken as written; any other is replaced by the nearest allowed value below it, or a bound.
-#include "lld/device/LogLevelChecks.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/validation/RangeNumbers.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -57,9 +57,7 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
     } else if (HasExponent(bstrWanted.m_str)) {
         // Validated as the C run time reads it ("2e2" is 200), but the conversions read integers
         // without the exponent (2): the value is stored in the notation every reader agrees on.
-        if (FeatureLogs(*this, LogEntryInfo)) {
-            _LogFmtInfo(u"SetCurrent wrote the Range value without its exponent - %s", bstrPath.m_str);
-        }
+        KRN_LOG_INFO(*this, u"SetCurrent wrote the Range value without its exponent - %s", bstrPath.m_str);
         lResult = LLD_VALUE_ADJUSTED;
         bstrStored = FormatRangeValue(fit.llReplacement, llMinimum, llStep);
     }

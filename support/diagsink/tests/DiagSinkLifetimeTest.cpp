@@ -8,6 +8,7 @@
 #include "DiagSinkTestSupport.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
+#include "support/log/LogLine.h"
 
 namespace diagsink_tests {
 namespace {
@@ -104,9 +105,7 @@ public:
         if (trace && IsTracingData(*this)) {
             trace->SetReturnHResult(&m_hr, u"round %d", ++m_nRound);
         }
-        if ((_getFeatureFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
-            _LogFmtInfo(u"working");
-        }
+        KRN_LOG_INFO(*this, u"working");
     }
 
 private:

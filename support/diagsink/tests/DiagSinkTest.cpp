@@ -6,6 +6,7 @@
 #include "DiagSinkTestSupport.h"
 #include "support/diagsink/DiagSink.h"
 #include "support/log/LogClient.h"
+#include "support/log/LogLine.h"
 
 namespace diagsink_tests {
 namespace {
@@ -14,21 +15,9 @@ class CUsbDeviceClient : public CLogClient {
 public:
     CUsbDeviceClient() : CLogClient(u"USB Device") {}
 
-    void Info(const WCHAR* pszText) {
-        if ((_getFeatureFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
-            _LogFmtInfo(u"%s", pszText);
-        }
-    }
-    void Warn(const WCHAR* pszText) {
-        if ((_getFeatureFlag() & LogEntryWarn) != 0 && GetLogObject() != nullptr) {
-            _LogFmtWarn(u"%s", pszText);
-        }
-    }
-    void DataInfo(const WCHAR* pszText) {
-        if ((_getDataFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
-            _LogDataFmtInfo(u"%s", pszText);
-        }
-    }
+    void Info(const WCHAR* pszText) { KRN_LOG_INFO(*this, u"%s", pszText); }
+    void Warn(const WCHAR* pszText) { KRN_LOG_WARN(*this, u"%s", pszText); }
+    void DataInfo(const WCHAR* pszText) { KRN_LOG_DATA_INFO(*this, u"%s", pszText); }
 };
 
 const EmittedLine* Find(const std::vector<EmittedLine>& lines, const std::u16string& text) {

@@ -11,6 +11,7 @@
 #include "support/log/ApiLogClient.h"
 #include "support/log/LogClient.h"
 #include "support/log/LogDataFile.h"
+#include "support/log/LogLine.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogDataFolder.h"
 #include "testing/support/LogLevels.h"
@@ -70,30 +71,15 @@ protected:
     }
     void Withdraw() { GetProcessLogObject()->Set(nullptr); }
 
-    // Every line operation, each called as the logging classes call it: only when its level bit is
-    // set and a log object is published.
+    // Every line operation, each written as the logging classes write it: through the line
+    // macros, which test the level bit and the published log object first.
     void LogAsTheClassesDo(CLogClient& client) {
-        auto wants = [&](ULONG level, ULONG bit) {
-            return (level & bit) != 0 && client.GetLogObject() != nullptr;
-        };
-        if (wants(client._getFeatureFlag(), LogEntryError)) {
-            client._LogFmtError(u"%s failed because %d", u"Open", 5);
-        }
-        if (wants(client._getFeatureFlag(), LogEntryWarn)) {
-            client._LogFmtWarn(u"warn %d", 2);
-        }
-        if (wants(client._getFeatureFlag(), LogEntryInfo)) {
-            client._LogFmtInfo(u"info %S", "narrow");
-        }
-        if (wants(client._getDataFlag(), LogEntryError)) {
-            client._LogDataFmtError(u"data error 0x%08X", 0xABCDu);
-        }
-        if (wants(client._getDataFlag(), LogEntryWarn)) {
-            client._LogDataFmtWarn(u"data warn %s", static_cast<const WCHAR*>(nullptr));
-        }
-        if (wants(client._getDataFlag(), LogEntryInfo)) {
-            client._LogDataFmtInfo(u"data info %c", u'x');
-        }
+        KRN_LOG_ERROR(client, u"%s failed because %d", u"Open", 5);
+        KRN_LOG_WARN(client, u"warn %d", 2);
+        KRN_LOG_INFO(client, u"info %S", "narrow");
+        KRN_LOG_DATA_ERROR(client, u"data error 0x%08X", 0xABCDu);
+        KRN_LOG_DATA_WARN(client, u"data warn %s", static_cast<const WCHAR*>(nullptr));
+        KRN_LOG_DATA_INFO(client, u"data info %c", u'x');
     }
 
     std::vector<Line> Logged() const {
@@ -253,11 +239,7 @@ TEST_F(LogClientTest, ConcurrentFirstCallsSetUpOnceAndEveryLineCarriesTheName) {
     CSampleClient client;
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
-        threads.emplace_back([&client] {
-            if ((client._getFeatureFlag() & LogEntryError) != 0 && client.GetLogObject() != nullptr) {
-                client._LogFmtError(u"first");
-            }
-        });
+        threads.emplace_back([&client] { KRN_LOG_ERROR(client, u"first"); });
     }
     for (auto& thread : threads) {
         thread.join();

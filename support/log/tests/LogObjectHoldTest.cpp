@@ -10,6 +10,7 @@
 
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
+#include "support/log/LogLine.h"
 #include "testing/platform/FastClock.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogLevels.h"
@@ -52,11 +53,7 @@ class CHoldSample : public CLogClient {
 public:
     CHoldSample() : CLogClient(u"Hold Sample") {}
 
-    void Info(const WCHAR* pszText) {
-        if ((_getFeatureFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
-            _LogFmtInfo(u"%s", pszText);
-        }
-    }
+    void Info(const WCHAR* pszText) { KRN_LOG_INFO(*this, u"%s", pszText); }
     void Traced() {
         CFuncTraceHolder trace(BeginFuncTrace(*this, u"CHoldSample::Traced"));
         Info(u"inside");

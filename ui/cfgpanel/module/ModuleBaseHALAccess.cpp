@@ -8,6 +8,7 @@
 #include "platform/comsupp/com_error.h"
 #include "platform/kernel32/process/threads.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "ui/cfgpanel/module/NHScannerQTModuleBase.h"
 
 namespace {
@@ -57,25 +58,19 @@ HRESULT CNHScannerQTModuleBase::SendHALControl(LONG lControlCode, BSTR strXMLIn,
                             pvBufOut != nullptr ? pvBufOut : &vLocalOut);
     } catch (const _com_error& error) {
         hr = error.Error();
-        if (LogsAt(LogEntryError)) {
+        if (LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
             const _bstr_t description = error.Description();
             _LogFmtError(u"SendHALControl Exception caught. Error = 0x%08X, Description: %s",
                          static_cast<DWORD>(hr), static_cast<const WCHAR*>(description));
         }
     }
     if (strLocalOut != nullptr) {
-        if (LogsAt(LogEntryWarn)) {
-            _LogFmtWarn(u"SendHALControl losing orphaned XML output: %s", strLocalOut);
-        }
+        KRN_LOG_WARN(*this, u"SendHALControl losing orphaned XML output: %s", strLocalOut);
         SysFreeString(strLocalOut);
     }
     VariantClear(&vLocalIn);
     VariantClear(&vLocalOut);
     return hr;
-}
-
-bool CNHScannerQTModuleBase::LogsAt(DWORD dwLevelBit) {
-    return (_getFeatureFlag() & dwLevelBit) != 0 && GetLogObject() != nullptr;
 }
 
 void CNHScannerQTModuleBase::ShowCriticalBox(const QString& strText) {

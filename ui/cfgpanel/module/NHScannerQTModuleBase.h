@@ -210,8 +210,6 @@ protected:
     // Holds the HAL's IKRNHAL when the pointer is a new one.
     void AttachHAL(IDispatch* pHAL);
     void ShowCriticalBox(const QString& strText);
-    // The feature's level has the bit and a log object is published.
-    bool LogsAt(DWORD dwLevelBit);
 
     QString m_strModelShortName;
     QString m_strDisplayName;

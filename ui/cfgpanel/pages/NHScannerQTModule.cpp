@@ -7,6 +7,7 @@
 
 #include "platform/advapi32/user_names.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/TextRoutines.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/propsheet/NHPanel.h"
@@ -129,8 +130,8 @@ void NHScannerQTModule::AddResourceFonts(bool bShowFailures) {
             QMessageBox::warning(this, tr("Error In Driver UI Module"),
                                  tr("Unable to load font \"%1\" from the resources").arg(strFile),
                                  QMessageBox::Ok);
-        } else if (LogsAt(LogEntryWarn)) {
-            _LogFmtWarn(u"Unable to load font \"%s\"", strFile.toStdU16String().c_str());
+        } else {
+            KRN_LOG_WARN(*this, u"Unable to load font \"%s\"", strFile.toStdU16String().c_str());
         }
     }
 }
@@ -247,7 +248,8 @@ void NHScannerQTModule::slotOnLinkActivated(const QString& strLink) {
     } else if (strLink == QLatin1String("panel_img_scnr_help")) {
         emit invokeGlobalHelpTopic(QStringLiteral("Scanner_Help_CSH.htm"),
                                    QStringLiteral("imageen_scanner_panel"));
-    } else if (LogsAt(LogEntryWarn)) {
-        _LogFmtWarn(u"There is no handler implemented for the link \"%s\"", strLink.toStdU16String().c_str());
+    } else {
+        KRN_LOG_WARN(*this, u"There is no handler implemented for the link \"%s\"",
+                     strLink.toStdU16String().c_str());
     }
 }

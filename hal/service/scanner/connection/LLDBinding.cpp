@@ -1,28 +1,24 @@
 #include "hal/service/scanner/connection/LLDBinding.h"
 
-#include "lld/device/LogLevelChecks.h"
+#include "support/log/LogLine.h"
 
 void CLLDBinding::Load(const std::u16string& strLLDName, CLogClient& log) {
-    if (FeatureLogs(log, LogEntryInfo)) {
-        log._LogFmtInfo(u"Attempting to load LLD named %s", strLLDName.c_str());
-    }
+    KRN_LOG_INFO(log, u"Attempting to load LLD named %s", strLLDName.c_str());
     HMODULE hModule = LoadLibraryW(strLLDName.c_str());
     if (hModule == nullptr) {
-        if (FeatureLogs(log, LogEntryError)) {
-            log._LogFmtError(u"Failed to Load LLD Name: %s, GetLastError=0x%08X", strLLDName.c_str(),
-                             static_cast<unsigned>(GetLastError()));
-        }
+        KRN_LOG_ERROR(log, u"Failed to Load LLD Name: %s, GetLastError=0x%08X", strLLDName.c_str(),
+                      static_cast<unsigned>(GetLastError()));
         return;
     }
     auto pfnControl = reinterpret_cast<PFN_LLD_CONTROL>(GetProcAddress(hModule, kLLDControlExport));
-    if (pfnControl == nullptr && FeatureLogs(log, LogEntryError)) {
-        log._LogFmtError(u"Failed to import Control function, GetLastError=0x%08X",
-                         static_cast<unsigned>(GetLastError()));
+    if (pfnControl == nullptr) {
+        KRN_LOG_ERROR(log, u"Failed to import Control function, GetLastError=0x%08X",
+                      static_cast<unsigned>(GetLastError()));
     }
     auto pfnRead = reinterpret_cast<PFN_LLD_READ>(GetProcAddress(hModule, kLLDReadExport));
-    if (pfnRead == nullptr && FeatureLogs(log, LogEntryError)) {
-        log._LogFmtError(u"Failed to import Read function, GetLastError=0x%08X",
-                         static_cast<unsigned>(GetLastError()));
+    if (pfnRead == nullptr) {
+        KRN_LOG_ERROR(log, u"Failed to import Read function, GetLastError=0x%08X",
+                      static_cast<unsigned>(GetLastError()));
     }
     if (pfnControl == nullptr || pfnRead == nullptr) {
         FreeLibrary(hModule);

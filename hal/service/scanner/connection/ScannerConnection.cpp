@@ -10,6 +10,7 @@
 #include "interfaces/KRNHAL.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ScopedLock.h"
 
 HRESULT CKRNHALScannerBase::OpenCode() {
@@ -34,9 +35,7 @@ HRESULT CKRNHALScannerBase::OpenCode() {
     // behind holding the device.
     UnlockConnection(u"Attempting to close the scanner: %s");
     CloseConnection();
-    if (LogsFeature(LogEntryInfo)) {
-        _LogFmtInfo(u"Attempting to connect to scanner: %s", m_strDevicePath.c_str());
-    }
+    KRN_LOG_INFO(*this, u"Attempting to connect to scanner: %s", m_strDevicePath.c_str());
     CComBSTR bstrPath(m_strDevicePath.c_str());
     void* pvDevHandle = nullptr;
     SIZE_T stSize = sizeof(pvDevHandle);
@@ -56,9 +55,7 @@ HRESULT CKRNHALScannerBase::OpenCode() {
         return S_OK;
     }
     const HRESULT hr = ResultErrorCode(bstrResult) == LLD_IN_USE ? KRNHAL_E_BUSY : E_FAIL;
-    if (LogsFeature(LogEntryError)) {
-        _LogFmtError(u"Failed connecting to scanner: %s", m_strDevicePath.c_str());
-    }
+    KRN_LOG_ERROR(*this, u"Failed connecting to scanner: %s", m_strDevicePath.c_str());
     return hr;
 }
 
@@ -84,10 +81,9 @@ HRESULT CKRNHALScannerBase::ProcessIdCode(BYTE byCode, VARIANT* pvBufIn) {
     }
     const bool bRegister = byCode == KRNHAL_CC_DISABLE_BUTTON_THREAD;
     if (pvBufIn->vt != VT_UI4) {
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(bRegister ? u"KRNHAL_CC_DISABLE_BUTTON_THREAD Failed: incorrect type for Process Id"
-                                   : u"KRNHAL_CC_SET_PROCESS_ID Failed: incorrect type for Process Id");
-        }
+        KRN_LOG_ERROR(*this, bRegister
+                                 ? u"KRNHAL_CC_DISABLE_BUTTON_THREAD Failed: incorrect type for Process Id"
+                                 : u"KRNHAL_CC_SET_PROCESS_ID Failed: incorrect type for Process Id");
         return E_FAIL;
     }
     // The process is the one at the other end of the caller's connection, whatever it claims.

@@ -8,6 +8,7 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ScopedLock.h"
 
 HRESULT CKRNHALScannerBase::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) {
@@ -66,9 +67,7 @@ HRESULT CKRNHALScannerBase::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwT
             hr = ResultErrorCode(bstrResult) == LLD_IN_USE ? KRNHAL_E_BUSY : E_FAIL;
         }
     }
-    if (LogsFeature(LogEntryInfo)) {
-        _LogFmtInfo(u"LockScanner Exit. lpStatus = [0x%08X]", static_cast<unsigned>(*lpStatus));
-    }
+    KRN_LOG_INFO(*this, u"LockScanner Exit. lpStatus = [0x%08X]", static_cast<unsigned>(*lpStatus));
     return hr;
 }
 

@@ -10,6 +10,7 @@
 #include "interfaces/KRNHAL.h"
 #include "interfaces/ScanLLDResults.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -40,11 +41,9 @@ HRESULT CKRNHALScannerBase::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut
         return hr;
     }
     const KRNHALControlCode code = SplitControlCode(lCC);
-    if (LogsData(LogEntryInfo)) {
-        _LogDataFmtInfo(u"STANDARD CONTROL CODE: CC: 0x%02X, Flags: 0x%02X, Value: 0x%04X",
-                        static_cast<unsigned>(code.code), static_cast<unsigned>(code.flags),
-                        static_cast<unsigned>(code.value));
-    }
+    KRN_LOG_DATA_INFO(*this, u"STANDARD CONTROL CODE: CC: 0x%02X, Flags: 0x%02X, Value: 0x%04X",
+                      static_cast<unsigned>(code.code), static_cast<unsigned>(code.flags),
+                      static_cast<unsigned>(code.value));
     if (const HALControlCodeRow* pRow = FindDriverCodeRow(code.code); pRow != nullptr) {
         hr = DriverCode(*pRow, strXMLIn, strXMLOut, pvBufIn, pvBufOut);
         return hr;
@@ -131,9 +130,7 @@ HRESULT CKRNHALScannerBase::DriverCode(const HALControlCodeRow& row, BSTR strXML
     const ConnectionState state = Connection();
     if (row.bNeedsOpen && !state.bOpen) {
         WriteFourByteValue(pvBufOut, 0);
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"%s: Scanner is not opened", row.pszName);
-        }
+        KRN_LOG_ERROR(*this, u"%s: Scanner is not opened", row.pszName);
         return E_FAIL;
     }
     DWORD dwValue = 0;
@@ -150,26 +147,24 @@ HRESULT CKRNHALScannerBase::DriverCode(const HALControlCodeRow& row, BSTR strXML
         WriteFourByteValue(pvBufOut, dwValue);
     }
     if (bDone) {
-        if (LogsData(LogEntryInfo)) {
-            switch (row.eSuccessLine) {
-            case HALSuccessLine::Text:
-                _LogDataFmtInfo(u"%s: \"%s\"", row.pszName, static_cast<BSTR>(bstrOut));
-                break;
-            case HALSuccessLine::Value:
-                _LogDataFmtInfo(u"%s: \"%d\"", row.pszName, static_cast<int>(dwValue));
-                break;
-            case HALSuccessLine::NameOnly:
-                _LogDataFmtInfo(u"%s", row.pszName);
-                break;
-            }
+        switch (row.eSuccessLine) {
+        case HALSuccessLine::Text:
+            KRN_LOG_DATA_INFO(*this, u"%s: \"%s\"", row.pszName, static_cast<BSTR>(bstrOut));
+            break;
+        case HALSuccessLine::Value:
+            KRN_LOG_DATA_INFO(*this, u"%s: \"%d\"", row.pszName, static_cast<int>(dwValue));
+            break;
+        case HALSuccessLine::NameOnly:
+            KRN_LOG_DATA_INFO(*this, u"%s", row.pszName);
+            break;
         }
         if (row.bAnswersText) {
             *strXMLOut = bstrOut.Detach();
         }
         return S_OK;
     }
-    if (row.bFailureLine && LogsFeature(LogEntryError)) {
-        _LogFmtError(u"%s Failed: \"%s\"", row.pszName, TextOrNull(bstrResult));
+    if (row.bFailureLine) {
+        KRN_LOG_ERROR(*this, u"%s Failed: \"%s\"", row.pszName, TextOrNull(bstrResult));
     }
     if (row.bResultOnFailure) {
         *strXMLOut = CopyText(bstrResult);

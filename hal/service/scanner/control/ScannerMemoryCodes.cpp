@@ -9,6 +9,7 @@
 #include "platform/ole32/activation.h"
 #include "platform/ole32/interface_id.h"
 #include "platform/text/format.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -35,9 +36,7 @@ HRESULT CKRNHALScannerBase::AllocateRasterBlocks(BSTR strXMLIn, BSTR* strXMLOut)
     }
     MSXML6StoreSTL request;
     if (!LoadRequest(request, strXMLIn)) {
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"KRNHAL_CC_ALLOCATE_RBLOCKS problem with strXMLIn");
-        }
+        KRN_LOG_ERROR(*this, u"KRNHAL_CC_ALLOCATE_RBLOCKS problem with strXMLIn");
         return E_INVALIDARG;
     }
     const int iMemSize = request.GetIntAt(u"/Allocate/MemSize", -1);
@@ -45,10 +44,8 @@ HRESULT CKRNHALScannerBase::AllocateRasterBlocks(BSTR strXMLIn, BSTR* strXMLOut)
     // Both sizes are needed; a block holds at least one byte and the whole stays within what one
     // client may ask of the service.
     if (iMemSize < 0 || iBlockSize <= 0 || iMemSize > kMaxRasterMemorySize) {
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"KRNHAL_CC_ALLOCATE_RBLOCKS refused MemSize %d, BlockSize %d", iMemSize,
-                         iBlockSize);
-        }
+        KRN_LOG_ERROR(*this, u"KRNHAL_CC_ALLOCATE_RBLOCKS refused MemSize %d, BlockSize %d", iMemSize,
+                      iBlockSize);
         return E_INVALIDARG;
     }
     hr = m_pRasterBlocks->AllocateBlocks(static_cast<ULONGLONG>(iBlockSize),
@@ -66,9 +63,7 @@ HRESULT CKRNHALScannerBase::AllocateRasterBlocks(BSTR strXMLIn, BSTR* strXMLOut)
     hr = pBuffer->QueryInterface(IID_IMMName, reinterpret_cast<void**>(&pName));
     pBuffer->Release();
     if (FAILED(hr) || pName == nullptr) {
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"KRNHAL_CC_ALLOCATE_RBLOCKS failed to extract VBuffer name");
-        }
+        KRN_LOG_ERROR(*this, u"KRNHAL_CC_ALLOCATE_RBLOCKS failed to extract VBuffer name");
         return LastErrorOr(E_FAIL);
     }
     BSTR bstrName = nullptr;
@@ -99,28 +94,22 @@ HRESULT CKRNHALScannerBase::AllocateVBuffer(BSTR strXMLIn) {
         request.GetIntAt(u"/Parameters/ReqSize", -1) != -1) {
         if (m_mapFileMappings.count(strName) != 0) {
             hr = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-            if (LogsFeature(LogEntryError)) {
-                _LogFmtError(u"KRNHAL_CC_ALLOCATEVBUFF VBuffer already exists: \"%s\"", strName.c_str());
-            }
+            KRN_LOG_ERROR(*this, u"KRNHAL_CC_ALLOCATEVBUFF VBuffer already exists: \"%s\"", strName.c_str());
         } else if (m_mapFileMappings.size() >= kMaxKeptFileMappings) {
             hr = HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES);
-            if (LogsFeature(LogEntryError)) {
-                _LogFmtError(u"KRNHAL_CC_ALLOCATEVBUFF too many VBuffers kept: \"%s\"", strName.c_str());
-            }
+            KRN_LOG_ERROR(*this, u"KRNHAL_CC_ALLOCATEVBUFF too many VBuffers kept: \"%s\"", strName.c_str());
         } else if (HANDLE hMapping = OpenFileMappingAsCaller(strName.c_str()); hMapping != nullptr) {
             m_mapFileMappings.emplace(strName, hMapping);
             hr = S_OK;
         } else {
             const DWORD dwError = GetLastError();
             hr = dwError != 0 ? HRESULT_FROM_WIN32(dwError) : E_OUTOFMEMORY;
-            if (LogsFeature(LogEntryError)) {
-                _LogFmtError(u"KRNHAL_CC_ALLOCATEVBUFF Failed to create VBuffer: \"%s\", Result=0x%08X",
-                             strName.c_str(), static_cast<unsigned>(hr));
-            }
+            KRN_LOG_ERROR(*this, u"KRNHAL_CC_ALLOCATEVBUFF Failed to create VBuffer: \"%s\", Result=0x%08X",
+                          strName.c_str(), static_cast<unsigned>(hr));
         }
     }
-    if (hr == E_INVALIDARG && LogsFeature(LogEntryError)) {
-        _LogFmtError(u"KRNHAL_CC_ALLOCATEVBUFF Unable to parse XMLIn: \"%s\"", TextOrNull(strXMLIn));
+    if (hr == E_INVALIDARG) {
+        KRN_LOG_ERROR(*this, u"KRNHAL_CC_ALLOCATEVBUFF Unable to parse XMLIn: \"%s\"", TextOrNull(strXMLIn));
     }
     return hr;
 }
@@ -133,21 +122,19 @@ HRESULT CKRNHALScannerBase::ReleaseVBuffer(BSTR strXMLIn) {
         const auto it = m_mapFileMappings.find(strName);
         if (it == m_mapFileMappings.end()) {
             hr = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-            if (LogsFeature(LogEntryError)) {
-                _LogFmtError(u"KRNHAL_CC_RELEASEVBUFF VBuffer not found: \"%s\"", strName.c_str());
-            }
+            KRN_LOG_ERROR(*this, u"KRNHAL_CC_RELEASEVBUFF VBuffer not found: \"%s\"", strName.c_str());
         } else {
             if (it->second != nullptr) {
                 CloseHandle(it->second);
-            } else if (LogsFeature(LogEntryWarn)) {
-                _LogFmtWarn(u"KRNHAL_CC_RELEASEVBUFF NULL VBuffer found: \"%s\"", strName.c_str());
+            } else {
+                KRN_LOG_WARN(*this, u"KRNHAL_CC_RELEASEVBUFF NULL VBuffer found: \"%s\"", strName.c_str());
             }
             m_mapFileMappings.erase(it);
             hr = S_OK;
         }
     }
-    if (hr == E_INVALIDARG && LogsFeature(LogEntryError)) {
-        _LogFmtError(u"KRNHAL_CC_RELEASEVBUFF Unable to parse XMLIn: \"%s\"", TextOrNull(strXMLIn));
+    if (hr == E_INVALIDARG) {
+        KRN_LOG_ERROR(*this, u"KRNHAL_CC_RELEASEVBUFF Unable to parse XMLIn: \"%s\"", TextOrNull(strXMLIn));
     }
     return hr;
 }

@@ -11,6 +11,7 @@
 #include "interfaces/KRNHAL.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
+#include "support/log/LogLine.h"
 
 namespace {
 
@@ -85,13 +86,9 @@ HRESULT CKRNHALScannerBase::PassThroughCode(BSTR strXMLIn, BSTR* strXMLOut, VARI
         pvBufOut->parray = pOutArray;
     }
     if (!bDone) {
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"KRNHAL_CC_PASS_THROUGH Failed: \"%s\"", TextOrNull(bstrResult));
-        }
+        KRN_LOG_ERROR(*this, u"KRNHAL_CC_PASS_THROUGH Failed: \"%s\"", TextOrNull(bstrResult));
         return KRNHAL_E_LLD_FAILED;
     }
-    if (LogsData(LogEntryInfo)) {
-        _LogDataFmtInfo(u"KRNHAL_CC_PASS_THROUGH");
-    }
+    KRN_LOG_DATA_INFO(*this, u"KRNHAL_CC_PASS_THROUGH");
     return S_OK;
 }

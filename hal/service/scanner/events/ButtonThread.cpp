@@ -9,6 +9,7 @@
 #include "hal/service/scanner/events/ButtonThreadControl.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/MessageWait.h"
 
 namespace {
@@ -56,8 +57,8 @@ DWORD CKRNHALScannerBase::ButtonThread() {
     if (OpenButtonConnection(&pvDevHandle)) {
         while (WaitWithMessageLoop(control->hStopEvent, 500) == WAIT_TIMEOUT) {
         }
-        if (!CloseButtonConnection(pvDevHandle) && LogsFeature(LogEntryError)) {
-            _LogFmtError(u"Failed to disconnect scanner");
+        if (!CloseButtonConnection(pvDevHandle)) {
+            KRN_LOG_ERROR(*this, u"Failed to disconnect scanner");
         }
     }
     if (SUCCEEDED(hrCom)) {

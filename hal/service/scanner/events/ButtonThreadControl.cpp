@@ -9,6 +9,7 @@
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/ScannerLog.h"
 #include "interfaces/ScanLLDControlCodes.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/MessageWait.h"
 #include "support/utilities/ScopedLock.h"
 
@@ -147,10 +148,8 @@ void CKRNHALScannerBase::StopButtonThread(bool bDispatchMessages) {
 }
 
 void CKRNHALScannerBase::LeaveButtonThread() {
-    if (LogsFeature(LogEntryError)) {
-        _LogFmtError(u"ButtonThread did not end within %d ms; it is left to finish.",
-                     static_cast<int>(kButtonThreadWaitMs));
-    }
+    KRN_LOG_ERROR(*this, u"ButtonThread did not end within %d ms; it is left to finish.",
+                  static_cast<int>(kButtonThreadWaitMs));
     // The stop event stays set: the thread ends at its next wait, whenever it comes to it.
     SetEvent(m_pButtonThread->hStopEvent);
     CloseHandle(m_hButtonThread);

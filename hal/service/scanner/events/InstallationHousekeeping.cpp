@@ -4,10 +4,10 @@
 
 #include "hal/service/scanner/connection/DeviceKeyValue.h"
 #include "hal/service/scanner/events/ServiceStopping.h"
-#include "lld/device/LogLevelChecks.h"
 #include "platform/advapi32/service_manager.h"
 #include "platform/text/text_helpers.h"
 #include "platform/win32.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/Folders.h"
 
 namespace {
@@ -98,10 +98,6 @@ CInstallationHousekeeping::CInstallationHousekeeping(std::u16string strModulePat
     m_strOwnServiceName = strFile.substr(0, strFile.rfind(u'.'));
 }
 
-bool CInstallationHousekeeping::LogsErrors() {
-    return FeatureLogs(m_Log, LogEntryError);
-}
-
 bool CInstallationHousekeeping::Run() {
     const std::size_t nSlash = m_strModulePath.rfind(u'\\');
     if (nSlash == std::u16string::npos) {
@@ -180,15 +176,11 @@ void CInstallationHousekeeping::DeleteServiceAndAppId(const std::u16string& strS
                                                       const std::u16string& strFileName) {
     SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (hSCM == nullptr) {
-        if (LogsErrors()) {
-            m_Log._LogFmtError(u"DeviceEvent: Cannot open service manager");
-        }
+        KRN_LOG_ERROR(m_Log, u"DeviceEvent: Cannot open service manager");
     } else {
         SC_HANDLE hService = OpenServiceW(hSCM, strServiceName.c_str(), SERVICE_ALL_ACCESS);
         if (hService == nullptr) {
-            if (LogsErrors()) {
-                m_Log._LogFmtError(u"DeviceEvent: Cannot open service %s", strServiceName.c_str());
-            }
+            KRN_LOG_ERROR(m_Log, u"DeviceEvent: Cannot open service %s", strServiceName.c_str());
         } else {
             DeleteService(hService);
             CloseServiceHandle(hService);
@@ -214,9 +206,7 @@ void CInstallationHousekeeping::UnregisterCopy(const std::u16string& strCopiesFo
     }
     if (WaitForSingleObject(process.hProcess, kUnregisterCopyTimeoutMs) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, static_cast<UINT>(-1));
-        if (LogsErrors()) {
-            m_Log._LogFmtError(u"DeviceEvent: %s -UnregServer did not end in time", strCopyPath.c_str());
-        }
+        KRN_LOG_ERROR(m_Log, u"DeviceEvent: %s -UnregServer did not end in time", strCopyPath.c_str());
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -45,7 +45,6 @@ private:
     void DeleteServiceAndAppId(const std::u16string& strServiceName, const std::u16string& strFileName);
     void UnregisterCopy(const std::u16string& strCopiesFolder, const std::u16string& strCopyPath);
     void RemoveStaleDataSources(const std::u16string& strFolder, const WCHAR* pszValueName);
-    bool LogsErrors();
 
     const std::u16string m_strModulePath;
     std::u16string m_strOwnServiceName;

@@ -7,6 +7,7 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/utilities/ScopedLock.h"
 
 namespace {
@@ -70,8 +71,6 @@ HRESULT CKRNHALScannerBase::ForwardSessionState(DWORD dwCode) {
                       nullptr, nullptr, bstrResult)) {
         return S_OK;
     }
-    if (LogsFeature(LogEntryError)) {
-        _LogFmtError(u"ccSessionStateChanged Failed: \"%s\"", TextOrNull(bstrResult));
-    }
+    KRN_LOG_ERROR(*this, u"ccSessionStateChanged Failed: \"%s\"", TextOrNull(bstrResult));
     return kDriverCallFailed;
 }

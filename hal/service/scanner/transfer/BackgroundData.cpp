@@ -9,6 +9,7 @@
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/transfer/RasterTransfer.h"
 #include "interfaces/ScanLLDControlCodes.h"
+#include "support/log/LogLine.h"
 
 HRESULT CRasterTransfer::ReadBackgroundData() {
     m_bBackgroundRead = true;
@@ -23,19 +24,15 @@ HRESULT CRasterTransfer::ReadBackgroundData() {
         return E_FAIL;
     }
     if (stSize > kMaxBackgroundData) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read the LLD's background data is too large: %S bytes",
-                                       std::to_string(stSize).c_str());
-        }
+        KRN_LOG_ERROR(m_context.log, u"raw_Read the LLD's background data is too large: %S bytes",
+                      std::to_string(stSize).c_str());
         return E_FAIL;
     }
     std::vector<BYTE> background;
     try {
         background.resize(stSize);
     } catch (const std::bad_alloc&) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to allocate the background data");
-        }
+        KRN_LOG_ERROR(m_context.log, u"raw_Read failed to allocate the background data");
         return E_OUTOFMEMORY;
     }
     bstrText.Empty();

@@ -9,6 +9,7 @@
 #include "hal/service/scanner/transfer/RasterTransfer.h"
 #include "interfaces/MetaDataHeader.h"
 #include "platform/ole32/activation.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -69,9 +70,7 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
         hr = m_pBlocks->MapBlock(ullUsed, static_cast<ULONGLONG>(*pllRemaining), &pbyChunk);
     }
     if (FAILED(hr) || pbyChunk == nullptr) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to map the current RasterBlock");
-        }
+        KRN_LOG_ERROR(m_context.log, u"raw_Read failed to map the current RasterBlock");
         return E_OUTOFMEMORY;
     }
 
@@ -90,10 +89,8 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     }
     // The driver writes at most the room it was given; a count above it is not believed.
     if (stBytes > static_cast<SIZE_T>(*pllRemaining)) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(
-                u"raw_Read the LLD reported more bytes than the RasterBlock had room for");
-        }
+        KRN_LOG_ERROR(m_context.log,
+                      u"raw_Read the LLD reported more bytes than the RasterBlock had room for");
         return E_FAIL;
     }
     const std::int64_t llBytes = static_cast<std::int64_t>(stBytes);
@@ -102,9 +99,7 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
         return hr;
     }
     if (!KeepChunkMetaData(bstrMeta)) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to parse LLD meta data");
-        }
+        KRN_LOG_ERROR(m_context.log, u"raw_Read failed to parse LLD meta data");
         return E_FAIL;
     }
     if (m_pMeta != nullptr) {
@@ -121,17 +116,13 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
         hr = CoCreateInstance(CLSID_RasterBlock, nullptr, CLSCTX_ALL, IID_IRasterBlock,
                               reinterpret_cast<void**>(&m_pDescriptor));
         if (FAILED(hr)) {
-            if (Logs(LogEntryError)) {
-                m_context.log._LogFmtError(u"raw_Read failed to create RasterBlock Descriptor");
-            }
+            KRN_LOG_ERROR(m_context.log, u"raw_Read failed to create RasterBlock Descriptor");
             return hr;
         }
     }
     HRESULT hrCopy = S_OK;
     if (!CopyMetaToRasterBlock(m_context.resultStore, m_pDescriptor, *pbFirst, m_context.log, &hrCopy)) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to copy the meta data to a RasterBlock Descriptor");
-        }
+        KRN_LOG_ERROR(m_context.log, u"raw_Read failed to copy the meta data to a RasterBlock Descriptor");
         return FAILED(hrCopy) ? hrCopy : E_FAIL;
     }
     *pbFirst = false;
@@ -151,9 +142,7 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     m_pDescriptor->put_SessionBoundary(m_lBoundary);
     hr = m_pBlocksDescriptor->CopyFrom(m_pDescriptor);
     if (hr != S_OK) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to copy the RasterBlock Descriptor");
-        }
+        KRN_LOG_ERROR(m_context.log, u"raw_Read failed to copy the RasterBlock Descriptor");
         return hr;
     }
     m_pBlocks->put_SessionBoundary(m_lBoundary);
@@ -167,10 +156,8 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     // A driver that keeps answering without bytes is not asked for ever.
     m_uEmptyChunks = llBytes == 0 ? m_uEmptyChunks + 1 : 0;
     if (hr == S_OK && m_uEmptyChunks >= kMaxEmptyChunks) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read the LLD returned %d chunks without bytes in a row",
-                                       m_uEmptyChunks);
-        }
+        KRN_LOG_ERROR(m_context.log, u"raw_Read the LLD returned %d chunks without bytes in a row",
+                      m_uEmptyChunks);
         hr = E_FAIL;
     }
     *pbSameBlock =
@@ -201,7 +188,7 @@ void CRasterTransfer::ReportResult(BSTR bstrResult) {
     result.GoRoot();
     const LONG lError = result.GetIntAt(u"/Result/ErrorCode", 1);
     m_pBlocksDescriptor->put_ErrorCode(lError);
-    if (Logs(LogEntryError)) {
+    if (LogLevelOn(m_context.log, LogWord::Feature, LogEntryError)) {
         std::u16string strDescription;
         result.GetTextAt(u"/Result/Description", strDescription);
         m_context.log._LogFmtError(u"raw_Read failed to read from the LLD: Error=0x%08X Description=%s",

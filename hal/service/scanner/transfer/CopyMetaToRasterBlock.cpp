@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hal/service/scanner/ScannerLog.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -119,9 +120,7 @@ bool CopyMetaToRasterBlock(MSXML6StoreSTL& meta, IRasterBlock* pDescriptor, bool
     for (const TextField& field : kTextFields) {
         std::u16string text;
         if (!meta.GetTextAt(field.pszPath, text)) {
-            if (FeatureLogs(log, LogEntryError)) {
-                log._LogFmtError(u"CopyMetaToRasterBlock failed to read %s", field.pszName);
-            }
+            KRN_LOG_ERROR(log, u"CopyMetaToRasterBlock failed to read %s", field.pszName);
             *phr = E_FAIL;
             return false;
         }

@@ -16,6 +16,7 @@
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/remote/call_context.h"
 #include "support/log/FuncTrace.h"
+#include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -57,19 +58,15 @@ CRasterTransfer::~CRasterTransfer() {
     ReleaseAndClear(m_pRaster);
 }
 
-bool CRasterTransfer::Logs(DWORD dwLevelBit) {
-    return FeatureLogs(m_context.log, dwLevelBit);
-}
-
 HRESULT CRasterTransfer::CreateObjects(BSTR strRasterName, const WCHAR* pszMetaName) {
     bool bCreateFailed = false;
     HRESULT hr = m_context.buffers.Attach(strRasterName, &m_pRaster, &bCreateFailed);
     if (FAILED(hr)) {
-        if (bCreateFailed && Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to create VBuffer");
-        } else if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(u"raw_Read failed to open the raster buffer %s, Result=0x%08X",
-                                       TextOrNull(strRasterName), static_cast<unsigned>(hr));
+        if (bCreateFailed) {
+            KRN_LOG_ERROR(m_context.log, u"raw_Read failed to create VBuffer");
+        } else {
+            KRN_LOG_ERROR(m_context.log, u"raw_Read failed to open the raster buffer %s, Result=0x%08X",
+                          TextOrNull(strRasterName), static_cast<unsigned>(hr));
         }
         return hr;
     }
@@ -80,11 +77,11 @@ HRESULT CRasterTransfer::CreateObjects(BSTR strRasterName, const WCHAR* pszMetaN
             hr = m_pMeta->get_Size(&m_ullMetaSize);
         }
         if (FAILED(hr)) {
-            if (bCreateFailed && Logs(LogEntryError)) {
-                m_context.log._LogFmtError(u"raw_Read failed to create Meta VBuffer");
-            } else if (Logs(LogEntryError)) {
-                m_context.log._LogFmtError(u"raw_Read failed to open the metadata buffer %s, Result=0x%08X",
-                                           pszMetaName, static_cast<unsigned>(hr));
+            if (bCreateFailed) {
+                KRN_LOG_ERROR(m_context.log, u"raw_Read failed to create Meta VBuffer");
+            } else {
+                KRN_LOG_ERROR(m_context.log, u"raw_Read failed to open the metadata buffer %s, Result=0x%08X",
+                              pszMetaName, static_cast<unsigned>(hr));
             }
             return hr;
         }
@@ -92,8 +89,8 @@ HRESULT CRasterTransfer::CreateObjects(BSTR strRasterName, const WCHAR* pszMetaN
         ClearMetaDataHeader();
     }
     hr = CreateRasterObject(CLSID_RasterBlocks, IID_IRasterBlocks, &m_pBlocks);
-    if (FAILED(hr) && Logs(LogEntryError)) {
-        m_context.log._LogFmtError(u"raw_Read failed to create RasterBlocks");
+    if (FAILED(hr)) {
+        KRN_LOG_ERROR(m_context.log, u"raw_Read failed to create RasterBlocks");
     }
     return hr;
 }
@@ -104,11 +101,9 @@ HRESULT CRasterTransfer::LayBlocks() {
         hr = m_pBlocks->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&m_pBlocksDescriptor));
     }
     if (FAILED(hr)) {
-        if (Logs(LogEntryError)) {
-            m_context.log._LogFmtError(
-                u"raw_Read failed to lay the RasterBlocks over the raster buffer, Result=0x%08X",
-                static_cast<unsigned>(hr));
-        }
+        KRN_LOG_ERROR(m_context.log,
+                      u"raw_Read failed to lay the RasterBlocks over the raster buffer, Result=0x%08X",
+                      static_cast<unsigned>(hr));
         return hr;
     }
     return m_pBlocks->MoveFirst();
@@ -129,11 +124,9 @@ HRESULT CRasterTransfer::MetaDataFitsCheck(std::uint64_t ullBytes) {
     if (ullBytes <= m_ullMetaSize) {
         return S_OK;
     }
-    if (Logs(LogEntryError)) {
-        m_context.log._LogFmtError(
-            u"raw_Read the meta data does not fit the metadata buffer: %S bytes needed, %S there",
-            std::to_string(ullBytes).c_str(), std::to_string(m_ullMetaSize).c_str());
-    }
+    KRN_LOG_ERROR(m_context.log,
+                  u"raw_Read the meta data does not fit the metadata buffer: %S bytes needed, %S there",
+                  std::to_string(ullBytes).c_str(), std::to_string(m_ullMetaSize).c_str());
     return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 }
 
@@ -184,16 +177,13 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
     m_pOperationStore->LoadXML(u"<Operation/>");
     const ConnectionState connection = Connection();
     if (!connection.bLocked) {
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"raw_Read HAL is not locked");
-        }
+        KRN_LOG_ERROR(*this, u"raw_Read HAL is not locked");
         hr = KRNHAL_E_NOT_LOCKED;
         return hr;
     }
     if (lSessionBoundary < kSessionBoundaryLowest || lSessionBoundary > kSessionBoundaryEndOfJob) {
-        if (LogsFeature(LogEntryError)) {
-            _LogFmtError(u"raw_Read Unknown session level 0x%08X", static_cast<unsigned>(lSessionBoundary));
-        }
+        KRN_LOG_ERROR(*this, u"raw_Read Unknown session level 0x%08X",
+                      static_cast<unsigned>(lSessionBoundary));
         hr = KRNHAL_E_BAD_SESSION_LEVEL;
         return hr;
     }
@@ -230,12 +220,11 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
 }
 
 void CKRNHALScannerBase::EndJobForGoneCaller(HRESULT hrWhy, void* pvDevHandle) {
-    if (LogsFeature(LogEntryError)) {
-        _LogFmtError(hrWhy == RPC_E_CALL_CANCELED
-                         ? u"raw_Read the client has gone: the scan is cancelled, scanner %s"
-                         : u"raw_Read the service is stopping: the scan is cancelled, scanner %s",
-                     m_strDevicePath.c_str());
-    }
+    KRN_LOG_ERROR(*this,
+                  hrWhy == RPC_E_CALL_CANCELED
+                      ? u"raw_Read the client has gone: the scan is cancelled, scanner %s"
+                      : u"raw_Read the service is stopping: the scan is cancelled, scanner %s",
+                  m_strDevicePath.c_str());
     CComBSTR bstrResult;
     m_LLD.Control(pvDevHandle, LLD_CC_CANCEL_OPERATION, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                   bstrResult);

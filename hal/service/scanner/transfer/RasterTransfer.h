@@ -72,7 +72,6 @@ private:
     HRESULT MetaDataFitsCheck(std::uint64_t ullBytes);
     // A header nobody can take for one: written when no header of this call will be.
     void ClearMetaDataHeader();
-    bool Logs(DWORD dwLevelBit);
 
     RasterTransferContext m_context;
     IVBuffer* m_pRaster = nullptr;

@@ -11,6 +11,7 @@
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
 #include "support/log/LogInterface.h"
+#include "support/log/LogLine.h"
 
 KRN_EXPORT void ModuleStartDiagSink(const WCHAR* pszCompany, const WCHAR* pszModule) {
     StartDiagSink(pszCompany, pszModule);
@@ -45,9 +46,7 @@ public:
 
     void TracedWork() {
         CFuncTraceHolder trace(BeginFuncTrace(*this, u"CBusyClient::TracedWork"));
-        if ((_getFeatureFlag() & LogEntryInfo) != 0 && GetLogObject() != nullptr) {
-            _LogFmtInfo(u"busy %d", 1);
-        }
+        KRN_LOG_INFO(*this, u"busy %d", 1);
     }
 };
 
