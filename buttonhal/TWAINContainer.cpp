@@ -5,21 +5,7 @@
 #include "buttonhal/TWAINSessionResult.h"
 
 size_t TWAINItemSize(TW_UINT16 itemType) {
-    switch (itemType) {
-    case TWTY_INT8:
-    case TWTY_UINT8:
-        return 1;
-    case TWTY_INT16:
-    case TWTY_UINT16:
-    case TWTY_BOOL:
-        return 2;
-    case TWTY_INT32:
-    case TWTY_UINT32:
-    case TWTY_FIX32:
-        return 4;
-    default:
-        return 0;
-    }
+    return itemType <= TWTY_FIX32 ? TWItemSize(itemType) : 0;
 }
 
 bool TWAINValueFromItem(TW_UINT16 itemType, uint32_t raw, CTWAINValue* pValue) {

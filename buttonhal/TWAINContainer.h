@@ -9,8 +9,9 @@
 #include "buttonhal/TWAINValue.h"
 #include "interfaces/Twain.h"
 
-// The width of one array or enumeration item of the type: 1, 2 or 4 bytes; 0 for a type above
-// TWTY_FIX32.
+// The width of one array or enumeration item of a type that a 32-bit raw value carries (1, 2 or
+// 4 bytes, as TWItemSize gives it); 0 for a type above TWTY_FIX32, which the adapter never reads
+// or builds item by item.
 size_t TWAINItemSize(TW_UINT16 itemType);
 
 // A raw 32-bit item as a value of its type: sign- or zero-extended, BOOL as 0 or 1, FIX32 from

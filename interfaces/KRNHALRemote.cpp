@@ -17,29 +17,9 @@ using UnlockScannerCall = RemoteMethod<8, &IKRNHAL::UnlockScanner, Out>;
 using ControlCall = RemoteMethod<9, &IKRNHAL::Control, In, In, Out, InOut, InOut>;
 using ReadCall = RemoteMethod<10, &IKRNHAL::Read, In, In, In>;
 
-class KRNHALProxy final : public platform::InterfaceProxy<IKRNHAL> {
+class KRNHALProxy final
+    : public platform::InterfaceProxy<IKRNHAL, platform::DispatchWithoutTypeInfo<IKRNHAL>> {
 public:
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
-        if (pctinfo == nullptr) {
-            return E_POINTER;
-        }
-        *pctinfo = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-        if (ppTInfo != nullptr) {
-            *ppTInfo = nullptr;
-        }
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return E_NOTIMPL;
-    }
-
     HRESULT STDMETHODCALLTYPE LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) override {
         return Forward<LockScannerCall>(lPID, lpStatus, dwTimeout);
     }

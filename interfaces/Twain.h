@@ -411,6 +411,40 @@ inline constexpr TW_UINT16 TWTY_STR128 = 0x000B;
 inline constexpr TW_UINT16 TWTY_STR255 = 0x000C;
 inline constexpr TW_UINT16 TWTY_HANDLE = 0x000F;
 
+// The bytes one item of the type takes in an array or an enumeration: 1, 2 or 4 for the numeric
+// types, a whole TW_FRAME, a whole text field (TW_STR32 is 34 bytes, not 32), a handle's width;
+// 0 for any other type.
+constexpr std::size_t TWItemSize(TW_UINT16 itemType) {
+    switch (itemType) {
+    case TWTY_INT8:
+    case TWTY_UINT8:
+        return 1;
+    case TWTY_INT16:
+    case TWTY_UINT16:
+    case TWTY_BOOL:
+        return 2;
+    case TWTY_INT32:
+    case TWTY_UINT32:
+    case TWTY_FIX32:
+        return 4;
+    case TWTY_FRAME:
+        return sizeof(TW_FRAME);
+    case TWTY_STR32:
+        return sizeof(TW_STR32);
+    case TWTY_STR64:
+        return sizeof(TW_STR64);
+    case TWTY_STR128:
+        return sizeof(TW_STR128);
+    case TWTY_STR255:
+        return sizeof(TW_STR255);
+    case TWTY_HANDLE:
+        return sizeof(TW_HANDLE);
+    default:
+        return 0;
+    }
+}
+static_assert(TWItemSize(TWTY_STR32) == 34 && TWItemSize(TWTY_STR255) == 256);
+
 inline constexpr TW_UINT16 TWON_ARRAY = 3;
 inline constexpr TW_UINT16 TWON_ENUMERATION = 4;
 inline constexpr TW_UINT16 TWON_ONEVALUE = 5;

@@ -32,12 +32,6 @@ CKRNHALScannerInProc::~CKRNHALScannerInProc() {
         pService->Release();
     }
     DeleteCriticalSection(&m_Lock);
-    if (m_pMetaData != nullptr) {
-        m_pMetaData->Release();
-    }
-    if (m_pAbortMonitor != nullptr) {
-        m_pAbortMonitor->Release();
-    }
 }
 
 IKRNMemMgr* CKRNHALScannerInProc::GetMemMgr() {

@@ -21,9 +21,12 @@
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "interfaces/KRNPipeline.h"
-#include "interfaces/RasterMemoryManager.h"
+#include "interfaces/RasterMemoryManagerPtrs.h"
+#include "platform/comsupp/com_ptr.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
+
+_COM_SMARTPTR_TYPEDEF(IKRNAbort, IID_IKRNAbort);
 
 class CKRNHALScannerInProc : public CLogClient {
 public:
@@ -78,8 +81,8 @@ private:
     CRITICAL_SECTION m_Lock;
     std::atomic<bool> m_bLocked{false};
     std::atomic<IKRNHAL*> m_pService{nullptr};
-    IVBuffer* m_pMetaData = nullptr;
-    IKRNAbort* m_pAbortMonitor = nullptr;
+    IVBufferPtr m_pMetaData;
+    IKRNAbortPtr m_pAbortMonitor;
     CLSID m_ServiceClassId{};
 };
 

@@ -1,12 +1,15 @@
 // The operations behind the pipeline-module, memory-manager and UI-module faces.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "hal/inproc/CKRNHALScannerInProc.h"
 #include "interfaces/MetaDataHeader.h"
 #include "platform/text/unicode.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+
+_COM_SMARTPTR_TYPEDEF(IUnknown, IID_IUnknown);
 
 namespace {
 
@@ -45,13 +48,6 @@ std::u16string EscapedName(BSTR strName) {
     return strEscaped;
 }
 
-template <class T> void ReleaseAndClear(T*& pObject) {
-    if (pObject != nullptr) {
-        pObject->Release();
-        pObject = nullptr;
-    }
-}
-
 } // namespace
 
 std::u16string GetFolderOfPath(const std::u16string& strPath) {
@@ -73,8 +69,8 @@ HRESULT CKRNHALScannerInProc::Configure(IUnknown* pPrecursor, IUnknown* pAbortMo
                                 TracePointer(strSettings));
     }
     // The monitor is taken before any check, so a refused configuration replaces it too.
-    if (pAbortMonitor != static_cast<IUnknown*>(m_pAbortMonitor)) {
-        ReleaseAndClear(m_pAbortMonitor);
+    if (pAbortMonitor != static_cast<IUnknown*>(m_pAbortMonitor.GetInterfacePtr())) {
+        m_pAbortMonitor = nullptr;
         if (pAbortMonitor != nullptr) {
             pAbortMonitor->QueryInterface(IID_IKRNAbort, reinterpret_cast<void**>(&m_pAbortMonitor));
         }
@@ -101,7 +97,7 @@ HRESULT CKRNHALScannerInProc::Configure(IUnknown* pPrecursor, IUnknown* pAbortMo
 }
 
 HRESULT CKRNHALScannerInProc::MakeMetaDataBuffer() {
-    IVBuffer* pBuffer = nullptr;
+    IVBufferPtr pBuffer;
     HRESULT hr = CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer,
                                   reinterpret_cast<void**>(&pBuffer));
     if (FAILED(hr)) {
@@ -114,10 +110,9 @@ HRESULT CKRNHALScannerInProc::MakeMetaDataBuffer() {
     }
     if (FAILED(hr)) {
         KRN_LOG_ERROR(*this, u"Problem allocating buffer");
-        ReleaseAndClear(pBuffer);
         return hr;
     }
-    m_pMetaData = pBuffer;
+    m_pMetaData = std::move(pBuffer);
     return S_OK;
 }
 
@@ -127,14 +122,14 @@ HRESULT CKRNHALScannerInProc::Produce(IUnknown* plData) {
     if (trace && IsTracingData(*this)) {
         trace->SetReturnHResult(&hr, u"plData = 0x%08X", TracePointer(plData));
     }
-    IRasterBlocks* pBlocks = nullptr;
-    IRasterBlock* pBlock = nullptr;
+    IRasterBlocksPtr pBlocks;
+    IRasterBlockPtr pBlock;
     if (plData != nullptr) {
         plData->QueryInterface(IID_IRasterBlocks, reinterpret_cast<void**>(&pBlocks));
         plData->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&pBlock));
     }
-    IUnknown* pShared = nullptr;
-    IVBuffer* pRaster = nullptr;
+    IUnknownPtr pShared;
+    IVBufferPtr pRaster;
     BSTR strRasterName = nullptr;
     BSTR strMetaName = nullptr;
     if (pBlocks == nullptr) {
@@ -179,10 +174,6 @@ HRESULT CKRNHALScannerInProc::Produce(IUnknown* plData) {
     }
     SysFreeString(strRasterName);
     SysFreeString(strMetaName);
-    ReleaseAndClear(pRaster);
-    ReleaseAndClear(pShared);
-    ReleaseAndClear(pBlock);
-    ReleaseAndClear(pBlocks);
     return hr;
 }
 

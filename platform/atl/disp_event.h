@@ -36,7 +36,8 @@ template <class T> struct DispEventEntry {
 // The advise cookie of a sink that is not advised.
 inline constexpr DWORD kDispEventNotAdvised = 0xFEFEFEFE;
 
-template <UINT nID, class T, const IID* pdiid> class IDispEventSimpleImpl : public IDispatch {
+template <UINT nID, class T, const IID* pdiid>
+class IDispEventSimpleImpl : public DispatchWithoutTypeInfo<IDispatch> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
         if (ppvObject == nullptr) {
@@ -51,23 +52,6 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
-        if (pctinfo == nullptr) {
-            return E_POINTER;
-        }
-        *pctinfo = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-        if (ppTInfo != nullptr) {
-            *ppTInfo = nullptr;
-        }
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
                                      VARIANT* pVarResult, EXCEPINFO*, UINT*) override {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/core/ipc/ipc_listener.h"
 #include "platform/core/ipc/ipc_socket.h"
 #include "platform/core/server_client/server_socket.h"
 
@@ -61,12 +61,10 @@ std::unique_ptr<Listener> Listener::Elect(const std::string& prefixFolder) {
     }
     // A socket file left behind by a server that did not end cleanly.
     ::unlinkat(folder.Get(), kServerSocketName, 0);
-    UniqueFd socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     const ipc::SocketAddress address(prefixFolder, kServerSocketName);
+    UniqueFd socket = ipc::ListenSocket(address, SOCK_SEQPACKET | SOCK_NONBLOCK, 0666, kBacklog);
     struct stat st {};
-    if (socket.Get() < 0 || !address.Valid() || ::bind(socket.Get(), address.Get(), address.Length()) != 0 ||
-        ::fchmodat(folder.Get(), kServerSocketName, 0666, 0) != 0 || ::listen(socket.Get(), kBacklog) != 0 ||
-        ::fstatat(folder.Get(), kServerSocketName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (socket.Get() < 0 || ::fstatat(folder.Get(), kServerSocketName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         std::perror("platform-server: socket");
         ::unlinkat(folder.Get(), kServerSocketName, 0);
         return nullptr;

@@ -21,13 +21,12 @@ constexpr std::int64_t kNsPerMs = 1000000;
 constexpr int kPollSliceMs = 100;
 // Requests read from one client before the others get their turn.
 constexpr int kRequestsPerTurn = 16;
-// After the descriptors ran out, how long the server leaves newcomers waiting in the backlog.
-constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 } // namespace
 
 Server::Server(std::unique_ptr<Listener> listener)
-    : m_listener(std::move(listener)), m_administrators(AdministratorGroups::FromHost()) {
+    : m_listener(std::move(listener)), m_acceptor(m_listener->Descriptor()),
+      m_administrators(AdministratorGroups::FromHost()) {
     m_router.On<protocol::HelloRequest>([](Client&, const protocol::HelloRequest&,
                                            protocol::HelloRequest::Reply& reply, std::vector<UniqueFd>&) {
         reply.version = protocol::kVersion;
@@ -53,14 +52,14 @@ int Server::Run() {
     for (;;) {
         polled.clear();
         polledClients.clear();
-        const bool accepting = SteadyClock::now() >= m_acceptPausedUntil;
-        polled.push_back(pollfd{accepting ? m_listener->Descriptor() : -1, POLLIN, 0});
+        polled.push_back(pollfd{m_acceptor.PollDescriptor(), POLLIN, 0});
         for (const auto& [id, client] : m_clients) {
             polled.push_back(
                 pollfd{client->Descriptor(), static_cast<short>(client->HasQueued() ? POLLOUT : POLLIN), 0});
             polledClients.push_back(id);
         }
-        if (::poll(polled.data(), polled.size(), kPollSliceMs) < 0 && errno != EINTR) {
+        if (::poll(polled.data(), polled.size(), m_acceptor.PollTimeoutMs(kPollSliceMs)) < 0 &&
+            errno != EINTR) {
             std::perror("platform-server: poll");
             return 1;
         }
@@ -102,12 +101,9 @@ SteadyClock::time_point Server::IdleDeadline() {
 
 void Server::AcceptAll() {
     for (;;) {
-        UniqueFd socket(::accept4(m_listener->Descriptor(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd socket = m_acceptor.Accept(SOCK_NONBLOCK);
         if (socket.Get() < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                m_acceptPausedUntil = SteadyClock::now() + kAcceptPause;
-            }
-            return; // EAGAIN: nobody else waits; a client that gave up: the next one is served
+            return; // nobody else waits, or a pause for want of descriptors has begun
         }
         Account account;
         if (!PeerAccount(socket.Get(), m_administrators, &account)) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/ipc/ipc_listener.h"
 #include "platform/server/accounts.h"
 #include "platform/server/client.h"
 #include "platform/server/listener.h"
@@ -41,12 +42,12 @@ private:
     static std::chrono::steady_clock::time_point IdleDeadline();
 
     std::unique_ptr<Listener> m_listener;
+    ipc::Acceptor m_acceptor;
     const AdministratorGroups m_administrators;
     RequestRouter m_router;
     std::vector<std::unique_ptr<Service>> m_services;
     std::map<ClientId, std::unique_ptr<Client>> m_clients;
     ClientId m_nextClient = 1;
-    std::chrono::steady_clock::time_point m_acceptPausedUntil;
 };
 
 } // namespace platform::server

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "sim/device/CommandCodes.h"
+
 namespace sim {
 namespace {
 
@@ -17,32 +19,32 @@ constexpr unsigned FieldBytes(std::initializer_list<unsigned> indexes) {
     return mask;
 }
 
-std::optional<unsigned> FieldsOf(BYTE opcode) {
-    switch (opcode) {
-    case 0x00: // TEST UNIT READY
-    case 0x17: // RELEASE UNIT
-    case 0x1B: // SCAN
+std::optional<unsigned> FieldsOf(BYTE command) {
+    switch (command) {
+    case opcode::kTestUnitReady:
+    case opcode::kReleaseUnit:
+    case opcode::kScan:
         return FieldBytes({0});
-    case 0x03: // REQUEST SENSE: allocation length
+    case opcode::kRequestSense: // allocation length
         return FieldBytes({0, 4});
-    case 0x12: // INQUIRY: the vital-product-data flag, allocation length
+    case opcode::kInquiry: // the vital-product-data flag, allocation length
         return FieldBytes({0, 1, 4});
-    case 0x24: // SET WINDOW
-    case 0x34: // GET DATA BUFFER STATUS
-    case 0xE6: // patch-code parameters
+    case opcode::kSetWindow:
+    case opcode::kBufferStatus:
+    case opcode::kPatchCode:
         return FieldBytes({0, 6, 7, 8});
-    case 0x28: // READ: data type, page, window, length
+    case opcode::kRead10: // data type, page, window, length
         return FieldBytes({0, 2, 4, 5, 6, 7, 8});
-    case 0x2A: // SEND: data type, qualifier, length
+    case opcode::kSend: // data type, qualifier, length
         return FieldBytes({0, 2, 5, 6, 7, 8});
-    case 0x31: // OBJECT POSITION: load or unload
+    case opcode::kObjectPosition: // load or unload
         return FieldBytes({0, 1});
-    case 0x3B: // WRITE BUFFER: mode, offset, length
+    case opcode::kWriteBuffer: // mode, offset, length
         return FieldBytes({0, 1, 2, 3, 4, 5, 7, 8});
-    case 0xE0: // vendor read and write: function code, length
-    case 0xE1:
+    case opcode::kVendorRead: // function code, length
+    case opcode::kVendorWrite:
         return FieldBytes({0, 2, 6, 7, 8});
-    case 0xE4: // imprinter parameters: which imprinter, length
+    case opcode::kImprinter: // which imprinter, length
         return FieldBytes({0, 1, 6, 7, 8});
     default:
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sim/device/CommandCodes.h"
 #include "sim/device/HostRecords.h"
 #include "sim/device/Identity.h"
 #include "sim/device/Transcript.h"
@@ -15,22 +16,6 @@
 
 namespace sim {
 namespace {
-
-constexpr BYTE kTestUnitReady = 0x00;
-constexpr BYTE kRequestSense = 0x03;
-constexpr BYTE kInquiry = 0x12;
-constexpr BYTE kReleaseUnit = 0x17;
-constexpr BYTE kScan = 0x1B;
-constexpr BYTE kSetWindow = 0x24;
-constexpr BYTE kRead10 = 0x28;
-constexpr BYTE kSend = 0x2A;
-constexpr BYTE kObjectPosition = 0x31;
-constexpr BYTE kBufferStatus = 0x34;
-constexpr BYTE kWriteBuffer = 0x3B;
-constexpr BYTE kVendorRead = 0xE0;
-constexpr BYTE kVendorWrite = 0xE1;
-constexpr BYTE kImprinter = 0xE4;
-constexpr BYTE kPatchCode = 0xE6;
 
 constexpr DWORD kWindowHeaderLength = 8;
 constexpr DWORD kGammaBlockLength = 266;
@@ -48,60 +33,60 @@ std::string Hex(BYTE value) {
 
 std::string ReadName(BYTE type) {
     switch (type) {
-    case 0x00:
+    case read_type::kImage:
         return "READ image";
-    case 0x80:
+    case read_type::kPageImageInfo:
         return "READ page image information";
-    case 0x81:
+    case read_type::kDocumentStatus:
         return "READ document status";
-    case 0x90:
+    case read_type::kPatchCode:
         return "READ patch code";
-    case 0x92:
+    case read_type::kControlSheet:
         return "READ control sheet";
-    case 0x93:
+    case read_type::kSupportInfo:
         return "READ support information";
-    case 0x96:
+    case read_type::kPageStatus:
         return "READ page status";
     default:
         return "READ " + Hex(type);
     }
 }
 
-std::string VendorName(BYTE opcode, BYTE code) {
+std::string VendorName(BYTE command, BYTE code) {
     const char* what = nullptr;
-    if (opcode == kVendorRead) {
+    if (command == opcode::kVendorRead) {
         switch (code) {
-        case 0x01:
+        case vendor_read::kScannerStatus:
             what = "scanner status";
             break;
-        case 0x32:
+        case vendor_read::kKeyLevel:
             what = "key level";
             break;
-        case 0x81:
+        case vendor_read::kBoardRecord:
             what = "board record";
             break;
-        case 0x83:
+        case vendor_read::kVersion:
             what = "version";
             break;
-        case 0x86:
+        case vendor_read::kCounter:
             what = "counter";
             break;
-        case 0x92:
+        case vendor_read::kSerialNumber:
             what = "serial number";
             break;
-        case 0x9C:
+        case vendor_read::kAllCounters:
             what = "all counters";
             break;
-        case 0x9E:
+        case vendor_read::kSleepTime:
             what = "sleep time";
             break;
-        case 0xAE:
+        case vendor_read::kFeedStatus:
             what = "feed status";
             break;
-        case 0xB2:
+        case vendor_read::kKeyEvent:
             what = "key event";
             break;
-        case 0xB7:
+        case vendor_read::kMaxLength:
             what = "maximum length";
             break;
         default:
@@ -109,38 +94,38 @@ std::string VendorName(BYTE opcode, BYTE code) {
         }
     } else {
         switch (code) {
-        case 0x45:
+        case vendor_write::kWakeOrSleep:
             what = "wake or sleep";
             break;
-        case 0x85:
+        case vendor_write::kClock:
             what = "clock";
             break;
-        case 0x8D:
+        case vendor_write::kManualFeedTimeout:
             what = "manual-feed time-out";
             break;
-        case 0x91:
+        case vendor_write::kCounterReset:
             what = "counter reset";
             break;
-        case 0x9D:
+        case vendor_write::kWarningThresholds:
             what = "warning thresholds";
             break;
-        case 0x9F:
+        case vendor_write::kSleepTime:
             what = "sleep time";
             break;
-        case 0xB4:
+        case vendor_write::kColors:
             what = "colours";
             break;
-        case 0xB5:
+        case vendor_write::kLcdImage:
             what = "LCD image";
             break;
-        case 0xB6:
+        case vendor_write::kIndicator:
             what = "indicator";
             break;
         default:
             break;
         }
     }
-    std::string name = Hex(opcode) + " " + Hex(code);
+    std::string name = Hex(command) + " " + Hex(code);
     return what != nullptr ? name + " " + what : name;
 }
 
@@ -192,52 +177,52 @@ CommandShape CommandDecoder::Shape(const BYTE* cdb) {
     CommandShape shape;
     const DWORD length10 = Get24(cdb + 6);
     switch (cdb[0]) {
-    case kTestUnitReady:
+    case opcode::kTestUnitReady:
         shape.name = "TEST UNIT READY";
         break;
-    case kRequestSense:
+    case opcode::kRequestSense:
         shape = {DataPhase::In, cdb[4], "REQUEST SENSE"};
         break;
-    case kInquiry:
+    case opcode::kInquiry:
         shape = {DataPhase::In, cdb[4], "INQUIRY"};
         break;
-    case kReleaseUnit:
+    case opcode::kReleaseUnit:
         shape.name = "RELEASE UNIT";
         break;
-    case kScan:
+    case opcode::kScan:
         shape.name = "SCAN";
         break;
-    case kSetWindow:
+    case opcode::kSetWindow:
         shape = {DataPhase::Out, length10, length10 == 0 ? "SET WINDOW empty" : "SET WINDOW"};
         break;
-    case kRead10:
+    case opcode::kRead10:
         shape = {DataPhase::In, length10, ReadName(cdb[2])};
         break;
-    case kSend:
+    case opcode::kSend:
         shape = {DataPhase::Out, length10, "SEND gamma"};
         break;
-    case kObjectPosition:
+    case opcode::kObjectPosition:
         shape.name = cdb[1] == 0x01 ? "OBJECT POSITION load" : "OBJECT POSITION unload";
         break;
-    case kBufferStatus:
+    case opcode::kBufferStatus:
         shape = {DataPhase::In, length10, "GET DATA BUFFER STATUS"};
         break;
-    case kWriteBuffer: {
+    case opcode::kWriteBuffer: {
         // The chunk length is 16 bits in bytes 7 and 8 (byte 6 is reserved).
         const DWORD chunkLength = Get16(cdb + 7);
         shape = {DataPhase::Out, chunkLength, chunkLength == 0 ? "WRITE BUFFER end" : "WRITE BUFFER"};
         break;
     }
-    case kVendorRead:
+    case opcode::kVendorRead:
         shape = {DataPhase::In, length10, VendorName(cdb[0], cdb[2])};
         break;
-    case kVendorWrite:
+    case opcode::kVendorWrite:
         shape = {DataPhase::Out, length10, VendorName(cdb[0], cdb[2])};
         break;
-    case kImprinter:
+    case opcode::kImprinter:
         shape = {DataPhase::Out, length10, "E4 imprinter"};
         break;
-    case kPatchCode:
+    case opcode::kPatchCode:
         shape = {DataPhase::Out, length10, "E6 patch code"};
         break;
     default:
@@ -248,8 +233,8 @@ CommandShape CommandDecoder::Shape(const BYTE* cdb) {
 }
 
 bool CommandDecoder::IsMediaCommand(const BYTE* cdb) {
-    return cdb[0] == kTestUnitReady || cdb[0] == kScan || cdb[0] == kObjectPosition ||
-           cdb[0] == kBufferStatus || (cdb[0] == kRead10 && cdb[2] == 0x00);
+    return cdb[0] == opcode::kTestUnitReady || cdb[0] == opcode::kScan || cdb[0] == opcode::kObjectPosition ||
+           cdb[0] == opcode::kBufferStatus || (cdb[0] == opcode::kRead10 && cdb[2] == read_type::kImage);
 }
 
 CommandAnswer CommandDecoder::Execute(const BYTE* cdb, const CommandShape& shape, const Bytes& dataOut) {
@@ -289,15 +274,15 @@ CommandAnswer CommandDecoder::Reject(const BYTE* cdb, const std::string& name, c
 }
 
 CommandAnswer CommandDecoder::Run(const BYTE* cdb, const CommandShape& shape, const Bytes& dataOut) {
-    const BYTE opcode = cdb[0];
-    if (opcode != kRequestSense) {
+    const BYTE command = cdb[0];
+    if (command != opcode::kRequestSense) {
         // The sense of a command lives until the next command.
         m_parts.sense.ClearPending();
     }
     if (const std::optional<Sense> injected = m_parts.faults.TakeSense(cdb)) {
         return Check(*injected);
     }
-    if (opcode != kRequestSense && m_parts.sense.TakeBusy()) {
+    if (command != opcode::kRequestSense && m_parts.sense.TakeBusy()) {
         CommandAnswer busy;
         busy.status = kStatusBusy;
         return busy;
@@ -305,7 +290,7 @@ CommandAnswer CommandDecoder::Run(const BYTE* cdb, const CommandShape& shape, co
     if (shape.name.rfind("unknown", 0) == 0) {
         return Check(senses::InvalidOpcode);
     }
-    if (opcode != kRequestSense && opcode != kInquiry) {
+    if (command != opcode::kRequestSense && command != opcode::kInquiry) {
         if (const std::optional<Sense> attention = m_parts.sense.TakeUnitAttention()) {
             return Check(*attention);
         }
@@ -316,15 +301,15 @@ CommandAnswer CommandDecoder::Run(const BYTE* cdb, const CommandShape& shape, co
         }
     }
     CommandAnswer refusal;
-    switch (opcode) {
-    case kTestUnitReady:
+    switch (command) {
+    case opcode::kTestUnitReady:
         return Good();
-    case kRequestSense: {
+    case opcode::kRequestSense: {
         Bytes record = m_parts.sense.TakeForRequestSense().Encode();
         record.resize(std::min<std::size_t>(record.size(), shape.length));
         return Data(std::move(record));
     }
-    case kInquiry: {
+    case opcode::kInquiry: {
         if ((cdb[1] & 0x01) != 0) {
             return Check(senses::InvalidFieldInCdb);
         }
@@ -332,26 +317,26 @@ CommandAnswer CommandDecoder::Run(const BYTE* cdb, const CommandShape& shape, co
         record.resize(std::min<std::size_t>(record.size(), shape.length));
         return Data(std::move(record));
     }
-    case kReleaseUnit:
+    case opcode::kReleaseUnit:
         m_parts.scan.ReleaseUnit();
         return Good();
-    case kScan:
+    case opcode::kScan:
         if (const std::optional<Sense> sense = m_parts.scan.Scan()) {
             return Check(*sense);
         }
         return Good();
-    case kSetWindow:
+    case opcode::kSetWindow:
         if (shape.length == 0) {
             m_parts.received.ClearWindows();
             m_parts.scan.WindowsChanged();
             return Good();
         }
         return SetWindow(dataOut);
-    case kRead10:
+    case opcode::kRead10:
         return Read10(cdb, shape.length);
-    case kSend:
+    case opcode::kSend:
         return SendGamma(cdb, dataOut);
-    case kObjectPosition:
+    case opcode::kObjectPosition:
         if (cdb[1] > 0x01) {
             return Check(senses::InvalidFieldInCdb);
         }
@@ -359,20 +344,20 @@ CommandAnswer CommandDecoder::Run(const BYTE* cdb, const CommandShape& shape, co
             return Check(*sense);
         }
         return Good();
-    case kBufferStatus:
+    case opcode::kBufferStatus:
         if (!Fits(shape.length, 12, &refusal)) {
             return refusal;
         }
         return FromScan(m_parts.scan.BufferStatus(), m_parts.transcript, cdb);
-    case kWriteBuffer:
+    case opcode::kWriteBuffer:
         return WriteBuffer(cdb, dataOut);
-    case kVendorRead:
+    case opcode::kVendorRead:
         return VendorRead(cdb, shape.length);
-    case kVendorWrite:
+    case opcode::kVendorWrite:
         return VendorWrite(cdb, dataOut);
-    case kImprinter:
+    case opcode::kImprinter:
         return Imprinter(cdb, dataOut);
-    case kPatchCode:
+    case opcode::kPatchCode:
         return PatchCode(dataOut);
     default:
         return Check(senses::InvalidOpcode);
@@ -383,37 +368,37 @@ CommandAnswer CommandDecoder::Read10(const BYTE* cdb, DWORD length) {
     CommandAnswer refusal;
     ScanEngine& scan = m_parts.scan;
     switch (cdb[2]) {
-    case 0x00:
+    case read_type::kImage:
         if (length == 0) {
             return Good();
         }
         return FromScan(scan.ReadImage(cdb[4], cdb[5], length), m_parts.transcript, cdb);
-    case 0x80:
+    case read_type::kPageImageInfo:
         if (!Fits(length, 16, &refusal)) {
             return refusal;
         }
         return FromScan(scan.PageImageInfo(cdb[5]), m_parts.transcript, cdb);
-    case 0x81:
+    case read_type::kDocumentStatus:
         if (!Fits(length, 6, &refusal)) {
             return refusal;
         }
         return FromScan(scan.DocumentStatus(), m_parts.transcript, cdb);
-    case 0x90:
+    case read_type::kPatchCode:
         if (!Fits(length, 6, &refusal)) {
             return refusal;
         }
         return FromScan(scan.PatchCode(cdb[4], cdb[5]), m_parts.transcript, cdb);
-    case 0x92:
+    case read_type::kControlSheet:
         if (!Fits(length, 2, &refusal)) {
             return refusal;
         }
         return FromScan(scan.ControlSheet(cdb[4], cdb[5]), m_parts.transcript, cdb);
-    case 0x93:
+    case read_type::kSupportInfo:
         if (!Fits(length, kSupportInfoLength, &refusal)) {
             return refusal;
         }
         return Data(m_parts.identity.SupportInfo());
-    case 0x96:
+    case read_type::kPageStatus:
         if (!Fits(length, 6, &refusal)) {
             return refusal;
         }
@@ -427,7 +412,7 @@ CommandAnswer CommandDecoder::VendorRead(const BYTE* cdb, DWORD length) {
     CommandAnswer refusal;
     Identity& identity = m_parts.identity;
     switch (cdb[2]) {
-    case 0x01: {
+    case vendor_read::kScannerStatus: {
         if (!Fits(length, 12, &refusal)) {
             return refusal;
         }
@@ -435,7 +420,7 @@ CommandAnswer CommandDecoder::VendorRead(const BYTE* cdb, DWORD length) {
         Put32(&record[4], m_parts.scan.StatusWord());
         return Data(std::move(record));
     }
-    case 0x32:
+    case vendor_read::kKeyLevel:
         if (!identity.HasKeyLevel()) {
             return Check(senses::InvalidFieldInCdb);
         }
@@ -443,32 +428,32 @@ CommandAnswer CommandDecoder::VendorRead(const BYTE* cdb, DWORD length) {
             return refusal;
         }
         return Data(m_parts.panel.KeyLevelRecord());
-    case 0x81:
+    case vendor_read::kBoardRecord:
         if (!Fits(length, kBoardRecordLength, &refusal)) {
             return refusal;
         }
         return Data(identity.BoardRecord());
-    case 0x83:
+    case vendor_read::kVersion:
         if (!Fits(length, identity.VersionLength(), &refusal)) {
             return refusal;
         }
         return Data(identity.VersionRecord());
-    case 0x86:
+    case vendor_read::kCounter:
         if (!Fits(length, 14, &refusal)) {
             return refusal;
         }
         return Data(m_parts.counters.CounterRecord());
-    case 0x92:
+    case vendor_read::kSerialNumber:
         if (!Fits(length, kSerialNumberLength, &refusal)) {
             return refusal;
         }
         return Data(identity.SerialNumber());
-    case 0x9C:
+    case vendor_read::kAllCounters:
         if (!Fits(length, identity.AllCountersLength(), &refusal)) {
             return refusal;
         }
         return Data(m_parts.counters.AllCountersRecord(length));
-    case 0x9E: {
+    case vendor_read::kSleepTime: {
         // The 4-byte form exists only on a device with a power-off timer.
         const DWORD expected = m_parts.counters.PowerOffSupported() ? 4 : 2;
         if (!Fits(length, expected, &refusal)) {
@@ -476,7 +461,7 @@ CommandAnswer CommandDecoder::VendorRead(const BYTE* cdb, DWORD length) {
         }
         return Data(m_parts.counters.SleepRecord(length));
     }
-    case 0xAE: {
+    case vendor_read::kFeedStatus: {
         if (!Fits(length, 4, &refusal)) {
             return refusal;
         }
@@ -485,7 +470,7 @@ CommandAnswer CommandDecoder::VendorRead(const BYTE* cdb, DWORD length) {
         record[2] = m_parts.panel.FeedButtons();
         return Data(std::move(record));
     }
-    case 0xB2:
+    case vendor_read::kKeyEvent:
         if (identity.HasShortKeyRecord()) {
             if (!Fits(length, 2, &refusal)) {
                 return refusal;
@@ -502,7 +487,7 @@ CommandAnswer CommandDecoder::VendorRead(const BYTE* cdb, DWORD length) {
             return Data(m_parts.panel.PeekLedRecord());
         }
         return Check(senses::InvalidFieldInCdb);
-    case 0xB7:
+    case vendor_read::kMaxLength:
         if (!identity.HasSrgb()) {
             return Check(senses::InvalidFieldInCdb);
         }
@@ -520,7 +505,7 @@ CommandAnswer CommandDecoder::VendorWrite(const BYTE* cdb, const Bytes& data) {
     const auto expect = [&](DWORD expected) { return length == expected; };
     const CommandAnswer badLength = Check(senses::ParameterListLength);
     switch (cdb[2]) {
-    case 0x45:
+    case vendor_write::kWakeOrSleep:
         if (!expect(2)) {
             return badLength;
         }
@@ -529,7 +514,7 @@ CommandAnswer CommandDecoder::VendorWrite(const BYTE* cdb, const Bytes& data) {
         }
         m_parts.counters.SetAsleep(data[0] == 0x85);
         return Good();
-    case 0x85: {
+    case vendor_write::kClock: {
         if (!expect(12)) {
             return badLength;
         }
@@ -541,13 +526,13 @@ CommandAnswer CommandDecoder::VendorWrite(const BYTE* cdb, const Bytes& data) {
         m_parts.received.SetClock(std::move(clock));
         return Good();
     }
-    case 0x8D:
+    case vendor_write::kManualFeedTimeout:
         if (!expect(2)) {
             return badLength;
         }
         m_parts.received.SetManualFeedTimeout(Get16(data.data()));
         return Good();
-    case 0x91:
+    case vendor_write::kCounterReset:
         if (!expect(4)) {
             return badLength;
         }
@@ -555,31 +540,31 @@ CommandAnswer CommandDecoder::VendorWrite(const BYTE* cdb, const Bytes& data) {
             return Check(senses::InvalidFieldInParameters);
         }
         return Good();
-    case 0x9D:
+    case vendor_write::kWarningThresholds:
         if (!expect(m_parts.identity.ThresholdsLength())) {
             return badLength;
         }
         m_parts.counters.WriteThresholds(data);
         return Good();
-    case 0x9F:
+    case vendor_write::kSleepTime:
         if (!expect(m_parts.counters.PowerOffSupported() ? 4 : 2)) {
             return badLength;
         }
         m_parts.counters.WriteSleepRecord(data);
         return Good();
-    case 0xB4:
+    case vendor_write::kColors:
         if (!expect(4)) {
             return badLength;
         }
         m_parts.panel.WriteColors(Get16(data.data()), Get16(data.data() + 2));
         return Good();
-    case 0xB5:
+    case vendor_write::kLcdImage:
         if (!expect(kLcdImageLength)) {
             return badLength;
         }
         m_parts.panel.WriteImage(data);
         return Good();
-    case 0xB6:
+    case vendor_write::kIndicator:
         if (!m_parts.identity.HasIndicator()) {
             return Check(senses::InvalidFieldInCdb);
         }

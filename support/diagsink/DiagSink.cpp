@@ -2,32 +2,16 @@
 
 #include <utility>
 
+#include "platform/comsupp/com_ptr.h"
 #include "support/diagsink/DiagSinkState.h"
 #include "support/utilities/ScopedLock.h"
+
+_COM_SMARTPTR_TYPEDEF(IOrvDiagConfig, IID_IOrvDiagConfig);
 
 namespace {
 
 // A server that lists ever more components cannot keep a load going for ever.
 constexpr LONG kMaxComponents = 4096;
-
-// One reference of a COM interface, released when it goes.
-template <class T> class CInterfaceRef {
-public:
-    CInterfaceRef() = default;
-    CInterfaceRef(const CInterfaceRef&) = delete;
-    CInterfaceRef& operator=(const CInterfaceRef&) = delete;
-    ~CInterfaceRef() {
-        if (m_p != nullptr) {
-            m_p->Release();
-        }
-    }
-    T** operator&() { return &m_p; }
-    T* operator->() const { return m_p; }
-    T* Get() const { return m_p; }
-
-private:
-    T* m_p = nullptr;
-};
 
 std::u16string FromBstr(BSTR bstr) {
     return bstr != nullptr ? std::u16string(bstr, SysStringLen(bstr)) : std::u16string();
@@ -252,9 +236,9 @@ HRESULT _OrvDiagSink::OnConfigChanged() {
         if (m_bClosing.load() || !pState->HasStopEventAndThread() || m_gitServer.GetCookie() == 0) {
             return 0;
         }
-        CInterfaceRef<IOrvDiagConfig> server;
-        if (SUCCEEDED(m_gitServer.CopyTo(&server)) && server.Get() != nullptr) {
-            LoadConfiguration(server.Get());
+        IOrvDiagConfigPtr server;
+        if (SUCCEEDED(m_gitServer.CopyTo(&server)) && server != nullptr) {
+            LoadConfiguration(server);
         }
     } catch (...) {
         // A change that cannot be followed leaves the levels as they were.

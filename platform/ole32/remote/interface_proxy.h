@@ -116,7 +116,9 @@ template <std::uint32_t Slot, auto Method, class... Directions> struct RemoteMet
         MethodCodec<Interface, Method, std::tuple<Directions...>, typename MethodOf<Method>::Parameters>;
 };
 
-template <class I> class InterfaceProxy : public I, public RemoteInterfaceProxy {
+// Base is the interface, or a class over it that implements the methods that do not cross (the
+// IDispatch part of a dual interface).
+template <class I, class Base = I> class InterfaceProxy : public Base, public RemoteInterfaceProxy {
 public:
     using Interface = I;
 

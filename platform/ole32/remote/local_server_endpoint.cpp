@@ -1,8 +1,6 @@
 #include "platform/ole32/remote/local_server_endpoint.h"
 
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/ipc/ipc_listener.h"
 #include "platform/core/ipc/ipc_socket.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/ole32/com_errors.h"
@@ -104,13 +103,12 @@ HRESULT LocalServerEndpoint::Start() {
     if (!address.Valid()) {
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     }
-    m_listener = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (m_listener.Get() < 0) {
-        return E_OUTOFMEMORY;
-    }
     ::unlink(m_path.c_str()); // an endpoint left by an earlier process of the same id
-    if (::bind(m_listener.Get(), address.Get(), address.Length()) != 0 ||
-        ::chmod(m_path.c_str(), 0666) != 0 || ::listen(m_listener.Get(), kBacklog) != 0) {
+    m_listener = ipc::ListenSocket(address, SOCK_STREAM, 0666, kBacklog);
+    if (m_listener.Get() < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            return E_OUTOFMEMORY;
+        }
         return errno == EACCES ? E_ACCESSDENIED : HRESULT_FROM_WIN32(ERROR_CANTWRITE);
     }
     m_window = CreateMessageWindow(&WindowProcedure);
@@ -128,27 +126,9 @@ HRESULT LocalServerEndpoint::Start() {
 }
 
 void LocalServerEndpoint::AcceptConnections() {
-    for (;;) {
-        pollfd fds[2] = {{m_listener.Get(), POLLIN, 0}, {m_stop.Descriptor(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
-            return;
-        }
-        if (fds[1].revents != 0) {
-            return;
-        }
-        if (fds[0].revents == 0) {
-            continue;
-        }
-        UniqueFd socket(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (socket.Get() < 0) {
-            if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
-                // Out of descriptors or memory: newcomers wait in the backlog a while.
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            continue;
-        }
-        Admit(std::move(socket));
-    }
+    ipc::Acceptor acceptor(m_listener.Get());
+    ipc::RunAcceptLoop(acceptor, m_stop.Descriptor(), 0,
+                       [this](UniqueFd socket) { Admit(std::move(socket)); });
 }
 
 void LocalServerEndpoint::Admit(UniqueFd socket) {

@@ -1,14 +1,13 @@
 #include "platform/usb/remote/server.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <mutex>
 
+#include "platform/core/ipc/ipc_listener.h"
 #include "platform/core/ipc/ipc_socket.h"
 #include "platform/core/win32_error.h"
 #include "platform/text/unicode.h"
@@ -98,42 +97,18 @@ DWORD UsbRemoteServer::Listen() {
     }
     ::unlink(m_socketPath.c_str()); // a dead server's socket
     const ipc::SocketAddress address(folder, name.c_str());
-    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!address.Valid() || listener.Get() < 0) {
+    UniqueFd listener = ipc::ListenSocket(address, SOCK_STREAM, 0600, kListenBacklog);
+    if (listener.Get() < 0) {
         return Win32ErrorFromErrno(errno);
-    }
-    if (::bind(listener.Get(), address.Get(), address.Length()) != 0) {
-        return Win32ErrorFromErrno(errno);
-    }
-    if (::chmod(m_socketPath.c_str(), 0600) != 0 || ::listen(listener.Get(), kListenBacklog) != 0) {
-        const DWORD error = Win32ErrorFromErrno(errno);
-        ::unlink(m_socketPath.c_str());
-        return error;
     }
     m_listener = std::move(listener);
     return 0;
 }
 
 void UsbRemoteServer::AcceptLoop() {
-    for (;;) {
-        pollfd fds[2] = {{m_listener.Get(), POLLIN, 0}, {m_stop.Descriptor(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (fds[1].revents != 0) {
-            return;
-        }
-        if (fds[0].revents == 0) {
-            continue;
-        }
-        UniqueFd socket(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (socket.Get() >= 0) {
-            Admit(std::move(socket));
-        }
-    }
+    ipc::Acceptor acceptor(m_listener.Get());
+    ipc::RunAcceptLoop(acceptor, m_stop.Descriptor(), 0,
+                       [this](UniqueFd socket) { Admit(std::move(socket)); });
 }
 
 void UsbRemoteServer::Admit(UniqueFd socket) {

@@ -9,26 +9,6 @@ namespace {
 
 constexpr TW_UINT32 kMaxItems = 256;
 
-std::size_t ItemSize(TW_UINT16 itemType) {
-    switch (itemType) {
-    case TWTY_INT8:
-    case TWTY_UINT8:
-        return 1;
-    case TWTY_INT16:
-    case TWTY_UINT16:
-    case TWTY_BOOL:
-        return 2;
-    case TWTY_INT32:
-    case TWTY_UINT32:
-    case TWTY_FIX32:
-        return 4;
-    case TWTY_STR32:
-        return sizeof(TW_STR32);
-    default:
-        return 0;
-    }
-}
-
 std::uint32_t Encode(TW_UINT16 itemType, double value) {
     if (itemType == TWTY_FIX32) {
         const std::int64_t fixed = std::llround(value * 65536.0);
@@ -164,7 +144,7 @@ std::size_t IndexOf(const std::vector<double>& values, double value) {
 TW_UINT16 BuildContainer(const TestMemory& memory, const TestCapability& capability, TW_UINT16 msg,
                          double unitsPerInch, TW_CAPABILITY& answer) {
     const TW_UINT16 type = capability.itemType;
-    const std::size_t size = ItemSize(type);
+    const std::size_t size = TWItemSize(type);
     const std::vector<double>& chosen = msg == MSG_GETDEFAULT ? capability.defaults : capability.current;
     const double value = chosen.empty() ? 0 : chosen.front();
 
@@ -257,7 +237,7 @@ TW_UINT16 ReadSetContainer(const TestMemory& memory, const TW_CAPABILITY& reques
     }
     TW_UINT16 itemType = 0;
     std::memcpy(&itemType, data, sizeof itemType);
-    const std::size_t size = ItemSize(itemType);
+    const std::size_t size = TWItemSize(itemType);
     TW_UINT16 condition = TWCC_SUCCESS;
     const auto value = [&](std::uint32_t raw) {
         return FromUnits(capability, Decode(itemType, raw), unitsPerInch);

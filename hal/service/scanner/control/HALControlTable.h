@@ -20,19 +20,19 @@ enum class HALSuccessLine {
 };
 
 struct HALControlCodeRow {
-    BYTE byCode;
-    const WCHAR* pszName;
-    DWORD dwLLDCode;
-    bool bPassesText; // strXMLIn goes to the driver
-    HALInput eInput;
-    bool bAnswersText;     // strXMLOut receives the driver's output text
-    bool bAnswersValue;    // a 4-byte answer into pvBufOut's value (VT_I4 or VT_UI4, else E_INVALIDARG)
-    bool bWithoutHandle;   // sent with handle 0: no connection needed
-    bool bNeedsOpen;       // refused with E_FAIL and value 0 while no connection is open
-    bool bBusyWhenInUse;   // a refusal with 0x8008 answers 170, not 12
-    bool bResultOnFailure; // a failure hands strXMLOut a copy of the Result text
-    bool bFailureLine;     // a failure writes "<name> Failed: ..."
-    HALSuccessLine eSuccessLine;
+    BYTE byCode = 0;
+    const WCHAR* pszName = nullptr;
+    DWORD dwLLDCode = 0;
+    bool bPassesText = false; // strXMLIn goes to the driver
+    HALInput eInput = HALInput::None;
+    bool bAnswersText = false;   // strXMLOut receives the driver's output text
+    bool bAnswersValue = false;  // a 4-byte answer into pvBufOut's value (VT_I4 or VT_UI4, else E_INVALIDARG)
+    bool bWithoutHandle = false; // sent with handle 0: no connection needed
+    bool bNeedsOpen = false;     // refused with E_FAIL and value 0 while no connection is open
+    bool bBusyWhenInUse = false; // a refusal with 0x8008 answers 170, not 12
+    bool bResultOnFailure = false; // a failure hands strXMLOut a copy of the Result text
+    bool bFailureLine = true;      // a failure writes "<name> Failed: ..." (all codes but one do)
+    HALSuccessLine eSuccessLine = HALSuccessLine::Text;
 };
 
 // The row of a code byte; null for codes the service serves itself or not at all.

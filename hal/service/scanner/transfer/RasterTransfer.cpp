@@ -23,13 +23,6 @@ namespace {
 
 constexpr char16_t kNoMetaData[] = u"None";
 
-template <class Interface> void ReleaseAndClear(Interface*& pObject) {
-    if (pObject != nullptr) {
-        pObject->Release();
-        pObject = nullptr;
-    }
-}
-
 template <class Interface> HRESULT CreateRasterObject(REFCLSID rclsid, REFIID riid, Interface** ppObject) {
     return CoCreateInstance(rclsid, nullptr, CLSCTX_ALL, riid, reinterpret_cast<void**>(ppObject));
 }
@@ -49,14 +42,6 @@ HRESULT CheckCallerAndService() {
 }
 
 } // namespace
-
-CRasterTransfer::~CRasterTransfer() {
-    ReleaseAndClear(m_pDescriptor);
-    ReleaseAndClear(m_pBlocksDescriptor);
-    ReleaseAndClear(m_pBlocks);
-    ReleaseAndClear(m_pMeta);
-    ReleaseAndClear(m_pRaster);
-}
 
 HRESULT CRasterTransfer::CreateObjects(BSTR strRasterName, const WCHAR* pszMetaName) {
     bool bCreateFailed = false;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "interfaces/RasterMemoryManager.h"
+#include "interfaces/RasterMemoryManagerPtrs.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/win32.h"
 
@@ -39,7 +39,6 @@ struct RasterTransferContext {
 class CRasterTransfer {
 public:
     explicit CRasterTransfer(const RasterTransferContext& context) : m_context(context) {}
-    ~CRasterTransfer();
     CRasterTransfer(const CRasterTransfer&) = delete;
     CRasterTransfer& operator=(const CRasterTransfer&) = delete;
 
@@ -74,12 +73,13 @@ private:
     void ClearMetaDataHeader();
 
     RasterTransferContext m_context;
-    IVBuffer* m_pRaster = nullptr;
-    IVBuffer* m_pMeta = nullptr;
+    // Released in the reverse order: the descriptors before the blocks, the buffers last.
+    IVBufferPtr m_pRaster;
+    IVBufferPtr m_pMeta;
     ULONGLONG m_ullMetaSize = 0;
-    IRasterBlocks* m_pBlocks = nullptr;
-    IRasterBlock* m_pBlocksDescriptor = nullptr;
-    IRasterBlock* m_pDescriptor = nullptr;
+    IRasterBlocksPtr m_pBlocks;
+    IRasterBlockPtr m_pBlocksDescriptor;
+    IRasterBlockPtr m_pDescriptor;
     std::vector<BYTE> m_Background;
     bool m_bBackgroundRead = false;
     LONG m_lBoundary = -1;
