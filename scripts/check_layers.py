@@ -133,8 +133,11 @@ def longest_key(table, path):
 
 
 def platform_module(path):
-    """The module of a path under platform/: its first folder, or the root header's name."""
+    """The module of a path under platform/: its first folder, or the root header's name; the
+    library's own CMakeLists.txt stands for the whole library."""
     parts = path.split("/")
+    if parts[1:] == ["CMakeLists.txt"]:
+        return WHOLE_PLATFORM
     return parts[1] if len(parts) > 1 else None
 
 
@@ -324,7 +327,13 @@ def link_violation(source, target):
     return violation(source, target)
 
 
-def main():
+def main(arguments):
+    global ROOT
+    if len(arguments) == 2 and arguments[0] == "--root":
+        ROOT = os.path.abspath(arguments[1])
+    elif arguments:
+        print("usage: check_layers.py [--root TREE]", file=sys.stderr)
+        return 2
     failures = []
 
     def report(path, line, text, reason):
@@ -341,4 +350,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
