@@ -117,7 +117,7 @@ TEST(MarshalBufferTest, RefusesHostileLengthsTypesAndFlags) {
         VariantInit(&outgoing);
         outgoing.vt = type;
         MarshalWriter refused;
-        EXPECT_FALSE(refused.PutVariant(outgoing)) << type;
+        EXPECT_FALSE(platform::PutVariant(refused, outgoing)) << type;
     }
 }
 
