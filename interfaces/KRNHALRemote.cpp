@@ -2,6 +2,7 @@
 
 #include "interfaces/KRNHAL.h"
 #include "platform/ole32/remote/interface_proxy.h"
+#include "platform/oleaut32/automation_marshal.h"
 
 namespace krn_interfaces {
 namespace {

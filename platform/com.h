@@ -26,6 +26,7 @@
 #include "platform/ole32/server_locks.h"
 #include "platform/ole32/task_memory.h"
 #include "platform/ole32/unknown.h"
+#include "platform/oleaut32/automation_marshal.h"
 #include "platform/oleaut32/dispatch.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/type_library.h"

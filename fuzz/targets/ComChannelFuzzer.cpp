@@ -19,6 +19,7 @@
 #include "platform/ole32/remote/channel_requests.h"
 #include "platform/ole32/remote/exported_objects.h"
 #include "platform/ole32/remote/marshal_buffer.h"
+#include "platform/oleaut32/automation_marshal.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"
@@ -54,20 +55,20 @@ void ReadAnswer(const std::vector<std::uint8_t>& frame) {
         switch (i % 3) {
         case 0: {
             BSTR text = nullptr;
-            read = body.GetBstr(&text);
+            read = platform::GetBstr(body, &text);
             SysFreeString(text);
             break;
         }
         case 1: {
             VARIANT value;
             VariantInit(&value);
-            read = body.GetVariant(&value);
+            read = platform::GetVariant(body, &value);
             VariantClear(&value);
             break;
         }
         default: {
             SAFEARRAY* array = nullptr;
-            read = body.GetSafeArray(&array);
+            read = platform::GetSafeArray(body, &array);
             SafeArrayDestroy(array);
             break;
         }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "platform/msvcrt/command_line.h"
+#include "platform/kernel32/process/command_line.h"
 #include "platform/text/unicode.h"
 #include "sim/program/SimulatorOptions.h"
 

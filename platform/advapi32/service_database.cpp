@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/advapi32/registry/registry.h"
-#include "platform/ole32/registry_text.h"
+#include "platform/advapi32/registry/registry_text.h"
 
 namespace platform {
 namespace {

@@ -29,10 +29,10 @@
 #include "platform/atl/atl_exe_module.h"
 #include "platform/atl/command_line_switches.h"
 #include "platform/atl/registrar.h"
+#include "platform/kernel32/clock.h"
 #include "platform/text/format.h"
 #include "platform/text/unicode.h"
 #include "platform/user32/message_box.h"
-#include "platform/win32.h"
 
 template <class T, UINT nServiceNameID> class CAtlServiceModuleT : public CAtlExeModuleT<T> {
 public:

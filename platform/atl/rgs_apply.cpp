@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/advapi32/registry/registry.h"
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/ole32/com_errors.h"
-#include "platform/ole32/registry_text.h"
 #include "platform/ole32/registry_tree.h"
 
 namespace platform {

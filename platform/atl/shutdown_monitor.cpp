@@ -1,6 +1,10 @@
 #include "platform/atl/shutdown_monitor.h"
 
-#include "platform/win32.h"
+#include "platform/core/handle_table.h"
+#include "platform/kernel32/clock.h"
+#include "platform/kernel32/sync/events.h"
+#include "platform/kernel32/sync/waits.h"
+#include "platform/user32/messages.h"
 
 namespace platform {
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/text/host_variable_hook.h"
+
 extern char** environ;
 
 namespace platform {
@@ -19,6 +21,16 @@ std::optional<std::string> HostVariable(const char* name) {
     }
     return std::string(value);
 }
+
+namespace {
+
+// text stands below core and reads the environment through this reader.
+const bool g_hostVariableReaderInstalled = [] {
+    SetHostVariableReader(&HostVariable);
+    return true;
+}();
+
+} // namespace
 
 bool SetHostVariable(const char* name, const char* value) {
     const auto lock = LockHostEnvironment();

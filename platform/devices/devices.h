@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/setupapi/config_manager.h"
+#include "platform/winapi/device_nodes.h"
 #include "platform/winapi/guid.h"
 #include "platform/winapi/types.h"
 

@@ -1,6 +1,6 @@
 // "kernel32.dll": the routines the system looks up by name.
 #include "platform/kernel32/loader/builtin_modules.h"
-#include "platform/shell32/known_folders.h"
+#include "platform/kernel32/system_folders.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,12 @@
 #include "platform/kernel32/locale_info.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "platform/advapi32/registry/registry.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/host_environment.h"
 #include "platform/text/text_helpers.h"
@@ -14,9 +14,6 @@
 
 namespace platform {
 namespace {
-
-constexpr WCHAR kGeoKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\Geo";
-constexpr WCHAR kGeoValue[] = u"Nation";
 
 // ISO 3166 territory codes and their Windows GEO numbers.
 constexpr std::pair<const char*, DWORD> kTerritories[] = {
@@ -32,22 +29,12 @@ constexpr std::pair<const char*, DWORD> kTerritories[] = {
     {"VE", 249}, {"VN", 251}, {"ZA", 209},
 };
 
+std::atomic<PinnedGeoIdReader> g_pinnedGeoIdReader{nullptr};
+
 // The prefix's pinned GEO id, or 0.
 DWORD PinnedGeoId() {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kGeoKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
-        return 0;
-    }
-    DWORD dwType = 0;
-    DWORD dwValue = 0;
-    DWORD cbValue = sizeof(dwValue);
-    const LSTATUS status =
-        RegQueryValueExW(hKey, kGeoValue, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue), &cbValue);
-    RegCloseKey(hKey);
-    if (status != ERROR_SUCCESS || dwType != REG_DWORD || cbValue != sizeof(dwValue)) {
-        return 0;
-    }
-    return dwValue;
+    const PinnedGeoIdReader reader = g_pinnedGeoIdReader.load();
+    return reader != nullptr ? reader() : 0;
 }
 
 // The territory of a POSIX locale name: "de_DE.UTF-8@euro" gives "DE".
@@ -79,6 +66,10 @@ std::string HostLocaleName() {
         locale = HostVariable("LANG");
     }
     return locale ? *locale : std::string();
+}
+
+void SetPinnedGeoIdReader(PinnedGeoIdReader reader) {
+    g_pinnedGeoIdReader.store(reader);
 }
 
 DWORD GeoIdOfTerritory(std::string_view territory) {

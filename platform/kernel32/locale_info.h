@@ -34,4 +34,11 @@ std::string HostLocaleName();
 // The Windows GEO id of a two-letter territory code (any letter case); 0 when it is not known.
 DWORD GeoIdOfTerritory(std::string_view territory);
 
+// The GEO id the prefix pins, or 0. The pin is a registry value and the registry is advapi32's,
+// which stands above kernel32: it installs its reader here when the library loads.
+using PinnedGeoIdReader = DWORD (*)();
+
+// Installs the reader (null removes it); without one no GEO id is pinned.
+void SetPinnedGeoIdReader(PinnedGeoIdReader reader);
+
 } // namespace platform

@@ -10,7 +10,7 @@
 #include "platform/core/prefix.h"
 #include "platform/kernel32/profile_document.h"
 #include "platform/kernel32/profile_file.h"
-#include "platform/shell32/known_folders.h"
+#include "platform/kernel32/system_folders.h"
 #include "platform/text/text_helpers.h"
 #include "platform/winapi/errors.h"
 
@@ -29,7 +29,7 @@ std::string ProfileHostPath(LPCWSTR fileName) {
     }
     const std::u16string_view name(fileName);
     if (name.find_first_of(u"\\/:") == std::u16string_view::npos) {
-        return ToHostPath(KnownFolderPath(CSIDL_WINDOWS) + u"\\" + std::u16string(name));
+        return ToHostPath(std::u16string(kWindowsFolder) + u"\\" + std::u16string(name));
     }
     return ToHostPath(name);
 }

@@ -3,12 +3,12 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/core/entry_guard.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/inproc_servers.h"
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/local_server_hook.h"
-#include "platform/ole32/registry_text.h"
 
 namespace {
 

@@ -6,6 +6,11 @@
 #include "platform/winapi/guid.h"
 #include "platform/winapi/types.h"
 
+// COM's text: UTF-16 characters, as WCHAR.
+using OLECHAR = WCHAR;
+using LPOLESTR = OLECHAR*;
+using LPCOLESTR = const OLECHAR*;
+
 using IID = GUID;
 using CLSID = GUID;
 using LPIID = IID*;

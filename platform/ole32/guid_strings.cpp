@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/advapi32/registry/registry.h"
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/core/entry_guard.h"
-#include "platform/ole32/registry_text.h"
 #include "platform/ole32/task_memory.h"
 #include "platform/text/unicode.h"
 

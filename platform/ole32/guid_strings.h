@@ -4,7 +4,6 @@
 
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/com_types.h"
-#include "platform/oleaut32/bstr.h"
 
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 inline constexpr IID IID_NULL = GUID_NULL;

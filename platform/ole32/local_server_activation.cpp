@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/advapi32/service_manager.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
@@ -14,7 +15,6 @@
 #include "platform/ole32/local_server.h"
 #include "platform/ole32/local_server_hook.h"
 #include "platform/ole32/registered_classes.h"
-#include "platform/ole32/registry_text.h"
 #include "platform/ole32/remote/channel_connection.h"
 #include "platform/ole32/remote/remote_object.h"
 #include "platform/text/unicode.h"

@@ -7,7 +7,6 @@
 
 #include "platform/ole32/bind_context.h"
 #include "platform/ole32/unknown.h"
-#include "platform/oleaut32/bstr.h"
 
 // A display name that no moniker class understands.
 constexpr HRESULT MK_E_SYNTAX = static_cast<HRESULT>(0x800401E4);

@@ -2,12 +2,9 @@
 // BSTR and an empty one are different values; SysStringLen of null is 0.
 #pragma once
 
-#include "platform/winapi/types.h"
+#include "platform/ole32/com_types.h"
 
-using OLECHAR = WCHAR;
 using BSTR = OLECHAR*;
-using LPOLESTR = OLECHAR*;
-using LPCOLESTR = const OLECHAR*;
 
 BSTR SysAllocString(const OLECHAR* psz);
 // Copies cch characters from pch, or leaves them zeroed when pch is null.

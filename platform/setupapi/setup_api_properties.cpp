@@ -6,8 +6,8 @@
 
 #include "platform/core/entry_guard.h"
 #include "platform/core/fail.h"
+#include "platform/devices/device_keys.h"
 #include "platform/setupapi/device_info_set.h"
-#include "platform/setupapi/device_keys.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {

@@ -14,19 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr char16_t kWindowsFolder[] = u"C:\\Windows";
-constexpr char16_t kWow64Folder[] = u"C:\\Windows\\SysWOW64";
-
-// Copies a folder text the way the Get...Directory calls do.
-UINT CopyFolder(std::u16string_view folder, LPWSTR buffer, UINT size) {
-    if (buffer == nullptr || size <= folder.size()) {
-        return static_cast<UINT>(folder.size() + 1);
-    }
-    folder.copy(buffer, folder.size());
-    buffer[folder.size()] = 0;
-    return static_cast<UINT>(folder.size());
-}
-
 DWORD CreateFolderTree(const std::u16string& folder) {
     const std::string host = ToHostPath(folder);
     if (host.empty()) {
@@ -84,16 +71,4 @@ HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dw
         pszPath[folder.size()] = 0;
         return S_OK;
     });
-}
-
-UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
-    return platform::CopyFolder(platform::kSystemFolder, lpBuffer, uSize);
-}
-
-UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
-    return platform::CopyFolder(platform::kWindowsFolder, lpBuffer, uSize);
-}
-
-UINT GetSystemWow64DirectoryW(LPWSTR lpBuffer, UINT uSize) {
-    return platform::CopyFolder(platform::kWow64Folder, lpBuffer, uSize);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/kernel32/system_folders.h" // the system's folders, which the shell names too
 #include "platform/winapi/types.h"
 
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
@@ -26,19 +27,10 @@ constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
 // only when CSIDL_FLAG_CREATE is given; a failed creation returns the error as an HRESULT.
 HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 
-// "C:\Windows\System32", "C:\Windows" and "C:\Windows\SysWOW64". Each returns the length
-// copied (without the terminator), or the size needed (with it) when uSize is too small.
-UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
-UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize);
-UINT GetSystemWow64DirectoryW(LPWSTR lpBuffer, UINT uSize);
-
 namespace platform {
 
 // The folder of a CSIDL (flags ignored), or empty for one the platform does not know. The
 // user's local application data is "C:\Users\<account>\AppData\Local" of the effective user.
 std::u16string KnownFolderPath(int csidl);
-
-// The system folder, where the platform's built-in modules live.
-inline constexpr char16_t kSystemFolder[] = u"C:\\Windows\\System32";
 
 } // namespace platform

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/host_environment.h"
+#include "platform/text/host_variable_hook.h"
 
 #include "platform/text/text_helpers.h"
 
@@ -238,7 +238,7 @@ Charset ChooseAnsiCharset(const char* name) {
 
 const Charset& AnsiCharset() {
     static const Charset charset = [] {
-        const std::optional<std::string> configured = HostVariable("KRN_CODEPAGE");
+        const std::optional<std::string> configured = ReadHostVariable("KRN_CODEPAGE");
         return ChooseAnsiCharset(configured ? configured->c_str() : nullptr);
     }();
     return charset;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/kernel32/clock.h"
+#include "platform/kernel32/process/thread_detach.h"
 #include "platform/kernel32/process/threads.h"
 #include "platform/user32/message_windows.h"
 #include "platform/winapi/errors.h"
@@ -61,6 +62,12 @@ struct ThreadQueueHolder {
 };
 
 thread_local ThreadQueueHolder t_holder;
+
+// A thread of CreateThread ends its queue as it ends, after what other modules release.
+const bool g_queueDetachInstalled = [] {
+    SetThreadQueueDetachCallback(&EndThreadMessageQueue);
+    return true;
+}();
 
 } // namespace
 

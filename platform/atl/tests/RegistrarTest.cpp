@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/atl/registrar.h"
 #include "platform/ole32/com_errors.h"
-#include "platform/ole32/registry_text.h"
 #include "testing/com/ComTestSupport.h"
 #include "testing/platform/RegistrySeed.h"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/advapi32/object_security.h"
+#include "platform/core/server_client/object_access_list.h"
 #include "platform/winapi/access_rights.h"
 
 namespace platform::protocol {

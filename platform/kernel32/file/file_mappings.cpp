@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "platform/advapi32/impersonation.h"
-#include "platform/advapi32/object_security.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/server_client/server_connection.h"
@@ -14,6 +12,7 @@
 #include "platform/core/win32_error.h"
 #include "platform/kernel32/file/sealed_memory.h"
 #include "platform/kernel32/file/section.h"
+#include "platform/kernel32/named_object_security.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
 
@@ -87,7 +86,7 @@ HANDLE CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttri
         platform::protocol::CreateSectionRequest request;
         request.name.assign(lpName, platform::WideLength(lpName));
         request.size = size;
-        if (const DWORD error = platform::ReadObjectSecurity(lpFileMappingAttributes, &request.security);
+        if (const DWORD error = platform::ReadNamedObjectSecurity(lpFileMappingAttributes, &request.security);
             error != ERROR_SUCCESS) {
             SetLastError(error);
             return nullptr;

@@ -9,7 +9,7 @@
 #include "platform/core/prefix.h"
 #include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/path_variable.h"
-#include "platform/shell32/known_folders.h"
+#include "platform/kernel32/system_folders.h"
 
 namespace platform {
 namespace {
@@ -35,8 +35,8 @@ std::vector<std::u16string> SearchFolders(CurrentFolder current) {
     if (current == CurrentFolder::Searched) {
         folders.emplace_back();
     }
-    folders.push_back(KnownFolderPath(CSIDL_SYSTEM));
-    folders.push_back(KnownFolderPath(CSIDL_WINDOWS));
+    folders.emplace_back(kSystemFolder);
+    folders.emplace_back(kWindowsFolder);
 
     AppendPathVariableFolders(folders);
     return folders;

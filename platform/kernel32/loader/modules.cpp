@@ -17,7 +17,7 @@
 #include "platform/kernel32/loader/builtin_modules.h"
 #include "platform/kernel32/loader/module_image.h"
 #include "platform/kernel32/loader/module_search.h"
-#include "platform/shell32/known_folders.h"
+#include "platform/kernel32/system_folders.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
 
@@ -79,7 +79,7 @@ HMODULE BuiltinFor(std::u16string_view name) {
             c = u'\\';
         }
     }
-    if (!EqualsNoCase(std::u16string_view(folder), KnownFolderPath(CSIDL_SYSTEM) + u"\\")) {
+    if (!EqualsNoCase(std::u16string_view(folder), std::u16string(kSystemFolder) + u"\\")) {
         return nullptr;
     }
     return FindBuiltinModule(file);
@@ -275,7 +275,7 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     return platform::GuardLastError(0, [&]() -> DWORD {
         std::u16string path;
         if (const std::u16string builtin = platform::BuiltinModuleName(hModule); !builtin.empty()) {
-            path = platform::KnownFolderPath(CSIDL_SYSTEM) + u"\\" + builtin;
+            path = std::u16string(platform::kSystemFolder) + u"\\" + builtin;
         } else {
             std::lock_guard<std::recursive_mutex> lock(platform::LoaderLock());
             const std::string host = platform::HostFileOf(hModule);

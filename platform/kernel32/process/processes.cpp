@@ -19,10 +19,10 @@
 #include "platform/core/prefix.h"
 #include "platform/core/win32_error.h"
 #include "platform/kernel32/loader/module_image.h"
+#include "platform/kernel32/process/command_line.h"
 #include "platform/kernel32/process/executable_search.h"
 #include "platform/kernel32/process/process_record.h"
 #include "platform/kernel32/process/process_spawn.h"
-#include "platform/msvcrt/command_line.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
 

@@ -1,6 +1,7 @@
 #include "platform/kernel32/process/thread_detach.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,8 @@ private:
     std::vector<ThreadDetachCallback> m_callbacks;
 };
 
+std::atomic<ThreadDetachCallback> g_queueDetach{nullptr};
+
 } // namespace
 
 void RegisterThreadDetachCallback(ThreadDetachCallback callback) {
@@ -50,9 +53,16 @@ void UnregisterThreadDetachCallback(ThreadDetachCallback callback) {
     DetachCallbacks::Instance().Remove(callback);
 }
 
+void SetThreadQueueDetachCallback(ThreadDetachCallback callback) {
+    g_queueDetach.store(callback);
+}
+
 void RunThreadDetachCallbacks() {
     for (ThreadDetachCallback callback : DetachCallbacks::Instance().Snapshot()) {
         callback();
+    }
+    if (const ThreadDetachCallback queueDetach = g_queueDetach.load(); queueDetach != nullptr) {
+        queueDetach();
     }
 }
 

@@ -13,7 +13,13 @@ using ThreadDetachCallback = void (*)();
 void RegisterThreadDetachCallback(ThreadDetachCallback callback);
 void UnregisterThreadDetachCallback(ThreadDetachCallback callback);
 
-// Runs the registered callbacks, in the order they were registered, on the calling thread.
+// The thread's message queue and windows (user32's) go after every registered callback, which may
+// still post or dispatch: user32 installs their release here when the library loads (null removes
+// it).
+void SetThreadQueueDetachCallback(ThreadDetachCallback callback);
+
+// Runs the registered callbacks, in the order they were registered, and then the queue's release,
+// on the calling thread.
 void RunThreadDetachCallbacks();
 
 } // namespace platform

@@ -15,7 +15,6 @@
 #include "platform/core/handle_table.h"
 #include "platform/core/win32_error.h"
 #include "platform/kernel32/process/thread_detach.h"
-#include "platform/user32/message_queue.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {
@@ -71,7 +70,6 @@ void* ThreadMain(void* argument) {
     // before the handle is signalled, so a waiter that sees the thread ended sees its descriptors
     // released too.
     RunThreadDetachCallbacks();
-    EndThreadMessageQueue();
     start->thread->Exited(exitCode);
     return nullptr;
 }

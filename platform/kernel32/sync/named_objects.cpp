@@ -3,11 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/advapi32/impersonation.h"
-#include "platform/advapi32/object_security.h"
 #include "platform/core/entry_guard.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/server_client/server_holding.h"
+#include "platform/kernel32/named_object_security.h"
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/text/unicode.h"
@@ -75,7 +74,7 @@ template <class Object> HANDLE InsertHandle(std::unique_ptr<ServerHolding> holdi
 }
 
 template <class Request> bool WithSecurity(const SECURITY_ATTRIBUTES* attributes, Request& request) {
-    if (const DWORD error = ReadObjectSecurity(attributes, &request.security); error != ERROR_SUCCESS) {
+    if (const DWORD error = ReadNamedObjectSecurity(attributes, &request.security); error != ERROR_SUCCESS) {
         SetLastError(error);
         return false;
     }

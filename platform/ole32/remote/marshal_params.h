@@ -1,7 +1,7 @@
-// How each parameter of a remote method crosses: the value codecs (integers, GUIDs, BSTR,
-// VARIANT, byte SAFEARRAY) and the directions [in], [out] and [in,out]. The proxy end sends and
-// receives through the caller's arguments; the stub end keeps each argument in a slot of its own
-// for the call and frees what the call left in it.
+// How each parameter of a remote method crosses: the value codecs (integers and GUIDs here; BSTR,
+// VARIANT and byte SAFEARRAY in platform/oleaut32/automation_marshal.h) and the directions [in],
+// [out] and [in,out]. The proxy end sends and receives through the caller's arguments; the stub
+// end keeps each argument in a slot of its own for the call and frees what the call left in it.
 //
 // [in] takes a value, a const reference or a pointer (null crosses as null); [out] and [in,out]
 // take a pointer, which may be null. [out] values are set empty before the call and travel back
@@ -14,9 +14,6 @@
 #include <type_traits>
 
 #include "platform/ole32/remote/marshal_buffer.h"
-#include "platform/oleaut32/bstr.h"
-#include "platform/oleaut32/safearray.h"
-#include "platform/oleaut32/variant.h"
 
 namespace platform {
 
@@ -51,38 +48,10 @@ template <> struct ValueCodec<GUID> {
     static void Free(GUID&) {}
 };
 
-template <> struct ValueCodec<BSTR> {
-    static BSTR Empty() { return nullptr; }
-    static bool Put(MarshalWriter& writer, BSTR value) { return writer.PutBstr(value); }
-    static bool Get(MarshalReader& reader, BSTR* value) { return reader.GetBstr(value); }
-    static void Free(BSTR& value) {
-        SysFreeString(value);
-        value = nullptr;
-    }
-};
-
-template <> struct ValueCodec<VARIANT> {
-    static VARIANT Empty() {
-        VARIANT value;
-        VariantInit(&value);
-        return value;
-    }
-    static bool Put(MarshalWriter& writer, const VARIANT& value) { return writer.PutVariant(value); }
-    static bool Get(MarshalReader& reader, VARIANT* value) { return reader.GetVariant(value); }
-    static void Free(VARIANT& value) { VariantClear(&value); }
-};
-
-template <> struct ValueCodec<SAFEARRAY*> {
-    static SAFEARRAY* Empty() { return nullptr; }
-    static bool Put(MarshalWriter& writer, SAFEARRAY* value) { return writer.PutSafeArray(value); }
-    static bool Get(MarshalReader& reader, SAFEARRAY** value) { return reader.GetSafeArray(value); }
-    static void Free(SAFEARRAY*& value) {
-        if (value != nullptr) {
-            SafeArrayDestroy(value);
-        }
-        value = nullptr;
-    }
-};
+// A BSTR is a pointer to char16_t: without oleaut32's codecs (platform/oleaut32/automation_marshal.h)
+// it would cross as a pointer to one character. No parameter is a single character, so a
+// char16_t value does not cross at all, and a BSTR parameter without the codecs fails to compile.
+template <> struct ValueCodec<char16_t>;
 
 template <class T>
 concept Marshallable = requires {

@@ -8,7 +8,6 @@
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/com_errors.h"
 #include "platform/ole32/com_types.h"
-#include "platform/oleaut32/bstr.h"
 
 struct ProxyInterfaceInfo {
     const IID* piid;

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/guid_strings.h"
-#include "platform/ole32/registry_text.h"
 #include "platform/ole32/remote/proxy_registration.h"
 #include "platform/oleaut32/type_library.h"
 #include "testing/com/ComTestSupport.h"

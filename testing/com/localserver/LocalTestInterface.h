@@ -4,6 +4,7 @@
 
 #include "platform/ole32/remote/interface_proxy.h"
 #include "platform/ole32/unknown.h"
+#include "platform/oleaut32/automation_marshal.h"
 
 inline constexpr CLSID CLSID_TestLocal = {
     0x5A1E0D01, 0x2C4B, 0x4E7A, {0x8D, 0x21, 0x6A, 0x10, 0x3C, 0x9F, 0x52, 0x01}};

@@ -8,8 +8,8 @@
 #include "platform/advapi32/process_as_user.h"
 #include "platform/advapi32/tokens.h"
 #include "platform/core/handle_table.h"
+#include "platform/kernel32/process/command_line.h"
 #include "platform/kernel32/process/processes.h"
-#include "platform/msvcrt/command_line.h"
 #include "platform/text/unicode.h"
 #include "platform/wtsapi32/wtsapi.h"
 

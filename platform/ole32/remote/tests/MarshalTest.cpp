@@ -7,6 +7,7 @@
 
 #include "platform/ole32/remote/marshal_buffer.h"
 #include "platform/ole32/remote/proxy_stub_registry.h"
+#include "platform/oleaut32/automation_marshal.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/oleaut32/variant.h"
@@ -21,21 +22,21 @@ using platform::MarshalWriter;
 std::vector<std::uint8_t> EncodeSample() {
     MarshalWriter writer;
     writer.PutU32(0xA5A5A5A5u);
-    EXPECT_TRUE(writer.PutBstr(nullptr));
+    EXPECT_TRUE(platform::PutBstr(writer, nullptr));
     BSTR text = SysAllocString(u"XML");
-    EXPECT_TRUE(writer.PutBstr(text));
+    EXPECT_TRUE(platform::PutBstr(writer, text));
     SysFreeString(text);
     VARIANT number;
     VariantInit(&number);
     number.vt = VT_I8;
     number.llVal = -5;
-    EXPECT_TRUE(writer.PutVariant(number));
+    EXPECT_TRUE(platform::PutVariant(writer, number));
     VARIANT bytes;
     VariantInit(&bytes);
     bytes.vt = VT_ARRAY | VT_UI1;
     bytes.parray = SafeArrayCreateVector(VT_UI1, 2, 3);
     std::memcpy(bytes.parray->pvData, "abc", 3);
-    EXPECT_TRUE(writer.PutVariant(bytes));
+    EXPECT_TRUE(platform::PutVariant(writer, bytes));
     VariantClear(&bytes);
     return writer.Take();
 }
@@ -50,8 +51,9 @@ bool DecodeSample(const std::uint8_t* data, std::size_t size) {
     VARIANT bytes;
     VariantInit(&number);
     VariantInit(&bytes);
-    const bool ok = reader.GetU32(marker) && reader.GetBstr(&null) && reader.GetBstr(&text) &&
-                    reader.GetVariant(&number) && reader.GetVariant(&bytes) && reader.Complete();
+    const bool ok = reader.GetU32(marker) && platform::GetBstr(reader, &null) &&
+                    platform::GetBstr(reader, &text) && platform::GetVariant(reader, &number) &&
+                    platform::GetVariant(reader, &bytes) && reader.Complete();
     if (ok) {
         EXPECT_EQ(marker, 0xA5A5A5A5u);
         EXPECT_EQ(null, nullptr);
@@ -95,7 +97,7 @@ TEST(MarshalBufferTest, RefusesHostileLengthsTypesAndFlags) {
         MarshalReader reader(c.bytes);
         BSTR text = nullptr;
         SAFEARRAY* array = nullptr;
-        const bool ok = c.text ? reader.GetBstr(&text) : reader.GetSafeArray(&array);
+        const bool ok = c.text ? platform::GetBstr(reader, &text) : platform::GetSafeArray(reader, &array);
         EXPECT_FALSE(ok) << c.what;
         EXPECT_EQ(text, nullptr) << c.what;
         EXPECT_EQ(array, nullptr) << c.what;
@@ -108,14 +110,14 @@ TEST(MarshalBufferTest, RefusesHostileLengthsTypesAndFlags) {
         MarshalReader reader(writer.Bytes());
         VARIANT value;
         VariantInit(&value);
-        EXPECT_FALSE(reader.GetVariant(&value)) << type;
+        EXPECT_FALSE(platform::GetVariant(reader, &value)) << type;
         EXPECT_EQ(value.vt, VT_EMPTY) << type;
 
         VARIANT outgoing;
         VariantInit(&outgoing);
         outgoing.vt = type;
         MarshalWriter refused;
-        EXPECT_FALSE(refused.PutVariant(outgoing)) << type;
+        EXPECT_FALSE(platform::PutVariant(refused, outgoing)) << type;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "interfaces/ConsoleLauncher.h"
 #include "platform/advapi32/registry/registry.h"
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/core/handle_table.h"
 #include "platform/core/prefix.h"
 #include "platform/kernel32/environment.h"
@@ -25,7 +26,6 @@
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/guid_strings.h"
 #include "platform/ole32/moniker.h"
-#include "platform/ole32/registry_text.h"
 #include "platform/text/unicode.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "LocaleExpectations.h"
-#include "Screenshot.h"
+#include "ui/cfgpanel/tests/Screenshot.h"
 #include "ui_DriversConfig.h"
 #include "ui_NHScannerQTModuleConfigPanel.h"
 #include "ui_NHScannerQTModuleConfigPanelHWIP.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/msvcrt/command_line.h"
+#include "platform/kernel32/process/command_line.h"
 #include "platform/text/unicode.h"
 
 namespace {

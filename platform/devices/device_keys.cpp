@@ -1,4 +1,4 @@
-#include "platform/setupapi/device_keys.h"
+#include "platform/devices/device_keys.h"
 
 namespace platform {
 

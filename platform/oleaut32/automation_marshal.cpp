@@ -1,7 +1,4 @@
-#include "platform/ole32/remote/marshal_buffer.h"
-
-#include "platform/oleaut32/bstr.h"
-#include "platform/oleaut32/variant.h"
+#include "platform/oleaut32/automation_marshal.h"
 
 namespace platform {
 namespace {
@@ -13,76 +10,76 @@ constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
 
 } // namespace
 
-bool MarshalWriter::PutBstr(BSTR text) {
+bool PutBstr(MarshalWriter& writer, BSTR text) {
     if (text == nullptr) {
-        PutU8(kNull);
+        writer.PutU8(kNull);
         return true;
     }
     const UINT bytes = SysStringByteLen(text);
-    PutU8(kPresent);
-    PutU32(bytes);
-    PutRaw(text, bytes);
-    return !TooLarge();
+    writer.PutU8(kPresent);
+    writer.PutU32(bytes);
+    writer.PutRaw(text, bytes);
+    return !writer.TooLarge();
 }
 
-bool MarshalWriter::PutVariant(const VARIANT& value) {
-    PutU16(value.vt);
+bool PutVariant(MarshalWriter& writer, const VARIANT& value) {
+    writer.PutU16(value.vt);
     if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
         return true;
     }
     if (platform::IsPlainNumberType(value.vt)) {
-        PutU64(value.ullVal);
+        writer.PutU64(value.ullVal);
         return true;
     }
     if (value.vt == VT_BSTR) {
-        return PutBstr(value.bstrVal);
+        return PutBstr(writer, value.bstrVal);
     }
     if (value.vt == kByteArray) {
-        return PutSafeArray(value.parray);
+        return PutSafeArray(writer, value.parray);
     }
     return false; // interfaces, references and records do not cross
 }
 
-bool MarshalWriter::PutSafeArray(SAFEARRAY* array) {
+bool PutSafeArray(MarshalWriter& writer, SAFEARRAY* array) {
     if (array == nullptr) {
-        PutU8(kNull);
+        writer.PutU8(kNull);
         return true;
     }
     if (array->cDims != 1 || array->cbElements != 1 ||
         (array->pvData == nullptr && array->rgsabound[0].cElements != 0)) {
         return false;
     }
-    PutU8(kPresent);
-    PutU32(static_cast<std::uint32_t>(array->rgsabound[0].lLbound));
-    PutU32(array->rgsabound[0].cElements);
-    PutRaw(array->pvData, array->rgsabound[0].cElements);
-    return !TooLarge();
+    writer.PutU8(kPresent);
+    writer.PutU32(static_cast<std::uint32_t>(array->rgsabound[0].lLbound));
+    writer.PutU32(array->rgsabound[0].cElements);
+    writer.PutRaw(array->pvData, array->rgsabound[0].cElements);
+    return !writer.TooLarge();
 }
 
-bool MarshalReader::GetBstr(BSTR* text) {
+bool GetBstr(MarshalReader& reader, BSTR* text) {
     std::uint8_t present = 0;
-    if (!GetU8(present) || present > kPresent) {
-        return Fail();
+    if (!reader.GetU8(present) || present > kPresent) {
+        return reader.Fail();
     }
     if (present == kNull) {
         *text = nullptr;
         return true;
     }
     std::uint32_t bytes = 0;
-    if (!GetU32(bytes) || bytes > Left()) {
-        return Fail();
+    if (!reader.GetU32(bytes) || bytes > reader.Left()) {
+        return reader.Fail();
     }
-    BSTR read = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(Take(bytes)), bytes);
+    BSTR read = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(reader.Take(bytes)), bytes);
     if (read == nullptr) {
-        return Fail();
+        return reader.Fail();
     }
     *text = read;
     return true;
 }
 
-bool MarshalReader::GetVariant(VARIANT* value) {
+bool GetVariant(MarshalReader& reader, VARIANT* value) {
     std::uint16_t type = 0;
-    if (!GetU16(type)) {
+    if (!reader.GetU16(type)) {
         return false;
     }
     VARIANT read;
@@ -90,28 +87,28 @@ bool MarshalReader::GetVariant(VARIANT* value) {
     read.vt = type;
     if (type == VT_EMPTY || type == VT_NULL) {
     } else if (platform::IsPlainNumberType(type)) {
-        if (!GetU64(read.ullVal)) {
+        if (!reader.GetU64(read.ullVal)) {
             return false;
         }
     } else if (type == VT_BSTR) {
-        if (!GetBstr(&read.bstrVal)) {
+        if (!GetBstr(reader, &read.bstrVal)) {
             return false;
         }
     } else if (type == kByteArray) {
-        if (!GetSafeArray(&read.parray)) {
+        if (!GetSafeArray(reader, &read.parray)) {
             return false;
         }
     } else {
-        return Fail();
+        return reader.Fail();
     }
     *value = read;
     return true;
 }
 
-bool MarshalReader::GetSafeArray(SAFEARRAY** array) {
+bool GetSafeArray(MarshalReader& reader, SAFEARRAY** array) {
     std::uint8_t present = 0;
-    if (!GetU8(present) || present > kPresent) {
-        return Fail();
+    if (!reader.GetU8(present) || present > kPresent) {
+        return reader.Fail();
     }
     if (present == kNull) {
         *array = nullptr;
@@ -119,14 +116,14 @@ bool MarshalReader::GetSafeArray(SAFEARRAY** array) {
     }
     std::uint32_t lowerBound = 0;
     std::uint32_t count = 0;
-    if (!GetU32(lowerBound) || !GetU32(count) || count > Left()) {
-        return Fail();
+    if (!reader.GetU32(lowerBound) || !reader.GetU32(count) || count > reader.Left()) {
+        return reader.Fail();
     }
     SAFEARRAY* read = SafeArrayCreateVector(VT_UI1, static_cast<LONG>(lowerBound), count);
     if (read == nullptr) {
-        return Fail();
+        return reader.Fail();
     }
-    GetRaw(read->pvData, count);
+    reader.GetRaw(read->pvData, count);
     *array = read;
     return true;
 }

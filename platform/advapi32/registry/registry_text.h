@@ -1,5 +1,5 @@
-// Small registry helpers of the COM runtime: string values read with their size checked, and
-// written with their terminator.
+// Small registry helpers of the COM runtime and the service database: string values read with
+// their size checked, and written with their terminator.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/ole32/registry_text.h"
+#include "platform/advapi32/registry/registry_text.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/msvcrt/command_line.h"
+#include "platform/kernel32/process/command_line.h"
 
 #include "platform/text/text_helpers.h"
 
