@@ -96,6 +96,7 @@ LAYER_ALLOWS = {
     "testing/support/": ["platform/", "interfaces/", "support/", "testing/"],
     "testing/hal/": ["platform/", "interfaces/", "support/", "lld/", "testing/"],
     "testing/sim/": ["platform/", "sim/", "testing/"],
+    "testing/stack/": ["platform/", "interfaces/", "testing/"],
     "tools/": None,
     "bench/": None,
     "fuzz/": None,
