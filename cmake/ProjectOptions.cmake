@@ -53,8 +53,26 @@ function(krn_dll name)
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
 
+# krn_add_tests(<folder>...): the folders of a folder's tests, added only to a build with tests
+# (KRN_BUILD_TESTS), so that a build of the programs alone needs neither GoogleTest nor the fixtures.
+function(krn_add_tests)
+  if(NOT KRN_BUILD_TESTS)
+    return()
+  endif()
+  foreach(krn_tests_folder IN LISTS ARGN)
+    add_subdirectory(${krn_tests_folder})
+  endforeach()
+endfunction()
+
+function(krn_require_tests what)
+  if(NOT KRN_BUILD_TESTS)
+    message(FATAL_ERROR "${what} is a test: add its folder with krn_add_tests(), not add_subdirectory()")
+  endif()
+endfunction()
+
 # One GoogleTest binary per folder, registered with CTest.
 function(krn_test_binary name)
+  krn_require_tests(${name})
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE krn_options testing GTest::gtest GTest::gmock)
   add_dependencies(${name} test_programs)
