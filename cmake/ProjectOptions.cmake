@@ -34,6 +34,16 @@ if(KRN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# KRN_UNITY_BUILD: each target's sources compile in batches of eight, so the heavy headers (the
+# platform's umbrella, GoogleTest, Qt) are read once a batch instead of once a source. Faster from
+# scratch, slower to rebuild after one edit. A target whose sources clash when compiled together
+# (helpers of one name in several sources) sets its UNITY_BUILD property OFF.
+option(KRN_UNITY_BUILD "Compile each target's sources in batches (faster builds from scratch)" OFF)
+if(KRN_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # Modules keep Windows-style names and export only their entry points.
 function(krn_module target)
   set_target_properties(${target} PROPERTIES
@@ -76,8 +86,9 @@ function(krn_test_binary name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE krn_options testing GTest::gtest GTest::gmock)
   add_dependencies(${name} test_programs)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  krn_register_tests(${name})
 endfunction()
 
+include(cmake/TestSuites.cmake)
 include(cmake/VersionRecord.cmake)
 include(cmake/Resources.cmake)
