@@ -32,12 +32,14 @@ function(krn_add_test_suites target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# The test binaries whose cases run a suite to a process. Each case of these binaries passes when
-# its whole binary runs in one process, in any order (--gtest_shuffle): none of them keeps state
-# that a later case would see, or each case that does makes a prefix of its own (FreshPrefix.h).
-# A binary that starts programs, loads modules that keep state, or waits on the clock stays at a
-# case to a process.
-set(KRN_SUITES_IN_ONE_PROCESS)
+# The test binaries whose cases run a suite to a process. A binary belongs here only when all of
+# its cases pass with the whole binary in one process, in shuffled order (--gtest_shuffle), in the
+# sanitized build: none of its cases leaves state that another would see, or each that would makes
+# a prefix of its own (FreshPrefix.h). A process costs about 0.7 s of CPU in the sanitized build,
+# which for these binaries is more than their cases cost.
+set(KRN_SUITES_IN_ONE_PROCESS
+  platform_text_tests
+  platform_kernel32_sync_tests)
 
 # krn_register_tests(<target>): the binary's cases as CTest tests, a suite to a process for the
 # binaries listed above, else a case to a process.
