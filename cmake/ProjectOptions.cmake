@@ -34,6 +34,16 @@ if(KRN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# KRN_UNITY_BUILD: each target's sources compile in batches of eight, so the heavy headers (the
+# platform's umbrella, GoogleTest, Qt) are read once a batch instead of once a source. Faster from
+# scratch, slower to rebuild after one edit. A target whose sources clash when compiled together
+# (helpers of one name in several sources) sets its UNITY_BUILD property OFF.
+option(KRN_UNITY_BUILD "Compile each target's sources in batches (faster builds from scratch)" OFF)
+if(KRN_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # Modules keep Windows-style names and export only their entry points.
 function(krn_module target)
   set_target_properties(${target} PROPERTIES
@@ -53,13 +63,32 @@ function(krn_dll name)
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
 
+# krn_add_tests(<folder>...): the folders of a folder's tests, added only to a build with tests
+# (KRN_BUILD_TESTS), so that a build of the programs alone needs neither GoogleTest nor the fixtures.
+function(krn_add_tests)
+  if(NOT KRN_BUILD_TESTS)
+    return()
+  endif()
+  foreach(krn_tests_folder IN LISTS ARGN)
+    add_subdirectory(${krn_tests_folder})
+  endforeach()
+endfunction()
+
+function(krn_require_tests what)
+  if(NOT KRN_BUILD_TESTS)
+    message(FATAL_ERROR "${what} is a test: add its folder with krn_add_tests(), not add_subdirectory()")
+  endif()
+endfunction()
+
 # One GoogleTest binary per folder, registered with CTest.
 function(krn_test_binary name)
+  krn_require_tests(${name})
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE krn_options testing GTest::gtest GTest::gmock)
   add_dependencies(${name} test_programs)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  krn_register_tests(${name})
 endfunction()
 
+include(cmake/TestSuites.cmake)
 include(cmake/VersionRecord.cmake)
 include(cmake/Resources.cmake)

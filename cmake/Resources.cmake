@@ -104,7 +104,9 @@ const platform::ModuleResourceTable kResourceTable(kResources, sizeof kResources
 } // namespace
 ]=] @ONLY)
   target_sources(${target} PRIVATE "${source}")
-  set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${files}")
+  # Each call's table has the same names in its own anonymous namespace: never one unity source.
+  set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${files}"
+                              SKIP_UNITY_BUILD_INCLUSION ON)
   if(depends)
     add_dependencies(${target} ${depends})
   endif()

@@ -49,4 +49,5 @@ __attribute__((used, section(".krn_version"))) static const char kVersionRecord[
     "ProductVersion=@product_version@\n";
 ]=] @ONLY)
   target_sources(${target} PRIVATE "${source}")
+  set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

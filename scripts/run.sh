@@ -6,7 +6,9 @@
 # Usage: scripts/run.sh [krnscan options...]   (default: --mode color --resolution 150)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" build
+# Only krnscan and what it lays into its prefix and starts (its build dependencies): no tests,
+# fixtures, fuzz targets or benchmarks.
+"$root/scripts/setup.sh" build -DKRN_BUILD_TESTS=OFF --target krnscan
 output="$root/build/scans"
 rm -rf "$output"
 options=("$@")

@@ -1,0 +1,39 @@
+# Run after a GoogleTest binary is built (TestSuites.cmake): asks it for its cases and writes
+# CTEST_FILE, one add_test per test suite.
+# -D TEST_EXECUTABLE=<binary> -D TEST_TARGET=<name> -D TEST_TIMEOUT=<seconds> -D CTEST_FILE=<file>
+
+execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  TIMEOUT 60
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TEST_TARGET} could not list its tests (${result}):\n${listing}${errors}")
+endif()
+
+# A suite line has no indent: "Suite." or "Prefix/Suite/0.", perhaps followed by "  # TypeParam = ...".
+# Its cases follow, indented. A suite whose cases are all disabled runs nothing and is left out.
+set(content "# Generated from ${TEST_TARGET} --gtest_list_tests; rewritten after each build.\n")
+set(suite "")
+set(suite_cases 0)
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+macro(_krn_write_suite)
+  if(NOT suite STREQUAL "" AND NOT suite MATCHES "^DISABLED_" AND suite_cases GREATER 0)
+    string(APPEND content
+      "add_test([==[${suite}*]==] \"${TEST_EXECUTABLE}\" [==[--gtest_filter=${suite}*]==])\n"
+      "set_tests_properties([==[${suite}*]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT})\n")
+  endif()
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*\\.)")
+    set(next_suite "${CMAKE_MATCH_1}")
+    _krn_write_suite()
+    set(suite "${next_suite}")
+    set(suite_cases 0)
+  elseif(line MATCHES "^  ([^ ]+)" AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+    math(EXPR suite_cases "${suite_cases} + 1")
+  endif()
+endforeach()
+_krn_write_suite()
+file(WRITE "${CTEST_FILE}" "${content}")
