@@ -6,7 +6,9 @@
 #include "support/diagsink/DiagSinkState.h"
 #include "support/utilities/ScopedLock.h"
 
+_COM_SMARTPTR_TYPEDEF(IDispatch, IID_IDispatch);
 _COM_SMARTPTR_TYPEDEF(IOrvDiagConfig, IID_IOrvDiagConfig);
+_COM_SMARTPTR_TYPEDEF(IOrvDiagModuleConfig, IID_IOrvDiagModuleConfig);
 
 namespace {
 
@@ -137,8 +139,8 @@ DWORD _OrvDiagSink::LevelFromServer(const std::u16string& strFeature) {
     if (m_gitServer.GetCookie() == 0) {
         return 0;
     }
-    CInterfaceRef<IOrvDiagConfig> server;
-    if (FAILED(m_gitServer.CopyTo(&server)) || server.Get() == nullptr) {
+    IOrvDiagConfigPtr server;
+    if (FAILED(m_gitServer.CopyTo(&server)) || server == nullptr) {
         return 0;
     }
     CComBSTR bstrModule(m_strModule);
@@ -157,18 +159,18 @@ HRESULT _OrvDiagSink::LoadConfiguration(IOrvDiagConfig* pServer) {
     CScopedLock lock(&m_csSink);
     try {
         CComBSTR bstrModule(m_strModule);
-        CInterfaceRef<IDispatch> moduleDispatch;
+        IDispatchPtr moduleDispatch;
         HRESULT hr = pServer->GetModuleConfig(bstrModule, &moduleDispatch);
         if (FAILED(hr)) {
             return hr;
         }
-        if (moduleDispatch.Get() == nullptr) {
+        if (moduleDispatch == nullptr) {
             return E_POINTER;
         }
-        CInterfaceRef<IOrvDiagModuleConfig> moduleConfig;
+        IOrvDiagModuleConfigPtr moduleConfig;
         hr =
             moduleDispatch->QueryInterface(IID_IOrvDiagModuleConfig, reinterpret_cast<void**>(&moduleConfig));
-        if (FAILED(hr) || moduleConfig.Get() == nullptr) {
+        if (FAILED(hr) || moduleConfig == nullptr) {
             return FAILED(hr) ? hr : E_NOINTERFACE;
         }
 
