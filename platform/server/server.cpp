@@ -25,7 +25,7 @@ constexpr int kRequestsPerTurn = 16;
 } // namespace
 
 Server::Server(std::unique_ptr<Listener> listener)
-    : m_listener(std::move(listener)), m_acceptor(m_listener->Descriptor()),
+    : m_listener(std::move(listener)), m_acceptor(m_listener != nullptr ? m_listener->Descriptor() : -1),
       m_administrators(AdministratorGroups::FromHost()) {
     m_router.On<protocol::HelloRequest>([](Client&, const protocol::HelloRequest&,
                                            protocol::HelloRequest::Reply& reply, std::vector<UniqueFd>&) {
