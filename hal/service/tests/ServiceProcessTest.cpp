@@ -17,7 +17,6 @@
 #include "platform/oleaut32/safearray.h"
 #include "testing/platform/FastClock.h"
 #include "testing/platform/RealTimeWait.h"
-#include "testing/platform/SteppedClock.h"
 
 namespace {
 
@@ -169,21 +168,14 @@ TEST_F(ServiceProcessTest, APlainLocalServerEndsOnceIdle) {
                                           std::chrono::duration_cast<std::chrono::milliseconds>(kEndLimit)));
 }
 
-// The clients run on a stopped clock: a call left queued behind another would wait for the loop's
-// 2000 ms wait to end, an open nested in another's for its semaphore time-out, and on a stopped
-// clock neither ends. So every call that returns was served without a stall, however slowly a
-// loaded machine runs them; should one stall, the clock is let run fast after a real bound and the
-// stall shows in the longest call.
 TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
     ASSERT_NO_FATAL_FAILURE(Serve(false));
-    Apartment apartment;
-    ASSERT_TRUE(apartment.Ok());
-    IKRNHAL* pRunning = CreateHAL(); // starts the service while the clock runs
-    ASSERT_NE(pRunning, nullptr);
     constexpr int kClients = 4;
     constexpr int kCalls = 10;
     std::atomic<int> failures{0};
-    std::atomic<int> finished{0};
+    constexpr int kOpenAttempts = 500;
+    // A call left queued behind another would wait for the loop's 2000 ms wait to end; an open
+    // nested in another's would wait for its semaphore time-out.
     constexpr ULONGLONG kStall = 2000;
     std::atomic<ULONGLONG> longest{0};
     auto noteTime = [&longest](ULONGLONG took) {
@@ -191,23 +183,23 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
         while (took > seen && !longest.compare_exchange_weak(seen, took)) {
         }
     };
-    platform_tests::SteppedClock clock;
     std::vector<std::thread> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back([&] {
-            Apartment clientApartment;
-            IKRNHAL* pHAL = clientApartment.Ok() ? CreateHAL() : nullptr;
+            Apartment apartment;
+            IKRNHAL* pHAL = apartment.Ok() ? CreateHAL() : nullptr;
             HRESULT hrOpen = E_FAIL;
             // The first opens come at once: an open that meets another still opening the device
             // is told busy at once, and the client asks again.
-            if (pHAL != nullptr) {
-                platform_tests::WaitUntil([&] {
-                    const ULONGLONG start = GetTickCount64();
-                    hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
-                    const ULONGLONG took = GetTickCount64() - start;
-                    noteTime(took);
-                    return hrOpen != KRNHAL_E_BUSY || took >= kStall;
-                });
+            for (int attempt = 0; pHAL != nullptr && attempt < kOpenAttempts; ++attempt) {
+                const ULONGLONG start = GetTickCount64();
+                hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
+                const ULONGLONG took = GetTickCount64() - start;
+                noteTime(took);
+                if (hrOpen != KRNHAL_E_BUSY || took >= kStall) {
+                    break;
+                }
+                ::usleep(2000);
             }
             if (hrOpen != S_OK) {
                 ADD_FAILURE() << "open 0x" << std::hex << hrOpen;
@@ -215,7 +207,6 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
                 if (pHAL != nullptr) {
                     pHAL->Release();
                 }
-                ++finished;
                 return;
             }
             for (int call = 0; call < kCalls; ++call) {
@@ -229,18 +220,13 @@ TEST_F(ServiceProcessTest, FourConcurrentClientsAreServedWithoutStalls) {
             }
             Control(pHAL, KRNHAL_CC_CLOSE);
             pHAL->Release();
-            ++finished;
         });
-    }
-    if (!platform_tests::WaitUntil([&] { return finished.load() == kClients; })) {
-        platform::SetClockSpeed(1000); // a stalled call: let its wait end, so the clients do
     }
     for (std::thread& client : clients) {
         client.join();
     }
     EXPECT_EQ(failures.load(), 0);
     EXPECT_LT(longest.load(), kStall);
-    pRunning->Release();
 }
 
 } // namespace
