@@ -122,6 +122,7 @@ TEST_F(Clock, StoppedClockMovesOnlyWhenStepped) {
         Sleep(10000);
         ++ended;
     });
+    // This tests the stopped clock itself: only real time passing shows that its waits stay.
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(GetTickCount64(), start);
     EXPECT_EQ(ended.load(), 0);
