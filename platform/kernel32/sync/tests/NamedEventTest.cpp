@@ -121,9 +121,10 @@ TEST(NamedEventTest, AutoResetSignalGoesToOneWaiter) {
     EXPECT_TRUE(firstThread.WaitUntilBlocked());
     EXPECT_TRUE(secondThread.WaitUntilBlocked());
     EXPECT_TRUE(SetEvent(a.Get()));
-    first.join();
-    EXPECT_EQ(1, woken.load());
+    // Either waiter may be the one released; the other's wait ends at its time-out.
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return woken.load() == 1; }));
     clock.Advance(3001);
+    first.join();
     second.join();
     EXPECT_EQ(1, woken.load());
 }
