@@ -13,6 +13,7 @@
 
 #include "buttonhal/moduletests/ButtonApplicationFixture.h"
 #include "testing/platform/FastClock.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/stack/HalServiceRun.h"
 #include "testing/stack/ServedScanner.h"
 
@@ -42,18 +43,15 @@ protected:
     // Waits until the service's button thread reads the device's key events.
     bool ThreadPolls() {
         const std::optional<std::string> before = simulator->Ask("count E0 B2 key event");
-        const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-        while (std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const std::optional<std::string> now = simulator->Ask("count E0 B2 key event");
-            if (!before || !now) {
-                return false;
-            }
-            if (*now != *before && *now != "count 0") {
-                return true;
-            }
-        }
-        return false;
+        bool unanswered = false;
+        const bool polled = platform_tests::WaitUntil(
+            [&] {
+                const std::optional<std::string> now = simulator->Ask("count E0 B2 key event");
+                unanswered = !before || !now;
+                return unanswered || (*now != *before && *now != "count 0");
+            },
+            kRealLimit);
+        return polled && !unanswered;
     }
 
     // The application waits for a press of one sheet's job, and the service's thread polls.

@@ -3,11 +3,13 @@
 #include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/core/prefix.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr std::int64_t kRecheckNs = 2 * kNsPerMs;
 // Longest single pause of Sleep, so that a speed change made meanwhile shortens it.
 constexpr std::int64_t kSleepSliceNs = 50 * kNsPerMs;
+// Longest pause of a timed wait while the clock is stopped: how soon a step by hand is noticed.
+constexpr std::int64_t kStoppedSliceNs = 5 * kNsPerMs;
 constexpr double kMaximumSpeed = 1e6;
 constexpr char kClockFileName[] = "clock";
 
@@ -48,16 +52,17 @@ public:
     double Speed() { return Current().state.speed; }
 
     // Starts a new segment at this instant, so the clock goes on from where it stands (moved
-    // forward by jumpNs). A speed of 0 keeps the current one. The instant is taken, and the file
-    // written, while readers wait: none of them reads the old segment past the new one's start.
-    bool Change(double speed, std::int64_t jumpNs) {
+    // forward by jumpNs), at the given speed (0: stopped) or else at the current one. The instant
+    // is taken, and the file written, while readers wait: none of them reads the old segment past
+    // the new one's start.
+    bool Change(std::optional<double> speed, std::int64_t jumpNs) {
         std::lock_guard<std::mutex> lock(m_mutex);
         Refresh(ReadHostClock(CLOCK_MONOTONIC), true);
         m_published.BeginChange();
         const std::int64_t mono = ReadHostClock(CLOCK_MONOTONIC);
         ClockState next;
         next.fromFile = true;
-        next.speed = speed > 0 ? speed : m_state.speed;
+        next.speed = speed ? *speed : m_state.speed;
         next.originMonoNs = mono;
         next.clockAtOriginNs = m_state.ClockAt(mono) + jumpNs;
         next.utcAtOriginNs = m_state.UtcAt(mono) + jumpNs;
@@ -183,12 +188,22 @@ double ClockSpeed() {
     return SharedClock::Instance().Speed();
 }
 
+bool ClockStopped() {
+    return ClockSpeed() == 0;
+}
+
 std::int64_t RealNsFor(std::int64_t clockNs) {
     if (clockNs <= 0) {
         return 0;
     }
-    const double real = std::ceil(static_cast<double>(clockNs) / SharedClock::Instance().Speed());
+    const double speed = SharedClock::Instance().Speed();
+    const double real = std::ceil(static_cast<double>(clockNs) / (speed > 0 ? speed : 1.0));
     return real < 1 ? 1 : static_cast<std::int64_t>(real);
+}
+
+std::int64_t WaitSliceNs(std::int64_t clockNs, std::int64_t longestNs) {
+    const std::int64_t longest = ClockStopped() ? std::min(longestNs, kStoppedSliceNs) : longestNs;
+    return std::min(RealNsFor(clockNs), longest);
 }
 
 bool SetClockSpeed(double speed) {
@@ -198,12 +213,16 @@ bool SetClockSpeed(double speed) {
     return SharedClock::Instance().Change(speed, 0);
 }
 
+bool StopClock() {
+    return SharedClock::Instance().Change(0.0, 0);
+}
+
 bool AdvanceClock(ULONGLONG milliseconds) {
     constexpr ULONGLONG kMaximumJumpMs = 1000ULL * 60 * 60 * 24 * 365 * 100;
     if (milliseconds > kMaximumJumpMs) {
         return false;
     }
-    return SharedClock::Instance().Change(0, static_cast<std::int64_t>(milliseconds) * kNsPerMs);
+    return SharedClock::Instance().Change(std::nullopt, static_cast<std::int64_t>(milliseconds) * kNsPerMs);
 }
 
 } // namespace platform
@@ -229,8 +248,7 @@ void Sleep(DWORD dwMilliseconds) {
         if (remaining <= 0) {
             return;
         }
-        const std::int64_t real = platform::RealNsFor(remaining);
-        platform::PauseRealNs(real < platform::kSleepSliceNs ? real : platform::kSleepSliceNs);
+        platform::PauseRealNs(platform::WaitSliceNs(remaining, platform::kSleepSliceNs));
     }
 }
 

@@ -46,7 +46,7 @@ bool ParseClockFile(const std::string& path, ClockState* state) {
     const int fields = std::fscanf(file, "%d %lf %" SCNd64 " %" SCNd64 " %" SCNd64, &version, &parsed.speed,
                                    &parsed.originMonoNs, &parsed.clockAtOriginNs, &parsed.utcAtOriginNs);
     std::fclose(file);
-    if (fields != 5 || version != 1 || !std::isfinite(parsed.speed) || parsed.speed <= 0) {
+    if (fields != 5 || version != 1 || !std::isfinite(parsed.speed) || parsed.speed < 0) {
         return false;
     }
     parsed.fromFile = true;

@@ -18,7 +18,7 @@ std::int64_t ReadHostClock(clockid_t id);
 // One segment of the clock: from a host instant on, at one speed.
 struct ClockState {
     bool fromFile = false; // false: the host's own clocks
-    double speed = 1.0;
+    double speed = 1.0;    // 0: stopped, moved on only by hand
     std::int64_t originMonoNs = 0;
     std::int64_t clockAtOriginNs = 0;
     std::int64_t utcAtOriginNs = 0;

@@ -11,6 +11,7 @@
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "interfaces/KRNHAL.h"
 #include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RealTimeWait.h"
 
 namespace {
 
@@ -106,9 +107,7 @@ TEST_F(ClientTrackingTest, AnotherThreadsSweepRunsOnTheMainLoopsThread) {
     ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, EndedProcessId()), S_OK);
     const DWORD dwLoopThread = GetCurrentThreadId();
     std::thread button([&] {
-        while (m_module.MainLoopThreadId() != dwLoopThread) {
-            ::usleep(1000);
-        }
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return m_module.MainLoopThreadId() == dwLoopThread; }));
         // The button thread asks; the loop releases the object on its own thread.
         m_module.CleanupDeadClients();
         // The stop ends the loop as the service control handler's thread ends it.

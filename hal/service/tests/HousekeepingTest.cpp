@@ -17,6 +17,7 @@
 #include "platform/text/unicode.h"
 #include "testing/platform/FastClock.h"
 #include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/TestFiles.h"
 #include "testing/stack/DriverKeySeed.h"
 #include "testing/stack/HalServiceInstall.h"
@@ -69,12 +70,11 @@ DWORD StartAndFindProcess(const std::u16string& name) {
     SERVICE_STATUS_PROCESS status{};
     DWORD cbNeeded = 0;
     if (hService != nullptr && StartServiceW(hService, 0, nullptr)) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (QueryServiceStatusEx(hService, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
-                                    sizeof status, &cbNeeded) &&
-               status.dwCurrentState == SERVICE_START_PENDING && std::chrono::steady_clock::now() < giveUp) {
-            ::usleep(10000);
-        }
+        platform_tests::WaitUntil([&] {
+            return !QueryServiceStatusEx(hService, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
+                                         sizeof status, &cbNeeded) ||
+                   status.dwCurrentState != SERVICE_START_PENDING;
+        });
         if (status.dwCurrentState != SERVICE_RUNNING) {
             status.dwProcessId = 0;
         }

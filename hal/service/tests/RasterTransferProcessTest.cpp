@@ -3,6 +3,7 @@
 // leaves the device to the next client.
 #include "hal/service/tests/ServiceProcessFixture.h"
 
+#include "testing/platform/RealTimeWait.h"
 #include "testing/stack/RasterMemoryInstall.h"
 
 namespace service_process {
@@ -52,6 +53,8 @@ TEST_F(RasterProcessTest, AClientKilledInTheMiddleOfAJobFreesTheDevice) {
     ASSERT_NO_FATAL_FAILURE(ServeSheets(kLongJob));
     test_simulator::Simulator client(KRN_HALSVC_CLIENT, {"0", "read-job"});
     ASSERT_EQ(client.ReadyLine(), std::optional<std::string>("reading"));
+    // The client reports only that its job has begun; a real pause lets it get well into the
+    // job's transfers, which no sign from the other process tells, before it is killed.
     ::usleep(300000);
     client.Signal(SIGKILL);
     EXPECT_EQ(client.Wait(), -1) << "the client ended before it was killed";
@@ -62,18 +65,17 @@ TEST_F(RasterProcessTest, AClientKilledInTheMiddleOfAJobFreesTheDevice) {
     ASSERT_NE(pHAL, nullptr);
     HRESULT hrOpen = E_FAIL;
     HRESULT hrLock = E_FAIL;
-    const auto giveUp = std::chrono::steady_clock::now() + kFreeLimit;
-    while (hrLock != S_OK && std::chrono::steady_clock::now() < giveUp) {
-        if (hrOpen != S_OK) {
-            hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
-        }
-        if (hrOpen == S_OK) {
-            hrLock = Lock(pHAL, 0);
-        }
-        if (hrLock != S_OK) {
-            ::usleep(20000);
-        }
-    }
+    platform_tests::WaitUntil(
+        [&] {
+            if (hrOpen != S_OK) {
+                hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
+            }
+            if (hrOpen == S_OK) {
+                hrLock = Lock(pHAL, 0);
+            }
+            return hrLock == S_OK;
+        },
+        kFreeLimit);
     EXPECT_EQ(hrOpen, S_OK);
     EXPECT_EQ(hrLock, S_OK);
     EXPECT_EQ(Unlock(pHAL), S_OK);

@@ -18,6 +18,7 @@
 #include "platform/wtsapi32/wtsapi.h"
 #include "support/utilities/Folders.h"
 #include "testing/platform/FastClock.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/stack/ConsoleLauncherInstall.h"
 #include "testing/stack/StandinRecorder.h"
 
@@ -51,14 +52,9 @@ public:
     bool Made() const { return m_event != nullptr; }
     // Waits in real time for the event; true when it was set.
     bool WaitSet(std::chrono::milliseconds limit = kRealLimit) const {
-        const auto giveUp = std::chrono::steady_clock::now() + limit;
-        do {
-            if (WaitForSingleObject(m_event, 0) == WAIT_OBJECT_0) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < giveUp);
-        return false;
+        // Polled, not waited on: the platform clock may run fast meanwhile, and the limit is real.
+        return platform_tests::WaitUntil([this] { return WaitForSingleObject(m_event, 0) == WAIT_OBJECT_0; },
+                                         limit);
     }
     bool IsSet() const { return WaitForSingleObject(m_event, 0) == WAIT_OBJECT_0; }
 
@@ -184,11 +180,9 @@ TEST_F(ServiceButtonsTest, AnOlderFirmwareStartsTheUpdaterAsTheConsoleUserAndRem
     // Unplugging the scanner (the simulator ends with its input) ends the updater.
     m_simulator->CloseInput();
     EXPECT_EQ(m_simulator->Wait(), 0);
-    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-    while (standin_recorder::Running(starts[0].pid) && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_FALSE(standin_recorder::Running(starts[0].pid));
+    EXPECT_TRUE(
+        platform_tests::WaitUntil([&] { return !standin_recorder::Running(starts[0].pid); }, kRealLimit))
+        << "the updater still runs";
     EXPECT_EQ(standin_recorder::Starts(kFirmwareUpdater).size(), 1u);
 }
 

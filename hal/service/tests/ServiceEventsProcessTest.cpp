@@ -15,6 +15,7 @@
 #include "platform/advapi32/service_events.h"
 #include "platform/core/host_environment.h"
 #include "sim/program/ScannerPowerEvent.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/TestFiles.h"
 
 namespace {
@@ -40,14 +41,7 @@ protected:
 constexpr auto kReactionLimit = std::chrono::seconds(20);
 
 template <typename Condition> bool WaitUntil(Condition condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + kReactionLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            return false;
-        }
-        ::usleep(10000);
-    }
-    return true;
+    return platform_tests::WaitUntil(condition, kReactionLimit);
 }
 
 bool IsSet(HANDLE hEvent) {

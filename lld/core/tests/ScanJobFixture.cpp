@@ -1,6 +1,13 @@
 #include "ScanJobFixture.h"
 
+#include "platform/kernel32/clock.h"
+
 namespace lld_core_tests {
+
+void ScanJobTest::SetUp() {
+    CoreTest::SetUp();
+    ASSERT_TRUE(platform::SetClockSpeed(1));
+}
 
 std::unique_ptr<CScanTestScanner> ScanJobTest::OpenForScan(const ScanSettingsChoice& choice) {
     Plug();

@@ -45,6 +45,11 @@ struct SideGeometry {
 
 class ScanJobTest : public CoreTest {
 protected:
+    // A job's reads run on the clock at its normal speed: the driver's waits for the device (100 s
+    // for the unit to be ready, for data to be buffered) must not run out while a loaded machine
+    // holds this process or the simulated device back. The clock cannot stop for a whole job,
+    // since the driver pauses between its queries; a test of a wait's time-out steps it instead.
+    void SetUp() override;
     // Plugged, opened, locked, with the choice as current settings.
     std::unique_ptr<CScanTestScanner> OpenForScan(const ScanSettingsChoice& choice);
     SideGeometry Geometry(CScanTestScanner& lld);

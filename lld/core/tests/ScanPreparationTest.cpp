@@ -1,9 +1,13 @@
 // Scan preparation against the simulated scanner: the commands of a job's start in their order,
 // the windows of each side, the gamma download, the background line, the ready wait's time-out.
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include "ScanJobFixture.h"
 #include "platform/kernel32/clock.h"
+#include "testing/platform/RealTimeWait.h"
+#include "testing/platform/SteppedClock.h"
 
 namespace lld_core_tests {
 namespace {
@@ -129,12 +133,35 @@ TEST_F(ScanJobTest, BackgroundLineHasTheFullWidthOfTheComposition) {
     }
 }
 
+// The ready wait and the device's becoming-ready period run on one stopped clock: the wait's 100 s
+// pass in one step once the driver is asking, and the device, ready only after 300 s, answers
+// "becoming ready" to every question however long each takes on a loaded machine.
 TEST_F(ScanJobTest, ScannerThatStaysBecomingReadyTimesOut) {
     auto lld = OpenForScan({});
     LoadSheets(*lld, 1);
+    platform_tests::SteppedClock clock;
     scanner->Sense().SetBecomingReadyFor(300000);
+    ClearTranscript();
     const DWORD dwStart = GetTickCount();
-    const Chunk chunk = ReadChunk(*lld, 1 << 20);
+    std::promise<Chunk> read;
+    std::future<Chunk> chunkRead = read.get_future();
+    std::thread reader([&] { read.set_value(ReadChunk(*lld, 1 << 20)); });
+    const bool asking = platform_tests::WaitUntil([&] {
+        const std::vector<std::string> names = scanner->GetTranscript().CommandNames();
+        return std::count(names.begin(), names.end(), "TEST UNIT READY") >= 2;
+    });
+    EXPECT_TRUE(asking) << "the driver never waited for the device";
+    clock.Advance(100001);
+    // Whatever the driver waits for after its time-out passes in further short steps, which stay
+    // well short of the device's ready time.
+    const bool ended = clock.AdvanceUntil(
+        [&] { return chunkRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 100, 1000);
+    if (!ended) {
+        clock.Advance(300000); // let the device become ready, so the reader ends
+    }
+    reader.join();
+    ASSERT_TRUE(ended);
+    const Chunk chunk = chunkRead.get();
     EXPECT_EQ(chunk.lCode, 0x8001);
     EXPECT_EQ(chunk.dwBoundary, 6u);
     EXPECT_GE(GetTickCount() - dwStart, 100000u);

@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "lld/device/sense/SenseTable.h"
 #include "platform/text/unicode.h"
+#include "testing/platform/BlockedThread.h"
 
 namespace lld_device_tests {
 namespace {
@@ -288,14 +289,16 @@ TEST_F(EngineTest, RefusalWaitsForTheCommandOfAnotherThread) {
     CCommandLockUser commandLock;
     EnterCriticalSection(commandLock.Lock());
     std::atomic<bool> refused{false};
+    platform_tests::ThreadIdSlot otherThread;
     std::thread other([&] {
+        otherThread.Publish();
         bool eom = false;
         bool ili = false;
         DWORD read = 0;
         EXPECT_FALSE(engine.ReadImageData(0x1000000, nullptr, false, &eom, &read, &ili, 1, false));
         refused = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(otherThread.WaitUntilBlocked()) << "the other thread went on";
     EXPECT_FALSE(refused);
     LeaveCriticalSection(commandLock.Lock());
     other.join();

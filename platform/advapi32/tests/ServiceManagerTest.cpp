@@ -16,6 +16,7 @@
 #include "platform/devices/devices.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/RegistrySeed.h"
 #include "testing/platform/ScannerDevices.h"
 #include "testing/platform/TestFiles.h"
@@ -32,7 +33,7 @@ std::u16string ReportPath(std::u16string_view service) {
 // The lines of the service's report, once one of them is the line, or after ten seconds.
 std::vector<std::string> WaitForLine(std::u16string_view service, const std::string& wanted) {
     std::vector<std::string> lines;
-    for (int turn = 0; turn < 1000; ++turn) {
+    platform_tests::WaitUntil([&] {
         lines.clear();
         const std::string text =
             test_files::Exists(ReportPath(service)) ? test_files::Read(ReportPath(service)) : std::string();
@@ -42,11 +43,8 @@ std::vector<std::string> WaitForLine(std::u16string_view service, const std::str
             lines.push_back(text.substr(start, end - start));
             start = end + 1;
         }
-        if (std::find(lines.begin(), lines.end(), wanted) != lines.end()) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+    });
     return lines;
 }
 
@@ -101,13 +99,7 @@ protected:
     }
 
     static bool WaitForState(SC_HANDLE service, DWORD state) {
-        for (int turn = 0; turn < 1000; ++turn) {
-            if (Status(service).dwCurrentState == state) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return platform_tests::WaitUntil([&] { return Status(service).dwCurrentState == state; });
     }
 
     SC_HANDLE m_manager = nullptr;

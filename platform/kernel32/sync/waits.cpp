@@ -36,7 +36,7 @@ public:
         if (m_infinite) {
             return -1;
         }
-        return std::min(RealNsFor(m_endNs - ClockNowNs()), kSliceNs);
+        return WaitSliceNs(m_endNs - ClockNowNs(), kSliceNs);
     }
 
 private:

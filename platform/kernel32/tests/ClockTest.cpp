@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "platform/kernel32/sync/waits.h"
 #include "platform/user32/messages.h"
 #include "testing/platform/FastClock.h"
+#include "testing/platform/RealTimeWait.h"
+#include "testing/platform/SteppedClock.h"
 #include "testing/platform/TestPrefix.h"
 
 extern char** environ;
@@ -30,6 +33,7 @@ extern char** environ;
 namespace {
 
 using platform_tests::FastClock;
+using platform_tests::SteppedClock;
 using RealClock = std::chrono::steady_clock;
 
 double RealMsSince(RealClock::time_point start) {
@@ -99,6 +103,47 @@ TEST_F(Clock, StaysMonotonicAcrossSpeedChanges) {
         EXPECT_FALSE(platform::SetClockSpeed(bad));
     }
     EXPECT_DOUBLE_EQ(platform::ClockSpeed(), 1.0);
+}
+
+// A stopped clock stands still in real time, and a step ends exactly the waits it passes. The
+// real pauses here are the point: they show that real time alone moves nothing.
+TEST_F(Clock, StoppedClockMovesOnlyWhenStepped) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> ended{0};
+    std::atomic<DWORD> waitResult{0};
+    std::optional<SteppedClock> clock(std::in_place);
+    EXPECT_TRUE(platform::ClockStopped());
+    const ULONGLONG start = GetTickCount64();
+    std::thread waiter([&] {
+        waitResult = WaitForSingleObject(event, 10000);
+        ++ended;
+    });
+    std::thread sleeper([&] {
+        Sleep(10000);
+        ++ended;
+    });
+    // This tests the stopped clock itself: only real time passing shows that its waits stay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(GetTickCount64(), start);
+    EXPECT_EQ(ended.load(), 0);
+
+    clock->Advance(9999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(ended.load(), 0) << "a wait ended before its time-out";
+    const auto stepped = RealClock::now();
+    clock->Advance(1);
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return ended.load() == 2; }));
+    EXPECT_LT(RealMsSince(stepped), 1000.0);
+    waiter.join();
+    sleeper.join();
+    EXPECT_EQ(waitResult.load(), WAIT_TIMEOUT);
+    EXPECT_EQ(GetTickCount64(), start + 10000);
+
+    // The scope's end starts the clock again at the speed it had.
+    clock.reset();
+    EXPECT_FALSE(platform::ClockStopped());
+    EXPECT_DOUBLE_EQ(platform::ClockSpeed(), 1.0);
+    CloseHandle(event);
 }
 
 TEST_F(Clock, CalendarTimeFollowsThePlatformClock) {
@@ -212,6 +257,13 @@ TEST(ClockChild, SeesTheParentsClock) {
         GTEST_SKIP() << "runs only as the child of Clock.IsSharedByTheProcessesOfAPrefix";
     }
     platform::SetPrefixFolder(prefix);
+    if (platform::ClockStopped()) {
+        // The parent steps the clock until this Sleep ends.
+        const ULONGLONG start = GetTickCount64();
+        Sleep(5000);
+        EXPECT_GE(GetTickCount64() - start, 5000u);
+        return;
+    }
     EXPECT_DOUBLE_EQ(platform::ClockSpeed(), 1000.0);
     EXPECT_GE(GetTickCount64(), std::strtoull(std::getenv("KRN_CLOCK_CHILD_TICK"), nullptr, 10));
     const auto start = RealClock::now();
@@ -245,17 +297,18 @@ pid_t SpawnChild(const std::vector<std::string>& extraEnvironment) {
 
 // The exit status, or -1 when the child did not end within the bound (it is killed then).
 int WaitForChild(pid_t pid, double boundRealMs) {
-    const auto start = RealClock::now();
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (RealMsSince(start) > boundRealMs) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        ::usleep(1000);
+    const auto ended = [&] { return ::waitpid(pid, &status, WNOHANG) == pid; };
+    if (!platform_tests::WaitUntil(ended, std::chrono::milliseconds(static_cast<long>(boundRealMs)))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ChildEnded(pid_t pid, int* status) {
+    return ::waitpid(pid, status, WNOHANG) == pid;
 }
 
 TEST_F(Clock, IsSharedByTheProcessesOfAPrefix) {
@@ -269,9 +322,27 @@ TEST_F(Clock, IsSharedByTheProcessesOfAPrefix) {
     // The child's 10000 ms passed on this process's clock too, and its speed change reaches
     // this process once it looks at the clock file again.
     EXPECT_GE(GetTickCount64() - startTick, 10000u);
-    ::usleep(5000);
-    EXPECT_DOUBLE_EQ(platform::ClockSpeed(), 250.0);
+    EXPECT_TRUE(platform_tests::WaitUntil([] { return platform::ClockSpeed() == 250.0; }));
     platform::SetClockSpeed(1);
+}
+
+// Steps made here end a wait in another process of the prefix; one step at a time, so the child
+// has started its Sleep before the steps that end it.
+TEST_F(Clock, StepsReachTheOtherProcessesOfThePrefix) {
+    SteppedClock clock;
+    const ULONGLONG startTick = GetTickCount64();
+    const pid_t child = SpawnChild({"KRN_CLOCK_CHILD_PREFIX=" + platform::PrefixFolder(),
+                                    "KRN_CLOCK_CHILD_TICK=" + std::to_string(startTick)});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    const bool ended = clock.AdvanceUntil([&] { return ChildEnded(child, &status); }, 1000, 3000);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(GetTickCount64() - startTick, 5000u);
 }
 
 } // namespace

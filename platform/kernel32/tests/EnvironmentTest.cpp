@@ -15,6 +15,7 @@
 #include "platform/kernel32/environment.h"
 #include "platform/kernel32/process/process_spawn.h"
 #include "platform/winapi/errors.h"
+#include "testing/platform/RealTimeWait.h"
 
 extern char** environ;
 
@@ -138,15 +139,11 @@ int RunChildTest(const char* filter) {
     if (spawned != 0) {
         return -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!platform_tests::WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; })) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

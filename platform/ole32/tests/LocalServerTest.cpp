@@ -31,7 +31,9 @@
 #include "testing/com/ComTestSupport.h"
 #include "testing/com/TestObjects.h"
 #include "testing/com/localserver/LocalTestInterface.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/FastClock.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/RegistrySeed.h"
 
 namespace {
@@ -105,14 +107,7 @@ HANDLE StartClient(const std::u16string& arguments) {
 // Polls in real time until the condition holds or the limit passes.
 template <class Condition>
 bool Eventually(Condition condition, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto giveUp = SteadyClock::now() + limit;
-    while (!condition()) {
-        if (SteadyClock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return platform_tests::WaitUntil(condition, limit);
 }
 
 // Runs the calling thread's messages, as a server's main thread does, until the condition holds.
@@ -381,9 +376,13 @@ TEST_F(LocalServerTest, CallWaitingWithAMessageLoopLetsAnotherClientsCallRun) {
     DWORD waitResult = 0xFFFFFFFF;
     HRESULT waitHr = E_FAIL;
     const auto start = SteadyClock::now();
-    std::thread waiter([&] { waitHr = object->WaitForSignal(60000, &waitResult); });
-    // Let the wait begin, then another process's call must run while it lasts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform_tests::ThreadIdSlot waiterThread;
+    std::thread waiter([&] {
+        waiterThread.Publish();
+        waitHr = object->WaitForSignal(60000, &waitResult);
+    });
+    // Once the wait has begun, another process's call must run while it lasts.
+    EXPECT_TRUE(waiterThread.WaitUntilBlocked());
     HANDLE client = StartClient(u"signal");
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(WaitForExit(client), 0);
@@ -427,8 +426,12 @@ TEST_F(LocalServerTest, KilledServerGivesItsClientsRpcErrorsNotAHang) {
     // One call is in flight when the server dies, the next one comes after.
     DWORD waitResult = 0;
     HRESULT inFlight = S_OK;
-    std::thread waiter([&] { inFlight = object->WaitForSignal(INFINITE, &waitResult); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform_tests::ThreadIdSlot waiterThread;
+    std::thread waiter([&] {
+        waiterThread.Publish();
+        inFlight = object->WaitForSignal(INFINITE, &waitResult);
+    });
+    EXPECT_TRUE(waiterThread.WaitUntilBlocked());
     Kill(serverPid);
     waiter.join();
     EXPECT_EQ(inFlight, HRESULT_RPC_S_SERVER_UNAVAILABLE);

@@ -3,6 +3,7 @@
 // works in a prefix of its own, which this test process never connects to.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,7 +96,9 @@ TEST_F(PlatformServerTest, ServerEndsWhenIdleAndStartsAgainOnDemand) {
     auto first = Peer();
     const pid_t server = ServerOf(*first);
     ASSERT_GT(server, 0);
-    // 5 s of platform time pass in 50 ms; the server stays while the peer is connected.
+    // 5 s of platform time pass in 50 ms; the server stays while the peer is connected. The server
+    // turns its idle time into real time once, as it becomes idle, so it would end in real time:
+    // only a real pause past that shows it stays.
     ASSERT_EQ("ok", first->Run("clock 100"));
     ::usleep(300000);
     EXPECT_TRUE(ProcessRuns(server));
@@ -136,7 +139,12 @@ public:
         if (::send(m_socket.Get(), packet.data(), packet.size(), MSG_NOSIGNAL) < 0) {
             return -1;
         }
-        for (int attempt = 0; attempt < 2000; ++attempt) {
+        // The answer is awaited on the socket; a wake-up without a whole packet waits again.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            pollfd readable{m_socket.Get(), POLLIN, 0};
+            if (::poll(&readable, 1, kAnswerLimitMs) <= 0) {
+                return -3;
+            }
             std::vector<std::uint8_t> answer;
             std::vector<platform::UniqueFd> fds;
             const platform::PacketResult result = platform::ReceivePacket(m_socket.Get(), &answer, &fds);
@@ -149,12 +157,12 @@ public:
             if (result != platform::PacketResult::WouldBlock) {
                 return -1;
             }
-            ::usleep(5000);
         }
         return -3;
     }
 
 private:
+    static constexpr int kAnswerLimitMs = 10000;
     platform::UniqueFd m_socket;
 };
 

@@ -26,7 +26,9 @@ std::u16string Number(int value) {
     return platform::Utf8ToUtf16(std::to_string(value));
 }
 
-// Writes the module's levels over and over, so that configuration loads keep running.
+// Writes the module's levels over and over, so that configuration loads keep running. The pause
+// paces the writes (it waits for nothing), as do the varied pauses of the cycles below, which
+// spread the unloads over the sinks' work.
 class ConfigChurn {
 public:
     explicit ConfigChurn(const std::u16string& levels) {

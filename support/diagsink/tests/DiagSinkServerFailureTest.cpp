@@ -51,8 +51,11 @@ TEST_P(DiagSinkServerFailureTest, ConnectionKeepsWhatWasReached) {
     // The failed load released the sink lock: once the server answers again, a change loads.
     WriteConfig(diagconfig::kServerSection, failure.key, nullptr);
     WriteConfig(kLevels, u"USB Device.Data", u"6");
-    const bool followed = WaitUntil([&] { return log->LookupFeature(u"USB Device.Data")->load() == 6u; },
-                                    std::chrono::milliseconds(failure.followsChanges ? 10000 : 500));
+    // A connection that follows changes gets the whole real-time bound; one that does not is given
+    // ten of the server's looks at the file to show that it stays where it was.
+    const bool followed =
+        WaitUntil([&] { return log->LookupFeature(u"USB Device.Data")->load() == 6u; },
+                  failure.followsChanges ? platform_tests::kRealTimeLimit : std::chrono::milliseconds(500));
     EXPECT_EQ(followed, failure.followsChanges);
 }
 

@@ -127,6 +127,7 @@ TEST_F(DiagSinkTest, EmitterSwitchesWhileLinesFlow) {
             for (int i = 0; !stop.load(); ++i) {
                 client.Info(
                     (u"flow " + platform::Utf8ToUtf16(std::to_string(n) + "." + std::to_string(i))).c_str());
+                // Paces the flow; it waits for nothing.
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });

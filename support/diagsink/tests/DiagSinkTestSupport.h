@@ -18,6 +18,7 @@
 #include "support/diagsink/DiagSinkEmitter.h"
 #include "support/diagsink/DiagSinkThread.h"
 #include "support/log/LogInterface.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/support/FakeLogObject.h"
 #include "tools/standins/diagconfig/DiagConfigFile.h"
 #include "tools/standins/emitter/EmitterLog.h"
@@ -112,17 +113,11 @@ inline bool HasText(const std::vector<EmittedLine>& lines, const std::u16string&
     return false;
 }
 
-// Polls in real time: the server notices a changed file within a few tens of milliseconds.
+// Polls in real time: the server notices a changed file within a few tens of milliseconds, or
+// many more on a loaded machine.
 inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
-    const auto giveUp = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+                      std::chrono::milliseconds limit = platform_tests::kRealTimeLimit) {
+    return platform_tests::WaitUntil(condition, limit);
 }
 
 inline CLogInterface* PublishedLog() {

@@ -126,6 +126,8 @@ TEST_F(DiagSinkTest, AModuleWhoseThreadDoesNotEndStaysLoaded) {
     EXPECT_TRUE(WaitUntil([] { return ServerLocks() == 0; }));
 }
 
+// The pauses below pace the churn, they wait for nothing: they spread the changes, lines and
+// restarts over each other's work, and keep the threads from flooding a loaded machine.
 TEST_F(DiagSinkTest, StartAndStopFromSeveralThreadsWhileLinesAndChangesFlow) {
     std::atomic<bool> done{false};
     std::thread changer([&done] {

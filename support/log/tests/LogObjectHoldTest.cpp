@@ -11,6 +11,7 @@
 #include "support/log/FuncTrace.h"
 #include "support/log/LogClient.h"
 #include "support/log/LogLine.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/FastClock.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/support/LogLevels.h"
@@ -88,8 +89,12 @@ TEST_F(LogObjectHoldTest, AWithdrawalWaitsForTheCallThatHadFetchedTheObject) {
     EXPECT_FALSE(GetProcessLogObject()->Hold());
 
     std::atomic<bool> withdrawn{false};
-    std::thread withdrawer([&] { withdrawn = GetProcessLogObject()->Withdraw(&log, 60000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    platform_tests::ThreadIdSlot withdrawerThread;
+    std::thread withdrawer([&] {
+        withdrawerThread.Publish();
+        withdrawn = GetProcessLogObject()->Withdraw(&log, 60000);
+    });
+    EXPECT_TRUE(withdrawerThread.WaitUntilBlocked());
     EXPECT_FALSE(withdrawn.load()) << "returned while a call was inside the object";
     log.LetGo();
     logger.join();

@@ -8,6 +8,7 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "support/diagsink/DiagSinkEmitter.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/stack/HalServiceRun.h"
 #include "testing/stack/ModuleRegistration.h"
 #include "testing/stack/ServedScanner.h"
@@ -75,12 +76,8 @@ unsigned ServiceLogLines::Count(const std::u16string& strText) const {
 }
 
 unsigned ServiceLogLines::WaitForCount(const std::u16string& strText, unsigned iCount) const {
-    const auto giveUp = std::chrono::steady_clock::now() + kLineLimit;
-    unsigned iSeen = Count(strText);
-    while (iSeen != iCount && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        iSeen = Count(strText);
-    }
+    unsigned iSeen = 0;
+    platform_tests::WaitUntil([&] { return (iSeen = Count(strText)) == iCount; }, kLineLimit);
     return iSeen;
 }
 

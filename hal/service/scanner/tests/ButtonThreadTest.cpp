@@ -17,6 +17,7 @@
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/kernel32/clock.h"
 #include "platform/text/unicode.h"
+#include "testing/platform/RealTimeWait.h"
 
 namespace halsvc_scanner_tests {
 namespace {
@@ -92,15 +93,9 @@ public:
     }
     // Waits in real time for a button event; its index, or -1.
     int WaitForButton(std::chrono::milliseconds limit = kRealLimit) {
-        const auto giveUp = std::chrono::steady_clock::now() + limit;
-        do {
-            const int index = TakeSetButton();
-            if (index >= 0) {
-                return index;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (std::chrono::steady_clock::now() < giveUp);
-        return -1;
+        int index = -1;
+        platform_tests::WaitUntil([&] { return (index = TakeSetButton()) >= 0; }, limit);
+        return index;
     }
     bool TakeConfigure() { return WaitForSingleObject(m_configure, 0) == WAIT_OBJECT_0; }
 
@@ -141,10 +136,7 @@ protected:
     void WaitUntilPolling() {
         ASSERT_TRUE(service->IsBound()) << "the thread's start was given up";
         const std::size_t reads = KeyReads();
-        const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-        while (KeyReads() < reads + 2 && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        platform_tests::WaitUntil([&] { return KeyReads() >= reads + 2; }, kRealLimit);
         ASSERT_GE(KeyReads(), reads + 2) << "the thread does not poll";
     }
 
@@ -170,14 +162,9 @@ protected:
     // Waits until the device's key events were read and the thread polled a few times more, so
     // that anything the press was going to set is set by then.
     void WaitUntilPressTaken() {
-        const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-        while (scanner->GetPanel().QueuedKeyEvents() != 0 && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        platform_tests::WaitUntil([&] { return scanner->GetPanel().QueuedKeyEvents() == 0; }, kRealLimit);
         const std::size_t reads = KeyReads();
-        while (KeyReads() < reads + 3 && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        platform_tests::WaitUntil([&] { return KeyReads() >= reads + 3; }, kRealLimit);
         ASSERT_EQ(scanner->GetPanel().QueuedKeyEvents(), 0u);
         ASSERT_GE(KeyReads(), reads + 3) << "the thread stopped polling";
     }
@@ -250,7 +237,9 @@ TEST_F(ButtonThreadTest, DisableButtonsBitsSilenceAButtonOrItsLongPress) {
 TEST_F(ButtonThreadTest, WhilePollingIsOffTheDeviceIsLeftAloneAndTheFirstCycleAfterSetsNothing) {
     ASSERT_NO_FATAL_FAILURE(StartThread());
     service->EnableButtonPolling(0);
-    // A cycle under way ends: the device hears nothing more.
+    // A cycle under way ends: the device hears nothing more. No event tells that the thread has
+    // settled into its idle cycles, nor counts them, so this test looks at the device's transcript
+    // over real time, here and once the press is queued.
     std::size_t seen = 0;
     const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
     while (seen != scanner->GetTranscript().CommandNames().size() &&
@@ -280,10 +269,7 @@ TEST_F(ButtonThreadTest, ALockHeldByAClientSkipsTheCycleAndSweepsForDeadClients)
     ASSERT_EQ(Lock(client, 60000), S_OK); // the thread holds the lock only for moments
     Press(false, false, 1);
     const int sweeps = module.iSweeps.load();
-    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-    while (module.iSweeps.load() < sweeps + 3 && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    platform_tests::WaitUntil([&] { return module.iSweeps.load() >= sweeps + 3; }, kRealLimit);
     EXPECT_GE(module.iSweeps.load(), sweeps + 3);
     EXPECT_EQ(scanner->GetPanel().QueuedKeyEvents(), 2u);
     EXPECT_EQ(events.TakeSetButton(), -1);
@@ -352,10 +338,7 @@ TEST_F(ButtonThreadTest, AThreadThatCannotOpenTheDeviceEndsAndANewStartPollsAgai
     EXPECT_EQ(service->SessionStateChanged(0x8000), S_OK);
     // The thread ends on its failed open (the power stays off until it has); it is only stopped
     // and started again by the codes.
-    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-    while (service->IsButtonThreadRunning() && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    platform_tests::WaitUntil([&] { return !service->IsButtonThreadRunning(); }, kRealLimit);
     ASSERT_FALSE(service->IsButtonThreadRunning());
     EXPECT_TRUE(service->HasButtonThread());
     EXPECT_FALSE(service->IsOpen());
@@ -375,6 +358,7 @@ public:
     void Stall() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stalled = true;
+        m_held = 0;
     }
     void Release() {
         {
@@ -385,13 +369,23 @@ public:
     }
     void Sweep() {
         std::unique_lock<std::mutex> guard(m_lock);
+        if (m_stalled) {
+            ++m_held;
+            m_changed.notify_all();
+        }
         m_changed.wait_for(guard, kRealLimit, [&] { return !m_stalled; });
+    }
+    // True once a sweep has been held up since the stall began.
+    bool WaitUntilASweepIsHeld() {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, kRealLimit, [&] { return m_held > 0; });
     }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stalled = false;
+    int m_held = 0;
 };
 
 TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKilled) {
@@ -419,10 +413,7 @@ TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKill
     // then ends by itself on the stop event it was left with, closing its connection.
     pLeft->Release();
     parent.stall.Release();
-    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-    while (scanner->OpenHandles() != 0 && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    platform_tests::WaitUntil([&] { return scanner->OpenHandles() == 0; }, kRealLimit);
 
     // The stop: a client holds the lock, so the thread sweeps after each refused lock; the sweep
     // stalls past the stop's 60000 ms.
@@ -434,7 +425,7 @@ TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKill
     ASSERT_EQ(pStopped->SessionStateChanged(0x8000), S_OK);
     ASSERT_TRUE(pStopped->HasButtonThread());
     parent.stall.Stall();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(parent.stall.WaitUntilASweepIsHeld());
     EXPECT_EQ(pStopped->SessionStateChanged(0x8004), S_OK);
     EXPECT_FALSE(pStopped->HasButtonThread());
     EXPECT_TRUE(Logged("it is left to finish"));
@@ -442,9 +433,7 @@ TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKill
     parent.stall.Release();
     ASSERT_EQ(Unlock(client), S_OK);
     ASSERT_EQ(Control(client, KRNHAL_CC_CLOSE).hr, S_OK);
-    while (scanner->OpenHandles() != 0 && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    platform_tests::WaitUntil([&] { return scanner->OpenHandles() == 0; }, kRealLimit);
     EXPECT_EQ(scanner->OpenHandles(), 0u);
 }
 

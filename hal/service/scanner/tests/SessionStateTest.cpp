@@ -16,6 +16,7 @@
 #include "platform/text/unicode.h"
 #include "platform/wtsapi32/wtsapi.h"
 #include "support/utilities/Folders.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/stack/ConsoleLauncherInstall.h"
 #include "testing/stack/ScanLLDModule.h"
 #include "testing/stack/StandinRecorder.h"
@@ -96,11 +97,8 @@ protected:
 
     // Waits in real time until the process has ended.
     static bool Ends(long pid) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (standin_recorder::Running(pid) && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return !standin_recorder::Running(pid);
+        return platform_tests::WaitUntil([pid] { return !standin_recorder::Running(pid); },
+                                         std::chrono::seconds(20));
     }
 
     std::u16string commonFiles;

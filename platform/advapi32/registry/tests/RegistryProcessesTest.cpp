@@ -16,6 +16,7 @@
 #include "platform/advapi32/registry/registry.h"
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
+#include "testing/platform/RealTimeWait.h"
 
 namespace {
 
@@ -63,14 +64,9 @@ private:
 
 // The child's exit code, or -1 when it did not end normally within the time limit.
 int WaitForChild(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + kChildTimeLimit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int status = 0;
+    if (platform_tests::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, kChildTimeLimit)) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);

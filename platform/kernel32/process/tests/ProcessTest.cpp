@@ -20,6 +20,7 @@
 #include "platform/kernel32/sync/waits.h"
 #include "platform/text/unicode.h"
 #include "testing/platform/HelperProgram.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/TestFiles.h"
 
 namespace {
@@ -81,14 +82,10 @@ private:
 // True once the process is gone from the host altogether: a zombie still has its /proc entry.
 bool IsReapedSoon(DWORD pid) {
     const std::string entry = "/proc/" + std::to_string(pid);
-    for (int i = 0; i < 1000; ++i) {
+    return platform_tests::WaitUntil([&] {
         struct stat st {};
-        if (::stat(entry.c_str(), &st) != 0) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        return ::stat(entry.c_str(), &st) != 0;
+    });
 }
 
 TEST_F(ProcessTest, PassesTheSplitCommandLineAndStartsInTheFolder) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -13,9 +14,12 @@
 #include "platform/kernel32/sync/waits.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/FastClock.h"
 #include "testing/platform/NamedObjectSupport.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/ServerPeer.h"
+#include "testing/platform/SteppedClock.h"
 
 namespace {
 
@@ -100,18 +104,26 @@ TEST(NamedEventTest, AutoResetSignalGoesToOneWaiter) {
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(a.Get(), 0));
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(b.Get(), 0));
 
-    // Two threads wait on their own handles; one set releases exactly one of them.
-    platform_tests::FastClock fast(20);
+    // Two threads wait on their own handles; one set releases exactly one of them. The clock
+    // stands still until both wait, and the other's wait ends only when it is stepped past.
+    platform_tests::SteppedClock clock;
     std::atomic<int> woken{0};
-    auto waiter = [&](HANDLE handle) {
+    platform_tests::ThreadIdSlot firstThread;
+    platform_tests::ThreadIdSlot secondThread;
+    auto waiter = [&](HANDLE handle, platform_tests::ThreadIdSlot& slot) {
+        slot.Publish();
         if (WaitForSingleObject(handle, 3000) == WAIT_OBJECT_0) {
             ++woken;
         }
     };
-    std::thread first(waiter, a.Get());
-    std::thread second(waiter, b.Get());
-    ::usleep(20000);
-    ASSERT_TRUE(SetEvent(a.Get()));
+    std::thread first(waiter, a.Get(), std::ref(firstThread));
+    std::thread second(waiter, b.Get(), std::ref(secondThread));
+    EXPECT_TRUE(firstThread.WaitUntilBlocked());
+    EXPECT_TRUE(secondThread.WaitUntilBlocked());
+    EXPECT_TRUE(SetEvent(a.Get()));
+    // Either waiter may be the one released; the other's wait ends at its time-out.
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return woken.load() == 1; }));
+    clock.Advance(3001);
     first.join();
     second.join();
     EXPECT_EQ(1, woken.load());
@@ -179,6 +191,8 @@ TEST(NamedEventTest, AnotherProcessSeesTheSameEvent) {
 
     // The peer waits while this process sets the event.
     peer.Send("wait e 20000");
+    // Nothing tells from another process that its wait has begun. The set is seen whether it
+    // comes before that wait or during it; the pause makes the second, the case meant here, likely.
     ::usleep(20000);
     ASSERT_TRUE(SetEvent(mine.Get()));
     EXPECT_EQ("ok 0", peer.Answer());
@@ -229,14 +243,11 @@ TEST(NamedEventTest, EventVanishesWithItsLastHolder) {
 
     // The server learns of the death when the peer's connection closes, a moment later.
     DWORD error = 0;
-    for (int attempt = 0; attempt < 2000; ++attempt) {
+    platform_tests::WaitUntil([&] {
         Handle probe(OpenEventW(SYNCHRONIZE, FALSE, u"Local\\held by the peer"));
         error = probe ? ERROR_SUCCESS : GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) {
-            break;
-        }
-        ::usleep(5000);
-    }
+        return error == ERROR_FILE_NOT_FOUND;
+    });
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, error);
     Handle fresh = Event(u"Local\\held by the peer");
     ASSERT_TRUE(fresh);

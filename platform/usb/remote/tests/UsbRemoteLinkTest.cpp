@@ -32,6 +32,7 @@
 #include "platform/win32.h"
 #include "platform/winapi/still_image.h"
 #include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/ScriptedUsbBackend.h"
 
 extern char** environ;
@@ -50,14 +51,7 @@ const std::u16string kPeerPath =
 constexpr auto kNoticeLimit = std::chrono::seconds(10);
 
 bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kNoticeLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return platform_tests::WaitUntil(condition, kNoticeLimit);
 }
 
 bool Traced(const ScriptedUsbBackend& link, const std::string& operation, std::size_t times = 1) {

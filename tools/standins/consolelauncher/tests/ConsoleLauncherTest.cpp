@@ -27,6 +27,7 @@
 #include "platform/ole32/guid_strings.h"
 #include "platform/ole32/moniker.h"
 #include "platform/text/unicode.h"
+#include "testing/platform/RealTimeWait.h"
 
 namespace {
 
@@ -126,26 +127,29 @@ protected:
     }
 
     static std::vector<std::string> ChildArguments() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            std::ifstream in(platform::ToHostPath(kReportPath), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string report = text.str();
-            if (report.size() >= 5 && report.compare(report.size() - 5, 5, "done\n") == 0) {
-                std::vector<std::string> arguments;
-                std::string line;
-                while (std::getline(text, line)) {
-                    if (line.rfind("arg=", 0) == 0) {
-                        arguments.push_back(line.substr(4));
-                    }
-                }
-                return arguments;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string report;
+        const bool done = platform_tests::WaitUntil(
+            [&] {
+                std::ifstream in(platform::ToHostPath(kReportPath), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                report = text.str();
+                return report.size() >= 5 && report.compare(report.size() - 5, 5, "done\n") == 0;
+            },
+            std::chrono::seconds(20));
+        if (!done) {
+            ADD_FAILURE() << "the child wrote no report";
+            return {};
         }
-        ADD_FAILURE() << "the child wrote no report";
-        return {};
+        std::vector<std::string> arguments;
+        std::stringstream text(report);
+        std::string line;
+        while (std::getline(text, line)) {
+            if (line.rfind("arg=", 0) == 0) {
+                arguments.push_back(line.substr(4));
+            }
+        }
+        return arguments;
     }
 
     static bool EndsWithin(DWORD processId, DWORD ms) {
