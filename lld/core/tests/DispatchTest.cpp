@@ -244,6 +244,7 @@ TEST_F(DispatchTest, TwoThreadsOnOneHandleOneGetsInUse) {
         DWORD dwStatus = 0;
         outcome = Call(handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, &dwStatus, &stSize);
         if (outcome.lCode != LLD_IN_USE) {
+            // A short pause between status calls, so the other thread's lock can land between them.
             ::usleep(1000);
         }
     }

@@ -35,6 +35,7 @@ public:
         m_thread = std::thread([this, levels] {
             for (int i = 0; !m_done.load(); ++i) {
                 WriteConfig(levels, u"C" + Number(i % 100), i % 2 == 0 ? u"4" : u"5");
+                // Paces the churn; it waits for nothing.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -143,6 +144,7 @@ TEST_F(DiagSinkTest, SinksStopAndModulesUnloadWhileOtherThreadsLogAndTrace) {
         for (int i = 0; i < 8; ++i) {
             StartDiagSink(kCompany, kModule);
             start(kCompany, u"ModOwn");
+            // Varies how long the sinks run before they stop; it waits for nothing.
             std::this_thread::sleep_for(std::chrono::milliseconds(i % 3));
             StopDiagSink();
             stop();

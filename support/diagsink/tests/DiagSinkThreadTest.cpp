@@ -133,6 +133,7 @@ TEST_F(DiagSinkTest, StartAndStopFromSeveralThreadsWhileLinesAndChangesFlow) {
     std::thread changer([&done] {
         for (int i = 0; !done.load(); ++i) {
             WriteConfig(kLevels, u"USB Device", i % 2 == 0 ? u"4" : u"5");
+            // Paces the changes so that the sink reloads between them; it waits for nothing.
             std::this_thread::sleep_for(std::chrono::milliseconds(7));
         }
     });
@@ -140,6 +141,7 @@ TEST_F(DiagSinkTest, StartAndStopFromSeveralThreadsWhileLinesAndChangesFlow) {
         while (!done.load()) {
             // Each line holds the sink it fetched until the line returns.
             LogDirect(u"USB Device", u"busy line");
+            // Paces the lines; it waits for nothing.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
@@ -148,6 +150,7 @@ TEST_F(DiagSinkTest, StartAndStopFromSeveralThreadsWhileLinesAndChangesFlow) {
         cyclers.emplace_back([] {
             for (int i = 0; i < 5; ++i) {
                 StartDiagSink(kCompany, kModule);
+                // Keeps each sink running for a while before the next stop; it waits for nothing.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 StopDiagSink();
             }
