@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -137,15 +138,22 @@ void LoopBacksOffAndRecovers() {
     std::mutex mutex;
     std::condition_variable admitted;
     int admissions = 0;
-    FullDescriptorTable table;
-    const auto start = std::chrono::steady_clock::now();
+    // The thread starts before the table is filled: the sanitizers' runtime needs a descriptor or
+    // two of its own when a thread starts. It enters the loop only once the table is full.
+    std::atomic<bool> tableFull{false};
     std::thread loop([&] {
+        while (!tableFull.load()) {
+            std::this_thread::yield();
+        }
         ipc::RunAcceptLoop(acceptor, stop.Descriptor(), 0, [&](UniqueFd) {
             std::lock_guard lock(mutex);
             ++admissions;
             admitted.notify_all();
         });
     });
+    FullDescriptorTable table;
+    const auto start = std::chrono::steady_clock::now();
+    tableFull.store(true);
     while (acceptor.AcceptCalls() == 0) {
         if (std::chrono::steady_clock::now() - start > kEventLimit) {
             Fail("the loop never tried to accept");
