@@ -12,6 +12,7 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ExportedInterface.h"
+#include "testing/platform/BlockedThread.h"
 
 namespace lld_core_tests {
 namespace {
@@ -230,7 +231,9 @@ TEST_F(DispatchTest, TwoThreadsOnOneHandleOneGetsInUse) {
     auto holder = Open();
     Lock(*holder);
     std::atomic<LLDError> lLocked{-1};
+    platform_tests::ThreadIdSlot lockingThread;
     std::thread waiting([&] {
+        lockingThread.Publish();
         DWORD dwTimeout = INFINITE;
         BSTR result = nullptr;
         DoControl(handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, &dwTimeout, sizeof(dwTimeout), nullptr,
@@ -238,6 +241,9 @@ TEST_F(DispatchTest, TwoThreadsOnOneHandleOneGetsInUse) {
         lLocked.store(CodeOf(std::u16string(result, SysStringLen(result))));
         SysFreeString(result);
     });
+    // Only once the lock waits inside its call is the handle busy: a status call that comes first
+    // is served, and a lock that arrives during one is refused.
+    ASSERT_TRUE(lockingThread.WaitUntilBlocked());
     Outcome outcome;
     for (int attempt = 0; attempt < 2000 && outcome.lCode != LLD_IN_USE; ++attempt) {
         SIZE_T stSize = 4;
