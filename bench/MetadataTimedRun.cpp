@@ -1,13 +1,12 @@
 #include "bench/MetadataTimedRun.h"
 
 #include "bench/DriverReadRun.h"
+#include "bench/RunFigures.h"
 #include "lld/core/scanner/ScannerLLD.h"
 #include "tools/krnscan/ScanSettings.h"
 
 namespace bench {
 namespace {
-
-constexpr DWORD kLockTimeout = 2000;
 
 // The model's scanner object with the time of each chunk's metadata added up.
 class MetadataTimedScanner : public CScannerLLD {

@@ -30,6 +30,7 @@
 #include "bench/LockReleaseRun.h"
 #include "bench/MappedCopyRun.h"
 #include "bench/MetadataTimedRun.h"
+#include "bench/RunFigures.h"
 #include "bench/ServedHal.h"
 #include "bench/ServiceReadRun.h"
 #include "lld/device/records/WindowRecords.h"
@@ -43,7 +44,6 @@
 namespace bench {
 namespace {
 
-constexpr DWORD kLockTimeout = 2000;
 // The ways by number (see the head of the file).
 constexpr std::size_t kModuleInProcessWay = 2;
 constexpr std::size_t kModuleSimulatorProcessWay = 3;

@@ -12,6 +12,9 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a run waits for the scanner's lock, in milliseconds.
+inline constexpr unsigned kLockTimeout = 2000;
+
 struct RunFigures {
     std::string name;
     std::uint64_t bytes = 0;

@@ -11,7 +11,6 @@ namespace {
 constexpr ULONGLONG kBlockSize = 262144;
 constexpr ULONGLONG kBlockCount = 128;
 constexpr ULONGLONG kMetaSize = 0x100000;
-constexpr DWORD kLockTimeout = 2000;
 constexpr LONG kEndOfJob = 6;
 // Reads of a job at most: a sheet a call, a few more where a sheet needs more blocks.
 constexpr unsigned kReadsPerSheet = 8;

@@ -3,16 +3,9 @@
 
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 
 namespace {
-
-unsigned TracePointer(const void* pValue) {
-    return static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pValue));
-}
-
-const WCHAR* TextOrNull(const WCHAR* pszText) {
-    return pszText != nullptr ? pszText : u"NULL";
-}
 
 // Standard codes the service serves: all below KRNHAL_CC_SET_PROCESS_ID but the two answered here.
 constexpr std::uint8_t kFirstClientCode = 1;

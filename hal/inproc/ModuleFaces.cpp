@@ -8,6 +8,7 @@
 #include "platform/text/unicode.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 
 _COM_SMARTPTR_TYPEDEF(IUnknown, IID_IUnknown);
 
@@ -18,14 +19,6 @@ constexpr char16_t kMetaDataBufferName[] = u"Meta";
 // Every Produce reads one page.
 constexpr LONG kProduceLevel = 3;
 constexpr DWORD kModulePathCapacity = 1024;
-
-unsigned TracePointer(const void* pValue) {
-    return static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pValue));
-}
-
-const WCHAR* TextOrNull(const WCHAR* pszText) {
-    return pszText != nullptr ? pszText : u"NULL";
-}
 
 // The name as element text: the service reads it back as the same characters.
 std::u16string EscapedName(BSTR strName) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
 constexpr char16_t kImagingSuffix[] = u"#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
 // LocalSystem and the Administrators full access, authenticated users SYNCHRONIZE: the processes
 // that load scanlld only wait on the event.
@@ -176,7 +175,7 @@ bool CKRNHALServiceModuleT::RegisterHandlers() {
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = 32;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = kImagingClass;
+    filter.dbcc_classguid = GUID_DEVINTERFACE_IMAGE;
     m_hDevNotify = RegisterDeviceNotification(m_hServiceStatus, &filter, DEVICE_NOTIFY_SERVICE_HANDLE);
     if (m_hDevNotify == nullptr) {
         LogEvent(u"DeviceNotificationHandler is not installed");
@@ -292,7 +291,8 @@ void CKRNHALServiceModuleT::DeviceControl(DWORD dwEventType, LPVOID lpEventData)
     if (pHeader != nullptr && pHeader->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
         const auto* pInterface = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lpEventData);
         const std::size_t cbHead = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
-        if (IsEqualGUID(pInterface->dbcc_classguid, kImagingClass) && pInterface->dbcc_size > cbHead) {
+        if (IsEqualGUID(pInterface->dbcc_classguid, GUID_DEVINTERFACE_IMAGE) &&
+            pInterface->dbcc_size > cbHead) {
             // The name ends at its terminator or at the end of the record, whichever comes first.
             const std::size_t nMax = (pInterface->dbcc_size - cbHead) / sizeof(WCHAR);
             std::size_t nLength = 0;

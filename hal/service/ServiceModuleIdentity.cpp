@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
-
 std::u16string GuidText(const GUID& guid) {
     WCHAR text[40] = {};
     StringFromGUID2(guid, text, 40);
@@ -131,8 +129,8 @@ bool CKRNHALServiceModuleT::IsOnLine() {
     if (trace) {
         trace->SetReturnBool(&bResult);
     }
-    HDEVINFO hDevInfo =
-        SetupDiGetClassDevsW(&kImagingClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO hDevInfo = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_IMAGE, nullptr, nullptr,
+                                             DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (hDevInfo == INVALID_HANDLE_VALUE) {
         KRN_LOG_ERROR(*this, u"SetupDiGetClassDevs FAILED with error %08X", GetLastError());
         return bResult;

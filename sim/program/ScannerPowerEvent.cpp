@@ -7,7 +7,7 @@
 namespace scannersim {
 namespace {
 
-constexpr char16_t kImagingClass[] = u"#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+constexpr char16_t kImagingInterfaceSuffix[] = u"#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
 // SYNCHRONIZE and EVENT_MODIFY_STATE for each of the three accounts.
 constexpr char16_t kEventAccess[] = u"D:(A;;0x00100002;;;SY)(A;;0x00100002;;;BA)(A;;0x00100002;;;AU)";
 
@@ -21,7 +21,7 @@ std::u16string ScannerPowerEventName(const std::u16string& devicePath) {
         }
     }
     const std::size_t vid = upper.find(u"VID_");
-    const std::size_t guid = vid == std::u16string::npos ? vid : upper.find(kImagingClass, vid);
+    const std::size_t guid = vid == std::u16string::npos ? vid : upper.find(kImagingInterfaceSuffix, vid);
     if (guid == std::u16string::npos) {
         return {};
     }

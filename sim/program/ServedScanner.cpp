@@ -10,9 +10,6 @@
 namespace scannersim {
 namespace {
 
-// The imaging device setup class, which is also the still-image interface class.
-constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
-
 std::string Reason(const char* what, DWORD error) {
     return platform::FormatNarrow("%s failed with %u", what, error);
 }
@@ -23,9 +20,9 @@ platform::DeviceRecord ScannerRecord(const SimulatorOptions& options) {
     const std::u16string device = platform::FormatWide(u"USB\\VID_F2C4&PID_%04X", options.productId);
     platform::DeviceRecord record;
     record.instanceId = device + u"\\" + options.instance;
-    record.setupClass = kImagingClass;
+    record.setupClass = GUID_DEVINTERFACE_IMAGE;
     record.hardwareIds = {device + u"&REV_0100", device};
-    record.interfaces = {platform::DeviceInterface{kImagingClass, u""}};
+    record.interfaces = {platform::DeviceInterface{GUID_DEVINTERFACE_IMAGE, u""}};
     // An installation ties the device to the driver key it writes, as the device's driver.
     if (!options.installer.empty()) {
         record.driver = u"{6bdd1fc6-810f-11d0-bec7-08002be2092f}\\" + options.driverKey;
@@ -62,7 +59,7 @@ std::unique_ptr<ServedScanner> ServedScanner::PlugIn(const SimulatorOptions& opt
                                                      std::shared_ptr<platform::UsbBackend> backend,
                                                      std::string* error) {
     const platform::DeviceRecord record = ScannerRecord(options);
-    const std::u16string path = platform::DeviceInterfacePath(record.instanceId, kImagingClass);
+    const std::u16string path = platform::DeviceInterfacePath(record.instanceId, GUID_DEVINTERFACE_IMAGE);
     // Served before it is announced, so that whoever hears of its arrival can open it at once.
     if (!platform::ServeUsbBackend(path, std::move(backend))) {
         const DWORD failure = GetLastError();

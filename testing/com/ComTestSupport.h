@@ -21,8 +21,14 @@
 #include "platform/kernel32/sync/waits.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
+#include "platform/winapi/guid.h"
 
 namespace com_tests {
+
+// A class's key below HKEY_CLASSES_ROOT.
+inline std::u16string ClassKey(REFCLSID clsid) {
+    return u"CLSID\\" + platform::FormatGuid(clsid);
+}
 
 // Copies a module built from testing/com/modules to a Windows-style path in the prefix.
 inline bool InstallModule(const char* builtName, std::u16string_view windowsPath) {

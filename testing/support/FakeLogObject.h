@@ -2,9 +2,11 @@
 #pragma once
 
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/text/unicode.h"
 #include "support/log/LogInterface.h"
 
 namespace testing_support {
@@ -17,6 +19,19 @@ struct LoggedLine {
     std::u16string feature;
     std::u16string message;
 };
+
+// A line as a test compares it: its level, feature and message.
+struct Line {
+    LogEntryClass level;
+    std::u16string feature;
+    std::u16string message;
+    bool operator==(const Line&) const = default;
+};
+
+inline void PrintTo(const Line& line, std::ostream* os) {
+    *os << line.level << " [" << platform::Utf16ToUtf8(line.feature) << "] "
+        << platform::Utf16ToUtf8(line.message);
+}
 
 class FakeLogObject : public CLogInterface {
 public:

@@ -7,15 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "tools/imagefiles/FileCloser.h"
 #include "tools/imagefiles/ImageCheck.h"
 #include "tools/imagefiles/ImageFiles.h"
 
 namespace imagefiles {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct PngErrorText {
     std::string text;
@@ -89,7 +86,7 @@ bool WritePng(const std::string& path, const RasterImage& image, std::string* er
     if (!CheckImage(image, error)) {
         return false;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         *error = "cannot create " + path;
         return false;

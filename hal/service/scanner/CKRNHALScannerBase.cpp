@@ -2,12 +2,12 @@
 // its driver connection.
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/utilities/ScopedLock.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 

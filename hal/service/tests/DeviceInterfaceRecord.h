@@ -10,8 +10,12 @@
 
 namespace service_events {
 
-inline constexpr GUID kImagingClass = {
-    0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
+inline constexpr GUID kImagingClass = GUID_DEVINTERFACE_IMAGE;
+inline constexpr GUID kOtherClass = {
+    0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}};
+inline constexpr char16_t kInstanceId[] = u"USB\\VID_F2C4&PID_01B3\\5&1";
+inline constexpr char16_t kDevicePath[] =
+    u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 
 // A device-interface record, its name behind the fixed fields.
 inline std::vector<std::byte> InterfaceRecord(const GUID& classGuid, const std::u16string& name) {

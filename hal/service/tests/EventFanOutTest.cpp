@@ -15,13 +15,13 @@
 namespace {
 
 using service_events::InterfaceRecord;
+using service_events::kDevicePath;
 using service_events::kImagingClass;
+using service_events::kInstanceId;
+using service_events::kOtherClass;
 
-constexpr GUID kOtherClass = {0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}};
-constexpr char16_t kDevicePath[] = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 constexpr char16_t kOtherScanner[] =
     u"\\\\?\\usb#vid_f2c4&pid_01b3#5&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
-constexpr char16_t kInstanceId[] = u"USB\\VID_F2C4&PID_01B3\\5&1";
 constexpr int kServiceOwned = 0;
 
 struct Delivery {

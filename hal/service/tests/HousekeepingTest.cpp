@@ -18,6 +18,7 @@
 #include "testing/platform/FastClock.h"
 #include "testing/platform/FreshPrefix.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/RegistryRead.h"
 #include "testing/platform/TestFiles.h"
 #include "testing/stack/DriverKeySeed.h"
 #include "testing/stack/HalServiceInstall.h"
@@ -39,15 +40,6 @@ std::u16string GuidText(const GUID& guid) {
     WCHAR text[40] = {};
     StringFromGUID2(guid, text, 40);
     return text;
-}
-
-bool KeyExists(HKEY hRoot, const std::u16string& path) {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyExW(hRoot, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(hKey);
-    return true;
 }
 
 bool ServiceExists(const std::u16string& name) {
@@ -190,29 +182,29 @@ TEST_F(HousekeepingTest, AStaleCopyOfADigitInUseLosesOnlyItsServiceAndAppIdKey) 
     ASSERT_NO_FATAL_FAILURE(InstallCopy("0003", 1));
     const DWORD dwStaleProcess = StartAndFindProcess(u"ZH_0005_1");
     ASSERT_NE(dwStaleProcess, 0u);
-    ASSERT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\ZH_0005_1.exe"));
+    ASSERT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\ZH_0005_1.exe"));
 
     Housekeep();
     EXPECT_TRUE(ProcessEnded(dwStaleProcess));
     EXPECT_FALSE(ServiceExists(u"ZH_0005_1"));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\ZH_0005_1.exe"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\ZH_0005_1.exe"));
     EXPECT_FALSE(test_files::Exists(std::u16string(kCopies) + u"ZH_0005_1.exe"));
     // The copy in use keeps everything of its own and of digit 1.
     EXPECT_TRUE(ServiceExists(u"ZH_0003_1"));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\ZH_0003_1.exe"));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[1])));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\" + GuidText(kKRNHALServiceAppIds[1])));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\ZH_0003_1.exe"));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[1])));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\" + GuidText(kKRNHALServiceAppIds[1])));
     EXPECT_TRUE(test_files::Exists(std::u16string(kCopies) + u"ZH_0003_1.exe"));
 }
 
 TEST_F(HousekeepingTest, AStaleCopyOfAnUnusedDigitUnregistersItselfAndGoes) {
     ASSERT_NO_FATAL_FAILURE(InstallStaleCopy("0005", 2));
-    ASSERT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[2])));
+    ASSERT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[2])));
     Housekeep();
     EXPECT_FALSE(ServiceExists(u"ZH_0005_2"));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[2])));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\" + GuidText(kKRNHALServiceAppIds[2])));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\ZH_0005_2.exe"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[2])));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\" + GuidText(kKRNHALServiceAppIds[2])));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\ZH_0005_2.exe"));
     EXPECT_FALSE(test_files::Exists(std::u16string(kCopies) + u"ZH_0005_2.exe"));
 }
 
@@ -227,7 +219,7 @@ TEST_F(HousekeepingTest, TheRunningCopyAndItsDigitsRegistrationAreNeverTouched) 
     Housekeep();
     EXPECT_TRUE(test_files::Exists(kOwnCopy));
     EXPECT_TRUE(test_files::Exists(namesake));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[0])));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"CLSID\\" + GuidText(kKRNHALServiceClasses[0])));
     EXPECT_FALSE(ServiceExists(u"ZH_0003_0"));
     EXPECT_FALSE(test_files::Exists(std::u16string(kCopies) + u"ZH_0003_0.exe"));
 }

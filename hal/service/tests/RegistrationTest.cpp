@@ -4,18 +4,10 @@
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RegistryRead.h"
 #include "testing/stack/DriverKeySeed.h"
 
 namespace {
-
-bool KeyExists(HKEY root, const std::u16string& path) {
-    HKEY hKey = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(hKey);
-    return true;
-}
 
 std::u16string ReadText(HKEY root, const std::u16string& path, const WCHAR* name) {
     WCHAR buffer[512] = {};
@@ -48,9 +40,9 @@ TEST_F(RegistrationTest, RegisterWritesOnlyThisInstancesClassAndTheDriverKeyValu
     ASSERT_TRUE(m_module.ParseCommandLine(u"/RegServer", &hr));
     ASSERT_EQ(hr, S_OK);
     const std::u16string clsid = m_module.Identity().strCLSID;
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_3"));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_3.1"));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_2"));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_3"));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_3.1"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_2"));
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"CLSID\\" + clsid + u"\\LocalServer32", u""),
               u"\"C:\\Program Files\\Morvaleen\\ZH_0003_3.exe\"");
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"CLSID\\" + clsid, u"AppID"), m_module.Identity().strAppId);
@@ -73,11 +65,11 @@ TEST_F(RegistrationTest, UnregisterRemovesTheClassAndAppIdButKeepsTheDriverKeyVa
     ASSERT_TRUE(m_module.ParseCommandLine(u"-UNREGSERVER", &hr));
     ASSERT_EQ(hr, S_OK);
     EXPECT_FALSE(m_module.IsInstalled());
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + m_module.Identity().strCLSID));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_3"));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\" + appId));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"AppID\\ZH_0003_3.EXE"));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"AppID"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"CLSID\\" + m_module.Identity().strCLSID));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"KRNHALQL8872Service.KRNHALQL8872_3"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\" + appId));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID\\ZH_0003_3.EXE"));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"AppID"));
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, testing_support::DriverKeyPath(u"0003"), u"HAL_CLSID"),
               u"{6B2E75FF-C5FB-4AA7-888D-44B7D5963268}");
 }

@@ -9,22 +9,19 @@
 #include "hal/service/tests/DeviceInterfaceRecord.h"
 #include "platform/devices/devices.h"
 #include "platform/kernel32/console_control.h"
+#include "testing/platform/EventState.h"
 #include "testing/platform/FreshPrefix.h"
 #include "testing/stack/DriverKeySeed.h"
 
 namespace {
 
 using service_events::InterfaceRecord;
+using service_events::kDevicePath;
 using service_events::kImagingClass;
+using service_events::kInstanceId;
+using service_events::kOtherClass;
 
-constexpr GUID kOtherClass = {0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}};
-constexpr char16_t kInstanceId[] = u"USB\\VID_F2C4&PID_01B3\\5&1";
-constexpr char16_t kDevicePath[] = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 constexpr char16_t kPowerEventName[] = u"Global\\KRN_VID_F2C4_PID_01B3#5_1_ON";
-
-bool IsSet(HANDLE hEvent) {
-    return WaitForSingleObject(hEvent, 0) == WAIT_OBJECT_0;
-}
 
 class ServiceControlTest : public ::testing::Test {
 protected:
@@ -76,18 +73,18 @@ TEST_F(ServiceControlTest, OnlyThisDevicesEventsChangeThePowerEvent) {
         c = static_cast<char16_t>(std::towupper(c));
     }
     EXPECT_EQ(DeviceEvent(DBT_DEVICEARRIVAL, kImagingClass, upper), NO_ERROR);
-    EXPECT_TRUE(IsSet(hOpened));
+    EXPECT_TRUE(testing_support::IsSet(hOpened));
     // Another scanner, another class, or a type that is no arrival or removal: nothing changes.
     DeviceEvent(DBT_DEVICEREMOVECOMPLETE, kImagingClass,
                 u"\\\\?\\usb#vid_f2c4&pid_01b3#5&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
     DeviceEvent(DBT_DEVICEREMOVECOMPLETE, kOtherClass, kDevicePath);
     DeviceEvent(DBT_DEVICEREMOVEPENDING, kImagingClass, kDevicePath);
-    EXPECT_TRUE(IsSet(hOpened));
+    EXPECT_TRUE(testing_support::IsSet(hOpened));
     DeviceEvent(DBT_DEVICEQUERYREMOVEFAILED, kImagingClass, kDevicePath);
-    EXPECT_FALSE(IsSet(hOpened));
+    EXPECT_FALSE(testing_support::IsSet(hOpened));
     DeviceEvent(DBT_DEVICEARRIVAL, kImagingClass, kDevicePath);
     DeviceEvent(DBT_DEVICEREMOVECOMPLETE, kImagingClass, kDevicePath);
-    EXPECT_FALSE(IsSet(hOpened));
+    EXPECT_FALSE(testing_support::IsSet(hOpened));
     CloseHandle(hOpened);
 }
 

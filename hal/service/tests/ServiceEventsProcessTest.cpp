@@ -15,6 +15,7 @@
 #include "platform/advapi32/service_events.h"
 #include "platform/core/host_environment.h"
 #include "sim/program/ScannerPowerEvent.h"
+#include "testing/platform/EventState.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/platform/TestFiles.h"
 
@@ -44,10 +45,6 @@ template <typename Condition> bool WaitUntil(Condition condition) {
     return platform_tests::WaitUntil(condition, kReactionLimit);
 }
 
-bool IsSet(HANDLE hEvent) {
-    return WaitForSingleObject(hEvent, 0) == WAIT_OBJECT_0;
-}
-
 // Whether the service wrote the text as an entry of its own to the event log.
 bool ServiceLogged(const std::string& text) {
     std::ifstream file(platform::EventLogFile());
@@ -63,20 +60,20 @@ TEST_F(ServiceEventsProcessTest, UnpluggingAndRepluggingResetsAndSetsThePowerEve
     ASSERT_NE(pHAL, nullptr);
     HANDLE hPower = OpenEventW(SYNCHRONIZE, FALSE, scannersim::ScannerPowerEventName(m_devicePath).c_str());
     ASSERT_NE(hPower, nullptr) << GetLastError();
-    EXPECT_TRUE(IsSet(hPower));
+    EXPECT_TRUE(testing_support::IsSet(hPower));
     const std::u16string stale = u"C:\\Program Files\\Morvaleen\\QL8872\\ZH_0009_4.exe";
     test_files::Write(stale, "stale copy");
 
     m_simulator->CloseInput();
     EXPECT_EQ(m_simulator->Wait(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return !IsSet(hPower); }));
+    EXPECT_TRUE(WaitUntil([&] { return !testing_support::IsSet(hPower); }));
     // The driver refuses to open while the event is reset; a removal starts no housekeeping.
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, E_FAIL);
     EXPECT_TRUE(test_files::Exists(stale));
 
     m_simulator = PlugScanner(m_instance, false);
     ASSERT_TRUE(m_simulator->ReadyLine().has_value());
-    EXPECT_TRUE(WaitUntil([&] { return IsSet(hPower); }));
+    EXPECT_TRUE(WaitUntil([&] { return testing_support::IsSet(hPower); }));
     EXPECT_TRUE(WaitUntil([&] { return !test_files::Exists(stale); }));
     EXPECT_TRUE(test_files::Exists(test_halsvc::CopyPath(m_installation)));
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);

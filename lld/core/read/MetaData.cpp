@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr BYTE kCompositionGray = 2;
-constexpr BYTE kCompositionColor = 5;
-
 const WCHAR* const kSlotPaths[kMetadataSlotCount] = {
     u"/Result/Address/Page",
     u"/Result/Address/Image",
@@ -251,9 +248,9 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
         return MetadataFailed(u"the image source was not found");
     }
     const WCHAR* pszType = u"[@Type='Mono']";
-    if (descriptor.byImgComposition == kCompositionColor) {
+    if (descriptor.byImgComposition == kCompositionColour) {
         pszType = u"[@Type='Color']";
-    } else if (descriptor.byImgComposition == kCompositionGray) {
+    } else if (descriptor.byImgComposition == kCompositionGrayscale) {
         pszType = u"[@Type='Gray']";
     }
     if (!settings.SelectNode((std::u16string(u".//Item[@Name=\"Stream\"]") + pszType).c_str())) {

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr DWORD kFeedStatusTimeout = 30000;
-constexpr DWORD kWaitForData = 100000;
 constexpr BYTE kNoSizeDetection = 0x20;
 constexpr BYTE kSheetDetectionBits = 0x0E;
 constexpr BYTE kFeedCheckBit = 0x10;
@@ -93,5 +92,5 @@ LLDError CKRNEngineLLD::WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra) {
         return LLD_SUCCESS;
     }
     BYTE bySide = 0;
-    return WaitForDataBuffer(kWaitForData, pdwFilled, &bySide, pbExtra);
+    return WaitForDataBuffer(kDataBufferTimeout, pdwFilled, &bySide, pbExtra);
 }

@@ -11,10 +11,6 @@ namespace {
 constexpr BYTE kRequestSides = 2;
 constexpr BYTE kRequestMonoMode = 3;
 constexpr BYTE kRequestStream = 5;
-constexpr BYTE kCompositionLineArt = 0;
-constexpr BYTE kCompositionHalftone = 1;
-constexpr BYTE kCompositionGray = 2;
-constexpr BYTE kCompositionColor = 5;
 constexpr WORD kHalftonePattern = 2;
 constexpr WORD kErrorDiffusionPattern = 4;
 
@@ -52,9 +48,9 @@ bool MarkEach(SettingsStore& store, const WCHAR* pszXPath, const WCHAR* pszAttri
 bool InMonoMode(const WindowDescriptor& frontMain, BYTE byMode) {
     switch (byMode) {
     case 0:
-        return frontMain.byImgComposition == kCompositionLineArt && frontMain.byAutoThresholdMode == 0;
+        return frontMain.byImgComposition == kCompositionBlackWhite && frontMain.byAutoThresholdMode == 0;
     case 3:
-        return frontMain.byImgComposition == kCompositionLineArt && frontMain.byAutoThresholdMode != 0;
+        return frontMain.byImgComposition == kCompositionBlackWhite && frontMain.byAutoThresholdMode != 0;
     case 1:
         return frontMain.byImgComposition == kCompositionHalftone &&
                frontMain.wHalfTonePattern == kHalftonePattern;
@@ -118,7 +114,7 @@ void CKRNEngineLLD::UpdateSettingsAfterPage() {
                  u"IsCurrent", [&](SettingsStore& node) { return NodeText(node) == strMode; });
         bChanged = true;
     } else if (byType == kRequestStream && (byArgument == 1 || byArgument == 2)) {
-        const BYTE byWanted = byArgument == 1 ? kCompositionGray : kCompositionColor;
+        const BYTE byWanted = byArgument == 1 ? kCompositionGrayscale : kCompositionColour;
         const WCHAR* pszType = byArgument == 1 ? u"Gray" : u"Color";
         if (frontMain.byImgComposition != byWanted) {
             MarkEach(store, u"//Item[@Name=\"Stream\"]", u"IsSet",

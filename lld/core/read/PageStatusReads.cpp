@@ -4,12 +4,6 @@
 // are not used).
 #include "lld/core/scanner/EngineLLD.h"
 
-namespace {
-
-constexpr BYTE kBlankDiscardedBit = 0x80;
-
-} // namespace
-
 bool CKRNEngineLLD::ReadStatusOf(BYTE byWindow, PageStatus* pStatus) {
     *pStatus = PageStatus{};
     return m_EngineScanner.ReadPageStatus(pStatus, (byWindow & WINDOW_ID_BACK_FLAG) != 0,
@@ -30,7 +24,7 @@ void CKRNEngineLLD::ReadSecondWindowStatus(int iSide) {
 void CKRNEngineLLD::ReadMainWindowStatus(int iSide, bool bSecondWindowInUse) {
     PageStatus status{};
     ReadStatusOf(iSide == kBackSide ? WINDOW_ID_BACK : WINDOW_ID_FRONT, &status);
-    if ((status.byPageFlags & kBlankDiscardedBit) != 0) {
+    if ((status.byPageFlags & PAGE_STATUS_NO_IMAGE) != 0) {
         m_Job.abSideDone[iSide] = true;
     }
     if (bSecondWindowInUse) {

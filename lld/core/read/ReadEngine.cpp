@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr DWORD kWaitForData = 100000;
 constexpr DWORD kFilledUnknown = 0xFFFFFF;
 
 unsigned Bits(const void* pValue) {
@@ -68,7 +67,7 @@ bool CKRNEngineLLD::RestartScan(DWORD* pdwBoundary, LLDError* plResult) {
         }
         return false;
     }
-    const LLDError lWait = WaitForDataBuffer(kWaitForData, &dwFilled, nullptr, nullptr);
+    const LLDError lWait = WaitForDataBuffer(kDataBufferTimeout, &dwFilled, nullptr, nullptr);
     if (lWait != LLD_SUCCESS) {
         *plResult = EndJob(pdwBoundary, lWait);
         return true;

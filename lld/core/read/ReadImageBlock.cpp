@@ -12,11 +12,9 @@
 
 namespace {
 
-constexpr DWORD kWaitForData = 100000;
 constexpr DWORD kMaxIdlePasses = 100;
 constexpr DWORD kRestartPause = 500;
 constexpr DWORD kPageLimitTimeout = 60000;
-constexpr BYTE kBlankDiscardedBit = 0x80;
 
 BYTE WindowOf(int iSide, bool bSecondWindow) {
     return static_cast<BYTE>((iSide == kBackSide ? WINDOW_ID_BACK_FLAG : 0) |
@@ -93,7 +91,7 @@ LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
     }
     DWORD dwFilled = 0;
     BYTE byExtra = 0;
-    LLDError lWait = WaitForDataBuffer(kWaitForData, &dwFilled, nullptr, &byExtra);
+    LLDError lWait = WaitForDataBuffer(kDataBufferTimeout, &dwFilled, nullptr, &byExtra);
     if (lWait != LLD_SUCCESS || dwFilled == 0) {
         *pStep = BlockStep::Return;
         return BufferWaitFailed(pdwBoundary, lWait, true);
@@ -121,7 +119,7 @@ LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
         }
         *pStep = BlockStep::Return;
     }
-    lWait = WaitForDataBuffer(kWaitForData, &dwFilled, nullptr, &byExtra);
+    lWait = WaitForDataBuffer(kDataBufferTimeout, &dwFilled, nullptr, &byExtra);
     if (lWait != LLD_SUCCESS || dwFilled == 0) {
         return BufferWaitFailed(pdwBoundary, lWait, false);
     }
@@ -149,7 +147,7 @@ LLDError CKRNEngineLLD::BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, boo
     const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
     if (m_Job.dwPageNumber == 1 && frontMain.byBlankPageMode != 0) {
         PageStatus status{};
-        if (ReadStatusOf(WINDOW_ID_FRONT, &status) && (status.byPageFlags & kBlankDiscardedBit) != 0) {
+        if (ReadStatusOf(WINDOW_ID_FRONT, &status) && (status.byPageFlags & PAGE_STATUS_NO_IMAGE) != 0) {
             return EndJob(pdwBoundary, LLD_NO_PAPER_AFTER_SHEET);
         }
     }
@@ -334,7 +332,7 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
         PageStatus status{};
         const int iOther = 1 - iSide;
         if (ReadStatusOf(WindowOf(iOther, false), &status) && iSide == kFrontSide &&
-            (status.byPageFlags & kBlankDiscardedBit) != 0) {
+            (status.byPageFlags & PAGE_STATUS_NO_IMAGE) != 0) {
             m_Job.abSideDone[kBackSide] = true;
         }
     }

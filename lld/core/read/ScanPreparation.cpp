@@ -23,7 +23,6 @@ constexpr BYTE kContinuousPages = 1;
 constexpr WORD kManualFeedWaitForever = 0xFFFF;
 constexpr std::size_t kGammaEntries = 256;
 constexpr BYTE kCompositionLineArt = 0;
-constexpr BYTE kCompositionColor = 5;
 
 // Per side, the three tables that go to the device.
 struct SideTables {
@@ -98,7 +97,7 @@ LLDError CKRNEngineLLD::WaitScannerReady(DWORD dwTimeout) {
 LLDError CKRNEngineLLD::PrepareBackground(const WindowDescriptor& frontMain) {
     const DWORD dwPixels = m_Settings.m_dwMaxScanWidth * frontMain.wXRes / 8000 * 8;
     DWORD dwBytes = dwPixels;
-    if (frontMain.byImgComposition == kCompositionColor) {
+    if (frontMain.byImgComposition == kCompositionColour) {
         dwBytes = dwPixels * 3;
     } else if (frontMain.byImgComposition == kCompositionLineArt) {
         dwBytes = (dwPixels + 7) / 8;

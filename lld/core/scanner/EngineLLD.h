@@ -126,6 +126,8 @@ protected:
     // pbySide (may be null): the side whose data waits, 00h or 80h; pbExtra (may be null): 1 for
     // a stop after a double feed or folded corner.
     LLDError WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYTE* pbySide, BYTE* pbExtra);
+    // How long a read waits for the scanner to fill its data buffer.
+    static constexpr DWORD kDataBufferTimeout = 100000;
     LLDError CheckPageEnd();
     LLDError WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra);
     // The control sheet of the finished page applied to the settings (PageSettingsUpdate.cpp).

@@ -71,6 +71,12 @@ struct WindowDescriptor {
     DWORD dwLongDocumentLength;
 };
 static_assert(sizeof(WindowDescriptor) == 84);
+
+// byImgComposition
+constexpr BYTE kCompositionBlackWhite = 0;
+constexpr BYTE kCompositionHalftone = 1;
+constexpr BYTE kCompositionGrayscale = 2;
+constexpr BYTE kCompositionColour = 5;
 static_assert(offsetof(WindowDescriptor, wHalfTonePattern) == 27);
 static_assert(offsetof(WindowDescriptor, wBitOrdering) == 30);
 static_assert(offsetof(WindowDescriptor, dwDocumentWidth) == 48);

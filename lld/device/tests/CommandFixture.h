@@ -9,8 +9,11 @@
 
 namespace lld_device_tests {
 
-inline const std::u16string kEngineFeature = u"Engine Device";
-inline const std::u16string kEngineDataFeature = u"Engine Device.Data";
+// A record's bytes as they stand in memory.
+inline Bytes AsBytes(const void* record, std::size_t size) {
+    const BYTE* p = static_cast<const BYTE*>(record);
+    return Bytes(p, p + size);
+}
 
 inline std::u16string ScannerPathOf(DWORD productId) {
     return u"\\\\?\\usb#vid_f2c4&pid_" + CLogInterface::Format(u"%04x", productId) +

@@ -7,8 +7,8 @@
 namespace lld_device_tests {
 namespace {
 
-const std::u16string kFeature = u"Device Driver";
-const std::u16string kDataFeature = u"Device Driver.Data";
+const std::u16string kDeviceFeature = u"Device Driver";
+const std::u16string kDeviceDataFeature = u"Device Driver.Data";
 
 class DeviceTest : public LinkTest {
 protected:
@@ -35,7 +35,7 @@ TEST_F(DeviceTest, OpenAndCloseReachThePlatformOnlyWhenNeeded) {
     EXPECT_EQ(link->Trace(), (Trace{"open", "close"}));
 
     const std::u16string handleText = CLogInterface::Format(u"0x%X", static_cast<DWORD>(UINT_PTR(handle)));
-    EXPECT_EQ(Lines(kFeature),
+    EXPECT_EQ(Lines(kDeviceFeature),
               (std::vector<std::u16string>{u"Device Open Entered", u"Device Open Exit Handle " + handleText,
                                            u"Device Open Entered", u"Device Open Exit Handle " + handleText,
                                            u"Close Device called", u"Closing Device Handle " + handleText,
@@ -49,7 +49,7 @@ TEST_F(DeviceTest, FailedOpenKeepsThePlatformError) {
     EXPECT_EQ(device.GetLastDeviceError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(device.GetHandle(), INVALID_HANDLE_VALUE);
     EXPECT_TRUE(
-        Logged(kFeature, u"Device Open failed.\nDevice " + missing + u".\nGetLastError = 0x00000002"));
+        Logged(kDeviceFeature, u"Device Open failed.\nDevice " + missing + u".\nGetLastError = 0x00000002"));
 }
 
 TEST_F(DeviceTest, NewPathReopensAnOpenDeviceOnly) {
@@ -66,9 +66,9 @@ TEST_F(DeviceTest, NewPathReopensAnOpenDeviceOnly) {
     EXPECT_EQ(device.GetUniqueName(), kSecondScannerPath);
     EXPECT_EQ(link->Trace(), (Trace{"open", "close"}));
     EXPECT_EQ(second->Trace(), (Trace{"open"}));
-    EXPECT_EQ(Lines(kDataFeature).front(), u"SetUniqueName called with " + kSecondScannerPath);
-    EXPECT_TRUE(Logged(kFeature, u"UniqueNameChanged Entered, closing and re-opening device"));
-    EXPECT_TRUE(Logged(kFeature, u"UniqueNameChanged Exit"));
+    EXPECT_EQ(Lines(kDeviceDataFeature).front(), u"SetUniqueName called with " + kSecondScannerPath);
+    EXPECT_TRUE(Logged(kDeviceFeature, u"UniqueNameChanged Entered, closing and re-opening device"));
+    EXPECT_TRUE(Logged(kDeviceFeature, u"UniqueNameChanged Exit"));
 
     device.Close();
     device.SetUniqueName(kScannerPath);
@@ -155,12 +155,12 @@ TEST_F(DeviceTest, TransferLinesNameTheOperationAndItsOutcome) {
     log.Log().Clear();
     BYTE buffer[8] = {};
     device.Read(buffer, sizeof(buffer), false);
-    EXPECT_EQ(Lines(kFeature),
+    EXPECT_EQ(Lines(kDeviceFeature),
               (std::vector<std::u16string>{
                   u"Device Read Entered.", u"WaitOverlappedResult Entered.", u"WaitObject result 0x00000102",
                   u"WaitOverlappedResult Exit [FALSE]", u"Device Read failed, GetLastError = 0x00000102",
                   u"Device Read Exit. Bytes Read 0"}));
-    const auto data = Lines(kDataFeature);
+    const auto data = Lines(kDeviceDataFeature);
     ASSERT_EQ(data.size(), 2u);
     EXPECT_TRUE(data[0].starts_with(u"Device Read Params: Bufffer = 0x")) << platform::Utf16ToUtf8(data[0]);
     EXPECT_TRUE(
@@ -211,9 +211,9 @@ TEST_F(DeviceTest, FailedRecoveryLeavesTheDeviceClosed) {
     EXPECT_EQ(device.Write(data, sizeof(data), true), 0u);
     EXPECT_EQ(device.GetHandle(), INVALID_HANDLE_VALUE);
     EXPECT_EQ(link->Trace(), (Trace{"open", "out 8", "close", "open"}));
-    EXPECT_TRUE(Logged(kFeature, u"Attempting recovery from possible device disconnection"));
-    EXPECT_TRUE(Logged(kFeature, u"Failed to recover from device disconnection"));
-    EXPECT_TRUE(Logged(kFeature, u"IoErrorOccurred Exit [FALSE]"));
+    EXPECT_TRUE(Logged(kDeviceFeature, u"Attempting recovery from possible device disconnection"));
+    EXPECT_TRUE(Logged(kDeviceFeature, u"Failed to recover from device disconnection"));
+    EXPECT_TRUE(Logged(kDeviceFeature, u"IoErrorOccurred Exit [FALSE]"));
 
     // Every later transfer fails on the closed device, without a repair.
     link->ClearRecord();
@@ -236,9 +236,9 @@ TEST_F(DeviceTest, DeviceControlReportsItsDirectionByTheOutputBuffer) {
         EXPECT_FALSE(device.DeviceIoControl(IOCTL_RESET_PIPE, &pipe, 4, c.withOutput ? &output : nullptr, 4,
                                             nullptr, true));
         EXPECT_TRUE(
-            Logged(kDataFeature,
+            Logged(kDeviceDataFeature,
                    std::u16string(u"Params: Error = 0x0000001F, Retry = 0, Direction = ") + c.direction));
-        EXPECT_TRUE(Logged(kFeature, u"DeviceIoControl Exit. Bytes Returned 0"));
+        EXPECT_TRUE(Logged(kDeviceFeature, u"DeviceIoControl Exit. Bytes Returned 0"));
     }
 }
 

@@ -8,6 +8,10 @@
 
 namespace lld_device_tests {
 
+// The log features of the engine device.
+inline const std::u16string kEngineFeature = u"Engine Device";
+inline const std::u16string kEngineDataFeature = u"Engine Device.Data";
+
 inline Bytes StatusBytes(BYTE status) {
     Bytes block(16, 0);
     block[15] = status;

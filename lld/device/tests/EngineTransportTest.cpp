@@ -12,9 +12,6 @@
 namespace lld_device_tests {
 namespace {
 
-const std::u16string kFeature = u"Engine Device";
-const std::u16string kDataFeature = u"Engine Device.Data";
-
 const Bytes kTestUnitReadyBlock = {0x00, 0x00, 0x00, 0x18, 0x00, 0x01, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00,
                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
@@ -32,8 +29,8 @@ TEST_F(EngineTest, TestUnitReadyIsACommandBlockAndAStatusBlock) {
     EXPECT_EQ(link->Trace(), (Trace{"out 24", "in 16"}));
     EXPECT_EQ(link->Written(), std::vector<Bytes>{kTestUnitReadyBlock});
     EXPECT_EQ(engine.GetStatusByte(), 0x00);
-    EXPECT_TRUE(Logged(kFeature, u"Status Byte: 00"));
-    EXPECT_TRUE(Logged(kFeature, u"DoSCSICommand Exit. [TRUE]"));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Status Byte: 00"));
+    EXPECT_TRUE(Logged(kEngineFeature, u"DoSCSICommand Exit. [TRUE]"));
 }
 
 TEST_F(EngineTest, WriteSendsTheDataBehindItsHeader) {
@@ -44,7 +41,7 @@ TEST_F(EngineTest, WriteSendsTheDataBehindItsHeader) {
     EXPECT_EQ(link->Trace(), (Trace{"out 24", "out 16", "in 16"}));
     EXPECT_EQ(link->Written()[1], (Bytes{0x00, 0x00, 0x00, 0x10, 0x00, 0x02, 0xB0, 0x00, 0x00, 0x00, 0x00,
                                          0x00, 0xDE, 0xAD, 0xBE, 0xEF}));
-    EXPECT_TRUE(Logged(kFeature, u"Actual bytes transferred = 16"));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Actual bytes transferred = 16"));
 }
 
 // An incoming data phase: the device's transfers, what the command reads, and what the caller gets.
@@ -108,7 +105,7 @@ TEST_F(EngineTest, BusyIsRetriedUntilTheDeviceAnswers) {
     EXPECT_TRUE(TestUnitReady());
     EXPECT_GE(GetTickCount64() - start, 20u);
     EXPECT_EQ(link->Written(), std::vector<Bytes>(3, kTestUnitReadyBlock));
-    const auto lines = Lines(kFeature);
+    const auto lines = Lines(kEngineFeature);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), u"Scanner busy - trying again..."), 2);
 }
 
@@ -126,7 +123,7 @@ TEST_F(EngineTest, BusyWithoutEndFailsAfterMinutes) {
     EXPECT_EQ(LastError(), LLD_CANNOT_CONNECT);
     EXPECT_EQ(engine.GetLastError(), u"Cannot connect to the scanner.");
     EXPECT_EQ(engine.GetStatusByte(), SCSI_STATUS_CHECK_CONDITION);
-    EXPECT_TRUE(Logged(kFeature, u"Calling GetLastError(): Cannot connect to the scanner."));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Calling GetLastError(): Cannot connect to the scanner."));
 }
 
 TEST_F(EngineTest, CheckConditionFetchesTheSenseAndAnswersTheCallersRequestFromIt) {
@@ -137,8 +134,8 @@ TEST_F(EngineTest, CheckConditionFetchesTheSenseAndAnswersTheCallersRequestFromI
     EXPECT_EQ(engine.GetStatusByte(), SCSI_STATUS_CHECK_CONDITION);
     EXPECT_EQ(GetSenseInfo(engine.GetLastSense()), 0x01020304u);
     EXPECT_EQ(LastError(), 7);
-    EXPECT_TRUE(Logged(kFeature, u"Received a check condition status byte."));
-    EXPECT_TRUE(Logged(kFeature, u"Calling GetLastError(): MEDIUM NOT PRESENT"));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Received a check condition status byte."));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Calling GetLastError(): MEDIUM NOT PRESENT"));
 
     link->ClearRecord();
     SenseData sense{};
@@ -196,8 +193,8 @@ TEST_F(EngineTest, SenseThatCannotBeFetchedReadsAsAnUnreachableScanner) {
     EXPECT_FALSE(TestUnitReady());
     EXPECT_EQ(LastError(), LLD_CANNOT_CONNECT);
     EXPECT_EQ(engine.GetStatusByte(), SCSI_STATUS_CHECK_CONDITION);
-    EXPECT_TRUE(Logged(kFeature, u"Detected Read Status Phase failure"));
-    EXPECT_TRUE(Logged(kFeature, u"Detected Read Data Phase failure"));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Detected Read Status Phase failure"));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Detected Read Data Phase failure"));
 }
 
 TEST_F(EngineTest, FailedPhaseCancelsAndResetsThePipes) {
@@ -253,7 +250,7 @@ TEST_F(EngineTest, FailedPhaseCancelsAndResetsThePipes) {
                                           c.direction, false))
             << c.name;
         EXPECT_EQ(link->Trace(), c.expectedTrace) << c.name;
-        EXPECT_TRUE(Logged(kFeature, c.expectedLine)) << c.name;
+        EXPECT_TRUE(Logged(kEngineFeature, c.expectedLine)) << c.name;
         // Pass-through fetches no sense; the failure still never reads as success.
         EXPECT_EQ(LastError(), LLD_CANNOT_CONNECT) << c.name;
     }
@@ -312,7 +309,8 @@ TEST_F(EngineTest, ReadWithoutABufferIsSentWithoutData) {
     const BYTE cdb[6] = {0x12, 0, 0, 0, 6, 0};
     EXPECT_TRUE(engine.DoSCSICommand(cdb, 6, nullptr, 6, SCSI_DIRECTION_READ, true));
     EXPECT_EQ(link->Trace(), (Trace{"out 24", "in 16"}));
-    EXPECT_TRUE(Logged(kFeature, u"Detected no data condition and incorrect direction flag, correcting"));
+    EXPECT_TRUE(
+        Logged(kEngineFeature, u"Detected no data condition and incorrect direction flag, correcting"));
 }
 
 TEST_F(EngineTest, UnboundLayerReachesNoDevice) {
@@ -331,7 +329,7 @@ TEST_F(EngineTest, DumpsShowTheCommandAndTheDataRead) {
     BYTE data[2] = {0xAA, 0xBB};
     link->QueueIn(StatusBytes(0x00));
     EXPECT_TRUE(engine.DoSCSICommand(cdb, 6, data, 2, SCSI_DIRECTION_WRITE, true));
-    EXPECT_EQ(Lines(kDataFeature),
+    EXPECT_EQ(Lines(kEngineDataFeature),
               (std::vector<std::u16string>{
                   u"Before Sending Command:\n(Read Data)\nCmd [6]: 0x12,0x00,0x00,0x00,0x06,0x00\n",
                   u"After Sending Command:\n(Read Data)\nCmd [6]: 0x12,0x00,0x00,0x00,0x06,0x00\n"
@@ -415,7 +413,7 @@ TEST_F(EngineTest, SetDeviceAcceptsCompatibleUsbDevicesOnly) {
     EXPECT_TRUE(engine.SetDevice(&plain));
     EXPECT_EQ(engine.GetDevice(), &device);
     EXPECT_FALSE(engine.IsCompatibleDevice(nullptr));
-    EXPECT_TRUE(Logged(kFeature, u"Attempt to set an incompatible device object failed."));
+    EXPECT_TRUE(Logged(kEngineFeature, u"Attempt to set an incompatible device object failed."));
 }
 
 TEST_F(EngineTest, SetTimeoutReachesTheBoundDevice) {

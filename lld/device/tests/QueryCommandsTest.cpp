@@ -14,11 +14,6 @@ Bytes Numbered(std::size_t count, BYTE first = 1) {
     return bytes;
 }
 
-Bytes AsBytes(const void* record, std::size_t size) {
-    const BYTE* p = static_cast<const BYTE*>(record);
-    return Bytes(p, p + size);
-}
-
 // One query: the product, the call, the device's answer, the CDB and read room it must use.
 struct QueryCase {
     const char* name;

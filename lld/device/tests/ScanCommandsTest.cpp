@@ -7,11 +7,6 @@
 namespace lld_device_tests {
 namespace {
 
-Bytes AsBytes(const void* record, std::size_t size) {
-    const BYTE* p = static_cast<const BYTE*>(record);
-    return Bytes(p, p + size);
-}
-
 class ScanCommandTest : public CommandTest {
 protected:
     // Sets the process-wide SupportInfo through the command, as the driver does.

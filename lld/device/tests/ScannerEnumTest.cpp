@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::u16string kFeature = u"Scanner Enumerator";
+const std::u16string kEnumeratorFeature = u"Scanner Enumerator";
 
 // An attached device of the imaging class with the USB ids and instance given.
 platform::DeviceRecord ImagingDevice(const std::u16string& ids, const std::u16string& instance) {
@@ -25,7 +25,7 @@ platform::DeviceRecord ImagingDevice(const std::u16string& ids, const std::u16st
 
 class ScannerEnumTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing_support::SetFeatureLevels(log.Log(), kFeature, 7, 7); }
+    void SetUp() override { testing_support::SetFeatureLevels(log.Log(), kEnumeratorFeature, 7, 7); }
     void TearDown() override {
         for (const std::u16string& instance : plugged) {
             platform::UnplugDevice(instance);

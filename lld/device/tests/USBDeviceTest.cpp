@@ -7,8 +7,8 @@
 namespace lld_device_tests {
 namespace {
 
-const std::u16string kFeature = u"USB Device";
-const std::u16string kDataFeature = u"USB Device.Data";
+const std::u16string kUsbFeature = u"USB Device";
+const std::u16string kUsbDataFeature = u"USB Device.Data";
 
 class USBDeviceTest : public LinkTest {
 protected:
@@ -27,7 +27,7 @@ protected:
 TEST_F(USBDeviceTest, IdsFollowThePath) {
     EXPECT_EQ(device.GetVendorId(), 0xF2C4u);
     EXPECT_EQ(device.GetProductId(), 0x01B3u);
-    EXPECT_TRUE(Logged(kFeature, u"Detected VID = 0xF2C4, PID = 0x01B3"));
+    EXPECT_TRUE(Logged(kUsbFeature, u"Detected VID = 0xF2C4, PID = 0x01B3"));
 
     const struct {
         std::u16string path;
@@ -53,8 +53,8 @@ TEST_F(USBDeviceTest, PipeRequestsCarryThePipeType) {
     link->FailNext(Target::Control, ERROR_GEN_FAILURE);
     EXPECT_FALSE(device.ResetPipe(WRITE_DATA_PIPE)); // no retries, so no repair either
     EXPECT_EQ(link->Trace(), (Trace{"open", "reset 1", "cancel 2", "reset 2"}));
-    EXPECT_TRUE(Logged(kFeature, u"Executing Reset on Pipe 1"));
-    EXPECT_TRUE(Logged(kFeature, u"Executing Cancel IO on Pipe 2"));
+    EXPECT_TRUE(Logged(kUsbFeature, u"Executing Reset on Pipe 1"));
+    EXPECT_TRUE(Logged(kUsbFeature, u"Executing Cancel IO on Pipe 2"));
 }
 
 TEST_F(USBDeviceTest, GeneralFailureResetsThePipeOfItsDirection) {
@@ -115,7 +115,7 @@ TEST_F(USBDeviceTest, GeneralFailureResetsThePipeOfItsDirection) {
         EXPECT_EQ(c.transfer(), c.expected) << c.name;
         EXPECT_EQ(link->Trace(), c.expectedTrace) << c.name;
     }
-    EXPECT_TRUE(Logged(kFeature, u"Try something here"));
+    EXPECT_TRUE(Logged(kUsbFeature, u"Try something here"));
 }
 
 TEST_F(USBDeviceTest, PlainOpenSendsNoPipeRequest) {
@@ -132,7 +132,7 @@ TEST_F(USBDeviceTest, FlushingOpenOfAQuietDevice) {
     EXPECT_EQ(link->Trace(),
               (Trace{"open", "reset 2", "reset 1", "in 1024", "abort in", "reset 2", "reset 1"}));
     EXPECT_EQ(device.GetTimeout(), DEVICE_DEFAULT_TIMEOUT_MS);
-    const auto data = Lines(kDataFeature);
+    const auto data = Lines(kUsbDataFeature);
     EXPECT_EQ(std::count(data.begin(), data.end(), u"Timeout set to 100 ms"), 1);
     EXPECT_EQ(data.back(), u"Timeout set to 10000 ms");
 }
@@ -166,7 +166,7 @@ TEST_F(USBDeviceTest, FlushThatNeverDrainsEndsWithTheDeviceClosed) {
     EXPECT_GE(GetTickCount64() - start, 30000u);
     EXPECT_EQ(device.GetHandle(), INVALID_HANDLE_VALUE);
     EXPECT_LT(link->ReadCount(), 0x100000u);
-    EXPECT_TRUE(Logged(kFeature, u"Flushing open failed because the device kept sending"));
+    EXPECT_TRUE(Logged(kUsbFeature, u"Flushing open failed because the device kept sending"));
     const Trace trace = link->Trace();
     EXPECT_EQ(Trace(trace.end() - 3, trace.end()), (Trace{"reset 2", "reset 1", "close"}));
     EXPECT_EQ(device.GetTimeout(), DEVICE_DEFAULT_TIMEOUT_MS);

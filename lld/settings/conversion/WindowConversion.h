@@ -59,11 +59,6 @@ constexpr BYTE kGammaDefault = 0x80;
 constexpr BYTE kSrgbCorrection = 0x01;
 } // namespace window_bits
 
-constexpr BYTE kCompositionBlackWhite = 0;
-constexpr BYTE kCompositionHalftone = 1;
-constexpr BYTE kCompositionGrayscale = 2;
-constexpr BYTE kCompositionColour = 5;
-
 // Reads the settings below one node of the current-settings text, by the node's absolute path.
 class CSettingReader {
 public:

@@ -22,12 +22,12 @@ using platform::AdministratorKind;
 using testing_support::PinLine;
 using testing_support::WriteAdministratorPins;
 
-struct Sid {
-    Sid(BYTE count, DWORD a, DWORD b = 0) {
+struct NtSid {
+    NtSid(BYTE count, DWORD a, DWORD b = 0) {
         SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
         EXPECT_TRUE(AllocateAndInitializeSid(&nt, count, a, b, 0, 0, 0, 0, 0, 0, &sid));
     }
-    ~Sid() { FreeSid(sid); }
+    ~NtSid() { FreeSid(sid); }
     PSID sid = nullptr;
 };
 
@@ -59,7 +59,7 @@ std::vector<BYTE> QueryBytes(HANDLE token, TOKEN_INFORMATION_CLASS what) {
 long AdministratorsAttributes(HANDLE token) {
     std::vector<BYTE> bytes = QueryBytes(token, TokenGroups);
     const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(bytes.data());
-    Sid administrators(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
+    NtSid administrators(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
     for (DWORD i = 0; i < groups->GroupCount; ++i) {
         if (EqualSid(groups->Groups[i].Sid, administrators.sid)) {
             return static_cast<long>(groups->Groups[i].Attributes);
@@ -69,7 +69,7 @@ long AdministratorsAttributes(HANDLE token) {
 }
 
 bool InAdministrators(HANDLE token) {
-    Sid administrators(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
+    NtSid administrators(2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS);
     BOOL member = TRUE;
     EXPECT_TRUE(CheckTokenMembership(token, administrators.sid, &member));
     return member != FALSE;
@@ -137,7 +137,7 @@ TEST_F(TokensTest, TheUserAndTheRecordsOfAToken) {
     ASSERT_TRUE(IsValidSid(user));
     const auto* raw = static_cast<const BYTE*>(user);
     if (::geteuid() == 0) {
-        Sid system(1, SECURITY_LOCAL_SYSTEM_RID);
+        NtSid system(1, SECURITY_LOCAL_SYSTEM_RID);
         EXPECT_TRUE(EqualSid(user, system.sid)) << "root is LocalSystem";
     } else {
         DWORD rid = 0;

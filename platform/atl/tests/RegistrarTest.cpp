@@ -9,6 +9,7 @@
 #include "platform/atl/registrar.h"
 #include "platform/ole32/com_errors.h"
 #include "testing/com/ComTestSupport.h"
+#include "testing/platform/RegistryRead.h"
 #include "testing/platform/RegistrySeed.h"
 
 namespace {
@@ -78,15 +79,6 @@ std::u16string ReadText(HKEY root, const std::u16string& key, const char16_t* na
     return platform::ReadRegistryString(root, key.c_str(), name, text) == ERROR_SUCCESS ? text : u"(missing)";
 }
 
-bool KeyExists(HKEY root, const std::u16string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
-
 DWORD ReadDword(HKEY root, const std::u16string& key, const char16_t* name) {
     HKEY opened = nullptr;
     DWORD value = 0xDEAD;
@@ -142,13 +134,14 @@ TEST_F(RegistrarTest, MachineWideRegistrationIsUndoneExactly) {
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, classKey + u"\\InprocServer32", u"ThreadingModel"), u"Both");
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, classKey + u"\\InprocServer32", u"Revision"), 16u);
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, classKey + u"\\InprocServer32", u"Order"), 42u);
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, classKey + u"\\Programmable"));
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE,
-                          classKey + u"\\Implemented Categories\\{7C0F51A5-0B9E-4C57-8E3D-2A6B14F09C31}"));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_LOCAL_MACHINE, classKey + u"\\Programmable"));
+    EXPECT_TRUE(testing_support::HasKey(
+        HKEY_LOCAL_MACHINE, classKey + u"\\Implemented Categories\\{7C0F51A5-0B9E-4C57-8E3D-2A6B14F09C31}"));
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"RegTestQX1.Server\\CurVer"), u"RegTestQX1.Server.1");
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, std::u16string(u"AppID\\") + kAppId), u"regtest");
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, u"AppID\\regtest.DLL", u"AppID"), kAppId);
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::u16string(u"Software\\Classes\\CLSID\\") + kClass));
+    EXPECT_FALSE(
+        testing_support::HasKey(HKEY_CURRENT_USER, std::u16string(u"Software\\Classes\\CLSID\\") + kClass));
 
     ASSERT_EQ(UnregisterBoth(), S_OK);
     EXPECT_EQ(DumpRegistry(), before);
@@ -165,7 +158,7 @@ TEST_F(RegistrarTest, PerUserRegistrationGoesToTheUsersClassesAndIsUndoneExactly
     const std::u16string classKey = std::u16string(u"Software\\Classes\\CLSID\\") + kClass;
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, classKey + u"\\VersionIndependentProgID"), u"RegTestQX1.Server");
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, u"Software\\Classes\\AppID\\regtest.DLL", u"AppID"), kAppId);
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, classKey));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_LOCAL_MACHINE, classKey));
     // The merged view shows the user's class.
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, std::u16string(u"CLSID\\") + kClass), u"RegTestQX1 Class");
 
@@ -178,13 +171,14 @@ TEST_F(RegistrarTest, ForceRemoveReplacesAKeyAndOtherKeysKeepForeignSubkeys) {
                                 u"old");
     testing_support::SeedKey(HKEY_CLASSES_ROOT, u"RegTestQX1.Server\\Foreign");
     ASSERT_EQ(RegisterBoth(), S_OK);
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::u16string(u"CLSID\\") + kClass + u"\\Stale"));
+    EXPECT_FALSE(
+        testing_support::HasKey(HKEY_CLASSES_ROOT, std::u16string(u"CLSID\\") + kClass + u"\\Stale"));
 
     ASSERT_EQ(UnregisterBoth(), S_OK);
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::u16string(u"CLSID\\") + kClass));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"RegTestQX1.Server\\CLSID"));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"RegTestQX1.Server\\Foreign"));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\{00000000-1111-2222-3333-444444444444}"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, std::u16string(u"CLSID\\") + kClass));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"RegTestQX1.Server\\CLSID"));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"RegTestQX1.Server\\Foreign"));
+    EXPECT_TRUE(testing_support::HasKey(HKEY_CLASSES_ROOT, u"CLSID\\{00000000-1111-2222-3333-444444444444}"));
 }
 
 TEST(RegistrarVariablesTest, FirstDefinitionWinsWithoutRegardToCaseAndValuesStayWhole) {
@@ -204,11 +198,11 @@ TEST(RegistrarVariablesTest, FirstDefinitionWinsWithoutRegardToCaseAndValuesStay
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, u"RegistrarVariables"), u"it's 100% C:\\first\\it's {odd} = s.dll");
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, u"RegistrarVariables", u"Path"), u"C:\\first\\it's {odd} = s.dll");
     ASSERT_EQ(registrar.StringUnregister(kScript), S_OK);
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"RegistrarVariables"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CURRENT_USER, u"RegistrarVariables"));
 
     EXPECT_EQ(registrar.ClearReplacements(), S_OK);
     EXPECT_EQ(registrar.StringRegister(kScript), DISP_E_EXCEPTION);
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"RegistrarVariables"));
+    EXPECT_FALSE(testing_support::HasKey(HKEY_CURRENT_USER, u"RegistrarVariables"));
 }
 
 TEST(RegistrarMalformedTest, MalformedScriptsFailWithoutWriting) {

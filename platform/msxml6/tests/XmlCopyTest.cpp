@@ -7,7 +7,7 @@ namespace {
 
 using namespace xml_test;
 
-XmlDocument NewDocument() {
+XmlDocument CreatedDocument() {
     XmlDocument document;
     EXPECT_EQ(XmlDocument::Create(document), S_OK);
     return document;
@@ -33,7 +33,7 @@ TEST(XmlCopy, DeepCopyBetweenDocuments) {
 
 TEST(XmlCopy, ShallowAndDeepImport) {
     const XmlDocument source = Load(u"<s a=\"1\"><c/></s>");
-    XmlDocument target = NewDocument();
+    XmlDocument target = CreatedDocument();
     XmlNode shallow;
     XmlNode deep;
     ASSERT_EQ(target.ImportNode(Root(source), false, shallow), S_OK);
@@ -90,7 +90,7 @@ TEST(XmlCopy, InsertionsThatWouldBreakTheTreeAreRefused) {
 }
 
 TEST(XmlCopy, BuildingADocumentFromNothing) {
-    XmlDocument document = NewDocument();
+    XmlDocument document = CreatedDocument();
     XmlNode root;
     ASSERT_EQ(document.CreateElement(u"Root", u"", root), S_OK);
     ASSERT_EQ(document.AsNode().AppendChild(root), S_OK);

@@ -19,10 +19,6 @@ using com_tests::ComServerTest;
 using com_tests::ModuleEvents;
 using com_tests::ServerLocks;
 
-std::u16string ClassKey(REFCLSID clsid) {
-    return u"CLSID\\" + platform::FormatGuid(clsid);
-}
-
 using ActivationTest = ComServerTest;
 
 TEST_F(ActivationTest, CreatesTheRegisteredClassAndUnloadsItsModuleOnceUnused) {
@@ -84,7 +80,8 @@ TEST_F(ActivationTest, ServerLockKeepsTheModuleWithoutObjects) {
 
 TEST_F(ActivationTest, FindsABareModuleNameAsTheLoaderDoes) {
     ASSERT_TRUE(com_tests::InstallModule("comtestsrv.dll", u"C:\\Windows\\System32\\comtestbare.dll"));
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(CLSID_TestCounter) + u"\\InprocServer32", u"",
+    testing_support::SeedString(HKEY_CLASSES_ROOT,
+                                com_tests::ClassKey(CLSID_TestCounter) + u"\\InprocServer32", u"",
                                 u"comtestbare.dll");
     IUnknown* object = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
@@ -101,13 +98,14 @@ TEST_F(ActivationTest, AnswersWindowsErrorsForWhatCannotBeCreated) {
     constexpr CLSID kBadValue = {0x5A1E0C24, 0, 0, {0, 0, 0, 0, 0, 0, 0, 4}};
     constexpr CLSID kUnregistered = {0x5A1E0C25, 0, 0, {0, 0, 0, 0, 0, 0, 0, 5}};
     ASSERT_TRUE(com_tests::InstallModule("comnoentry.dll", u"C:\\Program Files\\Com Test\\comnoentry.dll"));
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kMissingModule) + u"\\InprocServer32", u"",
-                                u"C:\\Program Files\\Com Test\\missing.dll");
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kNoEntry) + u"\\InprocServer32", u"",
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(kMissingModule) + u"\\InprocServer32",
+                                u"", u"C:\\Program Files\\Com Test\\missing.dll");
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(kNoEntry) + u"\\InprocServer32", u"",
                                 u"C:\\Program Files\\Com Test\\comnoentry.dll");
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kNoInproc) + u"\\LocalServer32", u"",
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(kNoInproc) + u"\\LocalServer32", u"",
                                 u"C:\\Program Files\\Com Test\\server.exe");
-    testing_support::SeedDword(HKEY_CLASSES_ROOT, ClassKey(kBadValue) + u"\\InprocServer32", u"", 7);
+    testing_support::SeedDword(HKEY_CLASSES_ROOT, com_tests::ClassKey(kBadValue) + u"\\InprocServer32", u"",
+                               7);
 
     struct Case {
         const char* what;
@@ -193,7 +191,7 @@ HRESULT RecordingActivator(REFCLSID rclsid, REFIID riid, void** ppv) {
 
 TEST_F(ActivationTest, LocalServerRequestsGoToTheInstalledActivatorAndInProcessComesFirst) {
     constexpr CLSID kLocalOnly = {0x5A1E0C26, 0, 0, {0, 0, 0, 0, 0, 0, 0, 6}};
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kLocalOnly) + u"\\LocalServer32", u"",
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(kLocalOnly) + u"\\LocalServer32", u"",
                                 u"C:\\Program Files\\Com Test\\server.exe");
     void* object = nullptr;
     // Without an installed activator the platform's own tries to start the missing program.

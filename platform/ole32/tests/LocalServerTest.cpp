@@ -40,10 +40,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::u16string ClassKey(const CLSID& clsid) {
-    return u"CLSID\\" + platform::FormatGuid(clsid);
-}
-
 // A program of testing/com/localserver, as a Windows path in quotes.
 std::u16string QuotedProgram(const char* name) {
     return u"\"" +
@@ -55,8 +51,8 @@ void RegisterTestServer(const std::u16string& options = u"") {
     if (!options.empty()) {
         command += u" " + options;
     }
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(CLSID_TestLocal) + u"\\LocalServer32", u"",
-                                command);
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(CLSID_TestLocal) + u"\\LocalServer32",
+                                u"", command);
 }
 
 std::vector<DWORD> StartedServers() {
@@ -484,14 +480,14 @@ TEST_F(LocalServerTest, ServersThatCannotBeStartedGiveTheirErrorsInTime) {
     constexpr CLSID kMissingProgram = {0x5A1E0D21, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
     constexpr CLSID kUnregistered = {0x5A1E0D22, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
     constexpr CLSID kService = {0x5A1E0D23, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kMissingProgram) + u"\\LocalServer32", u"",
-                                u"C:\\Program Files\\Com Test\\missing.exe");
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kService), u"AppID",
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(kMissingProgram) + u"\\LocalServer32",
+                                u"", u"C:\\Program Files\\Com Test\\missing.exe");
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(kService), u"AppID",
                                 u"{5A1E0D24-0000-0000-0000-000000000004}");
     testing_support::SeedString(HKEY_CLASSES_ROOT, u"AppID\\{5A1E0D24-0000-0000-0000-000000000004}",
                                 u"LocalService", u"ZH_0003_0");
     // A LocalServer32 beside the service is not used: the service decides.
-    testing_support::SeedString(HKEY_CLASSES_ROOT, ClassKey(kService) + u"\\LocalServer32", u"",
+    testing_support::SeedString(HKEY_CLASSES_ROOT, com_tests::ClassKey(kService) + u"\\LocalServer32", u"",
                                 QuotedProgram("comlocalsrv.exe"));
 
     struct Case {

@@ -29,8 +29,6 @@ public:
         : test_simulator::Simulator(KRN_SCANNERSIM, arguments) {}
 };
 
-constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
-
 std::string ExpectedPath(const std::string& instance) {
     std::string lower;
     for (char c : instance) {
@@ -43,15 +41,15 @@ std::string ExpectedPath(const std::string& instance) {
 std::vector<std::string> PresentScanners() {
     std::vector<std::string> paths;
     for (DWORD index = 0; index < 64; ++index) {
-        HDEVINFO set =
-            SetupDiGetClassDevsW(&kImagingClass, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+        HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_IMAGE, nullptr, nullptr,
+                                            DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
         if (set == INVALID_HANDLE_VALUE) {
             ADD_FAILURE() << "no device set: " << GetLastError();
             break;
         }
         SP_DEVICE_INTERFACE_DATA entry{};
         entry.cbSize = sizeof(entry);
-        if (!SetupDiEnumDeviceInterfaces(set, nullptr, &kImagingClass, index, &entry)) {
+        if (!SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_IMAGE, index, &entry)) {
             EXPECT_EQ(GetLastError(), ERROR_NO_MORE_ITEMS);
             SetupDiDestroyDeviceInfoList(set);
             break;

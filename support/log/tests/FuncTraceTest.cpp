@@ -13,25 +13,11 @@
 namespace {
 
 using testing_support::FakeLogObject;
+using testing_support::Line;
 using testing_support::LoggedLine;
 
-const std::u16string kFeature = u"Traced Sample";
-const std::u16string kDataFeature = u"Traced Sample.Data";
-
-std::string Narrow(const std::u16string& text) {
-    return platform::Utf16ToUtf8(text);
-}
-
-struct Line {
-    LogEntryClass level;
-    std::u16string feature;
-    std::u16string message;
-    bool operator==(const Line&) const = default;
-};
-
-void PrintTo(const Line& line, std::ostream* os) {
-    *os << line.level << " [" << Narrow(line.feature) << "] " << Narrow(line.message);
-}
+const std::u16string kTracedFeature = u"Traced Sample";
+const std::u16string kTracedDataFeature = u"Traced Sample.Data";
 
 std::vector<Line> LinesOf(const FakeLogObject& log) {
     std::vector<Line> lines;
@@ -42,10 +28,10 @@ std::vector<Line> LinesOf(const FakeLogObject& log) {
 }
 
 Line Info(const std::u16string& message) {
-    return {LogEntryInfo, kFeature, message};
+    return {LogEntryInfo, kTracedFeature, message};
 }
 Line DataInfo(const std::u16string& message) {
-    return {LogEntryInfo, kDataFeature, message};
+    return {LogEntryInfo, kTracedDataFeature, message};
 }
 
 // A traced operation written as every traced operation of the system is written.
@@ -74,7 +60,7 @@ public:
 class FuncTraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::SetFeatureLevels(log, kFeature, 0, 0);
+        testing_support::SetFeatureLevels(log, kTracedFeature, 0, 0);
         GetProcessLogObject()->Set(&log);
     }
     void TearDown() override { GetProcessLogObject()->Set(nullptr); }
@@ -83,7 +69,8 @@ protected:
     CFuncTrace* MakeTrace(DWORD featureLevel, DWORD dataLevel) {
         featureWord = featureLevel;
         dataWord = dataLevel;
-        return new CFuncTrace(u"F", GetProcessLogObject(), &kFeature, &featureWord, &kDataFeature, &dataWord);
+        return new CFuncTrace(u"F", GetProcessLogObject(), &kTracedFeature, &featureWord, &kTracedDataFeature,
+                              &dataWord);
     }
 
     FakeLogObject log;
@@ -110,7 +97,7 @@ TEST_F(FuncTraceTest, LinesFollowTheFeatureAndDataLevels) {
     };
     CTracedSample sample;
     for (const Case& c : cases) {
-        testing_support::SetFeatureLevels(log, kFeature, c.featureLevel, c.dataLevel);
+        testing_support::SetFeatureLevels(log, kTracedFeature, c.featureLevel, c.dataLevel);
         log.Clear();
         LONG lStatus = 0;
         EXPECT_EQ(sample.LockScanner(42, &lStatus, 100), S_OK);
@@ -119,7 +106,7 @@ TEST_F(FuncTraceTest, LinesFollowTheFeatureAndDataLevels) {
 }
 
 TEST_F(FuncTraceTest, EarlyReturnWritesTheFinalResultAndNoUnregisteredOutput) {
-    testing_support::SetFeatureLevels(log, kFeature, 0, 4);
+    testing_support::SetFeatureLevels(log, kTracedFeature, 0, 4);
     CTracedSample sample;
     EXPECT_EQ(sample.LockScanner(1, nullptr, 0), E_INVALIDARG);
     const std::u16string name = u"CTracedSample::LockScanner";
@@ -129,7 +116,7 @@ TEST_F(FuncTraceTest, EarlyReturnWritesTheFinalResultAndNoUnregisteredOutput) {
 }
 
 TEST_F(FuncTraceTest, NoTraceWithoutALogObject) {
-    testing_support::SetFeatureLevels(log, kFeature, 4, 4);
+    testing_support::SetFeatureLevels(log, kTracedFeature, 4, 4);
     CTracedSample sample;
     GetProcessLogObject()->Set(nullptr);
     EXPECT_EQ(BeginFuncTrace(sample, u"F"), nullptr);
@@ -238,7 +225,7 @@ TEST_F(FuncTraceTest, OutParamKindsReadAndWidenTheirValues) {
             trace->AddOutParams(c.format, c.value, c.kind, nullptr);
         }
         ASSERT_EQ(log.Lines().size(), 2u);
-        EXPECT_EQ(Narrow(log.Lines()[0].message), Narrow(u"F: " + c.expected));
+        EXPECT_EQ(platform::Utf16ToUtf8(log.Lines()[0].message), platform::Utf16ToUtf8(u"F: " + c.expected));
     }
 }
 
@@ -305,7 +292,7 @@ public:
     explicit FailingLog(int failures) : m_failures(failures) {}
     void LogEntry(LogEntryClass level, DWORD processId, DWORD threadId, const WCHAR* timeStamp,
                   const WCHAR* feature, const WCHAR* message) override {
-        if (feature == kDataFeature && m_failures > 0) {
+        if (feature == kTracedDataFeature && m_failures > 0) {
             --m_failures;
             throw std::runtime_error("log object failed");
         }
@@ -322,9 +309,9 @@ TEST_F(FuncTraceTest, FailingOutputLineIsReportedAndTheExitLineStillWritten) {
         int failures;
         std::vector<Line> expected;
     } cases[] = {
-        {1, {{LogEntryError, kDataFeature, u"F: v = 1 Exception Caught."}, Info(u"F Exited.")}},
+        {1, {{LogEntryError, kTracedDataFeature, u"F: v = 1 Exception Caught."}, Info(u"F Exited.")}},
         {2,
-         {{LogEntryError, kFeature, u"Unhandled exception while trying to log output paramters"},
+         {{LogEntryError, kTracedFeature, u"Unhandled exception while trying to log output paramters"},
           Info(u"F Exited.")}},
     };
     for (const Case& c : cases) {
@@ -333,8 +320,8 @@ TEST_F(FuncTraceTest, FailingOutputLineIsReportedAndTheExitLineStillWritten) {
         featureWord = 0;
         dataWord = 4;
         {
-            CFuncTraceHolder trace(
-                new CFuncTrace(u"F", &failingHolder, &kFeature, &featureWord, &kDataFeature, &dataWord));
+            CFuncTraceHolder trace(new CFuncTrace(u"F", &failingHolder, &kTracedFeature, &featureWord,
+                                                  &kTracedDataFeature, &dataWord));
             trace->AddOutParams(u"v = %d", &value, 6, nullptr);
         }
         EXPECT_EQ(LinesOf(failing), c.expected) << c.failures;
@@ -348,8 +335,8 @@ TEST_F(FuncTraceTest, FailingLogObjectNeverFailsTheTracedOperation) {
     dataWord = 4;
     // Both names are the data feature's, so every line the trace writes fails.
     EXPECT_NO_THROW({
-        CFuncTraceHolder trace(
-            new CFuncTrace(u"F", &failingHolder, &kDataFeature, &featureWord, &kDataFeature, &dataWord));
+        CFuncTraceHolder trace(new CFuncTrace(u"F", &failingHolder, &kTracedDataFeature, &featureWord,
+                                              &kTracedDataFeature, &dataWord));
         trace->Trace(u"x");
     });
 }
@@ -360,8 +347,8 @@ TEST_F(FuncTraceTest, HolderDeletesItsTraceAtScopeEndAndOnReplacement) {
         EXPECT_FALSE(empty);
         CFuncTraceHolder trace(MakeTrace(4, 0));
         EXPECT_TRUE(trace);
-        trace.Attach(
-            new CFuncTrace(u"G", GetProcessLogObject(), &kFeature, &featureWord, &kDataFeature, &dataWord));
+        trace.Attach(new CFuncTrace(u"G", GetProcessLogObject(), &kTracedFeature, &featureWord,
+                                    &kTracedDataFeature, &dataWord));
         EXPECT_EQ(LinesOf(log),
                   (std::vector<Line>{Info(u"F Entered."), Info(u"G Entered."), Info(u"F Exited.")}));
     }
@@ -369,12 +356,12 @@ TEST_F(FuncTraceTest, HolderDeletesItsTraceAtScopeEndAndOnReplacement) {
 }
 
 TEST_F(FuncTraceTest, TraceOfAClassWithOnlyItsDataBitReadsItsRegisteredWords) {
-    testing_support::SetFeatureLevels(log, kFeature, 0, 4);
+    testing_support::SetFeatureLevels(log, kTracedFeature, 0, 4);
     CTracedSample sample;
     CFuncTraceHolder trace(BeginFuncTrace(sample, u"F"));
     ASSERT_TRUE(trace);
     EXPECT_TRUE(IsTracingData(sample));
-    testing_support::SetFeatureLevels(log, kFeature, 0, 0);
+    testing_support::SetFeatureLevels(log, kTracedFeature, 0, 0);
     trace->Trace(u"silenced");
     EXPECT_TRUE(log.Lines().empty());
 }

@@ -19,10 +19,11 @@
 namespace {
 
 using testing_support::FakeLogObject;
+using testing_support::Line;
 using testing_support::LoggedLine;
 
-const std::u16string kFeature = u"Sample Client";
-const std::u16string kDataFeature = u"Sample Client.Data";
+const std::u16string kClientFeature = u"Sample Client";
+const std::u16string kClientDataFeature = u"Sample Client.Data";
 
 class CSampleClient : public CLogClient {
 public:
@@ -45,28 +46,13 @@ public:
     std::vector<std::u16string> registered;
 };
 
-std::string Narrow(const std::u16string& text) {
-    return platform::Utf16ToUtf8(text);
-}
-
-struct Line {
-    LogEntryClass level;
-    std::u16string feature;
-    std::u16string message;
-    bool operator==(const Line&) const = default;
-};
-
-void PrintTo(const Line& line, std::ostream* os) {
-    *os << line.level << " [" << Narrow(line.feature) << "] " << Narrow(line.message);
-}
-
 // Publishes a fake log object in the module's holder, as the diagnostics thread would.
 class LogClientTest : public ::testing::Test {
 protected:
     void TearDown() override { Withdraw(); }
 
     void Publish(DWORD featureLevel, DWORD dataLevel) {
-        testing_support::SetFeatureLevels(log, kFeature, featureLevel, dataLevel);
+        testing_support::SetFeatureLevels(log, kClientFeature, featureLevel, dataLevel);
         GetProcessLogObject()->Set(&log);
     }
     void Withdraw() { GetProcessLogObject()->Set(nullptr); }
@@ -94,12 +80,12 @@ protected:
 };
 
 TEST_F(LogClientTest, LinesFollowTheFeatureAndDataLevels) {
-    const Line error{LogEntryError, kFeature, u"Open failed because 5"};
-    const Line warn{LogEntryWarn, kFeature, u"warn 2"};
-    const Line info{LogEntryInfo, kFeature, u"info narrow"};
-    const Line dataError{LogEntryError, kDataFeature, u"data error 0x0000ABCD"};
-    const Line dataWarn{LogEntryWarn, kDataFeature, u"data warn (null)"};
-    const Line dataInfo{LogEntryInfo, kDataFeature, u"data info x"};
+    const Line error{LogEntryError, kClientFeature, u"Open failed because 5"};
+    const Line warn{LogEntryWarn, kClientFeature, u"warn 2"};
+    const Line info{LogEntryInfo, kClientFeature, u"info narrow"};
+    const Line dataError{LogEntryError, kClientDataFeature, u"data error 0x0000ABCD"};
+    const Line dataWarn{LogEntryWarn, kClientDataFeature, u"data warn (null)"};
+    const Line dataInfo{LogEntryInfo, kClientDataFeature, u"data info x"};
     struct Case {
         DWORD featureLevel;
         DWORD dataLevel;
@@ -116,7 +102,7 @@ TEST_F(LogClientTest, LinesFollowTheFeatureAndDataLevels) {
     Publish(0, 0);
     CSampleClient client;
     for (const Case& c : cases) {
-        testing_support::SetFeatureLevels(log, kFeature, c.featureLevel, c.dataLevel);
+        testing_support::SetFeatureLevels(log, kClientFeature, c.featureLevel, c.dataLevel);
         log.Clear();
         LogAsTheClassesDo(client);
         EXPECT_EQ(client._getFeatureFlag(), c.featureLevel);
@@ -183,8 +169,8 @@ TEST_F(LogClientTest, ClassConstructedBeforePublicationStartsLoggingAtItsFirstCa
     EXPECT_EQ(client._getDataFlag(), 0u);
     EXPECT_EQ(client._getFeatureFlag(), 5u);
     EXPECT_EQ(client._getDataFlag(), 4u);
-    EXPECT_EQ(client.GetFeatureName(), kFeature);
-    EXPECT_EQ(client.GetDataFeatureName(), kDataFeature);
+    EXPECT_EQ(client.GetFeatureName(), kClientFeature);
+    EXPECT_EQ(client.GetDataFeatureName(), kClientDataFeature);
     EXPECT_EQ(client.GetLogObject(), &log);
     LogAsTheClassesDo(client);
     EXPECT_EQ(log.Messages(),
@@ -195,7 +181,7 @@ TEST_F(LogClientTest, LevelChangesTakeEffectAtOnceAndOutliveTheLogObject) {
     Publish(0, 0);
     CSampleClient client;
     ASSERT_EQ(client.GetLogObject(), &log);
-    testing_support::SetFeatureLevels(log, kFeature, 5, 1);
+    testing_support::SetFeatureLevels(log, kClientFeature, 5, 1);
     EXPECT_EQ(client._getFeatureFlag(), 5u);
     EXPECT_EQ(client._getDataFlag(), 1u);
 
@@ -203,7 +189,7 @@ TEST_F(LogClientTest, LevelChangesTakeEffectAtOnceAndOutliveTheLogObject) {
     EXPECT_EQ(client.GetLogObject(), nullptr);
     EXPECT_EQ(client._getFeatureFlag(), 5u);
     EXPECT_EQ(client._getDataFlag(), 1u);
-    EXPECT_EQ(client.GetFeatureName(), kFeature);
+    EXPECT_EQ(client.GetFeatureName(), kClientFeature);
     client._LogFmtError(u"no log object");
     EXPECT_TRUE(log.Lines().empty());
 }
@@ -216,13 +202,13 @@ TEST_F(LogClientTest, SetLogObject2RegistersAgainWithWhatTheNewHolderHolds) {
     CSampleClient client;
     client.GetLogObject();
     client.GetLogObject();
-    EXPECT_EQ(first.registered, (std::vector<std::u16string>{kFeature, kDataFeature}));
+    EXPECT_EQ(first.registered, (std::vector<std::u16string>{kClientFeature, kClientDataFeature}));
 
     client.SetLogObject2(&otherHolder);
     EXPECT_EQ(client.GetLogObject(), nullptr);
     otherHolder.Set(&second);
     EXPECT_EQ(client.GetLogObject(), &second);
-    EXPECT_EQ(second.registered, (std::vector<std::u16string>{kFeature, kDataFeature}));
+    EXPECT_EQ(second.registered, (std::vector<std::u16string>{kClientFeature, kClientDataFeature}));
     client._LogFmtWarn(u"to the second");
     EXPECT_EQ(second.Messages(), std::vector<std::u16string>{u"to the second"});
     EXPECT_TRUE(first.Lines().empty());
@@ -234,7 +220,7 @@ TEST_F(LogClientTest, SetLogObject2RegistersAgainWithWhatTheNewHolderHolds) {
 
 TEST_F(LogClientTest, ConcurrentFirstCallsSetUpOnceAndEveryLineCarriesTheName) {
     RegisteringLog registering;
-    testing_support::SetFeatureLevels(registering, kFeature, 1, 0);
+    testing_support::SetFeatureLevels(registering, kClientFeature, 1, 0);
     GetProcessLogObject()->Set(&registering);
     CSampleClient client;
     std::vector<std::thread> threads;
@@ -244,10 +230,10 @@ TEST_F(LogClientTest, ConcurrentFirstCallsSetUpOnceAndEveryLineCarriesTheName) {
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(registering.registered, (std::vector<std::u16string>{kFeature, kDataFeature}));
+    EXPECT_EQ(registering.registered, (std::vector<std::u16string>{kClientFeature, kClientDataFeature}));
     ASSERT_EQ(registering.Lines().size(), 8u);
     for (const auto& line : registering.Lines()) {
-        EXPECT_EQ(line.feature, kFeature);
+        EXPECT_EQ(line.feature, kClientFeature);
     }
 }
 
@@ -289,7 +275,7 @@ protected:
         for (const auto& message : log.Messages()) {
             if (message.rfind(u"LARGE FILE ", 0) == 0) {
                 const std::u16string path = message.substr(11);
-                names.push_back(Narrow(path.substr(path.find_last_of(u'\\') + 1)));
+                names.push_back(platform::Utf16ToUtf8(path.substr(path.find_last_of(u'\\') + 1)));
             }
         }
         return names;
@@ -324,12 +310,12 @@ TEST_F(LogDataFileTest, DumpsAreNumberedAndNamedAfterSetUpTimeFeatureAndLabel) {
     const std::u16string folder = u"C:\\ProgramData\\Morvaleen\\Diagnostics\\LOGDATA\\\\";
     EXPECT_EQ(lines[0].message, u"LARGE FILE " + folder + platform::Utf8ToUtf16(files[0]));
     EXPECT_EQ(lines[1].message, u"<NULLSTRING>");
-    EXPECT_EQ(lines[1].feature, kFeature);
+    EXPECT_EQ(lines[1].feature, kClientFeature);
     EXPECT_EQ(lines[2].message, u"LARGE FILE ");
     const LogEntryClass classes[] = {LogEntryInfo, LogEntryInfo, LogEntryInfo, LogEntryWarn, LogEntryError};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].level, classes[i]) << i;
-        EXPECT_EQ(lines[i].feature, i == 1 ? kFeature : kDataFeature) << i;
+        EXPECT_EQ(lines[i].feature, i == 1 ? kClientFeature : kClientDataFeature) << i;
     }
 }
 

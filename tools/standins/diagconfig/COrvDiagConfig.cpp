@@ -2,20 +2,13 @@
 
 #include <cstdlib>
 
+#include "BstrOut.h"
 #include "COrvDiagModuleConfig.h"
 #include "DiagConfigFile.h"
 #include "DiagConfigModule.h"
 #include "platform/text/unicode.h"
 
 namespace {
-
-HRESULT CopyOut(const std::u16string& text, BSTR* pbstr) {
-    if (pbstr == nullptr) {
-        return E_POINTER;
-    }
-    *pbstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *pbstr != nullptr ? S_OK : E_OUTOFMEMORY;
-}
 
 std::u16string FromBstr(BSTR bstr) {
     return bstr != nullptr ? std::u16string(bstr, SysStringLen(bstr)) : std::u16string();

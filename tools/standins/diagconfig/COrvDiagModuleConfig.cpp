@@ -1,19 +1,8 @@
 #include "COrvDiagModuleConfig.h"
 
+#include "BstrOut.h"
 #include "DiagConfigFile.h"
 #include "DiagConfigModule.h"
-
-namespace {
-
-HRESULT CopyOut(const std::u16string& text, BSTR* pbstr) {
-    if (pbstr == nullptr) {
-        return E_POINTER;
-    }
-    *pbstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *pbstr != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-} // namespace
 
 HRESULT COrvDiagModuleConfig::get_Name(BSTR* pbstrName) {
     if (diagconfig::CallFails(diagconfig::kModuleFailKey, 1)) {

@@ -10,14 +10,14 @@
 namespace {
 
 constexpr char16_t kProgramFolder[] = u"C:\\Program Files\\Morvaleen\\QL8872\\";
-constexpr char16_t kClassKey[] =
+constexpr char16_t kClassKeyPrefix[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\";
 // Platform time a registration may take.
 constexpr DWORD kRegistrationTimeoutMs = 60000;
 
 DWORD WriteInstallationValues(const HalServiceInstallation& installation) {
     HKEY hKey = nullptr;
-    const std::u16string strKey = kClassKey + installation.strDriverKey;
+    const std::u16string strKey = kClassKeyPrefix + installation.strDriverKey;
     LONG lStatus = RegCreateKeyExW(HKEY_LOCAL_MACHINE, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                                    &hKey, nullptr);
     if (lStatus != ERROR_SUCCESS) {

@@ -3,7 +3,6 @@
 #include "hal/service/scanner/CKRNHALScanner.h"
 
 #include "hal/service/scanner/IHALScannerParent.h"
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/CallerIdentity.h"
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
@@ -11,6 +10,7 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/utilities/ScopedLock.h"
 
 HRESULT CKRNHALScannerBase::OpenCode() {

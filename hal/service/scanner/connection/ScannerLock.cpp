@@ -1,7 +1,6 @@
 // Exclusive use of the scanner: the driver's lock of the device through this object's connection.
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/CallerIdentity.h"
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "interfaces/KRNHAL.h"
@@ -9,6 +8,7 @@
 #include "interfaces/ScanLLDResults.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/utilities/ScopedLock.h"
 
 HRESULT CKRNHALScannerBase::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) {

@@ -3,7 +3,6 @@
 
 #include <optional>
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/control/HALControlTable.h"
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/control/VariantArguments.h"
@@ -11,6 +10,7 @@
 #include "interfaces/ScanLLDResults.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 
 namespace {
 

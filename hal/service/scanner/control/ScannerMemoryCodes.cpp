@@ -3,13 +3,13 @@
 // (KRNHAL_CC_ALLOCATEVBUFF, KRNHAL_CC_RELEASEVBUFF).
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/CallerIdentity.h"
 #include "hal/service/scanner/control/HALLimits.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/interface_id.h"
 #include "platform/text/format.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {

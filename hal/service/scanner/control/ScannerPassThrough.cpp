@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/control/VariantArguments.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 
 namespace {
 

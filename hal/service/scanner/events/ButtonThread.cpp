@@ -4,12 +4,12 @@
 // long press). It never waits for the device: a lock held by a client skips the cycle.
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/IHALScannerParent.h"
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/events/ButtonEventNames.h"
 #include "hal/service/scanner/events/ButtonThreadControl.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/utilities/MessageWait.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "hal/service/scanner/CKRNHALScanner.h"
-#include "hal/service/scanner/ScannerLog.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/utilities/MessageWait.h"
 #include "support/utilities/ScopedLock.h"
 

@@ -3,11 +3,11 @@
 // button thread.
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/utilities/ScopedLock.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/LLDBinding.h"
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/transfer/RasterTransfer.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 
 HRESULT CRasterTransfer::ReadBackgroundData() {
     m_bBackgroundRead = true;

@@ -2,7 +2,6 @@
 // region of the current block, and the chunk's metadata becomes the block's descriptor.
 #include <limits>
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/LLDBinding.h"
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/transfer/CopyMetaToRasterBlock.h"
@@ -10,6 +9,7 @@
 #include "interfaces/MetaDataHeader.h"
 #include "platform/ole32/activation.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {

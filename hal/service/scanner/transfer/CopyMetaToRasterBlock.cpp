@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "hal/service/scanner/ScannerLog.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {

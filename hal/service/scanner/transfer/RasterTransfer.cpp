@@ -7,7 +7,6 @@
 
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 #include "hal/service/scanner/IHALServiceModule.h"
-#include "hal/service/scanner/ScannerLog.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/MetaDataHeader.h"
@@ -17,6 +16,7 @@
 #include "platform/ole32/remote/call_context.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+#include "support/log/TraceText.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {

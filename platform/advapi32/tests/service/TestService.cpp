@@ -19,11 +19,11 @@
 #include "platform/text/unicode.h"
 #include "platform/user32/device_notifications.h"
 #include "platform/win32.h"
+#include "platform/winapi/still_image.h"
 #include "testing/com/TestObjects.h"
 
 namespace {
 
-constexpr GUID kImagingClass = {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
 // The longest a run lasts without a stop, on the platform clock.
 constexpr ULONGLONG kLongestRunMs = 120000;
 
@@ -140,7 +140,7 @@ void RunService(DWORD argc, LPWSTR* argv) {
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = kImagingClass;
+    filter.dbcc_classguid = GUID_DEVINTERFACE_IMAGE;
     HDEVNOTIFY notification = registerNotification(g_status, &filter, DEVICE_NOTIFY_SERVICE_HANDLE);
     const DWORD cookie = RegisterCounterClass();
     Report(SERVICE_RUNNING, g_accept);

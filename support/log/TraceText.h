@@ -1,7 +1,7 @@
-// The pointer and text forms of the scanner object's trace lines.
+// The pointer and text forms of the trace lines.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/winapi/types.h"
 
 // The low 32 bits of a pointer, for the "0x%08X" of the trace lines.
 inline unsigned TracePointer(const void* pValue) {
@@ -9,6 +9,6 @@ inline unsigned TracePointer(const void* pValue) {
 }
 
 // A text for "%s", or "NULL" when there is none.
-inline const WCHAR* TextOrNull(BSTR strText) {
-    return strText != nullptr ? static_cast<const WCHAR*>(strText) : u"NULL";
+inline const WCHAR* TextOrNull(const WCHAR* pszText) {
+    return pszText != nullptr ? pszText : u"NULL";
 }
