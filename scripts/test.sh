@@ -7,7 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/check-layers.sh"
 # Ninja for a new build folder when it is installed (an existing folder keeps its generator), and
 # ccache when it is installed, unless KRN_CCACHE=0: both only speed the build up.
-options=(-DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
+# Sources compile in batches (KRN_UNITY_BUILD): a build from scratch takes about a third of the
+# processor time.
+options=(-DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DKRN_UNITY_BUILD=ON)
 if [ ! -f "$root/build-test/CMakeCache.txt" ] && command -v ninja >/dev/null; then
   options+=(-G Ninja)
 fi
