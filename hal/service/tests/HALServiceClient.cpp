@@ -10,7 +10,8 @@
 //       last Read's error code and boundary, then waits for a line on its input: "unlock" unlocks
 //       and closes, printing "unlocked".
 //   read-job: configures and locks as scan does, prints "reading" and reads the whole job at
-//       session level 6; it is meant to be killed in the middle of a Read.
+//       session level 6, printing "transferring" once kJobReadsBeforeSign calls have brought
+//       blocks; it is meant to be killed in the middle of a Read.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -35,6 +36,8 @@ constexpr ULONGLONG kMetaSize = 0x100000;
 constexpr unsigned kMaxReadsPerSheet = 4;
 // Reads of read-job at most.
 constexpr unsigned kMaxJobReads = 100000;
+// Calls of read-job that bring blocks before it tells it is well into the job's transfers.
+constexpr unsigned kJobReadsBeforeSign = 2;
 
 int Fail(const std::string& step, const std::string& detail) {
     std::printf("failed %s %s\n", step.c_str(), detail.c_str());
@@ -181,6 +184,9 @@ int ReadJob(IKRNHAL* pHAL) {
     HRESULT hr = S_OK;
     for (unsigned call = 0; hr == S_OK && call < kMaxJobReads; ++call) {
         hr = Read(pHAL, buffers, 6);
+        if (hr == S_OK && call + 1 == kJobReadsBeforeSign) {
+            Say("transferring");
+        }
     }
     return Fail("read-job", "it was not killed, Read answered " + Hex(hr));
 }

@@ -53,9 +53,9 @@ TEST_F(RasterProcessTest, AClientKilledInTheMiddleOfAJobFreesTheDevice) {
     ASSERT_NO_FATAL_FAILURE(ServeSheets(kLongJob));
     test_simulator::Simulator client(KRN_HALSVC_CLIENT, {"0", "read-job"});
     ASSERT_EQ(client.ReadyLine(), std::optional<std::string>("reading"));
-    // The client reports only that its job has begun; a real pause lets it get well into the
-    // job's transfers, which no sign from the other process tells, before it is killed.
-    ::usleep(300000);
+    // It tells once calls have brought blocks: it is killed well into the job's transfers, in
+    // the middle of its next Read.
+    ASSERT_EQ(client.ReadyLine(), std::optional<std::string>("transferring"));
     client.Signal(SIGKILL);
     EXPECT_EQ(client.Wait(), -1) << "the client ended before it was killed";
 

@@ -25,7 +25,9 @@
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/FreshPrefix.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/sim/SimulatorProcess.h"
 #include "testing/stack/HalServiceRun.h"
 #include "testing/stack/ScanLLDModule.h"
@@ -122,14 +124,14 @@ public:
     LockWaitingClient(const LockWaitingClient&) = delete;
     LockWaitingClient& operator=(const LockWaitingClient&) = delete;
 
-    // Returns once its lock wait has begun (plus a moment for the call to reach the service's
-    // wait), or once it gave up before; false then.
+    // Returns once its lock call is on its way to the service's wait: the call has begun and its
+    // thread is blocked waiting for the answer, which comes only from the service. False when it
+    // gave up before the call, or did not get that far within the real-time bound.
     bool WaitUntilWaiting() {
-        while (!m_waiting && !m_done) {
-            ::usleep(1000);
+        if (!platform_tests::WaitUntil([&] { return m_waiting || m_done; }) || !m_waiting) {
+            return false;
         }
-        ::usleep(200000);
-        return m_waiting;
+        return m_done || m_lockThread.WaitUntilBlocked();
     }
     bool Done() const { return m_done; }
     void Join() {
@@ -152,6 +154,7 @@ private:
             m_done = true;
             return;
         }
+        m_lockThread.Publish();
         m_waiting = true;
         const ULONGLONG ullStart = GetTickCount64();
         m_hr = Lock(pHAL, dwTimeout);
@@ -164,6 +167,7 @@ private:
         pHAL->Release();
     }
 
+    platform_tests::ThreadIdSlot m_lockThread;
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_done{false};
     HRESULT m_hr = E_FAIL;

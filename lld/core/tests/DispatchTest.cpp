@@ -6,13 +6,12 @@
 #include <atomic>
 #include <thread>
 
-#include <unistd.h>
-
 #include "CoreFixture.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ExportedInterface.h"
 #include "testing/platform/BlockedThread.h"
+#include "testing/platform/RealTimeWait.h"
 
 namespace lld_core_tests {
 namespace {
@@ -244,16 +243,15 @@ TEST_F(DispatchTest, TwoThreadsOnOneHandleOneGetsInUse) {
     // Only once the lock waits inside its call is the handle busy: a status call that comes first
     // is served, and a lock that arrives during one is refused.
     ASSERT_TRUE(lockingThread.WaitUntilBlocked());
+    // A thread seen blocked may still be on its way into the lock's wait: the status is asked
+    // again until the handle is busy, within the real-time bound.
     Outcome outcome;
-    for (int attempt = 0; attempt < 2000 && outcome.lCode != LLD_IN_USE; ++attempt) {
+    platform_tests::WaitUntil([&] {
         SIZE_T stSize = 4;
         DWORD dwStatus = 0;
         outcome = Call(handle, LLD_CC_GET_STATUS, nullptr, nullptr, nullptr, 0, &dwStatus, &stSize);
-        if (outcome.lCode != LLD_IN_USE) {
-            // A short pause between status calls, so the other thread's lock can land between them.
-            ::usleep(1000);
-        }
-    }
+        return outcome.lCode == LLD_IN_USE;
+    });
     EXPECT_EQ(outcome.iReturn, 0);
     EXPECT_EQ(outcome.strResult, u"<Result><ErrorCode>32776</ErrorCode><Description>The scanner is in use by "
                                  u"another application.</Description></Result>");

@@ -9,6 +9,7 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/user32/messages.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/TestThread.h"
 
 namespace {
@@ -251,12 +252,15 @@ TEST_F(MsgWait, AnswersTheHandleOrTimesOut) {
 
 TEST_F(MsgWait, WakesOnInputPostedWhileItWaits) {
     const DWORD self = GetCurrentThreadId();
+    const pid_t waiting = platform_tests::CurrentThreadId();
+    // Posted once this thread is blocked in its wait.
     TestThread poster([&] {
-        Sleep(20);
-        return static_cast<DWORD>(PostThreadMessageW(self, WM_USER, 0, 0));
+        const bool blocked = platform_tests::WaitUntilBlocked(waiting);
+        return static_cast<DWORD>(PostThreadMessageW(self, WM_USER, 0, 0) && blocked);
     });
     EXPECT_EQ(Wait(60000), WAIT_OBJECT_0 + 1);
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 60000, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(poster.Join(), 1u) << "posted before the wait";
 }
 
 TEST_F(MsgWait, DoesNotWakeForInputTheThreadHasAlreadySeen) {

@@ -26,17 +26,17 @@ std::u16string Number(int value) {
     return platform::Utf8ToUtf16(std::to_string(value));
 }
 
-// Writes the module's levels over and over, so that configuration loads keep running. The pause
-// paces the writes (it waits for nothing), as do the varied pauses of the cycles below, which
-// spread the unloads over the sinks' work.
+// Writes the module's levels over and over, so that configuration loads keep running: each write
+// once the server has noticed the one before. The cycles below spread the unloads over the
+// sinks' work by the changes they let arrive.
 class ConfigChurn {
 public:
     explicit ConfigChurn(const std::u16string& levels) {
         m_thread = std::thread([this, levels] {
             for (int i = 0; !m_done.load(); ++i) {
+                const LONG before = ServerChangesNoticed();
                 WriteConfig(levels, u"C" + Number(i % 100), i % 2 == 0 ? u"4" : u"5");
-                // Paces the churn; it waits for nothing.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                WaitUntilChangeNoticed(before, m_done);
             }
         });
     }
@@ -70,9 +70,13 @@ TEST_F(DiagSinkTest, AModuleUnloadedWhileItsConfigurationChanges) {
         ASSERT_NE(module, nullptr);
         auto* start = reinterpret_cast<StartProc>(GetProcAddress(module, "ModuleStartDiagSink"));
         ASSERT_NE(start, nullptr);
+        const LONG before = ServerChangesNoticed();
         start(kCompany, u"ModOwn");
-        // Let a change or two arrive, then unload with its sink still running.
-        std::this_thread::sleep_for(std::chrono::milliseconds(cycle % 4 * 20));
+        // Unload with its sink still running: at once, or once a change has begun to reach the
+        // sink (its load is under way then, most of the time).
+        if (cycle % 2 == 1) {
+            WaitUntil([&] { return ServerChangesNoticed() > before; }, kNoticeLimit);
+        }
         ASSERT_TRUE(FreeLibrary(module));
         ASSERT_EQ(GetModuleHandleW(kCyclingModulePath), nullptr) << "cycle " << cycle;
     }
@@ -142,10 +146,16 @@ TEST_F(DiagSinkTest, SinksStopAndModulesUnloadWhileOtherThreadsLogAndTrace) {
         ASSERT_TRUE(start && stop && busyStart && busyStop);
         busyStart(2);
         for (int i = 0; i < 8; ++i) {
+            const LONG before = ServerChangesNoticed();
             StartDiagSink(kCompany, kModule);
             start(kCompany, u"ModOwn");
-            // Varies how long the sinks run before they stop; it waits for nothing.
-            std::this_thread::sleep_for(std::chrono::milliseconds(i % 3));
+            // Varies how long the sinks run before they stop: at once, after a yield, or once a
+            // change has begun to reach them.
+            if (i % 3 == 1) {
+                std::this_thread::yield();
+            } else if (i % 3 == 2) {
+                WaitUntil([&] { return ServerChangesNoticed() > before; }, kNoticeLimit);
+            }
             StopDiagSink();
             stop();
         }

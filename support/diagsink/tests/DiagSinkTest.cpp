@@ -119,25 +119,42 @@ TEST_F(DiagSinkTest, EmitterSwitchesWhileLinesFlow) {
     StartDiagSink(kCompany, kModule);
     ASSERT_TRUE(LinesReach(u"orvemit", u"flow start"));
 
+    // Lines flow while a switch is under way, a bounded number a logger and switch, so that the
+    // files stay small enough to read back.
+    constexpr int kLinesPerSwitch = 3000;
     std::atomic<bool> stop{false};
+    std::atomic<int> switching{-1}; // the switch under way; -1 between switches
     std::vector<std::thread> loggers;
     for (int n = 0; n < 4; ++n) {
-        loggers.emplace_back([&stop, n] {
+        loggers.emplace_back([&stop, &switching, n] {
             CUsbDeviceClient client;
-            for (int i = 0; !stop.load(); ++i) {
-                client.Info(
-                    (u"flow " + platform::Utf8ToUtf16(std::to_string(n) + "." + std::to_string(i))).c_str());
-                // Paces the flow; it waits for nothing.
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            int flowed = -1; // the last switch this logger's lines flowed through
+            for (int i = 0; !stop.load();) {
+                const int round = switching.load();
+                if (round < 0 || round == flowed) {
+                    WaitUntil(
+                        [&] { return stop.load() || (switching.load() >= 0 && switching.load() != flowed); });
+                    continue;
+                }
+                for (int line = 0; line < kLinesPerSwitch && switching.load() == round; ++line, ++i) {
+                    client.Info(
+                        (u"flow " + platform::Utf8ToUtf16(std::to_string(n) + "." + std::to_string(i)))
+                            .c_str());
+                    // Leaves room to the other loggers and the switch.
+                    std::this_thread::yield();
+                }
+                flowed = round;
             }
         });
     }
     const char16_t* emitters[] = {u"orvemit2", u"orvemit", u"orvemit2", u"orvemit"};
     int round = 0;
     for (const char16_t* name : emitters) {
+        switching = round;
         SetEmitter(EmitterPath((std::u16string(name) + u".dll").c_str()));
         const std::u16string marker = u"switched " + platform::Utf8ToUtf16(std::to_string(round++));
         EXPECT_TRUE(LinesReach(name, marker));
+        switching = -1;
     }
     stop = true;
     for (std::thread& logger : loggers) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,33 @@ inline HRESULT CallServerExport(const char* pszName) {
     const HRESULT hr = function != nullptr ? function() : E_FAIL;
     FreeLibrary(module);
     return hr;
+}
+
+// The changes of the configuration file that the stand-in server's objects have noticed, each
+// as it begins to tell its sinks; -1 while the server is not loaded. The module is held for the
+// call, so that an unload elsewhere waits for it.
+inline LONG ServerChangesNoticed() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(0, u"orvdiagcfg.dll", &module) || module == nullptr) {
+        return -1;
+    }
+    auto* noticed = reinterpret_cast<LONG (*)()>(GetProcAddress(module, "DiagConfigChangesNoticed"));
+    const LONG changes = noticed != nullptr ? noticed() : -1;
+    FreeLibrary(module);
+    return changes;
+}
+
+// How long a churn of configuration writes waits for the server to notice one, a few of its
+// watch intervals: a server that is not loaded notices nothing, and one that began to watch
+// after the write takes it for the file as it found it; the churn writes again then.
+inline constexpr std::chrono::milliseconds kChurnLimit{4 * diagconfig::kWatchIntervalMs};
+// Real time a test waits for the churn's next change to be noticed.
+inline constexpr std::chrono::milliseconds kNoticeLimit{2000};
+
+// Waits until the server has noticed a change since it counted before (its sinks are being told),
+// until stop is set, or kChurnLimit at most: paces a churn by the server's work, not by time.
+inline void WaitUntilChangeNoticed(LONG before, const std::atomic<bool>& stop) {
+    WaitUntil([&] { return stop.load() || ServerChangesNoticed() != before; }, kChurnLimit);
 }
 
 class DiagSinkTest : public ::testing::Test {

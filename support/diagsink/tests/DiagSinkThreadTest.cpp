@@ -126,32 +126,37 @@ TEST_F(DiagSinkTest, AModuleWhoseThreadDoesNotEndStaysLoaded) {
     EXPECT_TRUE(WaitUntil([] { return ServerLocks() == 0; }));
 }
 
-// The pauses below pace the churn, they wait for nothing: they spread the changes, lines and
-// restarts over each other's work, and keep the threads from flooding a loaded machine.
+// The churn is paced by the work it makes, not by time: each change once the server has noticed
+// the one before, and each sink stopped once lines have gone through a sink.
 TEST_F(DiagSinkTest, StartAndStopFromSeveralThreadsWhileLinesAndChangesFlow) {
     std::atomic<bool> done{false};
+    std::atomic<int> lines{0};
     std::thread changer([&done] {
         for (int i = 0; !done.load(); ++i) {
+            const LONG before = ServerChangesNoticed();
             WriteConfig(kLevels, u"USB Device", i % 2 == 0 ? u"4" : u"5");
-            // Paces the changes so that the sink reloads between them; it waits for nothing.
-            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+            WaitUntilChangeNoticed(before, done);
         }
     });
-    std::thread logger([&done] {
+    std::thread logger([&done, &lines] {
         while (!done.load()) {
             // Each line holds the sink it fetched until the line returns.
-            LogDirect(u"USB Device", u"busy line");
-            // Paces the lines; it waits for nothing.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (const CLogObjectHold log = GetProcessLogObject()->Hold()) {
+                log->LogEntry(LogEntryInfo, GetCurrentProcessId(), GetCurrentThreadId(),
+                              CLogInterface::GetTimeStamp().c_str(), u"USB Device", u"busy line");
+                ++lines;
+            }
+            std::this_thread::yield();
         }
     });
     std::vector<std::thread> cyclers;
     for (int n = 0; n < 2; ++n) {
-        cyclers.emplace_back([] {
+        cyclers.emplace_back([&lines] {
             for (int i = 0; i < 5; ++i) {
                 StartDiagSink(kCompany, kModule);
-                // Keeps each sink running for a while before the next stop; it waits for nothing.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                // Keeps each sink running until a few lines have gone through a sink.
+                const int before = lines.load();
+                WaitUntil([&] { return lines.load() >= before + 3; }, kChurnLimit);
                 StopDiagSink();
             }
         });

@@ -28,8 +28,10 @@ COrvDiagConfig::~COrvDiagConfig() {
 }
 
 HRESULT COrvDiagConfig::FinalConstruct() {
-    m_pWatcher = std::make_unique<CConfigFileWatcher>(
-        [this] { m_events.InvokeSinks(DISPID_OrvDiagConfigChanged, nullptr); });
+    m_pWatcher = std::make_unique<CConfigFileWatcher>([this] {
+        ++diagconfig::ChangesNoticed();
+        m_events.InvokeSinks(DISPID_OrvDiagConfigChanged, nullptr);
+    });
     return m_pWatcher->Start() ? S_OK : E_FAIL;
 }
 

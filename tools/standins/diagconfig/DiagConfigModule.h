@@ -1,6 +1,7 @@
 // What the files of the stand-in server module share.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace diagconfig {
 
 // The module's lock count: live objects, class objects and server locks.
 platform::ServerLocks& ModuleLocks();
+
+// How many changes of the configuration file the module's objects have noticed (and begun to
+// tell their sinks of).
+std::atomic<LONG>& ChangesNoticed();
 
 // A value of the configuration file; the default when the key is missing.
 std::u16string ReadValue(const std::u16string& section, const std::u16string& key,

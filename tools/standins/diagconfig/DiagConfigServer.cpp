@@ -36,6 +36,11 @@ platform::ServerLocks& diagconfig::ModuleLocks() {
     return locks;
 }
 
+std::atomic<LONG>& diagconfig::ChangesNoticed() {
+    static std::atomic<LONG> changes{0};
+    return changes;
+}
+
 KRN_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     return platform::GetModuleClassObject(rclsid, CLSID_OrvDiagConfig,
                                           &platform::ComObject<COrvDiagConfig>::Create,
@@ -57,4 +62,9 @@ KRN_EXPORT HRESULT DllUnregisterServer() {
 // For tests: the objects, class objects and server locks the module counts now.
 KRN_EXPORT LONG DiagConfigLocks() {
     return diagconfig::ModuleLocks().Count();
+}
+
+// For tests: the changes of the file the module's objects have noticed so far.
+KRN_EXPORT LONG DiagConfigChangesNoticed() {
+    return diagconfig::ChangesNoticed().load();
 }

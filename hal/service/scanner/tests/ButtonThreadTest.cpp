@@ -10,14 +10,15 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ScannerFixture.h"
+#include "hal/service/scanner/events/ButtonThreadControl.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "platform/kernel32/clock.h"
 #include "platform/text/unicode.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/SteppedClock.h"
 
 namespace halsvc_scanner_tests {
 namespace {
@@ -236,22 +237,33 @@ TEST_F(ButtonThreadTest, DisableButtonsBitsSilenceAButtonOrItsLongPress) {
 
 TEST_F(ButtonThreadTest, WhilePollingIsOffTheDeviceIsLeftAloneAndTheFirstCycleAfterSetsNothing) {
     ASSERT_NO_FATAL_FAILURE(StartThread());
-    service->EnableButtonPolling(0);
-    // A cycle under way ends: the device hears nothing more. No event tells that the thread has
-    // settled into its idle cycles, nor counts them, so this test looks at the device's transcript
-    // over real time, here and once the press is queued.
-    std::size_t seen = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + kRealLimit;
-    while (seen != scanner->GetTranscript().CommandNames().size() &&
-           std::chrono::steady_clock::now() < giveUp) {
-        seen = scanner->GetTranscript().CommandNames().size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    IKRNHAL* client = MakeObject();
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(Control(client, KRNHAL_CC_OPEN).hr, S_OK);
+    {
+        // Polling is switched off while the thread is known to sit in its wait, so that no cycle
+        // is under way past its check of the switch: a client holds the lock, which makes every
+        // cycle end in a sweep without touching the device, and a sweep at the time the stopped
+        // clock shows is followed by a wait that only a further step can end.
+        ASSERT_EQ(Lock(client, 60000), S_OK); // the thread holds the lock only for moments
+        platform_tests::SteppedClock clock;
+        ASSERT_TRUE(clock.AdvanceUntil([&] { return module.lastSweepTick.load() == GetTickCount64(); },
+                                       kButtonPollMs, 20))
+            << "the thread does not cycle";
+        service->EnableButtonPolling(0);
+        ASSERT_EQ(Unlock(client), S_OK);
+
+        // Some 20 poll periods pass: the device hears nothing, the press stays queued, and the
+        // thread does not even ask for the lock.
+        Press(false, false, 4);
+        const std::size_t commands = scanner->GetTranscript().CommandNames().size();
+        const int sweeps = module.iSweeps.load();
+        EXPECT_FALSE(clock.AdvanceUntil(
+            [&] { return scanner->GetTranscript().CommandNames().size() != commands; }, kButtonPollMs, 20));
+        EXPECT_EQ(scanner->GetTranscript().CommandNames().size(), commands);
+        EXPECT_EQ(scanner->GetPanel().QueuedKeyEvents(), 2u);
+        EXPECT_EQ(module.iSweeps.load(), sweeps);
     }
-    Press(false, false, 4);
-    const std::size_t commands = scanner->GetTranscript().CommandNames().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // some 20 poll periods
-    EXPECT_EQ(scanner->GetTranscript().CommandNames().size(), commands);
-    EXPECT_EQ(scanner->GetPanel().QueuedKeyEvents(), 2u);
 
     // Back on: the first cycle takes the press from the device but sets nothing.
     service->EnableButtonPolling(1);

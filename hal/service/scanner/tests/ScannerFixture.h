@@ -27,7 +27,10 @@ namespace halsvc_scanner_tests {
 class TestServiceModule final : public IHALServiceModule {
 public:
     void ReleaseScanner() override {}
-    void CleanupDeadClients() override { ++iSweeps; }
+    void CleanupDeadClients() override {
+        lastSweepTick.store(GetTickCount64());
+        ++iSweeps;
+    }
     void RegisterClient(CKRNHALScanner* pScanner, DWORD dwProcessId) override {
         clients.emplace_back(pScanner, dwProcessId);
     }
@@ -44,6 +47,8 @@ public:
     std::vector<CKRNHALScanner*> scanners;
     std::vector<std::pair<CKRNHALScanner*, DWORD>> clients;
     std::atomic<int> iSweeps{0};
+    // The platform time of the latest sweep.
+    std::atomic<ULONGLONG> lastSweepTick{0};
     std::u16string friendlyName;
     bool bStopping = false;
 };

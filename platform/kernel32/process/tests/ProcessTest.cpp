@@ -246,6 +246,8 @@ TEST_F(ProcessTest, OpenedHandlesGrantWhatWasAsked) {
 TEST_F(ProcessTest, OpensAProcessOfAnotherParent) {
     const pid_t child = ::fork();
     if (child == 0) {
+        // Lives until the test terminates it; at most 30 s, so a failed test leaves nothing behind
+        // for long. Nothing waits on this pause.
         ::sleep(30);
         ::_exit(0);
     }

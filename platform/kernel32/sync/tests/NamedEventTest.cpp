@@ -2,9 +2,12 @@
 // event seen from another process, which the event's security may allow only to wait.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -175,6 +178,22 @@ TEST(NamedEventTest, AccessFollowsTheHandleAndTheList) {
     EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(readOnly.Get(), 0)) << "no SYNCHRONIZE, no wait";
 }
 
+// True once the peer's main thread is asleep in a call other than the read of its next command,
+// and seen so twice in a row a moment apart: it has taken the command sent and sits in the wait
+// the command asked for. Nothing the peer could print tells that its wait has begun, since it
+// prints before the call; the kernel's view of the peer, read from /proc, does.
+bool WaitUntilPeerWaits(pid_t peer) {
+    int asleepInARow = 0;
+    return platform_tests::WaitUntil([&] {
+        std::ifstream call("/proc/" + std::to_string(peer) + "/syscall");
+        long number = -1;
+        // "running" while the thread is not in a call; a call's number while it is asleep in one.
+        const bool waits = static_cast<bool>(call >> number) && number != SYS_read;
+        asleepInARow = waits ? asleepInARow + 1 : 0;
+        return asleepInARow >= 2;
+    });
+}
+
 TEST(NamedEventTest, AnotherProcessSeesTheSameEvent) {
     platform_tests::FastClock fast(20);
     ServerPeer peer;
@@ -189,11 +208,10 @@ TEST(NamedEventTest, AnotherProcessSeesTheSameEvent) {
     ASSERT_TRUE(ResetEvent(mine.Get()));
     EXPECT_EQ("ok 258", peer.Run("wait e 0"));
 
-    // The peer waits while this process sets the event.
+    // The peer waits while this process sets the event: the set comes once the peer is asleep in
+    // its wait, not before.
     peer.Send("wait e 20000");
-    // Nothing tells from another process that its wait has begun. The set is seen whether it
-    // comes before that wait or during it; the pause makes the second, the case meant here, likely.
-    ::usleep(20000);
+    ASSERT_TRUE(WaitUntilPeerWaits(peer.Pid()));
     ASSERT_TRUE(SetEvent(mine.Get()));
     EXPECT_EQ("ok 0", peer.Answer());
 }

@@ -8,6 +8,7 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/semaphores.h"
 #include "platform/kernel32/sync/waits.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/FastClock.h"
 #include "testing/platform/TestThread.h"
 
@@ -72,17 +73,15 @@ TEST(Events, OneSignalOfAnAutoResetEventWakesExactlyOneOfTwoWaiters) {
 
 TEST(Events, SetEventWakesAThreadBlockedInAWait) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform_tests::ThreadIdSlot waiting;
     TestThread waiter([&] {
-        SetEvent(started);
+        waiting.Publish();
         return WaitForSingleObject(event, 60000);
     });
-    ASSERT_EQ(WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
-    Sleep(20);
+    ASSERT_TRUE(waiting.WaitUntilBlocked());
     SetEvent(event);
     EXPECT_EQ(waiter.Join(), WAIT_OBJECT_0);
     CloseHandle(event);
-    CloseHandle(started);
 }
 
 TEST(Semaphores, CountIsTakenByWaitsAndNeverPassesTheMaximum) {
@@ -163,12 +162,15 @@ TEST_F(MultipleWait, AllWaitsForEveryObject) {
     SetEvent(m_events[0]);
     SetEvent(m_events[2]);
     EXPECT_EQ(WaitForMultipleObjects(3, m_events, TRUE, 20), WAIT_TIMEOUT);
+    // The missing object is set once this thread is blocked in the wait for all.
+    const pid_t self = platform_tests::CurrentThreadId();
     TestThread setter([&] {
-        Sleep(20);
+        const bool blocked = platform_tests::WaitUntilBlocked(self);
         SetEvent(m_events[1]);
-        return DWORD{0};
+        return DWORD{blocked ? 1u : 0u};
     });
     EXPECT_EQ(WaitForMultipleObjects(3, m_events, TRUE, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(setter.Join(), 1u) << "the set came before the wait";
 }
 
 TEST_F(MultipleWait, AllTakesNothingWhileOneObjectIsMissing) {
@@ -190,10 +192,9 @@ TEST_F(MultipleWait, AllTakesNothingWhileOneObjectIsMissing) {
 
 TEST_F(MultipleWait, AllWaitsForThreadsToEnd) {
     TestThread quick([] { return DWORD{1}; });
-    TestThread slow([] {
-        Sleep(30);
-        return DWORD{2};
-    });
+    // The slow thread ends only once this thread is blocked in the wait for both.
+    const pid_t self = platform_tests::CurrentThreadId();
+    TestThread slow([self] { return DWORD{platform_tests::WaitUntilBlocked(self) ? 2u : 0u}; });
     HANDLE threads[] = {quick.Handle(), slow.Handle()};
     EXPECT_EQ(WaitForMultipleObjects(2, threads, TRUE, 60000), WAIT_OBJECT_0);
     DWORD code = 0;
