@@ -4,6 +4,9 @@
 # fails. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" build-tsan -DKRN_SANITIZE=thread -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+options=(-DKRN_SANITIZE=thread -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
+source "$root/scripts/build-options.sh"
+krn_build_options "$root/build-tsan"
+"$root/scripts/setup.sh" build-tsan "${options[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}
 ctest --test-dir "$root/build-tsan" --output-on-failure -j "$(nproc)" --timeout 900

@@ -5,19 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/check-layers.sh"
-# Ninja for a new build folder when it is installed (an existing folder keeps its generator), and
-# ccache when it is installed, unless KRN_CCACHE=0: both only speed the build up.
-# Sources compile in batches (KRN_UNITY_BUILD): a build from scratch takes about a third of the
-# processor time.
-options=(-DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DKRN_UNITY_BUILD=ON)
-if [ ! -f "$root/build-test/CMakeCache.txt" ] && command -v ninja >/dev/null; then
-  options+=(-G Ninja)
-fi
-if [ "${KRN_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
-  options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-else
-  options+=(-UCMAKE_CXX_COMPILER_LAUNCHER -UCMAKE_C_COMPILER_LAUNCHER)
-fi
+options=(-DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
+source "$root/scripts/build-options.sh"
+krn_build_options "$root/build-test"
 "$root/scripts/setup.sh" build-test "${options[@]}"
 bash "$root/scripts/check-format.sh"
 # GCC 12's sanitizer runtime misreads some dynamic TLS blocks as an old glibc layout in its
