@@ -10,13 +10,6 @@
 namespace testing_raster {
 namespace {
 
-template <class Interface> void ReleaseAndClear(Interface*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 std::u16string NameOf(IUnknown* object) {
     IMMName* named = nullptr;
     BSTR name = nullptr;
@@ -44,18 +37,14 @@ testing_support::ScanSettingsChoice DuplexGreyLetter() {
     return choice;
 }
 
-ClientRasterBuffers::~ClientRasterBuffers() {
-    ReleaseAndClear(m_descriptor);
-    ReleaseAndClear(m_blocks);
-    ReleaseAndClear(m_meta);
-}
-
 bool ClientRasterBuffers::Make(ULONGLONG blockSize, ULONGLONG blockCount, ULONGLONG metaSize,
                                std::string* error) {
-    if (FAILED(CoCreateInstance(CLSID_RasterBlocks, nullptr, CLSCTX_ALL, IID_IRasterBlocks,
-                                reinterpret_cast<void**>(&m_blocks))) ||
-        FAILED(m_blocks->AllocateBlocks(blockSize, blockCount)) ||
-        FAILED(m_blocks->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&m_descriptor)))) {
+    if (SUCCEEDED(m_blocks.CreateInstance(CLSID_RasterBlocks)) &&
+        SUCCEEDED(m_blocks->AllocateBlocks(blockSize, blockCount))) {
+        // The descriptor of the current block is another interface of the same object.
+        m_descriptor = m_blocks;
+    }
+    if (m_descriptor == nullptr) {
         *error = "the raster blocks cannot be made";
         return false;
     }
@@ -67,9 +56,8 @@ bool ClientRasterBuffers::Make(ULONGLONG blockSize, ULONGLONG blockCount, ULONGL
     m_rasterName = NameOf(shared);
     shared->Release();
     BSTR base = SysAllocString(u"Meta");
-    const bool made = SUCCEEDED(CoCreateInstance(CLSID_VBuffer, nullptr, CLSCTX_ALL, IID_IVBuffer,
-                                                 reinterpret_cast<void**>(&m_meta))) &&
-                      SUCCEEDED(m_meta->Create(metaSize, base));
+    const bool made =
+        SUCCEEDED(m_meta.CreateInstance(CLSID_VBuffer)) && SUCCEEDED(m_meta->Create(metaSize, base));
     SysFreeString(base);
     if (!made) {
         *error = "the metadata buffer cannot be made";

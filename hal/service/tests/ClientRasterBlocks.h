@@ -9,6 +9,7 @@
 
 #include "interfaces/MetaDataHeader.h"
 #include "interfaces/RasterMemoryManager.h"
+#include "interfaces/RasterMemoryManagerPtrs.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace testing_raster {
@@ -38,7 +39,6 @@ struct DeliveredBlock {
 class ClientRasterBuffers {
 public:
     ClientRasterBuffers() = default;
-    ~ClientRasterBuffers();
     ClientRasterBuffers(const ClientRasterBuffers&) = delete;
     ClientRasterBuffers& operator=(const ClientRasterBuffers&) = delete;
 
@@ -65,9 +65,9 @@ public:
     IRasterBlocks* Blocks() const { return m_blocks; }
 
 private:
-    IRasterBlocks* m_blocks = nullptr;
-    IRasterBlock* m_descriptor = nullptr;
-    IVBuffer* m_meta = nullptr;
+    IRasterBlocksPtr m_blocks;
+    IRasterBlockPtr m_descriptor;
+    IVBufferPtr m_meta;
     std::u16string m_rasterName;
     std::u16string m_metaName;
 };
