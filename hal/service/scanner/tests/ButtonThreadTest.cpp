@@ -244,9 +244,11 @@ TEST_F(ButtonThreadTest, WhilePollingIsOffTheDeviceIsLeftAloneAndTheFirstCycleAf
         // Polling is switched off while the thread is known to sit in its wait, so that no cycle
         // is under way past its check of the switch: a client holds the lock, which makes every
         // cycle end in a sweep without touching the device, and a sweep at the time the stopped
-        // clock shows is followed by a wait that only a further step can end.
-        ASSERT_EQ(Lock(client, 60000), S_OK); // the thread holds the lock only for moments
+        // clock shows is followed by a wait that only a further step can end. The clock stops
+        // first: a thread that cycles on a loaded machine could otherwise take the lock again
+        // each time before the client's wait wakes, for the client's whole time-out.
         platform_tests::SteppedClock clock;
+        ASSERT_EQ(Lock(client, 60000), S_OK); // free once the cycle under way ends
         ASSERT_TRUE(clock.AdvanceUntil([&] { return module.lastSweepTick.load() == GetTickCount64(); },
                                        kButtonPollMs, 20))
             << "the thread does not cycle";
