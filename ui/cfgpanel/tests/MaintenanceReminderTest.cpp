@@ -2,6 +2,7 @@
 // the counts and thresholds, when it reads the counts afresh, and the one box per process.
 #include <QCheckBox>
 #include <QPointer>
+#include <QTimer>
 
 #include "ConfigurationPageFixture.h"
 
@@ -13,6 +14,15 @@ constexpr char kClean[] = "The rollers need to be cleaned";
 
 class Reminder : public ConfigPageTest {
 protected:
+    // The tests tick by hand: the module's own tick, once a second, would race them on a slow
+    // machine.
+    ConfigPageProbe& AttachWithoutTick(FakeHAL& hal, int iPageIndex = 0) {
+        ConfigPageProbe& module = Attach(hal, iPageIndex);
+        if (auto* pTimer = module.findChild<QTimer*>(QStringLiteral("m_tmrMaintenance")); pTimer != nullptr) {
+            pTimer->stop();
+        }
+        return module;
+    }
     // The reminders open now, by title.
     static std::vector<std::string> OpenReminders() {
         std::vector<std::string> titles;
@@ -63,7 +73,7 @@ TEST_F(Reminder, ATickShowsTheReminderTheCountsHaveReached) {
                                {u"RollerScanWarning", c.pszReplaceThreshold},
                                {u"ClearRollerScanCount", c.pszCleaned},
                                {u"RollerScanCount", c.pszReplaced}}));
-        ConfigPageProbe& module = Attach(hal);
+        ConfigPageProbe& module = AttachWithoutTick(hal);
         module.W<QCheckBox>("m_chkScnrCfgWarning")->setChecked(c.bChecked);
         hal->SetInfo(InfoWith({{u"ClearRollerScanWarning", c.pszCleanThreshold},
                                {u"RollerScanWarning", c.pszReplaceThreshold},
@@ -83,7 +93,7 @@ TEST_F(Reminder, ATickShowsTheReminderTheCountsHaveReached) {
 TEST_F(Reminder, AReminderIsAModelessBoxAndTheOnlyOneOfTheProcess) {
     FakeHAL hal;
     hal->SetInfo(InfoWith({{u"ClearRollerScanCount", u"300"}}));
-    ConfigPageProbe& module = Attach(hal);
+    ConfigPageProbe& module = AttachWithoutTick(hal);
     module.slotTimerElapsed();
     QMessageBox* pBox = nullptr;
     for (QWidget* pWidget : QApplication::topLevelWidgets()) {
@@ -121,7 +131,7 @@ TEST_F(Reminder, AReminderIsAModelessBoxAndTheOnlyOneOfTheProcess) {
 TEST_F(Reminder, PlugInModeRemindsOnlyOnceTheHostPoked) {
     FakeHAL hal;
     hal->SetInfo(InfoWith({{u"RollerScanCount", u"250000"}}));
-    ConfigPageProbe& module = Attach(hal, -1);
+    ConfigPageProbe& module = AttachWithoutTick(hal, -1);
     MessageBoxAnswerer boxes;
     module.slotTimerElapsed();
     module.pokeScanner(QStringLiteral("Tavro Quillmar 8872"));
