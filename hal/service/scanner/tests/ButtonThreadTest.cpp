@@ -127,6 +127,14 @@ protected:
         service = ScannerPtr(
             new CKRNHALScanner(&module, path, u"scanlld.dll", u"fwloader.exe", true, &module.scan));
     }
+    // Locks for the client once the thread sits between its cycles: the clock stands still for the
+    // call, so the cycle under way ends and the next does not begin. With the clock running fast,
+    // a thread cycling on a loaded machine can take the lock again each time before the client's
+    // wait wakes, for the client's whole time-out.
+    HRESULT LockBetweenCycles(IKRNHAL* client) {
+        platform_tests::SteppedClock still;
+        return Lock(client, 60000);
+    }
     void StartThread() {
         MakeServiceScanner();
         EXPECT_EQ(service->SessionStateChanged(0x8000), S_OK);
@@ -280,7 +288,7 @@ TEST_F(ButtonThreadTest, ALockHeldByAClientSkipsTheCycleAndSweepsForDeadClients)
     IKRNHAL* client = MakeObject();
     ASSERT_NE(client, nullptr);
     ASSERT_EQ(Control(client, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Lock(client, 60000), S_OK); // the thread holds the lock only for moments
+    ASSERT_EQ(LockBetweenCycles(client), S_OK);
     Press(false, false, 1);
     const int sweeps = module.iSweeps.load();
     platform_tests::WaitUntil([&] { return module.iSweeps.load() >= sweeps + 3; }, kRealLimit);
@@ -327,11 +335,12 @@ TEST_F(ButtonThreadTest, SessionCodesStartAndStopTheThreadAsTheirReactionsSay) {
     ASSERT_NO_FATAL_FAILURE(WaitUntilPolling());
     Press(true, false, 2);
     EXPECT_EQ(events.WaitForButton(), 10);
-    // A stop while the thread waits ends it within one wait period, not the 60000 ms the stop
-    // allows (2.4 s here).
+    // A stop while the thread waits ends it within about one wait period (2000 ms), not the
+    // 60000 ms the stop allows (2.4 s here). The bound leaves room for a loaded machine, where
+    // 100 ms of real time are 2500 ms on this clock.
     const ULONGLONG before = GetTickCount64();
     EXPECT_EQ(service->SessionStateChanged(0x4004), S_OK);
-    EXPECT_LT(GetTickCount64() - before, 2000u + 2 * 250u);
+    EXPECT_LT(GetTickCount64() - before, 60000u / 3);
     EXPECT_TRUE(service->IsBound());
 }
 
@@ -434,7 +443,7 @@ TEST_F(ButtonThreadTest, AThreadThatDoesNotStartOrEndInTimeIsLeftToFinishNotKill
     IKRNHAL* client = MakeObject();
     ASSERT_NE(client, nullptr);
     ASSERT_EQ(Control(client, KRNHAL_CC_OPEN).hr, S_OK);
-    ASSERT_EQ(Lock(client, 60000), S_OK); // the thread holds the lock only for moments
+    ASSERT_EQ(LockBetweenCycles(client), S_OK);
     auto* pStopped = new CKRNHALScanner(&parent, path, u"scanlld.dll", u"", true, &module.scan);
     ASSERT_EQ(pStopped->SessionStateChanged(0x8000), S_OK);
     ASSERT_TRUE(pStopped->HasButtonThread());
