@@ -10,6 +10,7 @@
 
 #include "platform/advapi32/administrator_kind.h"
 #include "platform/core/prefix.h"
+#include "platform/core/prefix_owner.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 
@@ -30,6 +31,11 @@ std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::s
     }
     std::unique_ptr<OwnPrefix> prefix(new OwnPrefix());
     prefix->m_folder = pattern;
+    // Before the prefix's server can start: it reads the owner once, and ends the prefix's
+    // services and removes the folder when this process has gone, even by SIGKILL.
+    if (!platform::ClaimPrefix(pattern, error)) {
+        return nullptr;
+    }
     platform::SetPrefixFolder(pattern);
     // The prefix is this account's installation: it administers it.
     const std::string pins = platform::AdministratorPinFile();
