@@ -41,19 +41,33 @@ std::string PrefixOwnerFile(const std::string& prefixFolder) {
     return prefixFolder + "/owner";
 }
 
-bool ClaimPrefix(const std::string& prefixFolder, std::string* error) {
-    const std::optional<unsigned long long> startTime = StartTimeOf(::getpid());
+std::optional<PrefixOwner> RunningProcess(pid_t pid) {
+    const std::optional<unsigned long long> startTime = StartTimeOf(pid);
+    if (!startTime) {
+        return std::nullopt;
+    }
+    return PrefixOwner{pid, *startTime};
+}
+
+bool WritePrefixOwner(const std::string& prefixFolder, const PrefixOwner& owner, std::string* error) {
     const std::string path = PrefixOwnerFile(prefixFolder);
     std::ofstream file(path, std::ios::trunc);
-    if (startTime) {
-        file << ::getpid() << " " << *startTime << "\n";
-    }
+    file << owner.pid << " " << owner.startTime << "\n";
     file.close();
-    if (!startTime || !file) {
-        *error = "cannot write " + path + ": " + (startTime ? std::strerror(errno) : "no start time");
+    if (!file) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;
+}
+
+bool ClaimPrefix(const std::string& prefixFolder, std::string* error) {
+    const std::optional<PrefixOwner> self = RunningProcess(::getpid());
+    if (!self) {
+        *error = "this process's start time cannot be read";
+        return false;
+    }
+    return WritePrefixOwner(prefixFolder, *self, error);
 }
 
 std::optional<PrefixOwner> ReadPrefixOwner(const std::string& prefixFolder) {

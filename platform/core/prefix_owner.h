@@ -25,8 +25,13 @@ struct PrefixOwner {
 // The owner file's host path inside the prefix folder.
 std::string PrefixOwnerFile(const std::string& prefixFolder);
 
-// Names this process the owner of the prefix folder; before anything starts the prefix's server.
-// False, with a one-line reason, when the file cannot be written.
+// The running process of that id; nothing when there is none.
+std::optional<PrefixOwner> RunningProcess(pid_t pid);
+
+// Names the owner of the prefix folder; before anything starts the prefix's server, which reads
+// it once. False, with a one-line reason, when the file cannot be written.
+bool WritePrefixOwner(const std::string& prefixFolder, const PrefixOwner& owner, std::string* error);
+// The same for this process.
 bool ClaimPrefix(const std::string& prefixFolder, std::string* error);
 
 // The owner the folder names; nothing when it has no (readable) owner file.
