@@ -146,6 +146,7 @@ TEST_F(PlatformServerTest, OnlyAPrefixMadeForItsOwnerEndsWithIt) {
         }
         const pid_t server = ServerOf(*starter);
         ASSERT_GT(server, 0);
+        ASSERT_EQ(server, ServerOf(*other));
         // So slow that the idle time-out would take minutes.
         ASSERT_EQ("ok", starter->Run("clock 0.01"));
         ASSERT_EQ(0, starter->Finish());
