@@ -48,6 +48,9 @@ bool SimulatorChild::Start(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
     m_pid = ::fork();
     if (m_pid == 0) {
+        // A group of its own: a terminal's Ctrl-C reaches the program that started it, which ends
+        // it in order (by closing its input, which also ends it when that program dies).
+        ::setpgid(0, 0);
         ::dup2(input[0], 0);
         ::dup2(output[1], 1);
         ::execve(argv[0], argv.data(), environ);

@@ -1,7 +1,7 @@
 // The simulator program (sim/program, scannersim) run as a child process, as a script, the scan
 // program or a whole-system test runs it: its standard input is a pipe whose closing ends it (and
 // carries control-channel commands), its standard output the lines it answers with, the first of
-// which says that its device is there.
+// which says that its device is there. It runs in a process group of its own.
 #pragma once
 
 #include <sys/types.h>

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/prefix.h"
+#include "platform/core/prefix_owner.h"
 #include "platform/server/com_class_service.h"
 #include "platform/server/device_change_service.h"
 #include "platform/server/listener.h"
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
         std::perror("platform-server: chdir");
     }
     platform::server::Server server(std::move(listener));
+    if (const std::optional<platform::PrefixOwner> owner = platform::ReadPrefixOwner(prefix)) {
+        server.EndWithOwner(platform::WatchPrefixOwner(*owner), prefix);
+    }
     server.AddService(std::make_unique<platform::server::ObjectService>());
     server.AddService(std::make_unique<platform::server::DeviceChangeService>(server));
     server.AddService(std::make_unique<platform::server::ComClassService>());

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "platform/core/server_client/server_socket.h"
 #include "platform/kernel32/clock.h"
@@ -40,6 +42,12 @@ void Server::AddService(std::unique_ptr<Service> service) {
     m_services.push_back(std::move(service));
 }
 
+void Server::EndWithOwner(UniqueFd ownerPidfd, std::string prefixFolder) {
+    m_bOwned = true;
+    m_ownerPidfd = std::move(ownerPidfd);
+    m_ownedFolder = std::move(prefixFolder);
+}
+
 Client* Server::FindClient(ClientId id) {
     const auto found = m_clients.find(id);
     return found != m_clients.end() ? found->second.get() : nullptr;
@@ -58,11 +66,14 @@ int Server::Run() {
                 pollfd{client->Descriptor(), static_cast<short>(client->HasQueued() ? POLLOUT : POLLIN), 0});
             polledClients.push_back(id);
         }
+        // Last, so that the clients' entries keep their places.
+        polled.push_back(pollfd{m_ownerPidfd.Get(), POLLIN, 0});
         if (::poll(polled.data(), polled.size(), m_acceptor.PollTimeoutMs(kPollSliceMs)) < 0 &&
             errno != EINTR) {
             std::perror("platform-server: poll");
             return 1;
         }
+        FollowOwner(polled.back().revents);
         for (std::size_t i = 0; i < polledClients.size(); ++i) {
             const short events = polled[i + 1].revents;
             Client* client = FindClient(polledClients[i]);
@@ -81,7 +92,7 @@ int Server::Run() {
             idleUntil.reset();
             continue;
         }
-        if (!m_listener->StillInPlace()) {
+        if (EndedWithOwner() || !m_listener->StillInPlace()) {
             return 0;
         }
         if (!idleUntil) {
@@ -91,6 +102,35 @@ int Server::Run() {
             return 0;
         }
     }
+}
+
+void Server::FollowOwner(short ownerEvents) {
+    if (!m_bOwned) {
+        return;
+    }
+    if (!m_forceAt && (m_ownerPidfd.Get() < 0 || ownerEvents != 0)) {
+        m_ownerPidfd = UniqueFd(); // also leaves the poll set, where an ended process stays readable
+        m_forceAt = SteadyClock::now() + std::chrono::milliseconds(kOwnerGraceMs);
+        for (const auto& service : m_services) {
+            service->OwnerGone(false);
+        }
+        return;
+    }
+    if (m_forceAt && !m_bForced && SteadyClock::now() >= *m_forceAt) {
+        m_bForced = true;
+        for (const auto& service : m_services) {
+            service->OwnerGone(true);
+        }
+    }
+}
+
+bool Server::EndedWithOwner() {
+    if (!m_forceAt) {
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(m_ownedFolder, ec);
+    return true;
 }
 
 SteadyClock::time_point Server::IdleDeadline() {

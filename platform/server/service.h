@@ -17,6 +17,10 @@ public:
     // The client's connection has closed, maybe because its process died: release everything
     // it held.
     virtual void ClientGone(ClientId client) { (void)client; }
+
+    // The process the prefix was made for has ended (prefix_owner.h): ask what the service
+    // started for the prefix to end; with bForce, after the grace, end what is left for good.
+    virtual void OwnerGone(bool bForce) { (void)bForce; }
 };
 
 } // namespace platform::server

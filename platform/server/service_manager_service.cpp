@@ -1,7 +1,11 @@
 #include "platform/server/service_manager_service.h"
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "platform/advapi32/service_database.h"
 #include "platform/kernel32/process/child_reaper.h"
@@ -211,6 +215,20 @@ DWORD ServiceManagerService::Control(const Client& client, const protocol::Contr
     }
     reply.sequence = sequence;
     return ERROR_SUCCESS;
+}
+
+void ServiceManagerService::OwnerGone(bool bForce) {
+    for (auto& [name, instance] : m_instances) {
+        if (instance.pidfd.Get() < 0 || HasEnded(instance.pidfd.Get())) {
+            continue;
+        }
+        if (bForce) {
+            ::syscall(SYS_pidfd_send_signal, instance.pidfd.Get(), SIGKILL, nullptr, 0);
+        } else if (instance.dispatcher != 0 && instance.status.state != SERVICE_STOP_PENDING) {
+            Push(instance, protocol::ServiceControlPush{instance.name, instance.nextSequence++,
+                                                        SERVICE_CONTROL_STOP, 0, 0});
+        }
+    }
 }
 
 DWORD ServiceManagerService::Outcome(const protocol::ServiceControlOutcomeRequest& request,

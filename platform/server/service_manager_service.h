@@ -30,6 +30,9 @@ public:
 
     void Register(RequestRouter& router) override;
     void ClientGone(ClientId client) override;
+    // Every running service is sent the stop control; with bForce, every process still running
+    // is killed.
+    void OwnerGone(bool bForce) override;
 
 private:
     // A service that has run during the server's life.

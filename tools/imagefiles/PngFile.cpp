@@ -2,8 +2,10 @@
 // is 1 bit a pixel.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -88,14 +90,21 @@ bool WritePng(const std::string& path, const RasterImage& image, std::string* er
     }
     FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        *error = "cannot create " + path;
+        *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
     PngErrorText errorText;
+    errno = 0;
     bool written = WriteRows(file.get(), image, &errorText);
-    written = std::fclose(file.release()) == 0 && written;
+    // libpng's own text says only "Write Error": the system's reason is the one to tell.
+    int writeError = errno;
+    if (std::fclose(file.release()) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
     if (!written) {
-        *error = "cannot write " + path + (errorText.text.empty() ? "" : ": " + errorText.text);
+        const std::string reason = writeError != 0 ? std::strerror(writeError) : errorText.text;
+        *error = "cannot write " + path + (reason.empty() ? "" : ": " + reason);
         std::remove(path.c_str());
     }
     return written;

@@ -1,5 +1,7 @@
 // PNM: PBM for line art (1 is black), PGM for grey, PPM for colour (red first), binary forms.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -70,9 +72,10 @@ bool WritePnm(const std::string& path, const RasterImage& image, std::string* er
     }
     FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        *error = "cannot create " + path;
+        *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
+    errno = 0;
     bool written =
         std::fprintf(file.get(), "%s\n%u %u\n", MagicOf(image.layout), image.width, image.height) > 0;
     if (image.layout != PixelLayout::Mono1) {
@@ -84,9 +87,13 @@ bool WritePnm(const std::string& path, const RasterImage& image, std::string* er
         ConvertLine(image, image.data + static_cast<std::size_t>(y) * image.bytesPerLine, line.data(), size);
         written = std::fwrite(line.data(), 1, size, file.get()) == size;
     }
-    written = std::fclose(file.release()) == 0 && written;
+    int writeError = errno;
+    if (std::fclose(file.release()) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
     if (!written) {
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : EIO);
         std::remove(path.c_str());
     }
     return written;

@@ -10,6 +10,7 @@
 #include "tools/krnscan/HalChunkSource.h"
 #include "tools/krnscan/HalScanner.h"
 #include "tools/krnscan/ScanProgram.h"
+#include "tools/krnscan/StopSignals.h"
 #include "tools/scannerstack/SimulatedScanner.h"
 #include "tools/scannerstack/StackInstallation.h"
 
@@ -83,6 +84,12 @@ int RunHalScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
         if (simulated == nullptr || !scannerstack::InstallStack(built, simulated->DevicePath(), &error)) {
             return Fail(error);
         }
+    }
+    if (const int signal = StopSignalReceived(); signal != 0) {
+        if (simulated != nullptr) {
+            scannerstack::StopService();
+        }
+        return Stopped(signal, "before scanning");
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return Fail("COM cannot be initialised");

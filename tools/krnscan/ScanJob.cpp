@@ -6,11 +6,17 @@
 
 namespace krnscan {
 std::optional<ScanSummary> ScanJob::Run(std::string* error) {
+    error->clear();
     DriverAnswer failedRead;
     const bool bEnded = ReadSides(
         m_read, [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); },
-        &failedRead, error);
+        &failedRead, error, m_stopRequested);
     if (bEnded) {
+        return m_summary;
+    }
+    // A Read that a stop signal cut short, or a device that the same Ctrl-C took away, is the stop.
+    if (m_stopRequested && m_stopRequested() && error->empty()) {
+        m_summary.stopped = true;
         return m_summary;
     }
     if (!failedRead.Ok()) {

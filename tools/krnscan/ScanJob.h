@@ -19,6 +19,8 @@ struct ScanSummary {
     unsigned sides = 0;
     std::uint64_t bytes = 0;
     std::vector<std::string> files;
+    // The job was ended early on request: the sides above are those written before.
+    bool stopped = false;
 };
 
 // Told of every side written: its last chunk's metadata and the file.
@@ -26,10 +28,13 @@ using SideWritten = std::function<void(const ChunkMetadata& meta, const std::str
 
 class ScanJob {
 public:
-    ScanJob(ChunkReader read, const ScanOptions& options, SideWritten written)
-        : m_read(std::move(read)), m_options(options), m_written(std::move(written)) {}
+    ScanJob(ChunkReader read, const ScanOptions& options, SideWritten written,
+            StopCheck stopRequested = nullptr)
+        : m_read(std::move(read)), m_options(options), m_written(std::move(written)),
+          m_stopRequested(std::move(stopRequested)) {}
 
-    // What was scanned, or nothing with a one-line reason (the sides written before stay).
+    // What was scanned (also when a stop was requested: a failed Read then counts as the stop),
+    // or nothing with a one-line reason (the sides written before stay).
     std::optional<ScanSummary> Run(std::string* error);
 
 private:
@@ -38,6 +43,7 @@ private:
     ChunkReader m_read;
     const ScanOptions& m_options;
     SideWritten m_written;
+    StopCheck m_stopRequested;
     ScanSummary m_summary;
     unsigned m_lastSheet = 0;
 };

@@ -3,15 +3,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
+#include "tools/krnscan/OutputFolder.h"
 #include "tools/krnscan/ScanJob.h"
 #include "tools/krnscan/ScanSettings.h"
 #include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/StopSignals.h"
 #include "tools/scannerstack/SimulatedScanner.h"
 
 namespace krnscan {
@@ -57,12 +57,25 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
+int Stopped(int signal, const std::string& when) {
+    std::fprintf(stderr, "krnscan: stopped by %s %s\n", StopSignalName(signal), when.c_str());
+    return 128 + signal;
+}
+
 int Fail(const char* what, const DriverAnswer& answer) {
     return Fail(std::string(what) + ": " + platform::Utf16ToUtf8(answer.strDescription) + " (error " +
                 std::to_string(answer.lCode) + ")");
 }
 
 int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
+    // Before the scanner is taken: a folder that takes no file must not cost a fed sheet.
+    std::string error;
+    if (!PrepareOutputFolder(options.output, &error)) {
+        return Fail(error);
+    }
+    if (const int signal = StopSignalReceived(); signal != 0) {
+        return Stopped(signal, "before scanning");
+    }
     const DriverAnswer locked = access.lock(kLockTimeout);
     if (!locked.Ok()) {
         return Fail("cannot lock the scanner", locked);
@@ -72,7 +85,6 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     if (!got.Ok()) {
         return Fail("cannot read the scanner's settings", got);
     }
-    std::string error;
     const std::optional<std::u16string> settings = ApplyScanOptions(supported, options, &error);
     if (!settings) {
         return Fail(error);
@@ -83,24 +95,29 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     } else if (!set.Ok()) {
         return Fail("the scanner refused the settings", set);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(options.output, ec);
-    if (ec) {
-        return Fail("cannot make the folder " + options.output + ": " + ec.message());
-    }
     const bool bTerminal = ::isatty(STDOUT_FILENO) != 0;
-    ScanJob job(access.read, options, [bTerminal](const ChunkMetadata& meta, const std::string& path) {
-        if (bTerminal) {
-            std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s\n", meta.page, meta.back ? "back" : "front",
-                        meta.width, meta.length, meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution,
-                        path.c_str());
-            std::fflush(stdout);
-        }
-    });
+    ScanJob job(
+        access.read, options,
+        [bTerminal](const ChunkMetadata& meta, const std::string& path) {
+            if (bTerminal) {
+                std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s\n", meta.page,
+                            meta.back ? "back" : "front", meta.width, meta.length,
+                            meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution, path.c_str());
+                std::fflush(stdout);
+            }
+        },
+        [] { return StopSignalReceived() != 0; });
     const std::optional<ScanSummary> summary = job.Run(&error);
+    // Also after a stop: the unlock ends the job at the driver, which feeds no further sheet.
     access.unlock();
     if (!summary) {
         return Fail(error);
+    }
+    if (summary->stopped) {
+        return Stopped(StopSignalReceived(),
+                       "after " + std::to_string(summary->sheets) + " sheet" +
+                           (summary->sheets == 1 ? "" : "s") + ", the " + std::to_string(summary->sides) +
+                           " side" + (summary->sides == 1 ? "" : "s") + " read kept in " + options.output);
     }
     std::printf("krnscan: scanned %u sheet%s, %u side%s (%llu bytes) into %s\n", summary->sheets,
                 summary->sheets == 1 ? "" : "s", summary->sides, summary->sides == 1 ? "" : "s",
@@ -137,6 +154,9 @@ int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
         if (simulated == nullptr) {
             return Fail(error);
         }
+    }
+    if (const int signal = StopSignalReceived(); signal != 0) {
+        return Stopped(signal, "before scanning");
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return Fail("COM cannot be initialised");

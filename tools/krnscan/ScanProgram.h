@@ -38,6 +38,9 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options);
 // One line on standard error; the exit code 1.
 int Fail(const std::string& reason);
 int Fail(const char* what, const DriverAnswer& answer);
+// One line on standard error saying that the stop signal ended the run, and when; the exit code
+// 128 + signal (130 for SIGINT, 143 for SIGTERM).
+int Stopped(int signal, const std::string& when);
 
 // The program's exit code: 0 when the job ran to its end. Through the HAL, or with
 // options.direct through the driver.

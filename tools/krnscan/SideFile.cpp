@@ -1,7 +1,8 @@
 #include "tools/krnscan/SideFile.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <optional>
 
 #include "platform/text/unicode.h"
@@ -30,15 +31,38 @@ std::optional<imagefiles::PixelLayout> LayoutOf(const ChunkMetadata& meta) {
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-        std::remove(path.c_str());
-        *error = "cannot write " + path;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    errno = 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int writeError = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
+    if (!written) {
+        std::remove(path.c_str());
+        *error = "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : EIO);
+    }
+    return written;
+}
+
+// The image under a name that no finished side has, then renamed to its own: a run killed while
+// writing leaves a ".part" file, never a truncated one that looks whole.
+template <class Write> std::string WriteComplete(const std::string& path, Write write, std::string* error) {
+    const std::string partial = path + kPartialSuffix;
+    if (!write(partial)) {
+        return {};
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        *error = "cannot name " + path + ": " + std::strerror(errno);
+        std::remove(partial.c_str());
+        return {};
+    }
+    return path;
 }
 
 } // namespace
@@ -54,8 +78,9 @@ std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std:
     const ChunkMetadata& meta = side.meta;
     const std::string base = folder + "/" + SideFileStem(meta);
     if (meta.Jpeg()) {
-        const std::string path = base + ".jpg";
-        return WriteBytes(path, side.bytes, error) ? path : std::string();
+        return WriteComplete(
+            base + ".jpg", [&](const std::string& partial) { return WriteBytes(partial, side.bytes, error); },
+            error);
     }
     const std::optional<imagefiles::PixelLayout> layout = LayoutOf(meta);
     if (!layout) {
@@ -82,9 +107,13 @@ std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std:
     }
     const std::string path =
         base + "." + (format == FileFormat::Png ? std::string("png") : imagefiles::PnmExtension(*layout));
-    const bool written = format == FileFormat::Png ? imagefiles::WritePng(path, image, error)
-                                                   : imagefiles::WritePnm(path, image, error);
-    return written ? path : std::string();
+    return WriteComplete(
+        path,
+        [&](const std::string& partial) {
+            return format == FileFormat::Png ? imagefiles::WritePng(partial, image, error)
+                                             : imagefiles::WritePnm(partial, image, error);
+        },
+        error);
 }
 
 } // namespace krnscan

@@ -1,5 +1,6 @@
 // Writes a scanned side as one image file named by its sheet and side ("sheet-001-front.png"):
-// PNG or PNM for raw lines, the JPEG stream as the .jpg file it is.
+// PNG or PNM for raw lines, the JPEG stream as the .jpg file it is; under a ".part" name until
+// it is complete.
 #pragma once
 
 #include <string>
@@ -8,6 +9,9 @@
 #include "tools/krnscan/SideAssembler.h"
 
 namespace krnscan {
+
+// What a side's file name ends with while it is being written.
+inline constexpr char kPartialSuffix[] = ".part";
 
 // "sheet-001-back" and the like, without extension.
 std::string SideFileStem(const ChunkMetadata& meta);

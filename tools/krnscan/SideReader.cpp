@@ -11,11 +11,15 @@ constexpr unsigned kMaxEmptyChunks = 1000;
 } // namespace
 
 bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead,
-               std::string* error) {
+               std::string* error, const StopCheck& stopRequested) {
     std::vector<BYTE> buffer(kChunkLimit);
     SideAssembler assembler;
     unsigned emptyChunks = 0;
     for (;;) {
+        if (stopRequested && stopRequested()) {
+            *failedRead = {};
+            return false;
+        }
         DriverChunk chunk;
         *failedRead = read(buffer.data(), buffer.size(), &chunk);
         if (!failedRead->Ok()) {

@@ -19,11 +19,14 @@ constexpr SIZE_T kChunkLimit = 262144;
 using ChunkReader = std::function<DriverAnswer(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk)>;
 // Takes a complete side; false, with a one-line reason, stops the job.
 using SideHandler = std::function<bool(ScannedSide&& side, std::string* error)>;
+// True once the job is to end early; asked before every Read.
+using StopCheck = std::function<bool()>;
 
 // True when the job ran to its end. Otherwise false with either the failed Read's answer in
 // *failedRead (its code not 0) or a one-line reason in *error (a side that does not fit
-// together, a handler's refusal, a driver that delivers nothing).
+// together, a handler's refusal, a driver that delivers nothing), or false with neither when
+// stopRequested said so; the side in progress is then dropped.
 bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead,
-               std::string* error);
+               std::string* error, const StopCheck& stopRequested = nullptr);
 
 } // namespace krnscan

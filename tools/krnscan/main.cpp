@@ -10,14 +10,17 @@
 // a prefix of its own and installs the stack for it there. --direct drives the driver scanlld.dll
 // in this process instead (without --device: the first scanner of the driver's list). Each
 // side becomes sheet-NNN-front or sheet-NNN-back in the output folder: .png, .pbm/.pgm/.ppm with
-// --format pnm, or .jpg for a JPEG transfer. Exit code 0 when the job ran to its end, 1 when it
-// failed (one line on standard error says why), 2 for a bad command line.
+// --format pnm, or .jpg for a JPEG transfer; each is written under a name ending in ".part" and
+// takes its own name once complete. Exit code 0 when the job ran to its end, 1 when it failed
+// (one line on standard error says why), 2 for a bad command line, 130 or 143 when Ctrl-C or
+// SIGTERM ended it (the sides written before are kept, what the program started is stopped).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/ScanProgram.h"
+#include "tools/krnscan/StopSignals.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
         std::printf("%s", krnscan::UsageText());
         return 0;
     }
+    krnscan::CatchStopSignals();
     return krnscan::RunScanProgram(*options, {KRN_BUILT_SCANNERSIM,
                                               KRN_BUILT_SCANLLD,
                                               KRN_BUILT_INSTALLER,

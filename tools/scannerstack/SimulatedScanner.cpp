@@ -10,6 +10,7 @@
 
 #include "platform/advapi32/administrator_kind.h"
 #include "platform/core/prefix.h"
+#include "platform/core/prefix_owner.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 // Real time the simulator may take to come up or to end.
 constexpr std::chrono::milliseconds kProcessLimit = std::chrono::seconds(20);
+constexpr int kRemoveAttempts = 10;
 
 } // namespace
 
@@ -30,6 +32,11 @@ std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::s
     }
     std::unique_ptr<OwnPrefix> prefix(new OwnPrefix());
     prefix->m_folder = pattern;
+    // Before the prefix's server can start: it reads the owner once, and ends the prefix's
+    // services and removes the folder when this process has gone, even by SIGKILL.
+    if (!platform::ClaimPrefix(pattern, error)) {
+        return nullptr;
+    }
     platform::SetPrefixFolder(pattern);
     // The prefix is this account's installation: it administers it.
     const std::string pins = platform::AdministratorPinFile();
@@ -58,8 +65,12 @@ std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::s
 }
 
 OwnPrefix::~OwnPrefix() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_folder, ec);
+    // A service that is still ending may add a file while the folder is emptied: a few more
+    // attempts take that too (the prefix's server removes what is left once this process ends).
+    for (int attempt = 0; attempt < kRemoveAttempts && std::filesystem::exists(m_folder); ++attempt) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
 }
 
 std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScannerSetup& setup,

@@ -14,7 +14,8 @@
 namespace scannerstack {
 
 // A fresh prefix that this process uses from now on, with the built driver laid into it; removed
-// when it goes away.
+// when it goes away. It is claimed for this process (platform/core/prefix_owner.h): should the
+// process die without removing it, the prefix's server ends its services and removes it.
 class OwnPrefix {
 public:
     // Null, with a one-line reason, when the folder cannot be made or the driver not laid.

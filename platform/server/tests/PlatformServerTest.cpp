@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/core/handle_table.h"
 #include "platform/core/ipc/wire_message.h"
 #include "platform/core/prefix.h"
+#include "platform/core/prefix_owner.h"
 #include "platform/core/server_client/server_connection.h"
 #include "platform/core/server_client/server_protocol.h"
 #include "platform/core/server_client/server_socket.h"
@@ -127,6 +129,45 @@ TEST_F(PlatformServerTest, ServerEndsWithItsPrefix) {
     }
     ASSERT_FALSE(std::filesystem::exists(m_prefix));
     EXPECT_TRUE(ProcessEnds(server, 10s));
+}
+
+TEST_F(PlatformServerTest, OnlyAPrefixMadeForItsOwnerEndsWithIt) {
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "installed");
+        std::filesystem::create_directories(m_prefix);
+        auto starter = Peer();
+        auto other = Peer();
+        ASSERT_EQ("fail no-slot", starter->Run("set nothing")); // running, the server not yet asked for
+        if (owned) {
+            std::string error;
+            const std::optional<platform::PrefixOwner> owner = platform::RunningProcess(starter->Pid());
+            ASSERT_TRUE(owner);
+            ASSERT_TRUE(platform::WritePrefixOwner(m_prefix, *owner, &error)) << error;
+        }
+        const pid_t server = ServerOf(*starter);
+        ASSERT_GT(server, 0);
+        ASSERT_EQ(server, ServerOf(*other));
+        // So slow that the idle time-out would take minutes.
+        ASSERT_EQ("ok", starter->Run("clock 0.01"));
+        ASSERT_EQ(0, starter->Finish());
+        // A process still connected is served on, owner or not.
+        EXPECT_EQ(server, ServerOf(*other));
+        ASSERT_EQ(0, other->Finish());
+        if (owned) {
+            EXPECT_TRUE(ProcessEnds(server, 10s));
+            EXPECT_FALSE(std::filesystem::exists(m_prefix));
+        } else {
+            // Only a real pause shows that it stays.
+            ::usleep(300000);
+            EXPECT_TRUE(ProcessRuns(server));
+            EXPECT_TRUE(std::filesystem::exists(m_prefix));
+            for (int attempt = 0; attempt < 100 && std::filesystem::exists(m_prefix); ++attempt) {
+                std::error_code error;
+                std::filesystem::remove_all(m_prefix, error);
+            }
+            EXPECT_TRUE(ProcessEnds(server, 10s));
+        }
+    }
 }
 
 // A connection that speaks raw packets, as a broken or hostile client would.

@@ -181,4 +181,21 @@ TEST(ImageFilesErrorTest, InconsistentImagesAndUnwritablePathsAreRefused) {
     }
 }
 
+TEST(ImageFilesErrorTest, AFullDiskIsNamedAndLeavesNoFile) {
+    // A name that leads to the always-full device: every write past the buffer fails with ENOSPC.
+    std::vector<unsigned char> bytes(64 * 64, 0x80);
+    const RasterImage image{64, 64, PixelLayout::Gray8, 64, false, bytes.data()};
+    ScratchFolder folder;
+    const std::filesystem::path path = folder.Path() / "full";
+    for (const bool png : {true, false}) {
+        SCOPED_TRACE(png ? "png" : "pnm");
+        std::filesystem::create_symlink("/dev/full", path);
+        std::string error;
+        EXPECT_FALSE(png ? imagefiles::WritePng(path.string(), image, &error)
+                         : imagefiles::WritePnm(path.string(), image, &error));
+        EXPECT_EQ(error, "cannot write " + path.string() + ": No space left on device");
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+    }
+}
+
 } // namespace
