@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t kIdleSleepMs = 10;
 constexpr uint32_t kIdleLimitMs = 30000;
+// A page of unknown length ends when the data source says so; one that keeps answering success
+// with nothing written is given up after this many reads in a row.
+constexpr uint32_t kEmptyReadLimit = 1000;
 
 // The extended information that gives a page's number and side.
 struct PageInfoRequest {
@@ -167,6 +170,8 @@ uint32_t CTWAINwrap::Start(_PLSCANINFO* pInfo) {
     }
     ReadPageInfo(session, pInfo, false);
     m_ulPageBytesRead = 0;
+    m_ulEmptyReads = 0;
+    m_bLengthUnknown = status == PLHARDWARE_STATUS_OK && pInfo->Lines < 0 && pInfo->WidthBytes > 0;
     m_ulPageBytes = pInfo->Lines > 0 && pInfo->WidthBytes > 0
                         ? static_cast<uint64_t>(pInfo->Lines) * static_cast<uint64_t>(pInfo->WidthBytes)
                         : 0;
@@ -176,7 +181,7 @@ uint32_t CTWAINwrap::Start(_PLSCANINFO* pInfo) {
 uint32_t CTWAINwrap::Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, uint32_t* pStatus,
                           bool* pbEndOfPage) {
     *pbEndOfPage = false;
-    if (m_ulPageBytesRead >= m_ulPageBytes) {
+    if (!m_bLengthUnknown && m_ulPageBytesRead >= m_ulPageBytes) {
         *pbEndOfPage = true;
         return 0;
     }
@@ -192,7 +197,7 @@ uint32_t CTWAINwrap::Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, u
     xfer.Memory.Length = length;
     xfer.Memory.TheMem = pBuffer;
     const uint32_t result = pSession->TransferMemoryBlock(&xfer);
-    const uint32_t mapped = MapTWAINResult(result);
+    uint32_t mapped = MapTWAINResult(result);
     // A data source that claims more than the buffer holds is taken at the buffer's size.
     const TW_UINT32 claimed = xfer.BytesWritten; // a packed field: copied, never bound
     const uint32_t written = std::min(claimed, length);
@@ -211,9 +216,19 @@ uint32_t CTWAINwrap::Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, u
     pInfo->LinesScanned =
         Saturate32(static_cast<int64_t>(m_ulPageBytesRead / static_cast<uint64_t>(widthBytes)));
     if (result == TWRC_XFERDONE) {
+        m_ulPageBytes = std::max(m_ulPageBytes, m_ulPageBytesRead);
         m_ulPageBytesRead = m_ulPageBytes;
+        m_bLengthUnknown = false;
         *pbEndOfPage = true;
         ReadPageInfo(*pSession, pInfo, true);
+    } else if (m_bLengthUnknown) {
+        m_ulEmptyReads = written == 0 && mapped == PLHARDWARE_STATUS_OK ? m_ulEmptyReads + 1 : 0;
+        if (m_ulEmptyReads >= kEmptyReadLimit) {
+            m_bLengthUnknown = false;
+            m_ulPageBytes = m_ulPageBytesRead;
+            *pbEndOfPage = true;
+            mapped = PLHARDWARE_STATUS_FAIL;
+        }
     }
     *pStatus = m_ulLastReadStatus = mapped;
     return delivered;

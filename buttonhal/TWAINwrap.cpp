@@ -92,7 +92,9 @@ uint32_t CTWAINwrap::MapTWAINResult(uint32_t result) {
 }
 
 uint32_t CTWAINwrap::Open(_PLSCANINFO* pInfo, const std::u16string& strDSPath) {
-    (void)pInfo;
+    // Opened again without a close: the session it had goes first, so that its data source is
+    // not left open with nothing to close it.
+    Close(pInfo);
     m_nInstanceId = TWAINSessionTable::LowestFreeId();
     CTWAINSession* pSession = new (std::nothrow) CTWAINSession();
     if (pSession == nullptr) {

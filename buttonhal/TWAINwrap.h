@@ -51,6 +51,9 @@ private:
 
     uint64_t m_ulPageBytesRead = 0;
     uint64_t m_ulPageBytes = 0;
+    // The data source gave no page length: the page ends when it says the transfer is done.
+    bool m_bLengthUnknown = false;
+    uint32_t m_ulEmptyReads = 0;
     bool m_bStarted = false;
     bool m_bJobDone = false;
     bool m_bMorePending = false;

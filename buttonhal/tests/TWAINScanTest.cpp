@@ -154,6 +154,26 @@ TEST_F(TWAINScan, ReadsTakeWholeLinesAndNothingAfterThePagesEnd) {
     EXPECT_EQ(Transcript().size(), mark) << "the data source is not asked again";
 }
 
+// A data source that does not know its page's length before the end (-1) delivers the whole
+// page: the reads go on until it says the transfer is done.
+TEST_F(TWAINScan, APageOfUnknownLengthIsReadToTheTransfersEnd) {
+    Configure("Sheets=2\nLengthUnknown=1\n");
+    CTWAINwrap wrap;
+    ASSERT_EQ(Open(wrap), 0u);
+    _PLSCANINFO info = Record(PLSCANMODE_GREY, 16, 9, true);
+    // Two lines at a time: the page ends after its fifth read.
+    const ScannedJob job = RunJob(wrap, info, 2 * 16);
+    ASSERT_EQ(job.status, 0u);
+    ASSERT_EQ(job.pages.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(job.pages[i].lines, -1);
+        EXPECT_EQ(job.pages[i].linesScanned, 9);
+        EXPECT_EQ(job.pages[i].bytes,
+                  ExpectedPage(static_cast<uint32_t>(i / 2 + 1), static_cast<uint32_t>(i % 2), 16, 9, 8));
+    }
+}
+
 // A line width of 0 cannot hold a line: the read fails without asking the data source.
 TEST_F(TWAINScan, AReadWithALineWidthOfZeroFails) {
     CTWAINwrap wrap;

@@ -32,6 +32,7 @@ struct Installation {
     // Built modules the installation lays and registers too (host paths; empty: none).
     std::string inproc;
     std::string rasterMemory;
+    std::string dataSource; // the TWAIN data source
 };
 
 // Where the installer lays the copy.
@@ -51,7 +52,8 @@ inline int Install(const Installation& installation) {
         words.push_back("--local-server");
     }
     for (const auto& [option, module] : {std::pair{"--inproc", &installation.inproc},
-                                         std::pair{"--raster-memory", &installation.rasterMemory}}) {
+                                         std::pair{"--raster-memory", &installation.rasterMemory},
+                                         std::pair{"--twain-ds", &installation.dataSource}}) {
         if (!module->empty()) {
             words.insert(words.end(), {option, *module});
         }

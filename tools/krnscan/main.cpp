@@ -41,5 +41,6 @@ int main(int argc, char** argv) {
                                               KRN_BUILT_HALSVC,
                                               KRN_BUILT_HALINPROC,
                                               KRN_BUILT_RASTERMM,
+                                              {},
                                               {}});
 }

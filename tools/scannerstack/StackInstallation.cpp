@@ -36,13 +36,16 @@ bool LayPanel(const std::string& builtPanel, std::string* error) {
 
 bool InstallStack(const BuiltStack& built, const std::u16string& devicePath, std::string* error) {
     sim::SimulatorChild installer;
-    const std::vector<std::string> arguments = {"--device-path",   platform::Utf16ToUtf8(devicePath),
-                                                "--driver-key",    "0000",
-                                                "--hal",           built.service,
-                                                "--instance",      "0",
-                                                "--friendly-name", "QL8872 Simulated Scanner",
-                                                "--raster-memory", built.rasterMemory,
-                                                "--inproc",        built.inproc};
+    std::vector<std::string> arguments = {"--device-path",   platform::Utf16ToUtf8(devicePath),
+                                          "--driver-key",    "0000",
+                                          "--hal",           built.service,
+                                          "--instance",      "0",
+                                          "--friendly-name", "QL8872 Simulated Scanner",
+                                          "--raster-memory", built.rasterMemory,
+                                          "--inproc",        built.inproc};
+    if (!built.dataSource.empty()) {
+        arguments.insert(arguments.end(), {"--twain-ds", built.dataSource});
+    }
     if (!installer.Start(built.installer, arguments, error)) {
         return false;
     }

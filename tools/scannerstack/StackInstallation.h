@@ -18,6 +18,8 @@ struct BuiltStack {
     std::string rasterMemory;
     // Empty: no panel is laid.
     std::string panel;
+    // The TWAIN data source the installation lays; empty: none.
+    std::string dataSource;
 };
 
 // Under driver key "0000", service instance 0. False, with a one-line reason, when the installer

@@ -1,21 +1,23 @@
 // installer --device-path <path> [--driver-key <NNNN>] [--model <key name>] [--twain64 <path>]
 //           [--twain32 <path>] [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>]
 //           [--instance-id <text>] [--local-server]] [--inproc <built halinproc.dll>]
-//           [--raster-memory <built rastermm.dll>]
+//           [--raster-memory <built rastermm.dll>] [--twain-ds <built data source>]
 //
 // Writes the driver key of a plugged scanner into the prefix's registry (KRN_PREFIX), as the
 // driver installation does when the device first arrives; with --hal it also lays the HAL
 // service's copy for the scanner into the maker's program folder and registers it (as a Windows
 // service, or with --local-server as a plain COM local server). With --inproc it lays the
 // in-process HAL into the maker's common-files folder and registers it, with --raster-memory the
-// raster memory manager that the service and its clients share. Exits 0 when all is done, 2 for
-// bad arguments, 1 when the registry refused (HKLM takes writes from administrators only), 3 when
+// raster memory manager that the service and its clients share, with --twain-ds the TWAIN data
+// source into the TWAIN folder, named by TWAIN_64_PATH unless --twain64 names another. Exits 0 when all is
+// done, 2 for bad arguments, 1 when the registry refused (HKLM takes writes from administrators only), 3 when
 // the service's copy could not be laid or registered, 4 when a module could not be.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/text/unicode.h"
+#include "tools/standins/installer/DataSourceInstaller.h"
 #include "tools/standins/installer/DriverKeyWriter.h"
 #include "tools/standins/installer/HalServiceInstaller.h"
 #include "tools/standins/installer/ServerModuleInstaller.h"
@@ -33,7 +35,8 @@ int Usage(const std::string& reason) {
         "[--twain64 <path>] [--twain32 <path>]\n"
         "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
         "[--instance-id <text>] [--local-server]]\n"
-        "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n",
+        "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n"
+        "       [--twain-ds <built data source>]\n",
         reason.c_str());
     return 2;
 }
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
     // the service and the in-process HAL both create its objects.
     std::u16string strRasterMemory;
     std::u16string strInProc;
+    std::u16string strDataSource;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& name = arguments[i];
         if (name == "--local-server") {
@@ -90,12 +94,24 @@ int main(int argc, char** argv) {
             strInProc = wide;
         } else if (name == "--raster-memory") {
             strRasterMemory = wide;
+        } else if (name == "--twain-ds") {
+            strDataSource = wide;
         } else {
             return Usage("unknown argument \"" + name + "\"");
         }
     }
     if (values.strSymbolicName.empty()) {
         return Usage("--device-path is required");
+    }
+    if (!strDataSource.empty()) {
+        if (InstallDataSource(strDataSource) != 0) {
+            std::fprintf(stderr, "installer: %s could not be laid\n",
+                         platform::Utf16ToUtf8(strDataSource).c_str());
+            return 4;
+        }
+        if (values.strTwain64Path.empty()) {
+            values.strTwain64Path = kDataSourcePath;
+        }
     }
     const LONG lStatus = WriteDriverKey(values);
     if (lStatus != 0) {

@@ -1,5 +1,6 @@
 // The panel's brand font as its host takes it: the file the module names, from the plug-in's
-// own font folder in its resources, made the application's font.
+// own font folder in its resources, made the application's font in the face the file holds (its
+// family at its weight and style).
 #pragma once
 
 #include <QString>

@@ -26,7 +26,10 @@ QFrame* MakeHeader(PanelModule& module, QWidget* pParent) {
     pHeader->setStyleSheet(QStringLiteral("QFrame#panelHeader ") + module.Scanner().getStyleSheet());
     auto* pLayout = new QHBoxLayout(pHeader);
     pLayout->setContentsMargins(48, 8, 12, 8);
-    auto* pTitle = new QLabel(module.Scanner().getDisplayName(), pHeader);
+    // The display name comes from the registry: shown as its characters, never as markup.
+    auto* pTitle = new QLabel(pHeader);
+    pTitle->setTextFormat(Qt::PlainText);
+    pTitle->setText(module.Scanner().getDisplayName());
     QFont title = pTitle->font();
     title.setPointSizeF(title.pointSizeF() * 1.4);
     title.setBold(true);
@@ -54,12 +57,12 @@ PanelWindow::PanelWindow(PanelModule& module) {
     pLayout->addWidget(MakeHeader(module, this));
     m_pTabs = new QTabWidget(this);
     pLayout->addWidget(m_pTabs, 1);
+    // The module gives every page the same tab name, its model's; the host tells its pages apart.
     AddPage(QStringLiteral("configuration"), module.ConfigurationPages().getCfgPanelUI(0),
-            module.ConfigurationPages().getCfgPanelTabName(0));
+            QStringLiteral("&Configuration"));
     AddPage(QStringLiteral("document"), module.DocumentPages().getDocPanelUI(0),
-            module.DocumentPages().getDocPanelTabName(0));
-    AddPage(QStringLiteral("image"), module.ImagePages().getImgPanelUI(0),
-            module.ImagePages().getImgPanelTabName(0));
+            QStringLiteral("&Document Handling"));
+    AddPage(QStringLiteral("image"), module.ImagePages().getImgPanelUI(0), QStringLiteral("&Image"));
 }
 
 PanelWindow::~PanelWindow() {
@@ -97,6 +100,16 @@ std::vector<std::string> PanelWindow::LabelTexts() const {
                                     .toStdString());
             }
         }
+    }
+    return lines;
+}
+
+std::vector<std::string> PanelWindow::TabTexts() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_pTabs->count(); ++i) {
+        lines.push_back(
+            ("tab " + m_Pages[static_cast<size_t>(i)].kind + QLatin1Char(' ') + m_pTabs->tabText(i))
+                .toStdString());
     }
     return lines;
 }

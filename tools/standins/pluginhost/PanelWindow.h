@@ -1,8 +1,8 @@
 // The host's window round the panel module's pages: a header drawn under the module's style sheet
 // with its logo and display name, and one tab for each page the module gives (configuration,
-// document handling, image) under the module's tab names. The host takes each page from the
-// module's own panel and gives it back before the window goes, so the module deletes its pages
-// itself when it is unloaded.
+// document handling, image) under the page's name (the module names every page after its model). The host
+// takes each page from the module's own panel and gives it back before the window goes, so the module deletes
+// its pages itself when it is unloaded.
 #pragma once
 
 #include <QString>
@@ -30,6 +30,8 @@ public:
     bool SavePicture(int iPage, const QString& file);
     // "<kind> <objectName> <text>" for every named label of every page that shows a text.
     std::vector<std::string> LabelTexts() const;
+    // "tab <kind> <text>" for every tab.
+    std::vector<std::string> TabTexts() const;
 
 private:
     struct Page {

@@ -11,7 +11,9 @@
 //                 panel beside it), as the driver installation does; all of it goes at the end.
 //   --screenshot  writes each page as <folder>/<n>-<page>.png and ends instead of showing the
 //                 window (Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise).
-//   --print       prints "<page> <label> <text>" for the pages' named labels, then "end".
+//   --print       prints "<page> <label> <text>" for the pages' named labels, "tab <page> <name>" for
+//                 the tabs, "font <family>, <style>" for the face the application font resolves
+//                 to, then "end".
 // Exits 0; 1 when no scanner or driver key is there or the stack cannot be set up; 2 for bad
 // arguments or no display; 3 when the HAL cannot be created or the open is refused; 4 when the
 // panel does not load.
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +191,11 @@ int ShowPanel(QApplication& app, const InstalledScanner& scanner, InprocHal& hal
             for (const std::string& strLine : window.LabelTexts()) {
                 Say(strLine);
             }
+            for (const std::string& strLine : window.TabTexts()) {
+                Say(strLine);
+            }
+            const QFontInfo font(QApplication::font());
+            Say("font " + font.family().toStdString() + ", " + font.styleName().toStdString());
             Say("end");
         }
         if (!options.strScreenshots.empty()) {
@@ -234,7 +242,7 @@ int main(int argc, char** argv) {
     if (options.bSimulate) {
         const scannerstack::BuiltStack built{KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD,   KRN_BUILT_INSTALLER,
                                              KRN_BUILT_HALSVC,     KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM,
-                                             KRN_BUILT_CFGPANEL};
+                                             KRN_BUILT_CFGPANEL,   KRN_BUILT_TWAINDS};
         simulated = scannerstack::SimulatedScanner::Start(
             {built.simulator, built.driver, "pluginhost", "5&PLUGINHOST&0&1", {}}, &strError);
         if (simulated == nullptr || !scannerstack::InstallStack(built, simulated->DevicePath(), &strError)) {

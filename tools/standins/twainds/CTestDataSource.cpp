@@ -578,7 +578,7 @@ CTestDataSource::Answer CTestDataSource::ImageInfo(TW_UINT16 msg, TW_MEMREF data
     info.XResolution = ToFix32(m_caps.Current(ICAP_XRESOLUTION) / m_caps.UnitsPerInch());
     info.YResolution = ToFix32(m_caps.Current(ICAP_YRESOLUTION) / m_caps.UnitsPerInch());
     info.ImageWidth = static_cast<TW_INT32>(geometry.width);
-    info.ImageLength = static_cast<TW_INT32>(geometry.lines);
+    info.ImageLength = m_config.lengthUnknown ? -1 : static_cast<TW_INT32>(geometry.lines);
     info.SamplesPerPixel = static_cast<TW_INT16>(geometry.samplesPerPixel);
     for (std::uint32_t i = 0; i < geometry.samplesPerPixel; ++i) {
         info.BitsPerSample[i] = static_cast<TW_INT16>(geometry.bitsPerSample);

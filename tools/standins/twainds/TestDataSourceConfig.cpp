@@ -144,6 +144,8 @@ void Apply(TestDataSourceConfig& config, std::string_view key, std::string_view 
         config.readyMessage = value == "closedsreq" ? 0x0102 : 0x0101;
     } else if (key == "PendingUnknown") {
         config.pendingUnknown = number.value_or(0) != 0;
+    } else if (key == "LengthUnknown") {
+        config.lengthUnknown = number.value_or(0) != 0;
     } else if (key == "NoDS2") {
         config.noDS2 = number.value_or(0) != 0;
     } else if (key == "Transcript") {

@@ -42,6 +42,7 @@ struct TestDataSourceConfig {
     bool signalByCallback = false;
     std::uint16_t readyMessage = 0x0101; // MSG_XFERREADY
     bool pendingUnknown = false;
+    bool lengthUnknown = false;
     bool noDS2 = false;
     std::u16string transcriptPath; // Windows path; empty: no transcript
     std::vector<TestCapSetting> caps;

@@ -21,6 +21,7 @@
 //                       DAT_CALLBACK MSG_INVOKE_CALLBACK with a TW_CALLBACK holding the message
 //   ReadyMessage=M      "xferready" (default) or "closedsreq": the message the signal carries
 //   PendingUnknown=1    MSG_ENDXFER reports Count 0xFFFF (unknown) while images remain
+//   LengthUnknown=1     DAT_IMAGEINFO reports ImageLength -1 (not known before the transfer ends)
 //   NoDS2=1             the identity lacks DF_DS2 in SupportedGroups
 //   Transcript=PATH     Windows path of the transcript (default: the configuration path + ".log")
 //   Cap=CAP,CUR[,A;B;...][,onevalue]

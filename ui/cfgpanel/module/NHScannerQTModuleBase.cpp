@@ -7,6 +7,7 @@
 
 #include "platform/kernel32/os_version.h"
 #include "support/utilities/Folders.h"
+#include "ui/cfgpanel/module/FormSlots.h"
 
 CNHScannerQTModuleBase::CNHScannerQTModuleBase() : QWidget(nullptr), CLogClient(u"Base Scanner Driver UI") {
     ReadVistaFlag();
@@ -40,6 +41,7 @@ void CNHScannerQTModuleBase::ReadVistaFlag() {
 // the options disabled, with the reason as their tool tip.
 void CNHScannerQTModuleBase::SetUpDriversPage() {
     m_DriversUi.setupUi(this);
+    ConnectFormSlots(this, this);
     AdjustChildSizes(this);
     if (!IsElevatedAdmin()) {
         const QString strTip =

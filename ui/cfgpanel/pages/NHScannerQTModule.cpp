@@ -10,6 +10,7 @@
 #include "support/log/LogLine.h"
 #include "support/utilities/TextRoutines.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
+#include "ui/cfgpanel/module/FormSlots.h"
 #include "ui/cfgpanel/propsheet/NHPanel.h"
 #include "ui/cfgpanel/propsheet/QtMessagePump.h"
 
@@ -37,7 +38,9 @@ NHScannerQTModule::NHScannerQTModule() {
     m_ConfigUi.setupUi(pConfigPanel);
     m_DocUi.setupUi(pDocPanel);
     m_ImageUi.setupUi(pImagePanel);
-    QMetaObject::connectSlotsByName(this);
+    for (NHPanel* pPanel : {pConfigPanel, pDocPanel, pImagePanel}) {
+        ConnectFormSlots(this, pPanel);
+    }
     InitVars();
     m_ConfigUi.m_btnScnrCfgSleep->setToolTip(tr("Set scanner to low power now"));
     m_ConfigUi.m_btnScnrCfgWake->setToolTip(tr("Wake scanner from low power now"));
@@ -71,12 +74,14 @@ NHScannerQTModule::NHScannerQTModule(QTPropSheetConnector* pConnector, QWidget* 
     m_bRemindersEnabled = true;
     if (iPageIndex == 0) {
         m_ConfigUi.setupUi(this);
+        ConnectFormSlots(this, this);
         m_ConfigUi.m_btnScnrCfgAdfCtReset->hide();
         AdjustChildSizes(this);
         m_ConfigUi.m_btnScnrCfgSleep->setToolTip(tr("Set scanner to low power now"));
         m_ConfigUi.m_btnScnrCfgWake->setToolTip(tr("Wake scanner from low power now"));
     } else if (iPageIndex == 2) {
         m_HWIPUi.setupUi(this);
+        ConnectFormSlots(this, this);
         AdjustChildSizes(this);
     }
     InitVars();
@@ -103,7 +108,7 @@ void NHScannerQTModule::InitVars() {
         "background-image: url(:/images/ZPConnector.png); background-repeat: no-repeat; "
         "background-position: top left;}");
     AddResourceFonts(true);
-    m_strFontFileName = QStringLiteral("TavroSans-Bold.ttf");
+    m_strFontFileName = QStringLiteral("DejaVuSans-Bold.ttf");
     m_RulerUnits = RulerInches;
     m_iCleanRollersThreshold = 0;
     m_iReplaceRollersThreshold = 0;

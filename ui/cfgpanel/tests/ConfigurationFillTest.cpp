@@ -1,8 +1,10 @@
 // The configuration page as the fill leaves it: the information document's texts and counts, the
 // power time-out rows, the firmware controls, what each kind of user may change and the Scan
 // Minder button.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -114,6 +116,59 @@ TEST_F(ConfigFill, ThePowerOffRangeComesFromTheSupportedSettings) {
     auto* pSleep = Module().W<QSpinBox>("m_spnScnrCfgPwrSave");
     EXPECT_EQ(pSleep->minimum(), 1);
     EXPECT_EQ(pSleep->maximum(), 60);
+}
+
+// The scanner's texts show as their characters, whatever markup they look like.
+TEST_F(ConfigFill, TheScannersTextsShowAsTheirCharacters) {
+    FakeHAL hal;
+    hal->SetInfo(InfoWith({{u"SerialNumber", u"&lt;b&gt;X&lt;/b&gt;"},
+                           {u"FirmwareVersion", u"&lt;img src=\"/etc/passwd\"&gt;"},
+                           {u"DriverVersion", u"&lt;i&gt;1&lt;/i&gt;"},
+                           {u"TWAINDSVersion", u"a &amp;amp; b"}}));
+    Attach(hal);
+    const std::pair<const char*, QString> expected[] = {
+        {"m_lblScnrCfgSerNumVal", QStringLiteral("<b>X</b>")},
+        {"m_lblScnrCfgFwVersionVal", QStringLiteral("<img src=\"/etc/passwd\">")},
+        {"m_lblScnrCfgDrvVersionVal", QStringLiteral("<i>1</i>")},
+        {"m_lblScnrCfgTwainVersionVal", QStringLiteral("a &amp; b")},
+    };
+    for (const auto& [pszLabel, text] : expected) {
+        auto* pLabel = Module().W<QLabel>(pszLabel);
+        EXPECT_EQ(pLabel->text(), text) << pszLabel;
+        EXPECT_EQ(pLabel->textFormat(), Qt::PlainText) << pszLabel;
+    }
+}
+
+// The power-off box is sized for the scanner's range once it has it: its longest value shows whole,
+// and the Set and Reset buttons keep the size of their icons.
+TEST_F(ConfigFill, ThePowerOffBoxShowsItsLongestValueWhole) {
+    FakeHAL hal;
+    hal->OutputFor(KRNHAL_CC_GET_SUPPORTED,
+                   WithAttributes(hal->Supported(), u"/.//HardwareSettings/OffTimeout/Range/Value",
+                                  {{u"Minimum", u"0"}, {u"Maximum", u"240"}, {u"Step", u"1"}}));
+    hal->SetInfo(InfoWith({{u"PowerOffTimeout", u"240"}}));
+    Attach(hal);
+    Module().show();
+    QApplication::processEvents();
+    auto* pOff = Module().W<QSpinBox>("m_spnScnrCfgPwrOff");
+    ASSERT_EQ(pOff->text(), QStringLiteral("240 minute(s)"));
+    const QLineEdit* pEdit = pOff->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    for (const char* pszButton : {"m_btnScnrCfgTimeoutSet", "m_btnScnrCfgTimeoutReset",
+                                  "m_btnScnrCfgOffTimeoutSet", "m_btnScnrCfgOffTimeoutReset"}) {
+        const auto* pButton = Module().W<QPushButton>(pszButton);
+        EXPECT_EQ(pButton->size(), pButton->sizeHint()) << pszButton;
+        EXPECT_EQ(pButton->iconSize(), QSize(16, 16)) << pszButton;
+    }
+    // The rows' box may get no more than the least its layout allows.
+    QWidget* pRows = pOff->parentWidget();
+    ASSERT_NE(pRows->layout(), nullptr);
+    pRows->resize(pRows->minimumSizeHint());
+    QApplication::processEvents();
+    // A line edit keeps a margin of two pixels either side of its text.
+    const QRect text = pEdit->contentsRect().marginsRemoved(pEdit->textMargins());
+    EXPECT_GE(text.width() - 4, pEdit->fontMetrics().horizontalAdvance(pOff->text()))
+        << "the box is " << pOff->width() << " wide, its line " << pEdit->width();
 }
 
 // Without a HAL, or when the scanner's information cannot be had, the page keeps what it shows.

@@ -25,6 +25,29 @@ int ConnectionsTo(QObject* pSender, const char* pszSlot) {
     return static_cast<int>(g_DumpLines.join(QLatin1Char('\n')).count(QString::fromLatin1(pszSlot)));
 }
 
+// Qt's warnings while a test builds pages, recorded in place of being printed.
+QStringList g_QtWarnings;
+
+TEST(Module, EveryPageIsBuiltWithoutAQtWarning) {
+    PanelApplication();
+    g_QtWarnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& strLine) {
+            if (type != QtDebugMsg && type != QtInfoMsg) {
+                g_QtWarnings.append(strLine);
+            }
+        });
+    {
+        // The plug-in mode's three forms, and each property-sheet page with its own form.
+        ModuleProbe plugIn;
+        ModuleProbe configuration(0);
+        ModuleProbe drivers(1);
+        ModuleProbe processing(2);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_QtWarnings.isEmpty()) << g_QtWarnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(Module, UnitConversions) {
     PanelApplication();
     ModuleProbe module;
@@ -76,7 +99,7 @@ TEST(Module, PokeMatchesTheDisplayNameExactly) {
     EXPECT_EQ(module.mapText(QStringLiteral("x")), QStringLiteral("x"));
     EXPECT_FALSE(module.getStyleSheet().isEmpty());
     EXPECT_TRUE(module.getStyleSheet().startsWith(QStringLiteral("{border-bottom: 2px solid #E67600;")));
-    EXPECT_EQ(module.getFontFileName(), QStringLiteral("TavroSans-Bold.ttf"));
+    EXPECT_EQ(module.getFontFileName(), QStringLiteral("DejaVuSans-Bold.ttf"));
 }
 
 TEST(Module, HelpLinksAskTheHostForTheirTopics) {

@@ -84,6 +84,7 @@ protected:
         test_halsvc::Installation installation;
         installation.inproc = KRN_HALINPROC;
         installation.rasterMemory = KRN_RASTERMM;
+        installation.dataSource = KRN_TWAINDS;
         ASSERT_TRUE(test_halsvc::ServeSimulatedScanner("8&PLUGIN&0&1",
                                                        {"--serial", kSerial, "--sheets", "1", "--duplex"},
                                                        &installation, &m_pSimulator));
@@ -117,6 +118,15 @@ TEST_F(PluginProgramRun, PicturesThePagesFilledFromTheScanner) {
     EXPECT_NE(run.out.find(std::string("configuration m_lblScnrCfgSerNumVal ") + kSerial + "\n"),
               std::string::npos)
         << run.out;
+    // The installed data source's version record.
+    EXPECT_NE(run.out.find("configuration m_lblScnrCfgTwainVersionVal 1, 0, 0, 7\n"), std::string::npos)
+        << run.out;
+    for (const char* pszTab :
+         {"tab configuration &Configuration\n", "tab document &Document Handling\n", "tab image &Image\n"}) {
+        EXPECT_NE(run.out.find(pszTab), std::string::npos) << pszTab << run.out;
+    }
+    EXPECT_NE(run.out.find("font DejaVu Sans, Bold\n"), std::string::npos) << "the bundled face\n" << run.out;
+    EXPECT_EQ(run.err.find("QMetaObject"), std::string::npos) << run.err;
 }
 
 TEST_F(PluginProgramRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {

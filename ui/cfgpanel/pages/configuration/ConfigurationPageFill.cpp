@@ -38,6 +38,8 @@ std::uint64_t CurrentUnsigned(MSXML6StoreSTL& store, std::uint64_t uDefault) {
     return uValue;
 }
 
+// The scanner's texts are shown as the characters they are: a value that looks like markup is
+// no markup, and an image tag in it must not make the label load a file.
 void SetTextFrom(MSXML6StoreSTL& info, const char16_t* pszPath, QLabel* pLabel,
                  std::u16string* pKept = nullptr) {
     std::u16string strText;
@@ -45,6 +47,7 @@ void SetTextFrom(MSXML6StoreSTL& info, const char16_t* pszPath, QLabel* pLabel,
         return;
     }
     info.GetText(strText);
+    pLabel->setTextFormat(Qt::PlainText);
     pLabel->setText(QString::fromStdU16String(strText));
     if (pKept != nullptr) {
         *pKept = strText;
@@ -157,6 +160,9 @@ void NHScannerQTModule::FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& suppo
                 row.pSpin->setSingleStep(supported.GetAttributeInt(u"Step", 1));
             }
             row.pSpin->setValue(info.GetInt(row.iDefault));
+            // Sized once it has the scanner's range and its value: a layout short of room would
+            // otherwise squeeze the box below its longest text.
+            row.pSpin->setMinimumWidth(row.pSpin->sizeHint().width());
         }
         for (QWidget* pWidget : {static_cast<QWidget*>(row.pSpin), static_cast<QWidget*>(row.pLabel),
                                  static_cast<QWidget*>(row.pSet), static_cast<QWidget*>(row.pReset)}) {

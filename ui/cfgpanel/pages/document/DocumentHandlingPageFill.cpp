@@ -24,11 +24,11 @@ const std::u16string kLongLengthOn = u"/.//LongLengthEnabled/.//Value[@IsCurrent
 const std::u16string kLongLengthOff = u"/.//LongLengthEnabled/.//Value[@IsCurrent='true'][.='Off']";
 const std::u16string kSplitLengthRange = u"/.//LongDocumentModeLen/Range/Value";
 const std::u16string kWIAMode = u"/.//WIA/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kAdfSetStream =
+const std::u16string kDocumentAdfSetStream =
     u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource']"
     u"[@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
-const std::u16string kPageLength = kAdfSetStream + u"/.//Frame/Length";
-const std::u16string kResolution = kAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]";
+const std::u16string kPageLength = kDocumentAdfSetStream + u"/.//Frame/Length";
+const std::u16string kResolution = kDocumentAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]";
 const std::u16string kAutoCrop = u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource']"
                                  u"[@IsSet='true']/.//AutoCrop/Enum/Value[@IsCurrent=\"true\"]";
 const std::u16string kExitSpeedState = u"/.//ExitSpeedControl/Enum/Value[@IsCurrent=\"true\"]";

@@ -19,7 +19,7 @@
 namespace {
 
 const std::u16string kAdf = u"/.//DocumentSources/List/Item[@Type='ADF']";
-const std::u16string kAdfSetStream =
+const std::u16string kImageAdfSetStream =
     kAdf + u"/.//Item[@Name='ImageSource'][@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
 const std::u16string kAdfStreamQuality = kAdf + u"/.//Item[@Name=\"Stream\"]/ImageQuality";
 const std::u16string kSelectedStreamQuality = u"/.//DocumentSources/List/Item[@IsSelected='true']/.//"
@@ -114,9 +114,9 @@ void NHScannerQTModule::UpdateImgSettings() {
     QCheckBox* const pAuto = ui.m_chkAutoBrightness;
     const QString strSplitTip = tr("Deselect \"Split long document\" to enable this option");
     const std::u16string strAutoBrightness = kAdfStreamQuality + u"/AutoBrightness";
-    const long long llPageLength = reader.Int(kAdfSetStream + u"/.//Frame/Length", 0);
+    const long long llPageLength = reader.Int(kImageAdfSetStream + u"/.//Frame/Length", 0);
     const long long llResolution =
-        reader.Int(kAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
+        reader.Int(kImageAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
     if (!reader.Exists(kAdf + u"/.//LongDocumentMode/.//Value[@IsCurrent='true'][.='Off']")) {
         pAuto->setChecked(false);
         Disable({pAuto}, strSplitTip);

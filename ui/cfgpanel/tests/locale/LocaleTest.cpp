@@ -323,14 +323,14 @@ TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeAction
 
 TEST_F(PluginHost, TheBrandFontIsInTheFontDatabaseAndThePicturesAreThere) {
     m_pModule = std::make_unique<NHScannerQTModule>();
-    QFile fontFile(QStringLiteral(":/fonts/TavroSans-Bold.ttf"));
+    QFile fontFile(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"));
     ASSERT_TRUE(fontFile.open(QIODevice::ReadOnly));
     const QRawFont rawFont(fontFile.readAll(), 12);
     ASSERT_TRUE(rawFont.isValid());
     EXPECT_EQ(rawFont.weight(), QFont::Bold);
     EXPECT_TRUE(QFontDatabase().families().contains(rawFont.familyName()))
         << rawFont.familyName().toStdString();
-    EXPECT_EQ(m_pModule->getFontFileName(), QStringLiteral("TavroSans-Bold.ttf"));
+    EXPECT_EQ(m_pModule->getFontFileName(), QStringLiteral("DejaVuSans-Bold.ttf"));
 
     // getImage: the index's picture at the size the pages lay out for it; 5 and 6 have none.
     const struct {
