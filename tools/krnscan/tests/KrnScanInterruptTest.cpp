@@ -15,13 +15,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "testing/platform/RealTimeWait.h"
 #include "testing/stack/ProgramRun.h"
 
 extern char** environ;
@@ -29,13 +28,10 @@ extern char** environ;
 namespace krnscan {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Real time the program may take to come up, scan a few sheets, or end after a signal.
 constexpr auto kStepLimit = std::chrono::seconds(120);
 // How long what the program started may outlive it.
 constexpr auto kLeftoverLimit = std::chrono::seconds(10);
-constexpr auto kPollPause = std::chrono::milliseconds(20);
 // A batch far longer than the moments the signals come at.
 constexpr char kBatchSheets[] = "500";
 // Every side of the batch: 100 dpi grey of a letter-sized page.
@@ -87,13 +83,9 @@ public:
     void Signal(int signal) const { ::kill(m_pid, signal); }
     // Its exit status once it has ended within the limit (it is killed after that).
     std::optional<int> Wait() {
-        const auto deadline = Clock::now() + kStepLimit;
         int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (Clock::now() >= deadline) {
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(kPollPause);
+        if (!platform_tests::WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) != 0; }, kStepLimit)) {
+            return std::nullopt;
         }
         m_pid = -1;
         return status;
@@ -104,17 +96,6 @@ private:
     pid_t m_pid = -1;
     std::string m_errPath;
 };
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(kPollPause);
-    }
-    return true;
-}
 
 // The processes whose environment or command line names the text, with their command lines.
 std::vector<std::string> ProcessesNaming(const std::string& text) {
@@ -185,7 +166,8 @@ TEST_F(KrnScanInterruptTest, ASignalMidBatchLeavesNoProcessNoPrefixAndOnlyWholeS
                           "--format", "pnm", "--output", output.string()},
                          folder, temporary);
         ASSERT_TRUE(scan.Started());
-        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(output / c.sign); }, kStepLimit))
+        ASSERT_TRUE(
+            platform_tests::WaitUntil([&] { return std::filesystem::exists(output / c.sign); }, kStepLimit))
             << scan.Errors();
         scan.Signal(c.signal);
         const std::optional<int> status = scan.Wait();
@@ -201,10 +183,12 @@ TEST_F(KrnScanInterruptTest, ASignalMidBatchLeavesNoProcessNoPrefixAndOnlyWholeS
         } else {
             EXPECT_TRUE(WIFSIGNALED(*status));
         }
-        EXPECT_TRUE(WaitFor([&] { return ProcessesNaming(temporary.string()).empty(); }, kLeftoverLimit))
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return ProcessesNaming(temporary.string()).empty(); },
+                                              kLeftoverLimit))
             << Joined(ProcessesNaming(temporary.string()));
         // After SIGKILL the prefix's server removes it once its services have ended.
-        EXPECT_TRUE(WaitFor([&] { return std::filesystem::is_empty(temporary); }, kLeftoverLimit));
+        EXPECT_TRUE(
+            platform_tests::WaitUntil([&] { return std::filesystem::is_empty(temporary); }, kLeftoverLimit));
         // Each side under its own name is whole; at most the one being written is a ".part".
         unsigned whole = 0;
         unsigned partial = 0;
