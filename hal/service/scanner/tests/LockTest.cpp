@@ -54,6 +54,9 @@ private:
 
 class LockTest : public ScannerTest {
 protected:
+    // The lock and semaphore waits these tests run out pass in milliseconds.
+    LockTest() { clockSpeed = 1000; }
+
     // Two objects with open connections to the device, the first holding its lock.
     std::pair<IKRNHAL*, IKRNHAL*> OpenTwoFirstLocked() {
         IKRNHAL* pFirst = MakeObject();

@@ -40,8 +40,7 @@ void SetBytes(Variant& variant, const std::vector<BYTE>& bytes) {
 }
 
 void ScannerTest::SetUp() {
-    // The driver's device and semaphore time-outs pass in milliseconds.
-    ASSERT_TRUE(platform::SetClockSpeed(1000));
+    ASSERT_TRUE(platform::SetClockSpeed(clockSpeed));
     testing_support::SetFeatureLevels(log.Log(), u"CKRNHALScannerBase Interface", 7, 7);
     ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
     static int instance = 0;

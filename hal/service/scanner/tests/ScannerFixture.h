@@ -112,6 +112,10 @@ protected:
     std::unique_ptr<scannersim::ScannerPowerEvent> power;
     std::vector<IKRNHAL*> objects;
     bool bComInitialised = false;
+    // How fast the platform clock runs. Real time by default: the driver's data and device waits
+    // must not fire while a loaded machine keeps the simulator from answering. A fixture whose
+    // tests are about the service's own time-outs runs it faster.
+    double clockSpeed = 1;
 };
 
 } // namespace halsvc_scanner_tests
