@@ -1,6 +1,8 @@
 // WaitForDataBuffer: polls the device's buffer status until image data is buffered, pausing
 // between queries while the thread's window messages are dispatched. An empty feeder answers no
 // data; on the products that report it, the scanner status word tells a stop from a finished job.
+#include <algorithm>
+
 #include "lld/core/scanner/EngineLLD.h"
 #include "platform/kernel32/clock.h"
 #include "support/log/FuncTrace.h"
@@ -10,6 +12,8 @@
 namespace {
 
 constexpr DWORD kPollPause = 500;
+// The pause once the wait's time is used up: one more query comes soon after.
+constexpr DWORD kLastPause = 50;
 constexpr DWORD kStatusNoData = 0x10000000;
 constexpr DWORD kStatusJamAtFeed = 0x11000000;
 constexpr DWORD kStatusJamAtDischarge = 0x12000000;
@@ -72,11 +76,15 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
             *pdwFilled = dwFilled;
             break;
         }
-        if (GetTickCount() - dwStart > dwTimeout) {
+        const DWORD dwSpent = GetTickCount() - dwStart;
+        if (dwSpent > dwTimeout) {
             lResult = LLD_TIMEOUT_EXPIRED;
             break;
         }
-        pause.Pause(kPollPause);
+        // A wait near its end pauses only for what is left of it, so a short wait is not drawn out
+        // to a whole pause.
+        const DWORD dwLeft = dwTimeout - dwSpent;
+        pause.Pause(dwLeft == 0 ? kLastPause : std::min(kPollPause, dwLeft));
     }
     KRN_LOG_INFO(*this,
                  lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE" : u"WaitForDataBuffer Exit. FALSE");

@@ -34,6 +34,7 @@ void CKRNEngineLLD::ClearSheetProgress() {
     m_Job.abSideDone[kBackSide] = false;
     m_Job.bSideSwitch = false;
     m_Job.bDeferredPending = false;
+    m_Job.bEndAtNextRead = false;
     m_lPendingPageCondition = LLD_SUCCESS;
     m_Job.aullBytesRead[kFrontSide] = 0;
     m_Job.aullBytesRead[kBackSide] = 0;
@@ -132,13 +133,15 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
         m_Job.aullBytesReadCopy[kFrontSide] = 0;
         m_Job.aullBytesReadCopy[kBackSide] = 0;
     }
-    if (m_dwNextBoundary != 1 && m_dwNextBoundary != 2) {
-        if (m_Job.bDeferredPending) {
-            const LLDError lDeferred = m_lPendingPageCondition;
-            m_Job.bDeferredPending = false;
-            m_lPendingPageCondition = LLD_SUCCESS;
-            throw ScanJobError{lDeferred};
-        }
+    const bool bSheetBoundary = m_dwNextBoundary != 1 && m_dwNextBoundary != 2;
+    if ((bSheetBoundary || m_Job.bEndAtNextRead) && m_Job.bDeferredPending) {
+        const LLDError lDeferred = m_lPendingPageCondition;
+        m_Job.bDeferredPending = false;
+        m_Job.bEndAtNextRead = false;
+        m_lPendingPageCondition = LLD_SUCCESS;
+        throw ScanJobError{lDeferred};
+    }
+    if (bSheetBoundary) {
         m_Job.aullLinesDelivered[kFrontSide] = 0;
         m_Job.aullLinesDelivered[kBackSide] = 0;
     }

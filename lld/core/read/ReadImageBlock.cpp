@@ -208,6 +208,11 @@ LLDError CKRNEngineLLD::ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSize
             break;
         }
     }
+    if (lResult != LLD_SUCCESS) {
+        // A failed Read hands out no data; a count left from a pass before the failure (the front
+        // of a back-only job) would describe bytes the caller must not take.
+        *pstActualSizeOut = 0;
+    }
     if (lResult == LLD_FEEDER_EMPTY) {
         *pdwBoundary = 3;
     } else if (lResult != LLD_SUCCESS && *pdwBoundary != 6) {
@@ -289,6 +294,7 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
         DWORD dwPixels = 0;
         DWORD dwLines = 0;
         if (!ReadPageImageInfo(byWindow, &dwPixels, &dwLines)) {
+            *pdwBoundary = SideOpen() ? 2 : 3;
             return EndJobAfterChunk(pdwBoundary, FailedCommandError());
         }
         if (dwLines != 0 && DescriptorInUse(iSide).byCompressionType == 0) {
@@ -413,10 +419,15 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
 
 LLDError CKRNEngineLLD::EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode) {
     // A failed Read hands out no data: the chunk that ended a side would be lost with it. The
-    // chunk goes out as the sheet's end and the error ends the job at the next Read.
+    // chunk goes out with its own boundary (2 while the sheet's other side is still to come, so
+    // that a caller counting sides sees the sheet as it is) and the error ends the job at the
+    // next Read.
     m_Job.bDeferredPending = true;
+    m_Job.bEndAtNextRead = true;
     m_lPendingPageCondition = lCode;
-    *pdwBoundary = 3;
+    if (*pdwBoundary != 2) {
+        *pdwBoundary = 3;
+    }
     return LLD_SUCCESS;
 }
 

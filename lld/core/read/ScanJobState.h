@@ -50,6 +50,8 @@ struct ScanJobState {
     DWORD adwPatchCode[2] = {};
     // A double feed or folded corner found while a side of the sheet was still open.
     bool bDeferredPending = false;
+    // The deferred code ends the job at the next Read, whatever boundary the chunk before it had.
+    bool bEndAtNextRead = false;
     // 0, 70 or 72: the scan restarts at the next Read.
     LLDError lRestartCode = LLD_SUCCESS;
     // 0 (none), 1 or 2 side ends.

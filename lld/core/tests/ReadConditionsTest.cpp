@@ -1,9 +1,13 @@
 // How a job ends when the device fails right after a side: the side's last chunk still reaches
 // the caller, the error ends the job at the next Read, and the job after it starts clean with the
-// sheets the device still holds.
+// sheets the device still holds. A failed Read itself hands out nothing, and the wait for data
+// ends when its time does.
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "ScanJobFixture.h"
+#include "testing/platform/SteppedClock.h"
 
 namespace lld_core_tests {
 namespace {
@@ -85,6 +89,79 @@ INSTANTIATE_TEST_SUITE_P(Conditions, ErrorAfterSide, ::testing::ValuesIn(kAfterS
                          [](const ::testing::TestParamInfo<AfterSideCase>& param) {
                              return param.param.pszName;
                          });
+
+// The page image information reads of a duplex job up to the front's end: preparation (both
+// windows), the front's first read and its end.
+constexpr unsigned kPageInfoAtFrontEnd = 4;
+// The same of a back-only job, then the back's first read.
+constexpr unsigned kPageInfoAtBackStart = 5;
+
+TEST_F(ScanJobTest, AnErrorAtTheFrontsEndOfADuplexSheetKeepsTheFrontsBoundary) {
+    ScanSettingsChoice choice;
+    choice.sides = Sides::Duplex;
+    auto lld = OpenForScan(choice);
+    const SideGeometry side = Geometry(*lld);
+    LoadSheets(*lld, 2);
+    scanner->GetFaults().SenseOn({0x28, 0x80}, sim::senses::InternalCommandError, kPageInfoAtFrontEnd);
+
+    // The back is still to come: a caller counting sides must not see a one-sided sheet.
+    const Chunk front = ReadChunk(*lld, 1 << 20);
+    EXPECT_EQ(front.lCode, LLD_SUCCESS);
+    EXPECT_EQ(front.dwBoundary, 2u);
+    ASSERT_EQ(front.bytes.size(), side.Bytes());
+    EXPECT_EQ(front.bytes.back(), Pattern(1, 0, side.Bytes() - 1));
+    const Chunk error = ReadChunk(*lld, 1 << 20);
+    EXPECT_NE(error.lCode, LLD_SUCCESS);
+    EXPECT_EQ(error.dwBoundary, 6u);
+    EXPECT_TRUE(error.bytes.empty());
+    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_TRUE(scanner->GetTranscript().Violations().empty());
+}
+
+TEST_F(ScanJobTest, AFailedReadHandsOutNoBytesOfAChunkReadBeforeTheFailure) {
+    // A back-only job reads the front's last chunk into the caller's buffer before it turns to
+    // the back; the back's first measure fails.
+    ScanSettingsChoice choice;
+    choice.sides = Sides::Back;
+    auto lld = OpenForScan(choice);
+    LoadSheets(*lld, 1);
+    scanner->GetFaults().SenseOn({0x28, 0x80}, sim::senses::InternalCommandError, kPageInfoAtBackStart);
+
+    const Chunk failed = ReadChunk(*lld, 1 << 20);
+    EXPECT_NE(failed.lCode, LLD_SUCCESS);
+    EXPECT_EQ(failed.dwBoundary, 6u);
+    EXPECT_TRUE(failed.bytes.empty()) << failed.bytes.size() << " bytes";
+}
+
+// A wait for buffered data that is used up pauses for what is left of it, then 50 ms: on a
+// stopped clock stepped 50 ms at a time, a wait of 0 ms ends within a few steps (a whole pause
+// of 500 ms would take ten), and one of 700 ms after about 750 ms (not 1000).
+TEST_F(ScanJobTest, ABufferWaitPausesOnlyForWhatIsLeftOfIt) {
+    struct Case {
+        DWORD dwTimeout;
+        unsigned uMaxSteps;
+    } const cases[] = {{0, 4}, {700, 17}};
+    auto lld = OpenForScan({});
+    // A started scan whose sheet is still on its way: the device answers, with nothing buffered.
+    LoadSheets(*lld, 1);
+    scanner->Scan().SetFeedDelay(10000000);
+    ASSERT_EQ(lld->PrepareScan(), LLD_SUCCESS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dwTimeout);
+        platform_tests::SteppedClock clock;
+        std::atomic<bool> bDone{false};
+        LLDError lResult = LLD_SUCCESS;
+        std::thread waiter([&] {
+            DWORD dwFilled = 0;
+            lResult = lld->WaitForDataBuffer(c.dwTimeout, &dwFilled, nullptr, nullptr);
+            bDone = true;
+        });
+        EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 50, c.uMaxSteps));
+        EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 500, 1000));
+        waiter.join();
+        EXPECT_EQ(lResult, LLD_TIMEOUT_EXPIRED);
+    }
+}
 
 } // namespace
 } // namespace lld_core_tests

@@ -19,6 +19,8 @@ using Sides = ScanSettingsChoice::Sides;
 class CScanTestScanner : public CScannerLLD {
 public:
     using CScannerLLD::CScannerLLD;
+    using CScannerLLD::PrepareScan;
+    using CScannerLLD::WaitForDataBuffer;
     const WindowDescriptor& FrontWindow() { return *m_Settings.GetWindowDescription(false, false); }
     ScanJobState& Job() { return m_Job; }
     void UseMetadataCache(bool bUse) { m_bUseMetadataCache = bUse; }

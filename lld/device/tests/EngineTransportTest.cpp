@@ -109,6 +109,21 @@ TEST_F(EngineTest, BusyIsRetriedUntilTheDeviceAnswers) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), u"Scanner busy - trying again..."), 2);
 }
 
+TEST_F(EngineTest, AReadRetriedAfterBusyCarriesNoByteOfTheBusyPass) {
+    // The busy pass sends a longer data phase than the pass that answers.
+    const Bytes good = StatusBytes(0x00);
+    link->QueueIn(DataTransfer(Bytes(32, 0x5A)));
+    link->QueueIn(StatusBytes(0x08));
+    link->QueueIn(DataTransfer(Bytes(8, 0x11)));
+    link->QueueIn(good);
+    Bytes buffer(32, 0xCC);
+    const BYTE cdb[10] = {0x28, 0, 0x93, 0, 0, 0, 0, 0, 32, 0};
+    EXPECT_TRUE(engine.DoSCSICommand(cdb, 10, buffer.data(), 32, SCSI_DIRECTION_READ, true));
+    Bytes expected(32, 0);
+    std::fill(expected.begin(), expected.begin() + 8, 0x11);
+    EXPECT_EQ(buffer, expected);
+}
+
 TEST_F(EngineTest, BusyWithoutEndFailsAfterMinutes) {
     ASSERT_TRUE(platform::SetClockSpeed(20000));
     testing_support::SetFeatureLevels(log.Log(), u"USB Device", 0, 0);
