@@ -133,14 +133,16 @@ TEST_F(ScanJobTest, AFailedReadHandsOutNoBytesOfAChunkReadBeforeTheFailure) {
     EXPECT_TRUE(failed.bytes.empty()) << failed.bytes.size() << " bytes";
 }
 
-// A wait for buffered data that is used up pauses for what is left of it, then 50 ms: on a
-// stopped clock stepped 50 ms at a time, a wait of 0 ms ends within a few steps (a whole pause
-// of 500 ms would take ten), and one of 700 ms after about 750 ms (not 1000).
+// A wait for buffered data pauses for what is left of it, and 50 ms once it is used up: on a
+// stopped clock, a wait of 0 ms ends 50 ms of clock after it began (a whole pause of 500 ms
+// before the last query would make it 500), and one of 700 ms after 750 (not 1000). The clock
+// is stepped finely, and a waiter the machine holds back only adds to the time it measures, so
+// the bounds leave room for that.
 TEST_F(ScanJobTest, ABufferWaitPausesOnlyForWhatIsLeftOfIt) {
     struct Case {
         DWORD dwTimeout;
-        unsigned uMaxSteps;
-    } const cases[] = {{0, 4}, {700, 17}};
+        ULONGLONG ullMaxClock;
+    } const cases[] = {{0, 300}, {700, 900}};
     auto lld = OpenForScan({});
     // A started scan whose sheet is still on its way: the device answers, with nothing buffered.
     LoadSheets(*lld, 1);
@@ -151,15 +153,19 @@ TEST_F(ScanJobTest, ABufferWaitPausesOnlyForWhatIsLeftOfIt) {
         platform_tests::SteppedClock clock;
         std::atomic<bool> bDone{false};
         LLDError lResult = LLD_SUCCESS;
+        ULONGLONG ullTaken = 0;
         std::thread waiter([&] {
+            const ULONGLONG ullStart = GetTickCount64();
             DWORD dwFilled = 0;
             lResult = lld->WaitForDataBuffer(c.dwTimeout, &dwFilled, nullptr, nullptr);
+            ullTaken = GetTickCount64() - ullStart;
             bDone = true;
         });
-        EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 50, c.uMaxSteps));
-        EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 500, 1000));
+        EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 10, 2000));
         waiter.join();
         EXPECT_EQ(lResult, LLD_TIMEOUT_EXPIRED);
+        EXPECT_GE(ullTaken, c.dwTimeout);
+        EXPECT_LE(ullTaken, c.ullMaxClock);
     }
 }
 
