@@ -135,6 +135,11 @@ protected:
             }
             // Every byte of the side reached the caller.
             EXPECT_EQ(Utf8(ElementText(strMeta, u"ImageSize")), std::to_string(stSide)) << strJob;
+            // ... in whole lines, however the chunks cut them (a compressed side has no lines
+            // to count).
+            if (!Compressed(strMeta)) {
+                EXPECT_EQ(LinesTimesBytesPerLine(strMeta), stSide) << strJob;
+            }
             EXPECT_NE(stSide, 0u) << strJob;
             add(SideName(strMeta) + std::to_string(dwBoundary) + ":" +
                 Utf8(ElementText(strMeta, u"BitsPerPixel")) + Additions(strMeta));
@@ -145,6 +150,23 @@ protected:
         }
         ADD_FAILURE() << "the job did not end: " << strJob;
         return strJob;
+    }
+
+    static bool Compressed(const std::u16string& strMeta) {
+        const std::u16string strCompression = ElementText(strMeta, u"Compression");
+        return strCompression == u"JPG";
+    }
+
+    // The side's Length times its BytesPerLine, from the chunk's numbers.
+    static std::size_t LinesTimesBytesPerLine(const std::u16string& strMeta) {
+        const std::size_t stDimensions = strMeta.find(u"<ImageDimensions>");
+        const std::size_t stAddress = strMeta.find(u"<Address>");
+        if (stDimensions == std::u16string::npos || stAddress == std::u16string::npos) {
+            return 0;
+        }
+        const std::string strLength = Utf8(ElementText(strMeta.substr(stDimensions), u"Length"));
+        const std::string strBytesPerLine = Utf8(ElementText(strMeta.substr(stAddress), u"BytesPerLine"));
+        return std::stoull("0" + strLength) * std::stoull("0" + strBytesPerLine);
     }
 
     static std::string SideName(const std::u16string& strMeta) {

@@ -144,6 +144,8 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
     if (bSheetBoundary) {
         m_Job.aullLinesDelivered[kFrontSide] = 0;
         m_Job.aullLinesDelivered[kBackSide] = 0;
+        m_Job.aullLineBytesOver[kFrontSide] = 0;
+        m_Job.aullLineBytesOver[kBackSide] = 0;
     }
     if (m_Job.lRestartCode != LLD_SUCCESS) {
         LLDError lRestart = LLD_SUCCESS;
@@ -160,7 +162,11 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
     m_dwNextBoundary = *pdwBoundary;
     const int iSide = m_Job.iCurrentSide;
     if (DescriptorInUse(iSide).byCompressionType == 0 && m_Job.adwBytesPerLine[iSide] != 0) {
-        m_Job.aullLinesDelivered[iSide] += *pstActualSizeOut / m_Job.adwBytesPerLine[iSide];
+        // A short read of data that trail the host may end inside a line: its bytes count
+        // towards the line the next chunk completes.
+        const std::uint64_t ullBytes = m_Job.aullLineBytesOver[iSide] + *pstActualSizeOut;
+        m_Job.aullLinesDelivered[iSide] += ullBytes / m_Job.adwBytesPerLine[iSide];
+        m_Job.aullLineBytesOver[iSide] = ullBytes % m_Job.adwBytesPerLine[iSide];
     }
     if (!GenerateMetaData(static_cast<DWORD>(*pstActualSizeOut), *pdwBoundary != 1, pstrMetaOut,
                           m_Settings.GetSelectedSettingsString(), iSide == kBackSide)) {

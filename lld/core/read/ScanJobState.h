@@ -46,6 +46,8 @@ struct ScanJobState {
     std::uint64_t aullExpectedBytes[2] = {};
     DWORD dwPixelsPerLine = 0;
     std::uint64_t aullLinesDelivered[2] = {};
+    // Per side: the bytes delivered after the last whole line.
+    std::uint64_t aullLineBytesOver[2] = {};
     WORD awControlSheet[2] = {};
     DWORD adwPatchCode[2] = {};
     // A double feed or folded corner found while a side of the sheet was still open.
