@@ -12,6 +12,8 @@ std::optional<ScanSummary> ScanJob::Run(std::string* error) {
         m_read, [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); },
         &failedRead, error, m_stopRequested);
     if (bEnded) {
+        // A control sheet's sides carry its name; the job ended with the last of them.
+        m_summary.controlSheet = platform::Utf16ToUtf8(m_lastSide.controlSheet);
         return m_summary;
     }
     // A Read that a stop signal cut short, or a device that the same Ctrl-C took away, is the stop.
@@ -35,6 +37,11 @@ bool ScanJob::WriteSide(const ScannedSide& side, std::string* error) {
         ++m_summary.sheets;
         m_lastSheet = side.meta.page;
     }
+    if (side.meta.errorCode != 0 && side.meta.page != m_lastFlaggedSheet) {
+        ++m_summary.flaggedSheets;
+        m_lastFlaggedSheet = side.meta.page;
+    }
+    m_lastSide = side.meta;
     ++m_summary.sides;
     m_summary.bytes += side.bytes.size();
     m_summary.files.push_back(path);

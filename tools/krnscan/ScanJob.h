@@ -19,6 +19,12 @@ struct ScanSummary {
     unsigned sides = 0;
     std::uint64_t bytes = 0;
     std::vector<std::string> files;
+    // Sheets the driver flagged with a condition it does not stop for (a waited double feed, a
+    // folded corner): written all the same, for the person at the scanner to look at.
+    unsigned flaggedSheets = 0;
+    // The control sheet that ended the job (its name in the driver's metadata); empty when the
+    // job ran to the end of the hopper.
+    std::string controlSheet;
     // The job was ended early on request: the sides above are those written before.
     bool stopped = false;
 };
@@ -46,6 +52,9 @@ private:
     StopCheck m_stopRequested;
     ScanSummary m_summary;
     unsigned m_lastSheet = 0;
+    unsigned m_lastFlaggedSheet = 0;
+    // The metadata of the last side written.
+    ChunkMetadata m_lastSide;
 };
 
 } // namespace krnscan

@@ -35,6 +35,10 @@ struct ScannerAccess {
 // exit code.
 int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options);
 
+// The exit code of a job that ran to its end with a sheet the scanner flagged (a waited double
+// feed, a folded corner).
+constexpr int kExitFlaggedSheets = 3;
+
 // One line on standard error; the exit code 1.
 int Fail(const std::string& reason);
 int Fail(const char* what, const DriverAnswer& answer);
