@@ -1,5 +1,7 @@
 #include "tools/krnscan/ScanJob.h"
 
+#include <cstring>
+
 #include "platform/text/unicode.h"
 #include "tools/krnscan/ScanConditionMessage.h"
 #include "tools/krnscan/SideFile.h"
@@ -13,7 +15,15 @@ std::optional<ScanSummary> ScanJob::Run(std::string* error) {
         &failedRead, error, m_stopRequested);
     if (bEnded) {
         // A control sheet's sides carry its name; the job ended with the last of them.
-        m_summary.controlSheet = platform::Utf16ToUtf8(m_lastSide.controlSheet);
+        // (the side without a control word of its own is named after the sheet's, with its side)
+        std::string name = platform::Utf16ToUtf8(m_lastSide.controlSheet);
+        for (const char* suffix : {"_Front", "_Back"}) {
+            const std::size_t length = std::strlen(suffix);
+            if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) {
+                name.erase(name.size() - length);
+            }
+        }
+        m_summary.controlSheet = name;
         return m_summary;
     }
     // A Read that a stop signal cut short, or a device that the same Ctrl-C took away, is the stop.
