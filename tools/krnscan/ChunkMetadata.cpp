@@ -70,6 +70,7 @@ std::optional<ChunkMetadata> ParseChunkMetadata(MSXML6StoreSTL& store, std::stri
                       reader.Number(u"Resolutions/X", &meta.xResolution) &&
                       reader.Number(u"Resolutions/Y", &meta.yResolution) &&
                       reader.Number(u"ImageSize", &meta.imageSize, false) &&
+                      reader.Number(u"EstimateImageSize", &meta.estimateImageSize, false) &&
                       reader.Number(u"ErrorCode", &meta.errorCode, false) &&
                       reader.Text(u"Description", &meta.description, false) &&
                       reader.Text(u"ControlSheet", &meta.controlSheet, false);

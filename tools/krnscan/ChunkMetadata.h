@@ -29,6 +29,8 @@ struct ChunkMetadata {
     // The side's lines and bytes, on the chunk that ends it (0 before).
     unsigned length = 0;
     std::uint64_t imageSize = 0;
+    // The side's bytes as the driver expects them from the page's length (0: not said).
+    std::uint64_t estimateImageSize = 0;
     unsigned xResolution = 0;
     unsigned yResolution = 0;
 

@@ -1,7 +1,5 @@
 #include "tools/krnscan/HalChunkSource.h"
 
-#include <cstring>
-
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
@@ -59,10 +57,21 @@ std::unique_ptr<HalChunkSource> HalChunkSource::Make(HalScanner& scanner, ULONGL
 }
 
 HalChunkSource::~HalChunkSource() {
+    Unmap();
     Release(m_pBlocks);
 }
 
-DriverAnswer HalChunkSource::Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {
+void HalChunkSource::Unmap() {
+    if (m_pbyMapped != nullptr) {
+        m_pBlocks->UnmapBlock(m_pbyMapped);
+        m_pbyMapped = nullptr;
+        // The chunk's block is done with: the next chunk is in the next block.
+        m_pBlocks->MoveNext();
+    }
+}
+
+DriverAnswer HalChunkSource::Read(BYTE* /*pbyBuffer*/, SIZE_T stCapacity, DriverChunk* chunk) {
+    Unmap();
     if (m_chunks.empty() && m_pending.Ok() && !m_bEnded) {
         m_pending = ProducePage();
     }
@@ -79,19 +88,19 @@ DriverAnswer HalChunkSource::Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChun
     if (next.ullBytes > stCapacity) {
         return {0x8002, u"the HAL delivered a chunk larger than any the driver hands out"};
     }
-    BYTE* pbyBlock = nullptr;
     if (next.ullBytes != 0) {
-        if (FAILED(m_pBlocks->MapBlock(0, next.ullBytes, &pbyBlock)) || pbyBlock == nullptr) {
+        if (FAILED(m_pBlocks->MapBlock(0, next.ullBytes, &m_pbyMapped)) || m_pbyMapped == nullptr) {
+            m_pbyMapped = nullptr;
             return {0x8002, u"the HAL's raster block cannot be mapped"};
         }
-        std::memcpy(pbyBuffer, pbyBlock, next.ullBytes);
-        m_pBlocks->UnmapBlock(pbyBlock);
+    } else {
+        m_pBlocks->MoveNext();
     }
     chunk->stBytes = static_cast<SIZE_T>(next.ullBytes);
+    chunk->pbyData = m_pbyMapped;
     chunk->dwBoundary = next.dwBoundary;
     chunk->meta = std::move(next.meta);
     m_chunks.pop_front();
-    m_pBlocks->MoveNext();
     return {};
 }
 

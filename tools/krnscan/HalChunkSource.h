@@ -20,7 +20,8 @@ public:
     HalChunkSource(const HalChunkSource&) = delete;
     HalChunkSource& operator=(const HalChunkSource&) = delete;
 
-    // The next chunk into the buffer; a page is produced when none is left. The end of the job
+    // The next chunk, left in its raster block (chunk->pbyData, mapped until the next Read); a
+    // page is produced when none is left. The end of the job
     // comes as the chunk with boundary 6; a failed Produce comes once the chunks it delivered
     // before the failure are handed on, as the driver's answer or the HAL's, with its cause.
     DriverAnswer Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk);
@@ -36,6 +37,7 @@ private:
     HalChunkSource(HalScanner& scanner, IRasterBlocks* pBlocks) : m_scanner(scanner), m_pBlocks(pBlocks) {}
     // One Produce: the chunks it delivered, and the failure that ended it.
     DriverAnswer ProducePage();
+    void Unmap();
 
     HalScanner& m_scanner;
     IRasterBlocks* m_pBlocks;
@@ -43,6 +45,8 @@ private:
     // The answer that comes once the chunks before it are handed on.
     DriverAnswer m_pending;
     bool m_bEnded = false;
+    // The block of the chunk handed on last, mapped for the caller.
+    BYTE* m_pbyMapped = nullptr;
 };
 
 } // namespace krnscan

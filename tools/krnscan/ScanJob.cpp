@@ -5,14 +5,25 @@
 #include "platform/text/unicode.h"
 #include "tools/krnscan/ScanConditionMessage.h"
 #include "tools/krnscan/SideFile.h"
+#include "tools/krnscan/SideWriterThread.h"
 
 namespace krnscan {
 std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     error->clear();
     DriverAnswer failedRead;
+    // The summary is the writer's until it has finished.
+    SideWriterThread writer(
+        [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); });
     const bool bEnded = ReadSides(
-        m_read, [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); },
+        m_read,
+        [&writer](ScannedSide&& side, std::string* reason) { return writer.Push(std::move(side), reason); },
         &failedRead, error, m_stopRequested);
+    // The sides read whole are written also when the job ends otherwise; a failed write is the
+    // first thing to tell.
+    if (std::string writeError; !writer.Finish(&writeError)) {
+        *error = writeError;
+        return std::nullopt;
+    }
     if (bEnded) {
         // A control sheet's sides carry its name; the job ended with the last of them.
         // (the side without a control word of its own is named after the sheet's, with its side)

@@ -1,5 +1,6 @@
 // One scan job, chunk after chunk from the way to the scanner (the driver's Read, or the HAL's
-// pages), each side written as its file when its last chunk arrives.
+// pages), each side written as its file when its last chunk arrives, on a thread of its own while
+// the next chunks are read.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ struct ScanSummary {
     bool stopped = false;
 };
 
-// Told of every side written: its last chunk's metadata and the file.
+// Told of every side written (on the writer's thread, in order): its last chunk's metadata and
+// the file.
 using SideWritten = std::function<void(const ChunkMetadata& meta, const std::string& path)>;
 
 class ScanJob {

@@ -31,6 +31,9 @@ std::vector<std::u16string> ParseDeviceList(const std::u16string& strList);
 struct DriverChunk {
     SIZE_T stBytes = 0;
     DWORD dwBoundary = 0;
+    // Where the bytes are when the source holds them itself (valid until its next Read), so that
+    // they are copied once, into their side; null: in the buffer given to Read.
+    const BYTE* pbyData = nullptr;
     // Nothing, with metaError saying why, when the chunk's metadata does not hold up.
     std::optional<ChunkMetadata> meta;
     std::string metaError;

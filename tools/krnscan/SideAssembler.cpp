@@ -39,6 +39,9 @@ bool SideAssembler::Add(const ChunkMetadata& meta, const unsigned char* data, st
         }
         m_sides.push_back({meta, {}});
         side = m_sides.end() - 1;
+        // Sized once for the side the driver expects; a longer one grows as it must.
+        side->bytes.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(meta.estimateImageSize, kMaxSideBytes)));
     }
     side->meta = meta;
     side->bytes.insert(side->bytes.end(), data, data + size);

@@ -39,7 +39,8 @@ bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer*
                 *error = chunk.metaError;
                 return false;
             }
-            if (!assembler.Add(*chunk.meta, buffer.data(), chunk.stBytes, error)) {
+            const BYTE* pbyData = chunk.pbyData != nullptr ? chunk.pbyData : buffer.data();
+            if (!assembler.Add(*chunk.meta, pbyData, chunk.stBytes, error)) {
                 return false;
             }
         }
