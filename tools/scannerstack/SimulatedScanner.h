@@ -77,6 +77,8 @@ public:
     static std::unique_ptr<SimulatedScanner> Start(const SimulatedScannerSetup& setup, std::string* error);
 
     const std::u16string& DevicePath() const { return m_simulator->DevicePath(); }
+    // One command of the simulator's control channel (SimulatorProcess::Command).
+    bool Command(const std::string& line, std::string* error) { return m_simulator->Command(line, error); }
 
 private:
     SimulatedScanner() = default;
