@@ -32,11 +32,12 @@ constexpr unsigned kMaxRounds = 20;
 struct JobFigures {
     double jobSeconds = 0;
     double readSeconds = 0;
+    double unlockSeconds = 0;
     int exitCode = 0;
 };
 
 // One job through the installed scanner: the whole job's time (from its first Read to its last
-// file written) and the time inside the HAL's reads.
+// file written, the final unlock left out) and the time inside the HAL's reads.
 JobFigures TimedJob(const krnscan::InstalledScanner& installed, const krnscan::ScanOptions& options) {
     JobFigures figures;
     std::string error;
@@ -53,7 +54,13 @@ JobFigures TimedJob(const krnscan::InstalledScanner& installed, const krnscan::S
     Clock::time_point firstRead{};
     const krnscan::ScannerAccess access{
         [pScanner](DWORD dwTimeout) { return pScanner->Lock(dwTimeout); },
-        [pScanner] { return pScanner->Unlock(); },
+        // The unlock that ends the job is the HAL's time, not the program's.
+        [&figures, pScanner] {
+            const Clock::time_point start = Clock::now();
+            const krnscan::DriverAnswer answer = pScanner->Unlock();
+            figures.unlockSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+            return answer;
+        },
         [pScanner](std::u16string* settings) { return pScanner->SupportedSettings(settings); },
         [pScanner](const std::u16string& settings) { return pScanner->Configure(settings); },
         [&](BYTE* pbyBuffer, SIZE_T stCapacity, krnscan::DriverChunk* chunk) {
@@ -66,7 +73,8 @@ JobFigures TimedJob(const krnscan::InstalledScanner& installed, const krnscan::S
             return answer;
         }};
     figures.exitCode = krnscan::ScanWithScanner(access, options);
-    figures.jobSeconds = std::chrono::duration<double>(Clock::now() - firstRead).count();
+    figures.jobSeconds =
+        std::chrono::duration<double>(Clock::now() - firstRead).count() - figures.unlockSeconds;
     return figures;
 }
 
