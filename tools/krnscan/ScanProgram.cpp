@@ -206,8 +206,19 @@ std::vector<std::string> SheetArguments(const ScanOptions& options) {
 
 scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options,
                                                         const BuiltPrograms& built) {
-    return {built.simulator,         built.driver,       "krnscan", "5&KRNSCAN&0&1",
-            SheetArguments(options), options.simCommands};
+    return {built.simulator, built.driver, "krnscan", "5&KRNSCAN&0&1", SheetArguments(options)};
+}
+
+std::unique_ptr<scannerstack::SimulatedScanner>
+StartSimulatedScanner(const ScanOptions& options, const BuiltPrograms& built, std::string* error) {
+    std::unique_ptr<scannerstack::SimulatedScanner> simulated =
+        scannerstack::SimulatedScanner::Start(SimulatedScannerFor(options, built), error);
+    for (const std::string& command : options.simCommands) {
+        if (simulated != nullptr && !simulated->Command(command, error)) {
+            simulated.reset();
+        }
+    }
+    return simulated;
 }
 
 int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
@@ -217,7 +228,7 @@ int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     std::string error;
     std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.simulate) {
-        simulated = scannerstack::SimulatedScanner::Start(SimulatedScannerFor(options, built), &error);
+        simulated = StartSimulatedScanner(options, built, &error);
         if (simulated == nullptr) {
             return Fail(error);
         }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/SideReader.h"
@@ -21,6 +23,11 @@ std::vector<std::string> SheetArguments(const ScanOptions& options);
 // The job's simulated scanner, its hopper loaded with the job's sheets.
 scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options,
                                                         const BuiltPrograms& built);
+
+// The job's simulated scanner started, the --sim-command commands sent to its control channel in
+// order; null, with a one-line reason, when it does not come up or refuses a command.
+std::unique_ptr<scannerstack::SimulatedScanner>
+StartSimulatedScanner(const ScanOptions& options, const BuiltPrograms& built, std::string* error);
 
 // What a scan needs of the way to an opened scanner.
 struct ScannerAccess {

@@ -82,15 +82,7 @@ std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScanner
     }
     scanner->m_simulator =
         SimulatorProcess::Start(setup.simulatorProgram, setup.instance, setup.simulatorOptions, error);
-    if (scanner->m_simulator == nullptr) {
-        return nullptr;
-    }
-    for (const std::string& command : setup.commands) {
-        if (!scanner->m_simulator->Command(command, error)) {
-            return nullptr;
-        }
-    }
-    return scanner;
+    return scanner->m_simulator != nullptr ? std::move(scanner) : nullptr;
 }
 
 bool SimulatorProcess::Command(const std::string& line, std::string* error) {

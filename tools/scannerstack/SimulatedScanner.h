@@ -66,14 +66,12 @@ struct SimulatedScannerSetup {
     std::string instance;
     // The simulator's own options (its sheets, its serial number, its pace).
     std::vector<std::string> simulatorOptions;
-    // Control-channel commands sent once the device is up, in order (sheet conditions and the like).
-    std::vector<std::string> commands;
 };
 
 class SimulatedScanner {
 public:
-    // Null, with a one-line reason, when the prefix cannot be made, the driver not laid, the
-    // simulator does not come up in time or refuses one of the commands.
+    // Null, with a one-line reason, when the prefix cannot be made, the driver not laid or the
+    // simulator does not come up in time.
     static std::unique_ptr<SimulatedScanner> Start(const SimulatedScannerSetup& setup, std::string* error);
 
     const std::u16string& DevicePath() const { return m_simulator->DevicePath(); }
