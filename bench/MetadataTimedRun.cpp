@@ -46,7 +46,7 @@ bool SetUp(MetadataTimedScanner& lld, const krnscan::ScanOptions& options, std::
         return false;
     }
     const std::optional<std::u16string> settings =
-        krnscan::ApplyScanOptions(TakeText(&supported), options, error);
+        krnscan::ApplyScanOptions(TakeText(&supported), options, false, error);
     if (!settings) {
         return false;
     }
@@ -78,7 +78,7 @@ void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOption
             const LLDError lResult = lld.Read(pbyBuffer, &stSize, &meta, &dwBoundary);
             chunk->stBytes = stSize;
             chunk->dwBoundary = dwBoundary;
-            chunk->strMeta = TakeText(&meta);
+            chunk->meta = krnscan::ParseChunkMetadata(TakeText(&meta), &chunk->metaError);
             return krnscan::DriverAnswer{lResult,
                                          lResult == LLD_SUCCESS ? u"" : u"the driver core's Read failed"};
         },

@@ -60,7 +60,8 @@ bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path,
         figures->failure = "the scanner cannot be opened and locked";
         return false;
     }
-    const std::optional<std::u16string> settings = krnscan::ApplyScanOptions(supported, options, &error);
+    const std::optional<std::u16string> settings =
+        krnscan::ApplyScanOptions(supported, options, false, &error);
     if (!settings || !driver.SetCurrentSettings(*settings).Ok()) {
         figures->failure = settings ? "the driver refused the settings" : error;
         return false;

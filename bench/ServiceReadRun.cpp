@@ -27,7 +27,8 @@ public:
             return Fail("the service cannot open the scanner");
         }
         std::string error;
-        const std::optional<std::u16string> settings = krnscan::ApplyScanOptions(supported, options, &error);
+        const std::optional<std::u16string> settings =
+            krnscan::ApplyScanOptions(supported, options, false, &error);
         if (!settings || HalControl(m_hal, KRNHAL_CC_SET_CURRENT, *settings) != S_OK) {
             return Fail(settings ? "the service refused the settings" : error);
         }

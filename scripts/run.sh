@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the stack and runs the main job through the whole stack: krnscan
 # installs the HAL service, the raster memory manager and the in-process HAL into a prefix of its
-# own, serves a simulated scanner there and scans its hopper of duplex sheets through the
+# own, serves a simulated scanner there (at a real scanner's pace) and scans its hopper of duplex sheets through the
 # in-process HAL and the service into image files, one a side.
 # Usage: scripts/run.sh [krnscan options...]   (default: --mode color --resolution 150)
 set -euo pipefail

@@ -128,6 +128,12 @@ bool TakeValue(SimulatorOptions& options, const std::string& name, const std::st
             return refuse("a length from 0 to 120000 (1/1200 inch)");
         }
         options.pageLength = *length;
+    } else if (name == "--feed-delay" || name == "--rate") {
+        const std::optional<unsigned> pace = ParseDecimal(value, kMaxPaceValue);
+        if (!pace) {
+            return refuse("a number from 0 to 10000000");
+        }
+        (name == "--feed-delay" ? options.feedDelay : options.arrivalRate) = *pace;
     } else if (name == "--installer") {
         if (value.empty()) {
             return refuse("a program path");
@@ -164,9 +170,9 @@ std::optional<unsigned> ParseDecimal(const std::string& text, unsigned limit) {
 std::optional<SimulatorOptions> ParseSimulatorOptions(const std::vector<std::string>& arguments,
                                                       std::string* error) {
     static const char* const kValueOptions[] = {
-        "--pid",          "--instance", "--model",      "--revision",   "--serial",
-        "--sleep",        "--off",      "--installer",  "--driver-key", "--firmware-after",
-        "--refuse-chunk", "--sheets",   "--page-length"};
+        "--pid",          "--instance", "--model",       "--revision",   "--serial",
+        "--sleep",        "--off",      "--installer",   "--driver-key", "--firmware-after",
+        "--refuse-chunk", "--sheets",   "--page-length", "--feed-delay", "--rate"};
     SimulatorOptions options;
     bool havePid = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

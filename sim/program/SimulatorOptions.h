@@ -2,7 +2,7 @@
 //     --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] [--serial <text>]
 //     [--sleep <minutes>] [--off <code>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
 //     [--power-event] [--installer <program> [--driver-key <NNNN>]]
-//     [--sheets <n> [--duplex] [--page-length <1/1200 inch>]]
+//     [--sheets <n> [--duplex] [--page-length <1/1200 inch>]] [--feed-delay <ms>] [--rate <bytes/ms>]
 #pragma once
 
 #include <optional>
@@ -41,7 +41,15 @@ struct SimulatorOptions {
     unsigned sheets = 0;
     bool duplex = false;
     DWORD pageLength = 0;
+    // The scan's pace from the start, as the control channel's feed-delay and rate set it: the
+    // time from a feed to the sheet's first data, and the bytes a millisecond each side's data
+    // arrive at (0: all at once, the default).
+    DWORD feedDelay = 0;
+    DWORD arrivalRate = 0;
 };
+
+// The largest feed delay (ms) and arrival rate (bytes/ms) the options take.
+constexpr unsigned kMaxPaceValue = 10000000;
 
 // The device's own coding of its power-off time, which --off gives as it stands: the driver reads
 // 0 as never, 31 to 59 as one minute less (it writes 30 to 59 minutes one higher), any other value

@@ -2,7 +2,7 @@
 //            [--sleep <minutes>] [--off <code>] [--firmware-after <4 chars>] [--refuse-chunk <n>]
 //            [--power-event]
 //            [--installer <program> [--driver-key <NNNN>]]
-//            [--sheets <n> [--duplex] [--page-length <1/1200 inch>]]
+//            [--sheets <n> [--duplex] [--page-length <1/1200 inch>]] [--feed-delay <ms>] [--rate <bytes/ms>]
 // scannersim --help
 //
 // Plugs a simulated scanner into the prefix (KRN_PREFIX) and serves it to the prefix's processes
@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "usage: scannersim --pid 01B3 [--instance <id>] [--model <text>] [--revision <4 chars>] "
     "[--serial <text>] [--sleep <minutes>] [--off <code>] [--firmware-after <4 chars>] "
     "[--refuse-chunk <n>] [--power-event] [--installer <program> [--driver-key <NNNN>]] "
-    "[--sheets <n> [--duplex] [--page-length <1/1200 inch>]]\n";
+    "[--sheets <n> [--duplex] [--page-length <1/1200 inch>]] [--feed-delay <ms>] [--rate <bytes/ms>]\n";
 
 constexpr const char* kHelp =
     "Plugs a simulated scanner into the prefix (KRN_PREFIX), prints its device path and serves it\n"
@@ -44,6 +44,8 @@ constexpr const char* kHelp =
     "  --sheets <n>               load n generated sheets (numbered 1 to n) at start\n"
     "  --duplex                   ... printed on both sides (else simplex: blank backs)\n"
     "  --page-length <1/1200 in>  ... pages of this length (0: as long as the scan window)\n"
+    "  --feed-delay <ms>          time from a sheet's feed to its first data (as feed-delay)\n"
+    "  --rate <bytes/ms>          each side's data arrive at this rate (as rate; 0: at once)\n"
     "  --sleep <minutes>          the power-saving time the device holds at start\n"
     "  --off <code>               the power-off time in the device's coding: 0 never, 31-59 one\n"
     "                             minute more than they mean, other values minutes; 30 \"not set\",\n"
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
     try {
         scanner = std::make_shared<sim::SimulatedScanner>(options->productId);
         scannersim::ApplyIdentity(*options, *scanner);
+        scanner->Scan().SetFeedDelay(options->feedDelay);
+        scanner->Scan().SetArrivalRate(options->arrivalRate);
         if (options->sheets != 0) {
             scanner->LoadSheets(options->sheets, options->duplex, options->pageLength);
         }

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "platform/text/unicode.h"
-#include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace krnscan {
 namespace {
@@ -51,6 +50,10 @@ std::optional<ChunkMetadata> ParseChunkMetadata(const std::u16string& text, std:
         *error = "the chunk's metadata is no XML document";
         return std::nullopt;
     }
+    return ParseChunkMetadata(store, error);
+}
+
+std::optional<ChunkMetadata> ParseChunkMetadata(MSXML6StoreSTL& store, std::string* error) {
     ChunkMetadata meta;
     MetadataReader reader(store, error);
     std::u16string side;
@@ -65,7 +68,12 @@ std::optional<ChunkMetadata> ParseChunkMetadata(const std::u16string& text, std:
                       reader.Number(u"ImageDimensions/Width", &meta.width) &&
                       reader.Number(u"ImageDimensions/Length", &meta.length) &&
                       reader.Number(u"Resolutions/X", &meta.xResolution) &&
-                      reader.Number(u"Resolutions/Y", &meta.yResolution);
+                      reader.Number(u"Resolutions/Y", &meta.yResolution) &&
+                      reader.Number(u"ImageSize", &meta.imageSize, false) &&
+                      reader.Number(u"EstimateImageSize", &meta.estimateImageSize, false) &&
+                      reader.Number(u"ErrorCode", &meta.errorCode, false) &&
+                      reader.Text(u"Description", &meta.description, false) &&
+                      reader.Text(u"ControlSheet", &meta.controlSheet, false);
     if (!good) {
         return std::nullopt;
     }

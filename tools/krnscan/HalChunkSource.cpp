@@ -1,9 +1,9 @@
 #include "tools/krnscan/HalChunkSource.h"
 
-#include <cstring>
-
+#include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
+#include "tools/krnscan/HalFailure.h"
 #include "tools/krnscan/SideReader.h"
 
 namespace krnscan {
@@ -13,33 +13,29 @@ namespace {
 constexpr std::size_t kMaxResults = 100000;
 constexpr DWORD kEndOfJob = 6;
 
-// The Result elements of an Operation text, in order.
-std::vector<std::u16string> ResultsOf(const std::u16string& strOperation) {
-    std::vector<std::u16string> results;
-    MSXML6StoreSTL store;
-    if (strOperation.empty() || !store.LoadXML(strOperation.c_str()) || !store.GoRoot() ||
-        !store.GoFirstChild()) {
-        return results;
-    }
-    do {
-        std::u16string strResult;
-        if (store.GetNodeXML(strResult)) {
-            results.push_back(std::move(strResult));
-        }
-    } while (results.size() < kMaxResults && store.GoNextSibling());
-    return results;
-}
-
-// A chunk's metadata says where its bytes lie; a failed driver call's Result does not.
-bool IsChunkMetadata(const std::u16string& strResult) {
-    return strResult.find(u"<Address>") != std::u16string::npos;
-}
-
 template <class T> void Release(T*& pObject) {
     if (pObject != nullptr) {
         pObject->Release();
         pObject = nullptr;
     }
+}
+
+// The driver's answer in the Result the store stands on.
+DriverAnswer DriverResult(MSXML6StoreSTL& store) {
+    std::u16string code;
+    std::u16string description;
+    DriverAnswer answer{0x8002, u"the driver's Read failed without a Result"};
+    if (!store.GetTextAt(u"ErrorCode", code)) {
+        return answer;
+    }
+    try {
+        answer.lCode = static_cast<LONG>(std::stol(platform::Utf16ToUtf8(code)));
+    } catch (const std::exception&) {
+        return answer;
+    }
+    store.GetTextAt(u"Description", description);
+    answer.strDescription = description;
+    return answer;
 }
 
 } // namespace
@@ -61,10 +57,21 @@ std::unique_ptr<HalChunkSource> HalChunkSource::Make(HalScanner& scanner, ULONGL
 }
 
 HalChunkSource::~HalChunkSource() {
+    Unmap();
     Release(m_pBlocks);
 }
 
-DriverAnswer HalChunkSource::Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {
+void HalChunkSource::Unmap() {
+    if (m_pbyMapped != nullptr) {
+        m_pBlocks->UnmapBlock(m_pbyMapped);
+        m_pbyMapped = nullptr;
+        // The chunk's block is done with: the next chunk is in the next block.
+        m_pBlocks->MoveNext();
+    }
+}
+
+DriverAnswer HalChunkSource::Read(BYTE* /*pbyBuffer*/, SIZE_T stCapacity, DriverChunk* chunk) {
+    Unmap();
     if (m_chunks.empty() && m_pending.Ok() && !m_bEnded) {
         m_pending = ProducePage();
     }
@@ -78,13 +85,21 @@ DriverAnswer HalChunkSource::Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChun
         return {};
     }
     Chunk& next = m_chunks.front();
-    if (next.bytes.size() > stCapacity) {
+    if (next.ullBytes > stCapacity) {
         return {0x8002, u"the HAL delivered a chunk larger than any the driver hands out"};
     }
-    std::memcpy(pbyBuffer, next.bytes.data(), next.bytes.size());
-    chunk->stBytes = next.bytes.size();
+    if (next.ullBytes != 0) {
+        if (FAILED(m_pBlocks->MapBlock(0, next.ullBytes, &m_pbyMapped)) || m_pbyMapped == nullptr) {
+            m_pbyMapped = nullptr;
+            return {0x8002, u"the HAL's raster block cannot be mapped"};
+        }
+    } else {
+        m_pBlocks->MoveNext();
+    }
+    chunk->stBytes = static_cast<SIZE_T>(next.ullBytes);
+    chunk->pbyData = m_pbyMapped;
     chunk->dwBoundary = next.dwBoundary;
-    chunk->strMeta = std::move(next.strMeta);
+    chunk->meta = std::move(next.meta);
     m_chunks.pop_front();
     return {};
 }
@@ -94,8 +109,9 @@ DriverAnswer HalChunkSource::ProducePage() {
     if (FAILED(m_pBlocks->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&pDescriptor)))) {
         return {0x8002, u"the raster blocks have no descriptor"};
     }
-    // The blocks start empty, so that nothing of the page before is taken for this one's. The
-    // metadata text goes to the block current when the read returns: it is taken before the walk.
+    // The blocks and the metadata start empty, so that nothing of the page before is taken for
+    // this one's: a Produce that fails before it reads hands back no text at all. The metadata
+    // text goes to the block current when the read returns: it is taken before the walk.
     HRESULT hrMove = m_pBlocks->MoveFirst();
     while (hrMove == S_OK) {
         m_pBlocks->put_BytesUsed(0);
@@ -103,45 +119,65 @@ DriverAnswer HalChunkSource::ProducePage() {
         hrMove = m_pBlocks->MoveNext();
     }
     m_pBlocks->put_SessionBoundary(0);
+    BSTR strEmpty = SysAllocString(u"");
+    pDescriptor->put_MetaData(strEmpty);
+    SysFreeString(strEmpty);
     const HRESULT hr = m_scanner.Produce(m_pBlocks);
     BSTR strOperation = nullptr;
     pDescriptor->get_MetaData(&strOperation);
-    const std::vector<std::u16string> results =
-        ResultsOf(std::u16string(strOperation != nullptr ? strOperation : u"", SysStringLen(strOperation)));
+    const std::u16string operation(strOperation != nullptr ? strOperation : u"", SysStringLen(strOperation));
     SysFreeString(strOperation);
 
+    // One walk of the Operation's Results, each parsed once. When the Produce failed, the last
+    // Result that is no chunk's is the driver's answer to the Read that failed.
+    std::vector<std::optional<ChunkMetadata>> metas;
+    std::string metaError;
     DriverAnswer answer;
+    bool bDriverFailed = false;
+    MSXML6StoreSTL store;
+    if (!operation.empty() && store.LoadXML(operation.c_str()) && store.GoRoot() && store.GoFirstChild()) {
+        do {
+            std::string error;
+            std::optional<ChunkMetadata> meta = ParseChunkMetadata(store, &error);
+            if (!meta && FAILED(hr)) {
+                answer = DriverResult(store);
+                bDriverFailed = true;
+                break;
+            }
+            if (!meta && metaError.empty()) {
+                metaError = error;
+            }
+            metas.push_back(std::move(meta));
+        } while (metas.size() < kMaxResults && store.GoNextSibling());
+    }
+
     hrMove = m_pBlocks->MoveFirst();
-    for (const std::u16string& strResult : results) {
-        if (!IsChunkMetadata(strResult)) {
-            answer = ParseResult(strResult);
-            break;
-        }
+    for (std::optional<ChunkMetadata>& meta : metas) {
         if (hrMove != S_OK) {
             answer = {0x8002, u"the HAL reported more chunks than its blocks hold"};
             break;
         }
-        ULONGLONG ullUsed = 0;
-        LONG lBoundary = 0;
-        BYTE* pbyBlock = nullptr;
-        m_pBlocks->get_BytesUsed(&ullUsed);
-        pDescriptor->get_SessionBoundary(&lBoundary);
-        Chunk chunk;
-        if (ullUsed != 0 && SUCCEEDED(m_pBlocks->MapBlock(0, ullUsed, &pbyBlock))) {
-            chunk.bytes.assign(pbyBlock, pbyBlock + ullUsed);
-            m_pBlocks->UnmapBlock(pbyBlock);
+        if (!meta) {
+            answer = {0x8002, platform::Utf8ToUtf16(metaError)};
+            break;
         }
-        chunk.strMeta = strResult;
+        Chunk chunk;
+        LONG lBoundary = 0;
+        m_pBlocks->get_BytesUsed(&chunk.ullBytes);
+        pDescriptor->get_SessionBoundary(&lBoundary);
+        chunk.meta = std::move(*meta);
         chunk.dwBoundary = static_cast<DWORD>(lBoundary);
         m_bEnded |= chunk.dwBoundary == kEndOfJob;
         m_chunks.push_back(std::move(chunk));
         hrMove = m_pBlocks->MoveNext();
     }
     pDescriptor->Release();
-    if (answer.Ok() && FAILED(hr)) {
-        return HalAnswer(hr, "the HAL's Produce");
+    // The chunks are handed on from the first block.
+    m_pBlocks->MoveFirst();
+    if (answer.Ok() && FAILED(hr) && !bDriverFailed) {
+        return HalFailure(hr, "the HAL's Produce");
     }
-    if (answer.Ok() && results.empty() && !m_bEnded) {
+    if (answer.Ok() && metas.empty() && !m_bEnded) {
         return {0x8002, u"the HAL delivered no image data"};
     }
     return answer;

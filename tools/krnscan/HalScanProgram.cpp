@@ -80,7 +80,7 @@ int RunHalScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     std::string error;
     std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.simulate) {
-        simulated = scannerstack::SimulatedScanner::Start(SimulatedScannerFor(options, built), &error);
+        simulated = StartSimulatedScanner(options, built, &error);
         if (simulated == nullptr || !scannerstack::InstallStack(built, simulated->DevicePath(), &error)) {
             return Fail(error);
         }

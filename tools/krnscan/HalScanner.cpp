@@ -1,5 +1,7 @@
 #include "tools/krnscan/HalScanner.h"
 
+#include "tools/krnscan/HalFailure.h"
+
 #include "platform/atl/ccombstr.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
@@ -7,10 +9,7 @@
 namespace krnscan {
 
 DriverAnswer HalAnswer(HRESULT hr, const char* what) {
-    if (hr == S_OK) {
-        return {};
-    }
-    return {hr, platform::Utf8ToUtf16(scannerstack::HalStatusText(hr, what))};
+    return HalFailure(hr, what);
 }
 
 std::unique_ptr<HalScanner> HalScanner::Open(const InstalledScanner& scanner, std::string* error) {

@@ -1,5 +1,7 @@
 #include "tools/krnscan/ScanConditionMessage.h"
 
+#include "tools/krnscan/HalFailure.h"
+
 namespace krnscan {
 namespace {
 
@@ -19,6 +21,7 @@ const ConditionText kConditions[] = {
     {72, "a folded corner stopped the scan: smooth the sheet and feed it again"},
     {68, "the manual feeder is empty: put the next sheet in and scan again"},
     {69, "the feeder ran out of paper"},
+    {0x8000, "the scanner is gone: it was unplugged or switched off"},
 };
 
 } // namespace
@@ -28,7 +31,10 @@ std::string ScanConditionMessage(LONG lCode, const std::string& strDescription, 
     if (lCode == 7 && stSidesKept == 0) {
         return "the feeder is empty: load the sheets and scan again";
     }
-    std::string strWhat = strDescription + " (error " + std::to_string(lCode) + ")";
+    // A broken way to the scanner is named by its cause, with the system's code in the text.
+    std::string strWhat = lCode == kServiceEnded || lCode == kServerGone
+                              ? strDescription
+                              : strDescription + " (error " + std::to_string(lCode) + ")";
     for (const ConditionText& condition : kConditions) {
         if (condition.lCode == lCode) {
             strWhat = condition.pszText;

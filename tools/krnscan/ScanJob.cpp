@@ -1,17 +1,40 @@
 #include "tools/krnscan/ScanJob.h"
 
+#include <cstring>
+
 #include "platform/text/unicode.h"
 #include "tools/krnscan/ScanConditionMessage.h"
 #include "tools/krnscan/SideFile.h"
+#include "tools/krnscan/SideWriterThread.h"
 
 namespace krnscan {
 std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     error->clear();
     DriverAnswer failedRead;
+    // The summary is the writer's until it has finished.
+    SideWriterThread writer(
+        [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); });
     const bool bEnded = ReadSides(
-        m_read, [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); },
+        m_read,
+        [&writer](ScannedSide&& side, std::string* reason) { return writer.Push(std::move(side), reason); },
         &failedRead, error, m_stopRequested);
+    // The sides read whole are written also when the job ends otherwise; a failed write is the
+    // first thing to tell.
+    if (std::string writeError; !writer.Finish(&writeError)) {
+        *error = writeError;
+        return std::nullopt;
+    }
     if (bEnded) {
+        // A control sheet's sides carry its name; the job ended with the last of them.
+        // (the side without a control word of its own is named after the sheet's, with its side)
+        std::string name = platform::Utf16ToUtf8(m_lastSide.controlSheet);
+        for (const char* suffix : {"_Front", "_Back"}) {
+            const std::size_t length = std::strlen(suffix);
+            if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) {
+                name.erase(name.size() - length);
+            }
+        }
+        m_summary.controlSheet = name;
         return m_summary;
     }
     // A Read that a stop signal cut short, or a device that the same Ctrl-C took away, is the stop.
@@ -35,6 +58,11 @@ bool ScanJob::WriteSide(const ScannedSide& side, std::string* error) {
         ++m_summary.sheets;
         m_lastSheet = side.meta.page;
     }
+    if (side.meta.errorCode != 0 && side.meta.page != m_lastFlaggedSheet) {
+        ++m_summary.flaggedSheets;
+        m_lastFlaggedSheet = side.meta.page;
+    }
+    m_lastSide = side.meta;
     ++m_summary.sides;
     m_summary.bytes += side.bytes.size();
     m_summary.files.push_back(path);

@@ -1,5 +1,6 @@
 // One scan job, chunk after chunk from the way to the scanner (the driver's Read, or the HAL's
-// pages), each side written as its file when its last chunk arrives.
+// pages), each side written as its file when its last chunk arrives, on a thread of its own while
+// the next chunks are read.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +20,18 @@ struct ScanSummary {
     unsigned sides = 0;
     std::uint64_t bytes = 0;
     std::vector<std::string> files;
+    // Sheets the driver flagged with a condition it does not stop for (a waited double feed, a
+    // folded corner): written all the same, for the person at the scanner to look at.
+    unsigned flaggedSheets = 0;
+    // The control sheet that ended the job (its name in the driver's metadata); empty when the
+    // job ran to the end of the hopper.
+    std::string controlSheet;
     // The job was ended early on request: the sides above are those written before.
     bool stopped = false;
 };
 
-// Told of every side written: its last chunk's metadata and the file.
+// Told of every side written (on the writer's thread, in order): its last chunk's metadata and
+// the file.
 using SideWritten = std::function<void(const ChunkMetadata& meta, const std::string& path)>;
 
 class ScanJob {
@@ -46,6 +54,9 @@ private:
     StopCheck m_stopRequested;
     ScanSummary m_summary;
     unsigned m_lastSheet = 0;
+    unsigned m_lastFlaggedSheet = 0;
+    // The metadata of the last side written.
+    ChunkMetadata m_lastSide;
 };
 
 } // namespace krnscan

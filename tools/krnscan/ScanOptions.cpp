@@ -10,6 +10,7 @@ namespace {
 constexpr unsigned kMaxSheets = 500;
 constexpr unsigned kMaxPageLength = 100000;
 constexpr unsigned kMaxResolution = 1200;
+constexpr std::size_t kMaxSimCommands = 1000;
 
 bool ParseNumber(const std::string& text, unsigned limit, unsigned* value) {
     const char* end = text.data() + text.size();
@@ -30,10 +31,12 @@ bool ParseChoice(const std::string& text, const std::map<std::string, T>& choice
 } // namespace
 
 const char* UsageText() {
-    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list] "
-           "[--direct]\n"
-           "               [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI]\n"
-           "               [--jpeg] [--format png|pnm] [--output DIR]\n";
+    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS] [--sim-fast]\n"
+           "                                       [--sim-command CMD]...] [--list] [--direct]\n"
+           "               [--settings FILE] [--source front|back|duplex] [--mode mono|gray|color]\n"
+           "               [--resolution DPI] [--jpeg] [--format png|pnm] [--output DIR]\n"
+           "exit codes: 0 done, 1 failed or stopped by the scanner, 2 bad command line,\n"
+           "            3 done with a sheet the scanner flagged, 130/143 stopped by Ctrl-C/SIGTERM\n";
 }
 
 std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& arguments, std::string* error) {
@@ -51,17 +54,20 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
     bool sheetOptions = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
+        options.given.insert(name);
         if (name == "--simulate" || name == "--list" || name == "--direct" || name == "--jpeg" ||
-            name == "--help" || name == "-h") {
+            name == "--sim-fast" || name == "--help" || name == "-h") {
             options.simulate |= name == "--simulate";
+            options.simFast |= name == "--sim-fast";
             options.list |= name == "--list";
             options.direct |= name == "--direct";
             options.jpeg |= name == "--jpeg";
             options.help |= name == "--help" || name == "-h";
             continue;
         }
-        static const std::set<std::string> valued = {"--device", "--sheets",     "--page-length", "--source",
-                                                     "--mode",   "--resolution", "--format",      "--output"};
+        static const std::set<std::string> valued = {
+            "--device",     "--sheets", "--page-length", "--source",   "--mode",
+            "--resolution", "--format", "--output",      "--settings", "--sim-command"};
         if (valued.count(name) == 0) {
             *error = (name.rfind("--", 0) == 0 ? "unknown option \"" : "unknown argument \"") + name + "\"";
             return std::nullopt;
@@ -87,6 +93,14 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
             good = ParseChoice(value, modes, &options.mode);
         } else if (name == "--resolution") {
             good = ParseNumber(value, kMaxResolution, &options.resolution) && options.resolution > 0;
+        } else if (name == "--settings") {
+            good = !value.empty();
+            options.settingsFile = value;
+        } else if (name == "--sim-command") {
+            good = !value.empty() && value.find_first_of("\r\n") == std::string::npos &&
+                   options.simCommands.size() < kMaxSimCommands;
+            options.simCommands.push_back(value);
+            sheetOptions = true;
         } else if (name == "--format") {
             good = ParseChoice(value, formats, &options.format);
         } else {
@@ -102,8 +116,8 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
         *error = "--device and --simulate do not go together";
         return std::nullopt;
     }
-    if (sheetOptions && !options.simulate) {
-        *error = "--sheets and --page-length need --simulate";
+    if ((sheetOptions || options.simFast) && !options.simulate) {
+        *error = "--sheets, --page-length, --sim-fast and --sim-command need --simulate";
         return std::nullopt;
     }
     return options;

@@ -1,10 +1,12 @@
 // The command line of krnscan, in the manner of the scanner tools people use on Linux:
-//     krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]] [--list] [--direct]
+//     krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS] [--sim-fast]
+//              [--sim-command CMD]...] [--list] [--direct] [--settings FILE]
 //             [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI] [--jpeg]
 //             [--format png|pnm] [--output DIR]
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ struct ScanOptions {
     bool simulate = false;
     unsigned sheets = 3;
     unsigned pageLength = 0;
+    // The simulator at its instant pace instead of a real scanner's, and the commands for its
+    // control channel (sheet conditions, another pace), sent before the job in order.
+    bool simFast = false;
+    std::vector<std::string> simCommands;
     // Only list the scanners.
     bool list = false;
     // Drive scanlld.dll in this process instead of going through the in-process HAL and the HAL
@@ -34,6 +40,11 @@ struct ScanOptions {
     bool jpeg = false;
     FileFormat format = FileFormat::Png;
     std::string output = ".";
+    // A current-settings document in the driver's own format, sent in place of the scanner's
+    // supported settings; the options given beside it are applied on top.
+    std::string settingsFile;
+    // The options the command line gave ("--mode", ...), so that a settings file keeps the rest.
+    std::set<std::string> given;
     bool help = false;
 };
 

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/text/unicode.h"
@@ -22,6 +26,13 @@ constexpr DWORD kLockTimeout = 2000;
 
 constexpr LONG kValueAdjusted = 0x800C;
 
+// A real sheet-fed scanner's pace for the simulator: about 60 sheets a minute (a sheet's first
+// data some 0.7 s after its feed) and each side's data at 15 bytes a microsecond, 30 MB/s for a
+// duplex sheet's two sides together. That is slower than the host reads, so a sheet's data trail
+// its reads and the driver hands out the two sides by turns, as with a real device.
+constexpr unsigned kRealFeedDelay = 700;
+constexpr unsigned kRealArrivalRate = 15000;
+
 const char* ModeName(const ChunkMetadata& meta) {
     switch (meta.bitsPerPixel) {
     case 1:
@@ -31,6 +42,41 @@ const char* ModeName(const ChunkMetadata& meta) {
     default:
         return "color";
     }
+}
+
+// A settings document as the driver writes it, UTF-8 (a byte-order mark is skipped).
+bool ReadSettingsFile(const std::string& path, std::u16string* document, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "cannot read the settings file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.erase(0, 3);
+    }
+    *document = platform::Utf8ToUtf16(text);
+    return true;
+}
+
+// "3 sheets", "1 side".
+std::string Counted(unsigned count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// "  [double feed: <the driver's text>]" for a side of a flagged sheet; empty for a good one.
+std::string SheetConditionText(const ChunkMetadata& meta) {
+    if (meta.errorCode == 0) {
+        return {};
+    }
+    const char* what = meta.errorCode == 70   ? "double feed"
+                       : meta.errorCode == 72 ? "folded corner"
+                                              : nullptr;
+    std::string text = what != nullptr ? what : "condition " + std::to_string(meta.errorCode);
+    if (!meta.description.empty()) {
+        text += ": " + platform::Utf16ToUtf8(meta.description);
+    }
+    return "  [" + text + "]";
 }
 
 int ListScanners(const std::vector<std::u16string>& paths) {
@@ -80,12 +126,16 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     if (!locked.Ok()) {
         return Fail("cannot lock the scanner", locked);
     }
-    std::u16string supported;
-    const DriverAnswer got = access.supportedSettings(&supported);
-    if (!got.Ok()) {
+    std::u16string document;
+    if (!options.settingsFile.empty()) {
+        if (!ReadSettingsFile(options.settingsFile, &document, &error)) {
+            return Fail(error);
+        }
+    } else if (const DriverAnswer got = access.supportedSettings(&document); !got.Ok()) {
         return Fail("cannot read the scanner's settings", got);
     }
-    const std::optional<std::u16string> settings = ApplyScanOptions(supported, options, &error);
+    const std::optional<std::u16string> settings =
+        ApplyScanOptions(document, options, !options.settingsFile.empty(), &error);
     if (!settings) {
         return Fail(error);
     }
@@ -99,10 +149,13 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     ScanJob job(
         access.read, options,
         [bTerminal](const ChunkMetadata& meta, const std::string& path) {
-            if (bTerminal) {
-                std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s\n", meta.page,
+            // A flagged sheet's sides are told also when no one watches the terminal: the
+            // files alone would pass them for good ones.
+            if (bTerminal || meta.errorCode != 0) {
+                std::printf("sheet %u %s: %u x %u %s, %u dpi -> %s%s\n", meta.page,
                             meta.back ? "back" : "front", meta.width, meta.length,
-                            meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution, path.c_str());
+                            meta.Jpeg() ? "jpeg" : ModeName(meta), meta.xResolution, path.c_str(),
+                            SheetConditionText(meta).c_str());
                 std::fflush(stdout);
             }
         },
@@ -114,23 +167,36 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
         return Fail(error);
     }
     if (summary->stopped) {
-        return Stopped(StopSignalReceived(),
-                       "after " + std::to_string(summary->sheets) + " sheet" +
-                           (summary->sheets == 1 ? "" : "s") + ", the " + std::to_string(summary->sides) +
-                           " side" + (summary->sides == 1 ? "" : "s") + " read kept in " + options.output);
+        return Stopped(StopSignalReceived(), "after " + Counted(summary->sheets, "sheet") + ", the " +
+                                                 Counted(summary->sides, "side") + " read kept in " +
+                                                 options.output);
     }
-    std::printf("krnscan: scanned %u sheet%s, %u side%s (%llu bytes) into %s\n", summary->sheets,
-                summary->sheets == 1 ? "" : "s", summary->sides, summary->sides == 1 ? "" : "s",
-                static_cast<unsigned long long>(summary->bytes), options.output.c_str());
+    if (!summary->controlSheet.empty()) {
+        std::printf("krnscan: the control sheet %s ended the job after %s\n", summary->controlSheet.c_str(),
+                    Counted(summary->sheets, "sheet").c_str());
+    }
+    std::printf("krnscan: scanned %s, %s (%llu bytes) into %s\n", Counted(summary->sheets, "sheet").c_str(),
+                Counted(summary->sides, "side").c_str(), static_cast<unsigned long long>(summary->bytes),
+                options.output.c_str());
+    if (summary->flaggedSheets != 0) {
+        std::printf("krnscan: %s flagged by the scanner (see above): check %s\n",
+                    Counted(summary->flaggedSheets, "sheet").c_str(),
+                    summary->flaggedSheets == 1 ? "it" : "them");
+        return kExitFlaggedSheets;
+    }
     return 0;
 }
 
 std::vector<std::string> SheetArguments(const ScanOptions& options) {
     std::vector<std::string> arguments;
+    if (!options.simFast) {
+        arguments = {"--feed-delay", std::to_string(kRealFeedDelay), "--rate",
+                     std::to_string(kRealArrivalRate)};
+    }
     if (options.sheets == 0) {
         return arguments;
     }
-    arguments = {"--sheets", std::to_string(options.sheets), "--duplex"};
+    arguments.insert(arguments.end(), {"--sheets", std::to_string(options.sheets), "--duplex"});
     if (options.pageLength != 0) {
         // The simulator takes lengths in the device's 1/1200 inch.
         arguments.insert(arguments.end(), {"--page-length", std::to_string(options.pageLength * 12 / 10)});
@@ -143,6 +209,18 @@ scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& optio
     return {built.simulator, built.driver, "krnscan", "5&KRNSCAN&0&1", SheetArguments(options)};
 }
 
+std::unique_ptr<scannerstack::SimulatedScanner>
+StartSimulatedScanner(const ScanOptions& options, const BuiltPrograms& built, std::string* error) {
+    std::unique_ptr<scannerstack::SimulatedScanner> simulated =
+        scannerstack::SimulatedScanner::Start(SimulatedScannerFor(options, built), error);
+    for (const std::string& command : options.simCommands) {
+        if (simulated != nullptr && !simulated->Command(command, error)) {
+            simulated.reset();
+        }
+    }
+    return simulated;
+}
+
 int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     if (!options.direct) {
         return RunHalScanProgram(options, built);
@@ -150,7 +228,7 @@ int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     std::string error;
     std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.simulate) {
-        simulated = scannerstack::SimulatedScanner::Start(SimulatedScannerFor(options, built), &error);
+        simulated = StartSimulatedScanner(options, built, &error);
         if (simulated == nullptr) {
             return Fail(error);
         }

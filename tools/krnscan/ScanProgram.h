@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/SideReader.h"
@@ -22,6 +24,11 @@ std::vector<std::string> SheetArguments(const ScanOptions& options);
 scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options,
                                                         const BuiltPrograms& built);
 
+// The job's simulated scanner started, the --sim-command commands sent to its control channel in
+// order; null, with a one-line reason, when it does not come up or refuses a command.
+std::unique_ptr<scannerstack::SimulatedScanner>
+StartSimulatedScanner(const ScanOptions& options, const BuiltPrograms& built, std::string* error);
+
 // What a scan needs of the way to an opened scanner.
 struct ScannerAccess {
     std::function<DriverAnswer(DWORD dwTimeout)> lock;
@@ -34,6 +41,10 @@ struct ScannerAccess {
 // The scan of an opened scanner: lock, the options applied to its settings, the job, unlock; its
 // exit code.
 int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options);
+
+// The exit code of a job that ran to its end with a sheet the scanner flagged (a waited double
+// feed, a folded corner).
+constexpr int kExitFlaggedSheets = 3;
 
 // One line on standard error; the exit code 1.
 int Fail(const std::string& reason);

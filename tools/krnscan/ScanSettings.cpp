@@ -73,20 +73,28 @@ const char16_t* StreamType(ColourMode mode) {
 } // namespace
 
 std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, const ScanOptions& options,
-                                               std::string* error) {
+                                               bool keepUnsaid, std::string* error) {
     MSXML6StoreSTL store;
     if (!store.LoadXML(supported.c_str())) {
-        *error = "the scanner's settings document cannot be read";
+        *error = keepUnsaid ? "the settings file is no settings document"
+                            : "the scanner's settings document cannot be read";
         return std::nullopt;
     }
+    // A settings file's own choices stand where the command line says nothing.
+    const auto given = [&](const char* option) { return !keepUnsaid || options.given.count(option) != 0; };
     const bool front = options.source != SideSource::Back;
     const bool back = options.source != SideSource::Front;
-    const int sources = SelectItems(store, u"//Item[@Name=\"ImageSource\"]", [&](const std::u16string& type) {
-        return (type == u"Front" && front) || (type == u"Back" && back);
-    });
+    const int sources =
+        !given("--source")
+            ? 1
+            : SelectItems(store, u"//Item[@Name=\"ImageSource\"]", [&](const std::u16string& type) {
+                  return (type == u"Front" && front) || (type == u"Back" && back);
+              });
     const std::u16string streamType = StreamType(options.mode);
-    const int streams = SelectItems(store, u"//Item[@Name=\"Stream\"]",
-                                    [&](const std::u16string& type) { return type == streamType; });
+    const int streams = !given("--mode")
+                            ? 1
+                            : SelectItems(store, u"//Item[@Name=\"Stream\"]",
+                                          [&](const std::u16string& type) { return type == streamType; });
     if (sources == 0 || streams == 0) {
         *error = "the scanner's settings document offers no such image source or stream";
         return std::nullopt;
@@ -103,7 +111,9 @@ std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, 
             return std::nullopt;
         }
     }
-    MakeCurrent(store, u"//JPEGTransfer/Enum/Value", options.jpeg ? u"On" : u"Off", nullptr);
+    if (given("--jpeg")) {
+        MakeCurrent(store, u"//JPEGTransfer/Enum/Value", options.jpeg ? u"On" : u"Off", nullptr);
+    }
     std::u16string edited;
     if (!store.GetDocumentXML(edited)) {
         *error = "the scanner's settings document cannot be written";

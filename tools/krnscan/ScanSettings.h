@@ -1,6 +1,7 @@
 // The program's options as scanner settings: the supported-settings document edited so that the
 // wanted image sources, stream type, resolution and JPEG transfer are the selected ones, ready to
-// be sent as the current settings.
+// be sent as the current settings. With keepUnsaid (a settings file the user wrote) only the
+// options the command line gave change the document.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,6 @@ namespace krnscan {
 // The edited document, or nothing with a one-line reason (a document that cannot be read, a
 // resolution the scanner does not offer).
 std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, const ScanOptions& options,
-                                               std::string* error);
+                                               bool keepUnsaid, std::string* error);
 
 } // namespace krnscan

@@ -182,7 +182,7 @@ DriverAnswer ScannerDriver::Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk
     }
     chunk->stBytes = stSize <= stCapacity ? stSize : 0;
     chunk->dwBoundary = dwBoundary;
-    chunk->strMeta = meta.Text();
+    chunk->meta = ParseChunkMetadata(meta.Text(), &chunk->metaError);
     if (stSize > stCapacity) {
         return {0x8002, u"the driver reported more bytes than the buffer holds"};
     }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "interfaces/ScanLLD.h"
 #include "platform/win32.h"
+#include "tools/krnscan/ChunkMetadata.h"
 
 namespace krnscan {
 
@@ -25,12 +27,16 @@ DriverAnswer ParseResult(const std::u16string& strResult);
 // The device interface paths of a DeviceList text, in its order.
 std::vector<std::u16string> ParseDeviceList(const std::u16string& strList);
 
-// One chunk as Read hands it out.
+// One chunk as Read hands it out, its metadata parsed where it is handed out.
 struct DriverChunk {
     SIZE_T stBytes = 0;
     DWORD dwBoundary = 0;
-    // The chunk's metadata text.
-    std::u16string strMeta;
+    // Where the bytes are when the source holds them itself (valid until its next Read), so that
+    // they are copied once, into their side; null: in the buffer given to Read.
+    const BYTE* pbyData = nullptr;
+    // Nothing, with metaError saying why, when the chunk's metadata does not hold up.
+    std::optional<ChunkMetadata> meta;
+    std::string metaError;
 };
 
 class ScannerDriver {

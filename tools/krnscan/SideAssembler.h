@@ -1,8 +1,12 @@
-// Puts a side together from its chunks: each chunk's metadata says which sheet and side it
-// belongs to and where its bytes go; the side is complete when the chunk that ends it arrives.
+// Puts the sides of a job together from their chunks: each chunk's metadata says which sheet and
+// side it belongs to and where its bytes go. When the device's data come slower than the host
+// reads them the driver hands out the chunks of a sheet's two sides by turns, so each side in
+// progress is held on its own and checked against its own offsets; a side is complete when the
+// chunk that ends it arrives.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +15,7 @@
 namespace krnscan {
 
 struct ScannedSide {
-    // The metadata of the side's last chunk: the layout and the side's totals.
+    // The metadata of the side's last chunk: the layout, the side's totals and the sheet's condition.
     ChunkMetadata meta;
     std::vector<unsigned char> bytes;
 };
@@ -20,17 +24,23 @@ class SideAssembler {
 public:
     // A side larger than this is refused rather than held in memory.
     static constexpr std::size_t kMaxSideBytes = std::size_t{1} << 30;
+    // Sides in progress at once: the two of a sheet, with room for the second window of automatic
+    // colour; more means chunks of sheets that never end.
+    static constexpr std::size_t kMaxSidesInProgress = 4;
 
-    // False, with a one-line reason, when the chunk does not continue the side being assembled
-    // (another sheet or side, a gap or an overlap) or the side grows beyond the limit.
+    // False, with a one-line reason, when the chunk does not continue its side (a gap or an
+    // overlap), the side grows beyond the limit or too many sides are in progress.
     bool Add(const ChunkMetadata& meta, const unsigned char* data, std::size_t size, std::string* error);
-    bool Empty() const { return !m_started; }
-    // The side assembled so far; the assembler starts afresh.
-    ScannedSide Take();
+    bool InProgress(const ChunkMetadata& meta) const;
+    bool Empty() const { return m_sides.empty(); }
+    // The side of the chunk's sheet and side as assembled so far, the chunk's metadata its own;
+    // it is no longer in progress. Nothing when it is not in progress.
+    std::optional<ScannedSide> Take(const ChunkMetadata& meta);
+    // "sheet 2's back" and the like, for every side still in progress.
+    std::string Unfinished() const;
 
 private:
-    bool m_started = false;
-    ScannedSide m_side;
+    std::vector<ScannedSide> m_sides;
 };
 
 } // namespace krnscan

@@ -100,9 +100,11 @@ std::string WriteSideFile(const ScannedSide& side, FileFormat format, const std:
     image.bytesPerLine = meta.bytesPerLine;
     image.whiteIsZero = meta.pixelGender == u"WhiteIsZero";
     image.data = side.bytes.data();
-    if (meta.length != 0 && meta.length != image.height) {
-        *error = SideFileStem(meta) + " should have " + std::to_string(meta.length) + " lines but has " +
-                 std::to_string(image.height);
+    // The byte count is the side's measure: the driver's line count of a side read in pieces
+    // that end inside a line can fall short of the lines its bytes hold.
+    if (meta.imageSize != 0 && meta.imageSize != side.bytes.size()) {
+        *error = SideFileStem(meta) + " should have " + std::to_string(meta.imageSize) + " bytes but has " +
+                 std::to_string(side.bytes.size());
         return {};
     }
     const std::string path =

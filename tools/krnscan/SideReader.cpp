@@ -32,16 +32,29 @@ bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer*
         }
         const bool bEnds = dwBoundary != 1;
         // An empty chunk that ends nothing, or ends a side already handed on, carries no side.
-        if (chunk.stBytes != 0 || (bEnds && !assembler.Empty())) {
-            const std::optional<ChunkMetadata> meta = ParseChunkMetadata(chunk.strMeta, error);
-            if (!meta || !assembler.Add(*meta, buffer.data(), chunk.stBytes, error)) {
+        const bool bCarries =
+            chunk.stBytes != 0 || (bEnds && chunk.meta && assembler.InProgress(*chunk.meta));
+        if (bCarries) {
+            if (!chunk.meta) {
+                *error = chunk.metaError;
+                return false;
+            }
+            const BYTE* pbyData = chunk.pbyData != nullptr ? chunk.pbyData : buffer.data();
+            if (!assembler.Add(*chunk.meta, pbyData, chunk.stBytes, error)) {
                 return false;
             }
         }
-        if (bEnds && !assembler.Empty() && !handle(assembler.Take(), error)) {
-            return false;
+        if (bCarries && bEnds) {
+            std::optional<ScannedSide> side = assembler.Take(*chunk.meta);
+            if (side && !handle(std::move(*side), error)) {
+                return false;
+            }
         }
         if (dwBoundary == 6) {
+            if (!assembler.Empty()) {
+                *error = "the job ended before " + assembler.Unfinished() + " were complete";
+                return false;
+            }
             return true;
         }
         emptyChunks = chunk.stBytes == 0 && !bEnds ? emptyChunks + 1 : 0;

@@ -25,7 +25,7 @@ using StopCheck = std::function<bool()>;
 // True when the job ran to its end. Otherwise false with either the failed Read's answer in
 // *failedRead (its code not 0) or a one-line reason in *error (a side that does not fit
 // together, a handler's refusal, a driver that delivers nothing), or false with neither when
-// stopRequested said so; the side in progress is then dropped.
+// stopRequested said so; the sides in progress are then dropped.
 bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead,
                std::string* error, const StopCheck& stopRequested = nullptr);
 

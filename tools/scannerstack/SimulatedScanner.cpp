@@ -85,6 +85,24 @@ std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScanner
     return scanner->m_simulator != nullptr ? std::move(scanner) : nullptr;
 }
 
+bool SimulatorProcess::Command(const std::string& line, std::string* error) {
+    // One line a command: a line end inside would be a second command the answer does not cover.
+    if (line.find_first_of("\r\n") != std::string::npos || !m_child.WriteLine(line)) {
+        *error = "the simulator takes no command \"" + line + "\"";
+        return false;
+    }
+    const std::optional<std::string> answer = m_child.ReadLine(kProcessLimit);
+    if (!answer) {
+        *error = "the simulator did not answer \"" + line + "\"";
+        return false;
+    }
+    if (answer->rfind("error", 0) == 0) {
+        *error = "the simulator refused \"" + line + "\": " + answer->substr(answer->size() > 6 ? 6 : 0);
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<SimulatorProcess> SimulatorProcess::Start(const std::string& program,
                                                           const std::string& instance,
                                                           const std::vector<std::string>& options,

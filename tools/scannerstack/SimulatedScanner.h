@@ -46,6 +46,9 @@ public:
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
     const std::u16string& DevicePath() const { return m_devicePath; }
+    // One command of the simulator's control channel; false, with a one-line reason, when the
+    // simulator refuses it or does not answer in time.
+    bool Command(const std::string& line, std::string* error);
 
 private:
     SimulatorProcess() = default;
@@ -61,7 +64,7 @@ struct SimulatedScannerSetup {
     // The prefix folder's name start and the last part of the device's instance id.
     std::string prefixName;
     std::string instance;
-    // The simulator's own options (its sheets, its serial number).
+    // The simulator's own options (its sheets, its serial number, its pace).
     std::vector<std::string> simulatorOptions;
 };
 
@@ -72,6 +75,8 @@ public:
     static std::unique_ptr<SimulatedScanner> Start(const SimulatedScannerSetup& setup, std::string* error);
 
     const std::u16string& DevicePath() const { return m_simulator->DevicePath(); }
+    // One command of the simulator's control channel (SimulatorProcess::Command).
+    bool Command(const std::string& line, std::string* error) { return m_simulator->Command(line, error); }
 
 private:
     SimulatedScanner() = default;

@@ -1,7 +1,7 @@
 // The program stopped in the middle of a batch, as a person stops it (Ctrl-C, SIGTERM) or the
 // system kills it (SIGKILL): nothing it started runs on, its prefix goes, the sides written stay
 // whole and no half-written side looks finished; and an output folder that takes no file is told
-// with the system's reason.
+// with the system's reason; a HAL service or platform server that dies mid-batch is named as the cause.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -205,6 +205,47 @@ TEST_F(KrnScanInterruptTest, ASignalMidBatchLeavesNoProcessNoPrefixAndOnlyWholeS
         }
         EXPECT_GE(whole, 1u);
         EXPECT_LE(partial, c.exitCode ? 0u : 1u);
+    }
+}
+
+TEST_F(KrnScanInterruptTest, AServiceOrServerThatDiesMidBatchIsNamedAsTheCause) {
+    struct Case {
+        const char* name;
+        // What the process's command line holds: the installed service's copy, or the server.
+        const char* command;
+        const char* cause;
+    };
+    const Case cases[] = {{"HAL service", ".exe", "the HAL service ended"},
+                          {"platform server", "platform-server --prefix", "the platform server is gone"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        std::filesystem::remove_all(output, ec);
+        StartedScan scan({"--simulate", "--sheets", kBatchSheets, "--mode", "gray", "--resolution", "100",
+                          "--format", "pnm", "--output", output.string()},
+                         folder, temporary);
+        ASSERT_TRUE(scan.Started());
+        ASSERT_TRUE(platform_tests::WaitUntil(
+            [&] { return std::filesystem::exists(output / "sheet-002-back.pgm"); }, kStepLimit))
+            << scan.Errors();
+        pid_t victim = -1;
+        for (const std::string& process : ProcessesNaming(temporary.string())) {
+            if (process.find(c.command) != std::string::npos) {
+                victim = static_cast<pid_t>(std::stol(process));
+            }
+        }
+        ASSERT_GT(victim, 0) << Joined(ProcessesNaming(temporary.string()));
+        ::kill(victim, SIGKILL);
+        const std::optional<int> status = scan.Wait();
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        const std::string errors = scan.Errors();
+        EXPECT_NE(errors.find(std::string(": ") + c.cause + " ("), std::string::npos) << errors;
+        EXPECT_NE(errors.find("read before it are kept"), std::string::npos) << errors;
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return ProcessesNaming(temporary.string()).empty(); },
+                                              kLeftoverLimit))
+            << Joined(ProcessesNaming(temporary.string()));
     }
 }
 

@@ -38,7 +38,12 @@ protected:
         std::filesystem::remove_all(folder, ec);
     }
 
+    // At the simulator's instant pace: these cases are about what the files hold, not when.
     ProgramRun Scan(std::vector<std::string> arguments) {
+        arguments.push_back("--sim-fast");
+        return ScanAtRealPace(std::move(arguments));
+    }
+    ProgramRun ScanAtRealPace(std::vector<std::string> arguments) {
         return test_programs::RunProgram(KRN_KRNSCAN, std::move(arguments), folder, kRunLimit);
     }
 

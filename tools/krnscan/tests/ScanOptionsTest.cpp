@@ -23,6 +23,20 @@ TEST(ScanOptionsTest, TakesTheScanOptions) {
     EXPECT_TRUE(options->jpeg);
     EXPECT_EQ(options->format, FileFormat::Pnm);
     EXPECT_EQ(options->output, "out");
+    // The given options, which a settings file's values give way to; nothing else.
+    EXPECT_EQ(options->given.count("--mode"), 1u);
+    EXPECT_EQ(options->given.count("--jpeg"), 1u);
+    EXPECT_EQ(options->given.count("--settings"), 0u);
+
+    // The simulator's commands in order, beside its instant pace and a settings file.
+    const std::optional<ScanOptions> simulated =
+        ParseScanOptions({"--simulate", "--sim-fast", "--sim-command", "rate 30", "--sim-command",
+                          "sheet 2 jam", "--settings", "job.xml"},
+                         &error);
+    ASSERT_TRUE(simulated) << error;
+    EXPECT_TRUE(simulated->simFast);
+    EXPECT_EQ(simulated->simCommands, (std::vector<std::string>{"rate 30", "sheet 2 jam"}));
+    EXPECT_EQ(simulated->settingsFile, "job.xml");
 
     const std::optional<ScanOptions> defaults = ParseScanOptions({}, &error);
     ASSERT_TRUE(defaults);
@@ -51,7 +65,12 @@ TEST(ScanOptionsTest, RefusesWhatItCannotMeanWithTheReason) {
         {{"--resolution", "99999999999"}, "bad value \"99999999999\" for --resolution"},
         {{"--simulate", "--sheets", "501"}, "bad value \"501\" for --sheets"},
         {{"--device", ""}, "bad value \"\" for --device"},
-        {{"--sheets", "2"}, "--sheets and --page-length need --simulate"},
+        {{"--sheets", "2"}, "--sheets, --page-length, --sim-fast and --sim-command need --simulate"},
+        {{"--sim-command", "rate 30"},
+         "--sheets, --page-length, --sim-fast and --sim-command need --simulate"},
+        {{"--sim-fast"}, "--sheets, --page-length, --sim-fast and --sim-command need --simulate"},
+        {{"--simulate", "--sim-command", "rate 30\nsheet 1 jam"},
+         "bad value \"rate 30\nsheet 1 jam\" for --sim-command"},
         {{"--simulate", "--device", "p"}, "--device and --simulate do not go together"},
     };
     for (const Case& c : cases) {
