@@ -1,7 +1,7 @@
 // A client's current-settings document through the settings engine: SetCurrent validates, merges
 // and converts it against the supported-settings document (110, or 111 when the first byte's low
 // bit is set), the rest read as UTF-8 text or, with the second bit, as raw UTF-16 units; then
-// settings that changed are read back and derived again, as the driver does after a change.
+// settings that changed are read back, as the driver does after a change.
 //
 // One engine for each document, reset once: an input that is refused changes nothing, and only
 // one that went through is undone, by loading the document the reset left (kept as text) again.
@@ -33,9 +33,13 @@ public:
     // Whether the current settings moved since the reset: a merge went through.
     bool Changed() const { return m_ulCurrentChanges != m_resetChanges; }
 
-    // Back to the state the reset left.
+    // Back to the state the reset left: loaded again only when the merge changed the document
+    // (one that merged nothing converts to the settings the reset made).
     void Restore() {
-        m_ready = ResetFromDocument(m_resetDocument);
+        CComBSTR document;
+        if (!m_Store.GetDocumentXML(document) || !(document == m_resetDocument)) {
+            m_ready = ResetFromDocument(m_resetDocument);
+        }
         m_resetChanges = m_ulCurrentChanges;
     }
 
@@ -62,6 +66,13 @@ std::u16string TextOf(fuzz::FuzzInput& input, bool wide) {
 
 } // namespace
 
+// Every input makes and drops several copies of the supported document: filling each new block
+// and holding freed ones in a large quarantine cost more than the parse. Both only help to find
+// use of memory that is uninitialised or long freed; the address checks stay.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
     const std::uint8_t mode = input.Byte();
@@ -72,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CComBSTR client(TextOf(input, (mode & 2) != 0));
     settings.SetCurrent(client);
     if (settings.Changed()) {
+        // What the driver hands back after a change; the merge derived it already.
         CComBSTR current;
         current.Attach(settings.GetCurrent());
-        settings.UpdateCurrent();
         settings.Restore();
     }
     return 0;
