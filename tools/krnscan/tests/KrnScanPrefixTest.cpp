@@ -17,7 +17,7 @@
 namespace krnscan {
 namespace {
 
-constexpr auto kRunLimit = std::chrono::seconds(60);
+constexpr auto kPrefixRunLimit = std::chrono::seconds(60);
 
 class KrnScanPrefixTest : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
         platform::SetHostVariable("KRN_PREFIX", prefix.c_str());
         const std::filesystem::path here = std::filesystem::current_path();
         std::filesystem::current_path(folder);
-        test_programs::ProgramRun run = test_programs::RunProgram(KRN_KRNSCAN, {}, folder, kRunLimit);
+        test_programs::ProgramRun run = test_programs::RunProgram(KRN_KRNSCAN, {}, folder, kPrefixRunLimit);
         std::filesystem::current_path(here);
         return run;
     }
