@@ -20,6 +20,7 @@
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNHALRemote.h"
 #include "platform/kernel32/clock.h"
+#include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/remote/channel_frame.h"
 #include "platform/ole32/remote/channel_requests.h"
@@ -74,6 +75,11 @@ bool Ready() {
         if (!test_scanlld::Install(KRN_SCANLLD_MODULE) || !test_rastermm::Install(KRN_RASTERMM_MODULE) ||
             FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) ||
             !krn_interfaces::RegisterKRNHALRemoting()) {
+            return false;
+        }
+        // Held for the process's life: libFuzzer keeps the coverage counters of an instrumented
+        // module it saw, so one that an input's end unloads would leave them pointing nowhere.
+        if (LoadLibraryW(u"scanlld.dll") == nullptr || LoadLibraryW(test_rastermm::kModulePath) == nullptr) {
             return false;
         }
         static auto scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
