@@ -9,7 +9,9 @@
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 seconds, every target)
 # The inputs each run finds are kept in build-fuzz/corpus/<target>/ for the next run, never in
 # the repository. KRN_FUZZ_BUILD_JOBS sets the build's parallel jobs (default: every core).
-set -euo pipefail
+# Each target's output stays in build-fuzz/logs/<target>.log; the run ends with every target's
+# executions, their rate and the coverage reached.
+set -euo pipefail # pipefail: a target's exit status survives the tee into its log
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
@@ -39,6 +41,8 @@ cmake --build "$build" -j "${KRN_FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_targe
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 found=()
+rates=()
+mkdir -p "$build/logs"
 for target in "${targets[@]}"; do
   program="$build/fuzz/fuzz_$target"
   seeds="$root/fuzz/corpus/$target"
@@ -51,12 +55,22 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   echo "== $target: $seconds s"
   # -timeout: an input that runs this long counts as a finding (a hang); the targets never wait.
+  log="$build/logs/$target.log"
   if ! "$program" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$corpus" "$seeds"; then
+      -artifact_prefix="$findings/" "$corpus" "$seeds" 2>&1 | tee "$log"; then
     found+=("$target")
     echo "fuzz.sh: $target found something; see $findings/" >&2
   fi
+  # The rate and the coverage it reached, for the summary: libFuzzer's final statistics and
+  # its last status line.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
+  rates+=("$(printf '%-18s %10s runs %8s exec/s   %s' "$target" "${runs:-?}" "${rate:-?}" "${cov:-cov: ?}")")
 done
+
+echo "== rates ($seconds s each)"
+printf '%s\n' "${rates[@]}"
 
 if [ ${#found[@]} -gt 0 ]; then
   echo "fuzz.sh: findings in: ${found[*]}" >&2

@@ -1,8 +1,13 @@
-// A client's current-settings document through the settings engine: the engine is reset from
-// the built-in supported-settings document (110, or 111 when the first byte's low bit is set),
-// then SetCurrent validates, merges and converts the rest, as UTF-8 text or, with the second bit,
-// as raw UTF-16 units. A fresh engine for every input keeps runs independent.
+// A client's current-settings document through the settings engine: SetCurrent validates, merges
+// and converts it against the supported-settings document (110, or 111 when the first byte's low
+// bit is set), the rest read as UTF-8 text or, with the second bit, as raw UTF-16 units; then
+// settings that changed are read back, as the driver does after a change.
+//
+// One engine for each document, reset once: an input that is refused changes nothing, and only
+// one that went through is undone, by loading the document the reset left (kept as text) again.
+// So an input costs what its own parse and merge cost.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "fuzz/FuzzInput.h"
@@ -15,10 +20,41 @@ namespace {
 // The engine without a device behind it: there is no device data to merge.
 class DetachedSettings : public CScannerSettings_Eng {
 public:
-    DetachedSettings() { m_strModel = u"QL8872"; }
+    explicit DetachedSettings(UINT resource) {
+        m_strModel = u"QL8872";
+        SetSupportedSettingsResource(resource);
+        m_ready = Reset() && m_Store.GetDocumentXML(m_resetDocument);
+        m_resetChanges = m_ulCurrentChanges;
+    }
 
     bool ApplyNvData() override { return true; }
+
+    bool Ready() const { return m_ready; }
+    // Whether the current settings moved since the reset: a merge went through.
+    bool Changed() const { return m_ulCurrentChanges != m_resetChanges; }
+
+    // Back to the state the reset left: loaded again only when the merge changed the document
+    // (one that merged nothing converts to the settings the reset made).
+    void Restore() {
+        CComBSTR document;
+        if (!m_Store.GetDocumentXML(document) || !(document == m_resetDocument)) {
+            m_ready = ResetFromDocument(m_resetDocument);
+        }
+        m_resetChanges = m_ulCurrentChanges;
+    }
+
+private:
+    bool m_ready = false;
+    CComBSTR m_resetDocument;
+    ULONG m_resetChanges = 0;
 };
+
+DetachedSettings& EngineFor(bool srgb) {
+    // Never destroyed: the process ends with them in use.
+    static auto* plain = new DetachedSettings(IDR_XML_SUPPORTED_SETTINGS);
+    static auto* withSrgb = new DetachedSettings(IDR_XML_SUPPORTED_SETTINGS_SRGB);
+    return srgb ? *withSrgb : *plain;
+}
 
 std::u16string TextOf(fuzz::FuzzInput& input, bool wide) {
     if (wide) {
@@ -30,19 +66,27 @@ std::u16string TextOf(fuzz::FuzzInput& input, bool wide) {
 
 } // namespace
 
+// Every input makes and drops several copies of the supported document: filling each new block
+// and holding freed ones in a large quarantine cost more than the parse. Both only help to find
+// use of memory that is uninitialised or long freed; the address checks stay.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
     const std::uint8_t mode = input.Byte();
-    DetachedSettings settings;
-    settings.SetSupportedSettingsResource((mode & 1) != 0 ? IDR_XML_SUPPORTED_SETTINGS_SRGB
-                                                          : IDR_XML_SUPPORTED_SETTINGS);
-    if (!settings.Reset()) {
+    DetachedSettings& settings = EngineFor((mode & 1) != 0);
+    if (!settings.Ready()) {
         return 0;
     }
     const CComBSTR client(TextOf(input, (mode & 2) != 0));
     settings.SetCurrent(client);
-    CComBSTR current;
-    current.Attach(settings.GetCurrent());
-    settings.UpdateCurrent();
+    if (settings.Changed()) {
+        // What the driver hands back after a change; the merge derived it already.
+        CComBSTR current;
+        current.Attach(settings.GetCurrent());
+        settings.Restore();
+    }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -115,7 +117,7 @@ std::string WithoutTrailingSlashes(std::string path) {
 std::string PrefixFromEnvironment() {
     if (const std::optional<std::string> configured = HostVariable("KRN_PREFIX");
         configured && !configured->empty()) {
-        return *configured;
+        return PrefixFolderFromVariable(*configured);
     }
     if (const std::optional<std::string> home = HostVariable("HOME"); home && !home->empty()) {
         return *home + "/.krn-prefix";
@@ -133,6 +135,17 @@ const std::string& KnownPath(ProcessPrefix& prefix) {
 }
 
 } // namespace
+
+std::string PrefixFolderFromVariable(std::string_view value) {
+    if (value.empty() || value.front() != '/') {
+        std::fprintf(stderr, "KRN_PREFIX must be an absolute path, not \"%.*s\"\n",
+                     static_cast<int>(value.size()), value.data());
+        std::fflush(stderr);
+        // Not exit(): the prefix's lock is held, and what runs at exit may ask for the prefix.
+        std::_Exit(2);
+    }
+    return WithoutTrailingSlashes(std::string(value));
+}
 
 std::string PrefixFolder() {
     ProcessPrefix& prefix = Current();

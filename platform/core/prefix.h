@@ -12,6 +12,11 @@ namespace platform {
 // process found it the first time it asked, or what SetPrefixFolder gave since.
 std::string PrefixFolder();
 
+// The prefix folder that a KRN_PREFIX value names, without trailing slashes. A relative value
+// would name another folder in each process's current folder, so it ends the process (exit code
+// 2) with a message that says so.
+std::string PrefixFolderFromVariable(std::string_view value);
+
 // Makes folder the process's prefix from now on, and KRN_PREFIX name it, so that the processes it
 // starts afterwards inherit it. For tests, which give a test a prefix of its own, and for the
 // platform server, which pins its prefix. Returns the prefix it replaces (not created by this).

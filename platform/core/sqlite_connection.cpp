@@ -14,16 +14,18 @@
 namespace platform {
 
 struct PrefixConnection {
-    PrefixConnection(std::string file, PrefixDatabase::Setup prepare)
-        : fileName(std::move(file)), setup(std::move(prepare)) {}
+    PrefixConnection(std::string file, std::string description, PrefixDatabase::Setup prepare)
+        : fileName(std::move(file)), what(std::move(description)), setup(std::move(prepare)) {}
 
     const std::string fileName;
+    const std::string what;
     const PrefixDatabase::Setup setup;
     std::mutex lock; // held for each transaction, and across fork
     std::unique_ptr<SqliteDatabase> db;
     pid_t pid = 0;
     std::string path;
     PrefixDatabase::Generation generation = 0;
+    std::string problem; // of the last use: what was wrong with the file, or empty
 };
 
 namespace {
@@ -63,10 +65,10 @@ void UnlockAfterFork() {
     ConnectionsLock().unlock();
 }
 
-PrefixConnection* AddConnection(std::string fileName, PrefixDatabase::Setup setup) {
+PrefixConnection* AddConnection(std::string fileName, std::string what, PrefixDatabase::Setup setup) {
     static std::once_flag once;
     std::call_once(once, [] { pthread_atfork(LockForFork, UnlockAfterFork, UnlockAfterFork); });
-    auto* connection = new PrefixConnection(std::move(fileName), std::move(setup));
+    auto* connection = new PrefixConnection(std::move(fileName), std::move(what), std::move(setup));
     std::lock_guard<std::mutex> guard(ConnectionsLock());
     Connections().push_back(connection);
     return connection;
@@ -100,6 +102,24 @@ std::unique_ptr<SqliteDatabase> OpenDatabase(const PrefixConnection& connection,
         throw;
     }
     return db;
+}
+
+// What was wrong with the file when a use failed with the error, or empty for a failure of the
+// moment (a writer that held the file too long).
+std::string ProblemOf(const PrefixConnection& connection, const std::string& path, const SqliteError& error,
+                      bool opening) {
+    const int primary = error.code() & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT) {
+        return {};
+    }
+    // A file that opens but is no database, or whose tables are not the store's, is damaged;
+    // one that does not open at all (its folder, its rights) is named as such.
+    const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+                         primary == SQLITE_SCHEMA || primary == SQLITE_MISMATCH || primary == SQLITE_FORMAT;
+    if (!damaged && !opening) {
+        return {};
+    }
+    return connection.what + " " + path + (damaged ? " is damaged: " : " cannot be opened: ") + error.what();
 }
 
 // Opens the database when this process has none yet, is a fork of the one that opened it, or now
@@ -229,14 +249,17 @@ void SqliteDatabase::Exec(const char* sql) {
     SqliteExec(db_, sql);
 }
 
-PrefixDatabase::PrefixDatabase(std::string fileName, Setup setup)
-    : connection_(AddConnection(std::move(fileName), std::move(setup))) {}
+PrefixDatabase::PrefixDatabase(std::string fileName, std::string what, Setup setup)
+    : connection_(AddConnection(std::move(fileName), std::move(what), std::move(setup))) {}
 
 DWORD PrefixDatabase::Run(SqliteAccess access, const Body& body) const {
     std::lock_guard<std::mutex> guard(connection_->lock);
     try {
         Connect(*connection_);
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& error) {
+        connection_->problem = ProblemOf(*connection_, PrefixFile(connection_->fileName), error, true);
+        // Opened again by the next use: the file may be mended or replaced meanwhile.
+        connection_->db.reset();
         return ERROR_CANTOPEN;
     }
     SqliteDatabase& database = *connection_->db;
@@ -245,17 +268,31 @@ DWORD PrefixDatabase::Run(SqliteAccess access, const Body& body) const {
         const DWORD error = body(database.get(), connection_->generation);
         if (error != ERROR_SUCCESS) {
             RollBack(database.get());
+            connection_->problem.clear();
             return error;
         }
         database.Exec("COMMIT");
+        connection_->problem.clear();
         return ERROR_SUCCESS;
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& error) {
         RollBack(database.get());
+        connection_->problem = ProblemOf(*connection_, connection_->path, error, false);
         return access == SqliteAccess::Read ? ERROR_CANTREAD : ERROR_CANTWRITE;
     } catch (...) {
         RollBack(database.get());
         throw;
     }
+}
+
+std::string PrefixDatabaseProblem() {
+    std::lock_guard<std::mutex> guard(ConnectionsLock());
+    for (PrefixConnection* connection : Connections()) {
+        std::lock_guard<std::mutex> held(connection->lock);
+        if (!connection->problem.empty()) {
+            return connection->problem;
+        }
+    }
+    return {};
 }
 
 } // namespace platform

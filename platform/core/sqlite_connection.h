@@ -96,10 +96,10 @@ public:
     // back, so a call that fails half-way changes nothing.
     using Body = std::function<DWORD(sqlite3* db, Generation generation)>;
 
-    // fileName names the file inside the prefix ("registry.db"). The connection itself is never
-    // destroyed, as modules may still use it while the process's statics go away: this object only
-    // names it.
-    PrefixDatabase(std::string fileName, Setup setup);
+    // fileName names the file inside the prefix ("registry.db"), what the file is for people
+    // ("the registry"), for the text of a failure. The connection itself is never destroyed, as
+    // modules may still use it while the process's statics go away: this object only names it.
+    PrefixDatabase(std::string fileName, std::string what, Setup setup);
     PrefixDatabase(const PrefixDatabase&) = delete;
     PrefixDatabase& operator=(const PrefixDatabase&) = delete;
 
@@ -111,5 +111,10 @@ public:
 private:
     PrefixConnection* connection_;
 };
+
+// Why this process's last use of a prefix database failed because of its file, as a sentence for
+// people ("the registry /p/registry.db is damaged: file is not a database"); empty when the last
+// use of each database went through. The Win32 numbers that the calls answer cannot carry it.
+std::string PrefixDatabaseProblem();
 
 } // namespace platform

@@ -36,7 +36,7 @@ constexpr char kSelectDevices[] = "SELECT devinst, instance_id, setup_class, har
 // One transaction; a body that answers an error rolls it back.
 DWORD RunTransaction(SqliteAccess access, const std::function<DWORD(sqlite3*)>& body) {
     static const PrefixDatabase database(
-        "devices.db",
+        "devices.db", "the device database",
         [](sqlite3* db, PrefixDatabase::Generation /*generation*/) { SqliteExec(db, kSchema); });
     return database.Run(access,
                         [&](sqlite3* db, PrefixDatabase::Generation /*generation*/) { return body(db); });

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/sqlite_connection.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "tools/krnscan/HalChunkSource.h"
@@ -69,6 +70,10 @@ int ScanThroughHal(const ScanOptions& options) {
         if (device.empty() || scanner.devicePath == device) {
             return ScanInstalled(scanner, options);
         }
+    }
+    // A registry or device database that cannot be read lists no scanner: say what is wrong.
+    if (const std::string problem = platform::PrefixDatabaseProblem(); !problem.empty()) {
+        return Fail(problem);
     }
     return Fail(device.empty() ? "no scanner with a HAL service is installed"
                                : "no scanner with a HAL service is installed at " + options.device);

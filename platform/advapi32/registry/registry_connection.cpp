@@ -24,7 +24,7 @@ void PrepareRegistry(sqlite3* db, PrefixDatabase::Generation generation) {
 }
 
 const PrefixDatabase& RegistryDatabase() {
-    static const PrefixDatabase database("registry.db", PrepareRegistry);
+    static const PrefixDatabase database("registry.db", "the registry", PrepareRegistry);
     return database;
 }
 

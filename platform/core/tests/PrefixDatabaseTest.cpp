@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
+#include "platform/core/prefix.h"
 #include "platform/core/sqlite_connection.h"
 #include "platform/winapi/errors.h"
 #include "testing/platform/FreshPrefix.h"
@@ -16,10 +20,11 @@ using platform::SqliteStatement;
 std::atomic<int> g_setups{0};
 
 const PrefixDatabase& Notes() {
-    static const PrefixDatabase database("notes.db", [](sqlite3* db, PrefixDatabase::Generation) {
-        ++g_setups;
-        platform::SqliteExec(db, "CREATE TABLE IF NOT EXISTS notes (n INTEGER)");
-    });
+    static const PrefixDatabase database(
+        "notes.db", "the notes", [](sqlite3* db, PrefixDatabase::Generation) {
+            ++g_setups;
+            platform::SqliteExec(db, "CREATE TABLE IF NOT EXISTS notes (n INTEGER)");
+        });
     return database;
 }
 
@@ -83,6 +88,30 @@ TEST(PrefixDatabase, AnotherPrefixIsAnotherDatabaseOfAnotherGeneration) {
     // The first prefix's file once more: what a caller kept of its generation does not hold.
     EXPECT_EQ(CountNotes(), 1);
     EXPECT_NE(CurrentGeneration(), firstGeneration);
+}
+
+// A file in the database's place that is no database, or holds other tables, is named in the
+// problem; once it is mended the next use opens it and the problem is gone.
+TEST(PrefixDatabase, ADamagedFileIsNamedUntilItIsMended) {
+    platform_tests::FreshPrefix prefix;
+    const std::string path = platform::PrefixFile("notes.db");
+    std::ofstream(path, std::ios::binary) << "not a database, just some text of a good length";
+    EXPECT_EQ(AddNote(1), ERROR_CANTOPEN);
+    EXPECT_EQ(platform::PrefixDatabaseProblem(), "the notes " + path + " is damaged: file is not a database");
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(AddNote(1), ERROR_SUCCESS);
+    EXPECT_EQ(platform::PrefixDatabaseProblem(), "");
+
+    EXPECT_EQ(Notes().Run(SqliteAccess::Read,
+                          [](sqlite3* db, PrefixDatabase::Generation) -> DWORD {
+                              SqliteStatement(db, "SELECT n FROM missing").Step();
+                              return ERROR_SUCCESS;
+                          }),
+              ERROR_CANTREAD);
+    EXPECT_EQ(platform::PrefixDatabaseProblem(), "the notes " + path + " is damaged: no such table: missing");
+    EXPECT_EQ(CountNotes(), 1);
+    EXPECT_EQ(platform::PrefixDatabaseProblem(), "");
 }
 
 } // namespace

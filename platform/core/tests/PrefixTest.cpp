@@ -58,6 +58,18 @@ TEST(Prefix, IsReadOnceAndMovedOnlyBySetPrefixFolder) {
     std::filesystem::remove_all(fresh);
 }
 
+// A relative prefix would be another folder in each process's current folder: the process stops
+// and says why instead.
+TEST(Prefix, VariableMustNameAnAbsoluteFolder) {
+    EXPECT_EQ(platform::PrefixFolderFromVariable("/srv/krn//"), "/srv/krn");
+    EXPECT_EQ(platform::PrefixFolderFromVariable("/"), "/");
+    for (const char* relative : {"krn-prefix", "./krn", "~/krn"}) {
+        EXPECT_EXIT(platform::PrefixFolderFromVariable(relative), testing::ExitedWithCode(2),
+                    std::string("KRN_PREFIX must be an absolute path, not \"") + relative + "\"")
+            << relative;
+    }
+}
+
 TEST(Unicode, RoundTripsOutsideTheBasicPlane) {
     const std::u16string text = u"A\u00e9\u20ac\U0001F600";
     EXPECT_EQ(platform::Utf8ToUtf16(platform::Utf16ToUtf8(text)), text);

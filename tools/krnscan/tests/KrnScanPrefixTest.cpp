@@ -1,0 +1,69 @@
+// What the program says about a prefix it cannot use: a registry file that is no database is
+// named as damaged (not taken for a registry without scanners), and a relative KRN_PREFIX stops
+// the program before it makes anything.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/core/host_environment.h"
+#include "testing/stack/ProgramRun.h"
+
+namespace krnscan {
+namespace {
+
+constexpr auto kPrefixRunLimit = std::chrono::seconds(60);
+
+class KrnScanPrefixTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-prefix-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        previous = platform::HostVariable("KRN_PREFIX");
+    }
+    void TearDown() override {
+        platform::SetHostVariable("KRN_PREFIX", previous ? previous->c_str() : nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // The program run on a prefix named by that value, from the test's folder.
+    test_programs::ProgramRun ScanWithPrefix(const std::string& prefix) {
+        platform::SetHostVariable("KRN_PREFIX", prefix.c_str());
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        test_programs::ProgramRun run = test_programs::RunProgram(KRN_KRNSCAN, {}, folder, kPrefixRunLimit);
+        std::filesystem::current_path(here);
+        return run;
+    }
+
+    std::filesystem::path folder;
+    std::optional<std::string> previous;
+};
+
+TEST_F(KrnScanPrefixTest, ARegistryThatIsNoDatabaseIsNamedAsDamaged) {
+    const std::filesystem::path prefix = folder / "prefix";
+    std::filesystem::create_directories(prefix);
+    std::ofstream(prefix / "registry.db", std::ios::binary)
+        << "these bytes were never a registry, not even close";
+    const test_programs::ProgramRun run = ScanWithPrefix(prefix.string());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "krnscan: the registry " + (prefix / "registry.db").string() +
+                           " is damaged: file is not a database\n");
+}
+
+TEST_F(KrnScanPrefixTest, ARelativePrefixIsRefusedBeforeAnythingIsMade) {
+    const test_programs::ProgramRun run = ScanWithPrefix("relative-prefix");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "KRN_PREFIX must be an absolute path, not \"relative-prefix\"\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "relative-prefix"));
+}
+
+} // namespace
+} // namespace krnscan
