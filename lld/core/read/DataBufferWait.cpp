@@ -10,6 +10,8 @@
 namespace {
 
 constexpr DWORD kPollPause = 500;
+// The job was canceled by an application command.
+constexpr LLDError kScanCanceled = 31;
 constexpr DWORD kStatusNoData = 0x10000000;
 constexpr DWORD kStatusJamAtFeed = 0x11000000;
 constexpr DWORD kStatusJamAtDischarge = 0x12000000;
@@ -77,6 +79,10 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
             break;
         }
         pause.Pause(kPollPause);
+        if (m_bCancelRequested.exchange(false)) {
+            lResult = kScanCanceled;
+            break;
+        }
     }
     KRN_LOG_INFO(*this,
                  lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE" : u"WaitForDataBuffer Exit. FALSE");
