@@ -115,6 +115,15 @@ bool ServedHal::Load(unsigned sheets, std::string* error) {
     return true;
 }
 
+bool ServedHal::Ask(const std::string& command, std::string* error) {
+    if (!m_simulator.WriteLine(command) ||
+        m_simulator.ReadLine(kProcessLimit) != std::optional<std::string>("ok")) {
+        *error = "the simulator did not take \"" + command + "\"";
+        return false;
+    }
+    return true;
+}
+
 IKRNHAL* ServedHal::NewObject(std::string* error) {
     IKRNHAL* pHAL = nullptr;
     const HRESULT hr = CoCreateInstance(kKRNHALServiceClasses[0], nullptr, CLSCTX_LOCAL_SERVER, IID_IKRNHAL,

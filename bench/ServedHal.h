@@ -28,6 +28,8 @@ public:
     // Loads the simulator's hopper with its load again, or with that many generated duplex sheets.
     bool Refill(std::string* error);
     bool Load(unsigned sheets, std::string* error);
+    // One command of the simulator's control channel ("feed-delay 8000"); false with its answer.
+    bool Ask(const std::string& command, std::string* error);
     // A new object of the service's class; null with the reason.
     IKRNHAL* NewObject(std::string* error);
     // The simulated scanner's device, which a driver in this process can open while the service

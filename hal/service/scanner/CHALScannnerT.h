@@ -51,6 +51,7 @@ public:
             m_pModule->RemoveScanner(pScanner);
         }
         if (pScanner != nullptr) {
+            pScanner->OwnerGone();
             pScanner->Release();
         }
     }

@@ -2,8 +2,10 @@
 // its driver connection.
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
+#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
@@ -107,25 +109,32 @@ bool CKRNHALScannerBase::UnlockConnection(const WCHAR* pszLine) {
         if (!m_bLocked) {
             return true;
         }
-        m_bLocked = false;
-        if (m_pScanInProgress != nullptr) {
-            m_pScanInProgress->ClearFor(this);
-        }
         pvDevHandle = m_pvDevHandle;
     }
-    m_RasterBuffers.Clear();
     if (pszLine != nullptr) {
         KRN_LOG_INFO(*this, pszLine, m_strDevicePath.c_str());
     }
     CComBSTR bstrResult;
-    if (m_LLD.Control(pvDevHandle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                      bstrResult)) {
-        return true;
+    const bool bUnlocked = m_LLD.Control(pvDevHandle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0,
+                                         nullptr, nullptr, bstrResult);
+    // Refused because a call of the connection still runs: the driver keeps the device locked,
+    // and so the object counts as locked too. Any other failure leaves nothing locked.
+    const bool bStillLocked = !bUnlocked && ResultErrorCode(bstrResult) == LLD_IN_USE;
+    if (!bStillLocked) {
+        {
+            CScopedLock lock(&m_ObjectLock);
+            m_bLocked = false;
+            if (m_pScanInProgress != nullptr) {
+                m_pScanInProgress->ClearFor(this);
+            }
+        }
+        m_RasterBuffers.Clear();
+        ProcessParkedRequests().Wake();
     }
-    if (pszLine != nullptr) {
+    if (!bUnlocked && pszLine != nullptr) {
         KRN_LOG_ERROR(*this, u"Failed to unlock scanner");
     }
-    return false;
+    return bUnlocked;
 }
 
 bool CKRNHALScannerBase::CloseConnection() {
@@ -135,16 +144,85 @@ bool CKRNHALScannerBase::CloseConnection() {
         if (!m_bOpen) {
             return true;
         }
-        m_bOpen = false;
         pvDevHandle = m_pvDevHandle;
-        m_pvDevHandle = nullptr;
     }
     KRN_LOG_INFO(*this, u"Attempting to close the scanner: %s", m_strDevicePath.c_str());
     CComBSTR bstrResult;
-    if (m_LLD.Control(pvDevHandle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                      bstrResult)) {
-        return true;
+    const bool bClosed = m_LLD.Control(pvDevHandle, LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0,
+                                       nullptr, nullptr, bstrResult);
+    // As for the unlock: a connection the driver still uses stays open, in the object too.
+    if (bClosed || ResultErrorCode(bstrResult) != LLD_IN_USE) {
+        CScopedLock lock(&m_ObjectLock);
+        m_bOpen = false;
+        m_pvDevHandle = nullptr;
     }
-    KRN_LOG_ERROR(*this, u"Failed to disconnect scanner");
-    return false;
+    if (!bClosed) {
+        KRN_LOG_ERROR(*this, u"Failed to disconnect scanner");
+    }
+    ProcessParkedRequests().Wake();
+    return bClosed;
+}
+
+void CKRNHALScannerBase::CancelDriverJob(void* pvDevHandle) {
+    CComBSTR bstrResult;
+    m_LLD.Control(pvDevHandle, LLD_CC_CANCEL_OPERATION, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                  bstrResult);
+}
+
+void CKRNHALScannerBase::OwnerGone() {
+    ProcessParkedRequests().Withdraw(this, E_ABORT);
+    void* pvDevHandle = nullptr;
+    {
+        CScopedLock lock(&m_ObjectLock);
+        if (!m_bReading) {
+            return;
+        }
+        m_bOwnerGone = true;
+        pvDevHandle = m_pvDevHandle;
+    }
+    CancelDriverJob(pvDevHandle);
+}
+
+bool CKRNHALScannerBase::EndWithRead(JobEnd end) {
+    void* pvDevHandle = nullptr;
+    {
+        CScopedLock lock(&m_ObjectLock);
+        if (!m_bReading) {
+            return false;
+        }
+        if (end > m_JobEnd) {
+            m_JobEnd = end;
+        }
+        if (std::shared_ptr<platform::DeferredAnswer> answer = platform::DeferCurrentCall()) {
+            m_JobEndAnswers.emplace_back(end, std::move(answer));
+        }
+        pvDevHandle = m_pvDevHandle;
+    }
+    CancelDriverJob(pvDevHandle);
+    return true;
+}
+
+void CKRNHALScannerBase::FinishRead() {
+    JobEnd end = JobEnd::None;
+    std::vector<std::pair<JobEnd, std::shared_ptr<platform::DeferredAnswer>>> answers;
+    void* pvDevHandle = nullptr;
+    {
+        CScopedLock lock(&m_ObjectLock);
+        m_bReading = false;
+        end = std::exchange(m_JobEnd, JobEnd::None);
+        answers = std::move(m_JobEndAnswers);
+        m_JobEndAnswers.clear();
+        pvDevHandle = m_pvDevHandle;
+    }
+    if (end == JobEnd::None) {
+        return;
+    }
+    // The job ends before the device is let go, as an unlock of the driver ends it.
+    CancelDriverJob(pvDevHandle);
+    const bool bUnlocked = UnlockConnection(u"Attempting to close the scanner: %s");
+    const bool bClosed = end != JobEnd::Close || CloseConnection();
+    for (auto& [kind, answer] : answers) {
+        const bool bDone = kind == JobEnd::Close ? bClosed : bUnlocked;
+        answer->Complete(bDone ? S_OK : E_FAIL);
+    }
 }

@@ -18,11 +18,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hal/service/scanner/IKRNHALScannerBase.h"
 #include "hal/service/scanner/connection/LLDBinding.h"
 #include "hal/service/scanner/transfer/RasterBufferCache.h"
 #include "interfaces/RasterMemoryManager.h"
+#include "platform/ole32/remote/deferred_answer.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
 
@@ -59,6 +62,14 @@ public:
     bool IsCalibrationNeeded() override;
     void EnableButtonPolling(int iEnable) override;
     void DeviceEvent(DWORD dwEventType, const WCHAR* pszDeviceName, const GUID& classId) override;
+
+    // The parked requests' part (ParkedRequests.h): the driver's lock without waiting (S_OK, 170
+    // while another connection holds the scanner, E_FAIL), and the open as KRNHAL_CC_OPEN does it.
+    HRESULT LockNow(DWORD dwOwner);
+    HRESULT OpenNow();
+    // The object's COM object has let it go (its client ended, or the sweep found it dead): its
+    // parked requests are dropped and a Read in progress ends as soon as the driver lets it.
+    void OwnerGone();
 
     // Whether scanlld and both its exports were found, and the object has not given the driver
     // up since (after its button thread failed to start).
@@ -103,6 +114,9 @@ protected:
     const CLLDBinding& Driver() const { return m_LLD; }
 
 private:
+    // An unlock or close asked for while a Read of this object runs; the stronger one wins.
+    enum class JobEnd { None, Unlock, Close };
+
     // The connection state, read and written under the object lock.
     struct ConnectionState {
         bool bOpen;
@@ -149,6 +163,21 @@ private:
     // A Read whose client has gone or whose service is stopping: the driver's job is cancelled and
     // the device unlocked, so that another client can have it at once.
     void EndJobForGoneCaller(HRESULT hrWhy, void* pvDevHandle);
+    // UNLOCK and CLOSE during a Read of this object: recorded, the driver asked to end the job
+    // early, and carried out when the Read returns; their answers (deferred when the caller is
+    // in another process) come then. False when no Read runs (the caller goes on at once).
+    bool EndWithRead(JobEnd end);
+    // The end of a Read: the unlock or close asked for meanwhile, and their answers.
+    void FinishRead();
+    // Between chunks: S_OK, or why the Read stops (its caller or the service went, an unlock or
+    // close of the object came).
+    HRESULT CheckReadGoesOn();
+    // The driver's cancel of the job on the connection; reaches a Read that waits in the driver.
+    void CancelDriverJob(void* pvDevHandle);
+    // The lock for dwOwner: at once, parked, or waiting in the driver.
+    HRESULT LockScannerFor(DWORD dwOwner, DWORD dwTimeout);
+    // The in-process lock: the driver's own wait, which dispatches messages meanwhile.
+    HRESULT LockWaitingInDriver(DWORD dwOwner, DWORD dwTimeout);
 
     std::atomic<ULONG> m_lReferences{1};
     IHALScannerParent* m_pParent;
@@ -162,6 +191,11 @@ private:
     void* m_pvDevHandle = nullptr;
     // A lock wait of this object is in the driver (which pumps messages meanwhile).
     bool m_bLockWaiting = false;
+    // A Read of this object is running, and what is to follow it.
+    bool m_bReading = false;
+    bool m_bOwnerGone = false;
+    JobEnd m_JobEnd = JobEnd::None;
+    std::vector<std::pair<JobEnd, std::shared_ptr<platform::DeferredAnswer>>> m_JobEndAnswers;
     std::u16string m_strDevicePath;
     std::u16string m_strLLDName;
     std::u16string m_strFirmwareUpdater;

@@ -59,6 +59,18 @@ LLDError CDeviceTable::LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD
     return lResult;
 }
 
+bool CDeviceTable::RequestCancelOfRunningCall(void* pvDevHandle) {
+    const auto uHandle = reinterpret_cast<ULONG_PTR>(pvDevHandle);
+    CScopedLock lock(&m_DeviceListLock);
+    for (DeviceEntry& entry : m_lstDevices) {
+        if (entry.uHandle == uHandle && entry.bInUse) {
+            entry.pLLD->RequestCancel();
+            return true;
+        }
+    }
+    return false;
+}
+
 LLDError CDeviceTable::UnlockScannerClass(CKRNEngineLLD* pLLD) {
     LLDError lResult = LLD_SUCCESS;
     CApiLogClient& log = GetApiLogClient();

@@ -24,6 +24,9 @@ public:
     // 0 and the object, its entry marked in use; 0x8008 when the entry is in use; 0x8003 for a
     // null handle or one not in the table.
     LLDError LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD);
+    // Passes a cancel to the object of a handle whose entry is in use (a call of it runs); false
+    // when the entry is free or not in the table.
+    bool RequestCancelOfRunningCall(void* pvDevHandle);
     // Clears the entry's in-use flag; 0x8003 when the object is not in the table.
     LLDError UnlockScannerClass(CKRNEngineLLD* pLLD);
     // Appends a free entry for an opened object; its handle.

@@ -126,6 +126,12 @@ LLDError RunControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* ps
     if (dwControlCode == LLD_CC_RESET_HARDWARE) {
         return LLD_NOT_IMPLEMENTED;
     }
+    // A cancel while a Read of the handle waits for the feeder reaches that Read, which then ends
+    // the job; the caller need not wait for the whole feed time-out.
+    if (dwControlCode == LLD_CC_CANCEL_OPERATION &&
+        GetDeviceTable().RequestCancelOfRunningCall(pvDevHandle)) {
+        return LLD_SUCCESS;
+    }
     const LLDError lCheck =
         CheckArguments(dwControlCode, pvDevHandle, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, ppLLD);
     if (lCheck != LLD_SUCCESS) {
@@ -217,6 +223,7 @@ int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR
     if (lResult != LLD_SUCCESS) {
         LogApiError(u"Read failed because pLLD = NULL");
     } else {
+        pLLD->ForgetCancelRequest();
         lResult = pLLD->Read(pbyBufferOut, pstActualSizeOut, pstrMetaOut, pdwBoundary);
     }
     if (lResult != LLD_SUCCESS) {

@@ -14,6 +14,8 @@ namespace {
 constexpr DWORD kPollPause = 500;
 // The pause once the wait's time is used up: one more query comes soon after.
 constexpr DWORD kLastPause = 50;
+// The job was canceled by an application command.
+constexpr LLDError kScanCanceled = 31;
 constexpr DWORD kStatusNoData = 0x10000000;
 constexpr DWORD kStatusJamAtFeed = 0x11000000;
 constexpr DWORD kStatusJamAtDischarge = 0x12000000;
@@ -85,6 +87,10 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
         // to a whole pause.
         const DWORD dwLeft = dwTimeout - dwSpent;
         pause.Pause(dwLeft == 0 ? kLastPause : std::min(kPollPause, dwLeft));
+        if (m_bCancelRequested.exchange(false)) {
+            lResult = kScanCanceled;
+            break;
+        }
     }
     KRN_LOG_INFO(*this,
                  lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE" : u"WaitForDataBuffer Exit. FALSE");

@@ -4,6 +4,7 @@
 // and the scanner information, dispatches the control codes and carries raw pass-through commands.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "lld/core/read/MetadataCache.h"
@@ -42,6 +43,11 @@ public:
     virtual LLDError ResetCurrentSettings(BSTR* pstrOut);
     virtual LLDError ResetHardware();
     virtual LLDError CancelOperation();
+    // A cancel asked for while a call of this scanner runs (the call holds the handle, so the
+    // cancel cannot run as a call of its own): a Read waiting for image data ends at its next
+    // pause with "canceled". Any thread may ask; a Read forgets earlier requests when it starts.
+    void RequestCancel() { m_bCancelRequested.store(true); }
+    void ForgetCancelRequest() { m_bCancelRequested.store(false); }
     virtual LLDError GetScannerInfoString(BSTR* pstrOut);
     virtual LLDError GetScannerSupportedString(BSTR* pstrOut);
     virtual LLDError GetScannerCurrentString(BSTR* pstrOut);
@@ -218,6 +224,7 @@ protected:
     DWORD m_dwChunkLimitBack = 4194304;
     // The code of the deferred double feed or folded corner (the pending page condition).
     LLDError m_lPendingPageCondition = LLD_SUCCESS;
+    std::atomic<bool> m_bCancelRequested{false};
     ScanJobState m_Job;
     CMetadataCache m_MetadataCache;
     // For tests: false makes every chunk's metadata go through the whole document work.

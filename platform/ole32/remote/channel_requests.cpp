@@ -85,12 +85,16 @@ ChannelReply ChannelRequests::ServeCall(const ChannelPeer& peer, const ChannelRe
         t_callExports = &m_exports;
         const ComCallScope scope(ComCaller{static_cast<DWORD>(peer.processId), peer.userId, peer.socket},
                                  peer.id);
+        const DeferrableCallScope deferrable(header.call, peer.socket, peer.send);
         // Whatever the method raised, out of memory included, reaches the client as a server fault.
         status =
             GuardAnswer(RPC_E_SERVERFAULT, [&] { return entry.callStub(pointer, header.slot, body, out); });
         t_callExports = outer;
     }
     object->Release();
+    if (status == kCallAnswerDeferred) {
+        return ChannelReply{}; // whoever took the answer sends it
+    }
     return AnswerWith(header.call, status, status == S_OK ? out.Bytes() : std::vector<std::uint8_t>());
 }
 

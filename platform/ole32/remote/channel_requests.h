@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ole32/remote/channel_frame.h"
+#include "platform/ole32/remote/deferred_answer.h"
 #include "platform/ole32/remote/exported_objects.h"
 #include "platform/ole32/remote/marshal_buffer.h"
 
@@ -22,6 +23,9 @@ struct ChannelPeer {
     pid_t processId = 0;
     uid_t userId = 0;
     int socket = -1; // the connection's descriptor, open while the request is served
+    // Sends a frame on the connection later, for a call whose answer was deferred; empty where
+    // nothing can be sent later.
+    DeferredAnswer::Sender send = nullptr;
 };
 
 // What goes back on the connection after a request.

@@ -18,12 +18,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/ole32/remote/channel_frame.h"
+#include "platform/ole32/remote/deferred_answer.h"
 #include "platform/ole32/remote/marshal_params.h"
 #include "platform/ole32/remote/proxy_stub_registry.h"
 
@@ -68,8 +70,10 @@ template <class Interface, auto Method, class... Directions, class... P>
 struct MethodCodec<Interface, Method, std::tuple<Directions...>, std::tuple<P...>> {
     static_assert(sizeof...(Directions) == sizeof...(P), "one direction for each parameter");
 
+    // The parameters live on the heap: a method that defers its answer (deferred_answer.h) has
+    // them written when the answer is completed.
     static HRESULT Serve(Interface* object, MarshalReader& in, MarshalWriter& out) {
-        std::tuple<typename Param<Directions, P>::Slot...> params;
+        auto params = std::make_shared<std::tuple<typename Param<Directions, P>::Slot...>>();
         return ServeWith(object, in, out, params, std::index_sequence_for<P...>{});
     }
 
@@ -93,14 +97,21 @@ struct MethodCodec<Interface, Method, std::tuple<Directions...>, std::tuple<P...
 
 private:
     template <class Slots, std::size_t... Is>
-    static HRESULT ServeWith(Interface* object, MarshalReader& in, MarshalWriter& out, Slots& params,
-                             std::index_sequence<Is...>) {
-        if (!(std::get<Is>(params).Read(in) && ...) || !in.Complete()) {
+    static HRESULT ServeWith(Interface* object, MarshalReader& in, MarshalWriter& out,
+                             const std::shared_ptr<Slots>& params, std::index_sequence<Is...>) {
+        if (!(std::get<Is>(*params).Read(in) && ...) || !in.Complete()) {
             return RPC_X_BAD_STUB_DATA_HR;
         }
-        const HRESULT result = (object->*Method)(std::get<Is>(params).Argument()...);
+        const HRESULT result = (object->*Method)(std::get<Is>(*params).Argument()...);
+        if (std::shared_ptr<DeferredAnswer> deferred = DeferrableCallScope::TakenByCurrentCall()) {
+            deferred->SetWriter([params](HRESULT later, MarshalWriter& writer) {
+                writer.PutU32(static_cast<std::uint32_t>(later));
+                return (std::get<Is>(*params).Write(writer) && ...);
+            });
+            return kCallAnswerDeferred;
+        }
         out.PutU32(static_cast<std::uint32_t>(result));
-        if (!(std::get<Is>(params).Write(out) && ...) || out.TooLarge()) {
+        if (!(std::get<Is>(*params).Write(out) && ...) || out.TooLarge()) {
             return RPC_X_BAD_STUB_DATA_HR;
         }
         return S_OK;

@@ -282,7 +282,7 @@ void LocalServerEndpoint::RunOne() {
     if (task.frame.empty()) {
         m_exports.ReleaseChannel(task.channel->id);
     } else if (!stopped) {
-        Serve(*task.channel, task.frame);
+        Serve(task.channel, task.frame);
     }
     std::lock_guard lock(m_queueMutex);
     if (m_posted < m_tasks.size() && PostMessageW(m_window, kRunRequestMessage, 0, 0)) {
@@ -290,9 +290,21 @@ void LocalServerEndpoint::RunOne() {
     }
 }
 
-void LocalServerEndpoint::Serve(Channel& channel, const std::vector<std::uint8_t>& frame) {
+void LocalServerEndpoint::Serve(const std::shared_ptr<Channel>& shared,
+                                const std::vector<std::uint8_t>& frame) {
+    Channel& channel = *shared;
+    // A deferred answer keeps the connection (and so its descriptor) until it is sent.
+    DeferredAnswer::Sender send = [shared](const std::vector<std::uint8_t>& answer) {
+        std::lock_guard lock(shared->sendMutex);
+        if (SendFrame(shared->socket.Get(), answer)) {
+            return true;
+        }
+        ::shutdown(shared->socket.Get(), SHUT_RDWR);
+        return false;
+    };
     const ChannelReply reply = m_requests.Serve(
-        ChannelPeer{channel.id, channel.processId, channel.userId, channel.socket.Get()}, frame);
+        ChannelPeer{channel.id, channel.processId, channel.userId, channel.socket.Get(), std::move(send)},
+        frame);
     switch (reply.action) {
     case ChannelReply::Action::None:
         return;

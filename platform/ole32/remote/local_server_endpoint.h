@@ -77,7 +77,7 @@ private:
     // False when the queue is full (a closing connection always fits).
     bool Queue(Task task);
     void RunOne();
-    void Serve(Channel& channel, const std::vector<std::uint8_t>& frame);
+    void Serve(const std::shared_ptr<Channel>& channel, const std::vector<std::uint8_t>& frame);
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -5,6 +5,7 @@
 #include "hal/service/scanner/IHALScannerParent.h"
 #include "hal/service/scanner/connection/CallerIdentity.h"
 #include "hal/service/scanner/connection/OpenInProgress.h"
+#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/ScanLLDControlCodes.h"
@@ -21,8 +22,15 @@ HRESULT CKRNHALScannerBase::OpenCode() {
         return KRNHAL_E_BUSY;
     }
     // Another open holds the device further up this thread's stack: nothing that waits here for
-    // the device could get it.
+    // the device could get it. A caller in another process waits parked until that open has
+    // returned; one in this process is told busy.
     if (COpenInProgress::OnThisThread()) {
+        if (std::shared_ptr<platform::DeferredAnswer> answer = platform::DeferCurrentCall()) {
+            ProcessParkedRequests().Park(CParkedRequests::Request{
+                CParkedRequests::Kind::Open, CKRNHALScannerRef(static_cast<CKRNHALScanner*>(this)),
+                std::move(answer), 0, 0});
+            return S_OK; // not sent: the parked answer is
+        }
         return KRNHAL_E_BUSY;
     }
     {
@@ -31,6 +39,18 @@ HRESULT CKRNHALScannerBase::OpenCode() {
             return KRNHAL_E_BUSY;
         }
     }
+    return OpenNow();
+}
+
+HRESULT CKRNHALScannerBase::OpenNow() {
+    if (!IsBound()) {
+        return E_FAIL;
+    }
+    if (m_pScanInProgress != nullptr && m_pScanInProgress->IsSet()) {
+        return KRNHAL_E_BUSY;
+    }
+    // A lock of this object that waits is for the connection that goes now.
+    ProcessParkedRequests().Withdraw(this, KRNHAL_E_BUSY);
     // An earlier connection of this object is let go first, so that no driver connection is left
     // behind holding the device.
     UnlockConnection(u"Attempting to close the scanner: %s");
@@ -51,6 +71,8 @@ HRESULT CKRNHALScannerBase::OpenCode() {
         m_bOpen = bOpened;
         m_pvDevHandle = bOpened ? pvDevHandle : nullptr;
     }
+    // Opens parked behind this one can go now.
+    ProcessParkedRequests().Wake();
     if (bOpened) {
         return S_OK;
     }
@@ -67,6 +89,11 @@ HRESULT CKRNHALScannerBase::CloseCode() {
             return KRNHAL_E_BUSY;
         }
     }
+    // During a Read of this object the close ends the job and follows the Read's end.
+    if (EndWithRead(JobEnd::Close)) {
+        return S_OK;
+    }
+    ProcessParkedRequests().Withdraw(this, KRNHAL_E_BUSY);
     UnlockConnection(u"Attempting to close the scanner: %s");
     return CloseConnection() ? S_OK : E_FAIL;
 }

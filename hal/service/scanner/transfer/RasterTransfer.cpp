@@ -17,6 +17,7 @@
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
 #include "support/log/TraceText.h"
+#include "support/utilities/ScopedLock.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
@@ -172,14 +173,21 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
         hr = KRNHAL_E_BAD_SESSION_LEVEL;
         return hr;
     }
+    {
+        CScopedLock lock(&m_ObjectLock);
+        // The driver would refuse the second Read of one connection at once.
+        if (m_bReading) {
+            KRN_LOG_ERROR(*this, u"raw_Read another Read of this object is in progress");
+            hr = E_FAIL;
+            return hr;
+        }
+        m_bReading = true;
+    }
     const bool bWithMeta = strMMMetaData != nullptr && std::u16string_view(strMMMetaData) != kNoMetaData;
-    RasterTransferContext context{*this,
-                                  m_LLD,
-                                  connection.pvDevHandle,
-                                  *m_pResultStore,
-                                  *m_pOperationStore,
-                                  m_RasterBuffers,
-                                  CheckCallerAndService};
+    RasterTransferContext context{
+        *this, m_LLD, connection.pvDevHandle, *m_pResultStore, *m_pOperationStore, m_RasterBuffers, [this] {
+            return CheckReadGoesOn();
+        }};
     {
         CRasterTransfer transfer(context);
         hr = transfer.CreateObjects(strMMRasterName,
@@ -197,11 +205,32 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
                 }
             }
         }
+        // A driver call that ended early (its job cancelled for a caller that went) fails: the
+        // reason is the caller's, and the job ends as for a caller found gone between chunks.
+        if (FAILED(hr) && hr != RPC_E_CALL_CANCELED && hr != CO_E_SERVER_STOPPING) {
+            const HRESULT hrWhy = CheckReadGoesOn();
+            if (hrWhy == RPC_E_CALL_CANCELED || hrWhy == CO_E_SERVER_STOPPING) {
+                hr = hrWhy;
+            }
+        }
         if (hr == RPC_E_CALL_CANCELED || hr == CO_E_SERVER_STOPPING) {
             EndJobForGoneCaller(hr, connection.pvDevHandle);
         }
     }
+    FinishRead();
     return hr;
+}
+
+HRESULT CKRNHALScannerBase::CheckReadGoesOn() {
+    if (const HRESULT hr = CheckCallerAndService(); hr != S_OK) {
+        return hr;
+    }
+    CScopedLock lock(&m_ObjectLock);
+    if (m_bOwnerGone) {
+        return RPC_E_CALL_CANCELED;
+    }
+    // An unlock or close of the object came: the job ends, and they follow the Read.
+    return m_JobEnd != JobEnd::None ? E_ABORT : S_OK;
 }
 
 void CKRNHALScannerBase::EndJobForGoneCaller(HRESULT hrWhy, void* pvDevHandle) {

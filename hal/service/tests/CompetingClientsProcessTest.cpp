@@ -1,0 +1,234 @@
+// The installed service under clients that compete for the scanner, cancel a Read from a second
+// thread or vanish in the middle of one: the scanner is never left locked, "busy" is said only
+// while another connection holds it, and a dead client's feed wait is cut short.
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "hal/service/tests/ClientRasterBlocks.h"
+#include "hal/service/tests/ServiceProcessFixture.h"
+#include "testing/platform/RealTimeWait.h"
+#include "testing/stack/RasterMemoryInstall.h"
+#include "testing/support/ScanSettingsChoice.h"
+
+namespace service_process {
+namespace {
+
+// The simulator's paper arrives this long after a job starts: a Read waits in the driver's feed
+// wait meanwhile.
+constexpr DWORD kFeedDelayMs = 8000;
+// The sweep's period plus one second: how long a dead client may keep the scanner.
+constexpr ULONGLONG kSweepPeriodMs = 2000;
+constexpr ULONGLONG kGoneLimitMs = kSweepPeriodMs + 1000;
+constexpr ULONGLONG kBlockSize = 262144;
+constexpr ULONGLONG kMetaSize = 0x100000;
+
+class CompetingClientsTest : public ServiceProcessFixture {
+protected:
+    void ServeSlowFeeder() {
+        ASSERT_NO_FATAL_FAILURE(Serve(false, true, {"--sheets", "2", "--duplex"}));
+        ASSERT_TRUE(test_rastermm::Install(KRN_RASTERMM_MODULE));
+        ASSERT_EQ(m_simulator->Ask("feed-delay " + std::to_string(kFeedDelayMs)),
+                  std::optional<std::string>("ok"));
+    }
+
+    // Whether a Read of some client runs: another object's open is refused for it.
+    static bool AReadRuns(IKRNHAL* pProbe) { return Control(pProbe, KRNHAL_CC_OPEN).hr == KRNHAL_E_BUSY; }
+};
+
+// One client thread's Read on pHAL into buffers of its own.
+class ReadingThread {
+public:
+    explicit ReadingThread(IKRNHAL* pHAL) : m_thread([this, pHAL] { Run(pHAL); }) {}
+    ~ReadingThread() { Join(); }
+    ReadingThread(const ReadingThread&) = delete;
+    ReadingThread& operator=(const ReadingThread&) = delete;
+    void Join() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    bool Done() const { return m_done; }
+    HRESULT Result() const { return m_hr; }
+
+private:
+    void Run(IKRNHAL* pHAL) {
+        Apartment own;
+        testing_raster::ClientRasterBuffers buffers;
+        std::string error;
+        if (own.Ok() && buffers.Make(kBlockSize, 64, kMetaSize, &error)) {
+            buffers.Reset();
+            CComBSTR raster(buffers.RasterName().c_str());
+            CComBSTR meta(buffers.MetaName().c_str());
+            m_hr = pHAL->Read(raster, meta, 3);
+        }
+        m_done = true;
+    }
+
+    std::atomic<bool> m_done{false};
+    HRESULT m_hr = E_UNEXPECTED;
+    std::thread m_thread;
+};
+
+TEST_F(CompetingClientsTest, CloseOrUnlockFromASecondThreadDuringAReadLeaveTheScannerToTheNextClient) {
+    ASSERT_NO_FATAL_FAILURE(ServeSlowFeeder());
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    for (const bool bClose : {true, false}) {
+        SCOPED_TRACE(bClose ? "close" : "unlock");
+        IKRNHAL* pHAL = CreateHAL();
+        IKRNHAL* pOther = CreateHAL();
+        ASSERT_TRUE(pHAL != nullptr && pOther != nullptr);
+        ASSERT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
+        const std::u16string settings = testing_support::ChooseScanSettings(
+            Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
+        ASSERT_EQ(Control(pHAL, KRNHAL_CC_SET_CURRENT, settings).hr, S_OK);
+        ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
+        const ULONGLONG ullStart = GetTickCount64();
+        ReadingThread reader(pHAL);
+        ASSERT_TRUE(platform_tests::WaitUntil([&] { return AReadRuns(pOther) || reader.Done(); }));
+        ASSERT_FALSE(reader.Done()) << "the Read did not wait for the feeder";
+
+        // Answered once the Read has ended the job and the driver has let the device go.
+        const HRESULT hrEnd = bClose ? Control(pHAL, KRNHAL_CC_CLOSE).hr : Unlock(pHAL);
+        EXPECT_EQ(hrEnd, S_OK);
+        reader.Join();
+        EXPECT_TRUE(FAILED(reader.Result()));
+        EXPECT_LT(GetTickCount64() - ullStart, kFeedDelayMs) << "the job was not ended early";
+        EXPECT_EQ(Control(pOther, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(Lock(pOther, kSharedLockWaitMs), S_OK);
+        EXPECT_EQ(Unlock(pOther), S_OK);
+        // The object's own state is the driver's: unlocked, or closed and free to open again.
+        EXPECT_EQ(Lock(pHAL, 0), bClose ? E_FAIL : S_OK);
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+        EXPECT_EQ(Control(pOther, KRNHAL_CC_CLOSE).hr, S_OK);
+        pOther->Release();
+        pHAL->Release();
+    }
+}
+
+// A client that opens, locks, unlocks and closes in a loop until it has had the scanner
+// kRounds times; it counts a 170 of an open (nobody reads, so no open may hear it).
+class RetryingClient {
+public:
+    static constexpr unsigned kRounds = 3;
+    static constexpr unsigned kMaxTries = 2000;
+
+    RetryingClient() : m_thread([this] { Run(); }) {}
+    ~RetryingClient() { Join(); }
+    RetryingClient(const RetryingClient&) = delete;
+    RetryingClient& operator=(const RetryingClient&) = delete;
+    void Join() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    unsigned Got() const { return m_got; }
+    unsigned BusyOpens() const { return m_busyOpens; }
+    ULONGLONG LongestWait() const { return m_longest; }
+
+private:
+    void Run() {
+        Apartment own;
+        IKRNHAL* pHAL = own.Ok() ? CreateHAL() : nullptr;
+        if (pHAL == nullptr) {
+            return;
+        }
+        ULONGLONG ullSince = GetTickCount64();
+        for (unsigned i = 0; i < kMaxTries && m_got < kRounds; ++i) {
+            const HRESULT hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
+            m_busyOpens += hrOpen == KRNHAL_E_BUSY ? 1 : 0;
+            if (hrOpen == S_OK && Lock(pHAL, 100) == S_OK) {
+                m_longest = std::max(m_longest.load(), GetTickCount64() - ullSince);
+                ++m_got;
+                Unlock(pHAL);
+                ullSince = GetTickCount64();
+            }
+            Control(pHAL, KRNHAL_CC_CLOSE);
+        }
+        pHAL->Release();
+    }
+
+    std::atomic<unsigned> m_got{0};
+    std::atomic<unsigned> m_busyOpens{0};
+    std::atomic<ULONGLONG> m_longest{0};
+    std::thread m_thread;
+};
+
+TEST_F(CompetingClientsTest, SixRetryingClientsAllGetTheScanner) {
+    ASSERT_NO_FATAL_FAILURE(Serve(false));
+    std::vector<std::unique_ptr<RetryingClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<RetryingClient>());
+    }
+    for (auto& client : clients) {
+        client->Join();
+        EXPECT_EQ(client->Got(), RetryingClient::kRounds);
+        EXPECT_EQ(client->BusyOpens(), 0u);
+    }
+}
+
+TEST_F(CompetingClientsTest, FourOneShotClientsWithLongLockWaitsGetTheScannerInTurn) {
+    ASSERT_NO_FATAL_FAILURE(Serve(false));
+    std::atomic<int> holders{0};
+    std::atomic<int> overlaps{0};
+    std::vector<HRESULT> opens(4, E_UNEXPECTED);
+    std::vector<HRESULT> locks(4, E_UNEXPECTED);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            Apartment own;
+            IKRNHAL* pHAL = own.Ok() ? CreateHAL() : nullptr;
+            if (pHAL == nullptr) {
+                return;
+            }
+            opens[i] = Control(pHAL, KRNHAL_CC_OPEN).hr;
+            locks[i] = Lock(pHAL, 8000);
+            if (locks[i] == S_OK) {
+                overlaps += holders.fetch_add(1) != 0 ? 1 : 0;
+                Control(pHAL, KRNHAL_CC_INFO);
+                holders.fetch_sub(1);
+                Unlock(pHAL);
+            }
+            Control(pHAL, KRNHAL_CC_CLOSE);
+            pHAL->Release();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(opens[i], S_OK) << "client " << i;
+        EXPECT_EQ(locks[i], S_OK) << "client " << i;
+    }
+    EXPECT_EQ(overlaps, 0);
+}
+
+TEST_F(CompetingClientsTest, AClientKilledInALongFeedWaitLeavesTheScannerWithinTheSweepPeriod) {
+    ASSERT_NO_FATAL_FAILURE(ServeSlowFeeder());
+    test_simulator::Simulator client(KRN_HALSVC_CLIENT, {"0", "read-job"});
+    ASSERT_EQ(client.ReadyLine(), std::optional<std::string>("reading"));
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    ASSERT_NE(pHAL, nullptr);
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return AReadRuns(pHAL); }));
+    client.Signal(SIGKILL);
+    const ULONGLONG ullKilled = GetTickCount64();
+    EXPECT_EQ(client.Wait(), -1) << "the client ended before it was killed";
+
+    HRESULT hrOpen = E_FAIL;
+    ASSERT_TRUE(
+        platform_tests::WaitUntil([&] { return (hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr) == S_OK; }));
+    EXPECT_EQ(Lock(pHAL, kFeedDelayMs), S_OK);
+    EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);
+    EXPECT_EQ(Unlock(pHAL), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    pHAL->Release();
+}
+
+} // namespace
+} // namespace service_process
