@@ -2,7 +2,8 @@
 # CTEST_FILE, one add_test per test suite, or per case for the suites in CASE_SUITES.
 # -D TEST_EXECUTABLE=<binary> -D TEST_TARGET=<name> -D TEST_TIMEOUT=<seconds> -D CTEST_FILE=<file>
 # -D CASE_SUITES=<suite>,<suite>...
-# Optional: -D TEST_LAUNCHER=<program the binary runs under> -D TEST_ENVIRONMENT=<VAR=value>
+# Optional: -D TEST_LAUNCHER=<program the binary runs under>
+#           -D TEST_ENVIRONMENT=<VAR=value appended to the variable, ':'-separated>
 
 cmake_policy(SET CMP0057 NEW)
 
@@ -30,7 +31,8 @@ if(TEST_LAUNCHER)
 endif()
 set(environment "")
 if(TEST_ENVIRONMENT)
-  set(environment " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
+  string(REPLACE "=" "=string_append::" modification "${TEST_ENVIRONMENT}")
+  set(environment " ENVIRONMENT_MODIFICATION [==[${modification}]==]")
 endif()
 macro(_krn_write_test name)
   string(APPEND content

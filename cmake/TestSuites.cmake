@@ -67,7 +67,7 @@ function(krn_usbbus_tests target)
     COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "TEST_TARGET=${target}"
             -D "TEST_TIMEOUT=600" -D "CASE_SUITES=" -D "CTEST_FILE=${list_file}"
             -D "TEST_LAUNCHER=${KRN_UMOCKDEV_WRAPPER}"
-            -D "TEST_ENVIRONMENT=ASAN_OPTIONS=verify_asan_link_order=0"
+            -D "TEST_ENVIRONMENT=ASAN_OPTIONS=:verify_asan_link_order=0"
             -P "${KRN_LIST_TEST_SUITES_SCRIPT}"
     BYPRODUCTS "${list_file}"
     VERBATIM)

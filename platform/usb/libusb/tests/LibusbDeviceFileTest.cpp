@@ -3,9 +3,17 @@
 // bus's faults as the device file's errors, the device going in the middle of a transfer, and the
 // devices that are not ours to take.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
@@ -238,6 +246,47 @@ TEST_F(LibusbDeviceFileTest, ADeviceWithoutSerialIsNamedByItsPort) {
     Plug(device);
     EXPECT_EQ(path, u"\\\\?\\usb#vid_f2c4&pid_01b3#port_1-7#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
     EXPECT_NE(Open(), INVALID_HANDLE_VALUE);
+}
+
+// Drops the calling thread's power to pass file modes (a test run as root has it): capabilities
+// belong to a thread, so the rest of the process keeps them.
+void DropFileModeOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+}
+
+TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGrantIt) {
+    bus->SetNodeMode(0);
+    const std::string log = testing::TempDir() + "/no-access.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* capture = std::fopen(log.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), 2);
+    DWORD error = 0;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::thread opener([&] {
+        DropFileModeOverride();
+        handle = Open(&error);
+    });
+    opener.join();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(capture);
+    EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string said = text.str();
+    EXPECT_NE(said.find(bus->NodePath()), std::string::npos) << said;
+    EXPECT_NE(said.find("udev rule"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    bus->SetNodeMode(0666);
 }
 
 } // namespace
