@@ -1,6 +1,5 @@
 #include "testing/usbbus/EmulatedUsbBus.h"
 
-#include <gtest/gtest.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -352,7 +352,6 @@ std::vector<guint8> EmulatedUsbBus::State::ControlAnswer(const guint8* setup, in
 EmulatedUsbBus* EmulatedUsbBus::Instance() {
     const char* preload = std::getenv("LD_PRELOAD");
     if (preload == nullptr || std::strstr(preload, "umockdev-preload") == nullptr) {
-        ADD_FAILURE() << "the emulated USB bus needs the process to run under umockdev-wrapper";
         return nullptr;
     }
     static EmulatedUsbBus* bus = new EmulatedUsbBus; // lives as long as the process
@@ -423,7 +422,7 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
                       device.vendorId, device.productId);
         GError* error = nullptr;
         if (!umockdev_testbed_add_from_string(state.testbed, text, &error)) {
-            ADD_FAILURE() << "umockdev: " << (error != nullptr ? error->message : "?");
+            std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
             g_clear_error(&error);
             return;
         }
@@ -434,7 +433,7 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
         state.handler = umockdev_ioctl_base_new();
         g_signal_connect(state.handler, "handle-ioctl", G_CALLBACK(OnIoctl), &state);
         if (!umockdev_testbed_attach_ioctl(state.testbed, state.DevNode().c_str(), state.handler, &error)) {
-            ADD_FAILURE() << "umockdev: " << (error != nullptr ? error->message : "?");
+            std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
             g_clear_error(&error);
             return;
         }

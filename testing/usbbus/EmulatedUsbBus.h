@@ -28,8 +28,8 @@ class EmulatedUsbBus {
 public:
     enum class Fault { None, Stall, Short, Overlong };
 
-    // The one bus of the process (umockdev's test bed, made at first use). Null, with a failure
-    // of the calling test, when the process does not run under umockdev-wrapper.
+    // The one bus of the process (umockdev's test bed, made at first use). Null when the process
+    // does not run under umockdev-wrapper.
     static EmulatedUsbBus* Instance();
 
     // Plugs the device in with the backend behind it; false when the bus does not take it.

@@ -42,7 +42,7 @@ class ScanOverUsbBusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bus = EmulatedUsbBus::Instance();
-        ASSERT_NE(bus, nullptr);
+        ASSERT_NE(bus, nullptr) << "the emulated USB bus needs the test to run under umockdev-wrapper";
         scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
         EmulatedDevice device;
         device.serial = "USBSIM1";

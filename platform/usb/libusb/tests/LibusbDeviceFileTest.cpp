@@ -37,7 +37,7 @@ class LibusbDeviceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bus = EmulatedUsbBus::Instance();
-        ASSERT_NE(bus, nullptr);
+        ASSERT_NE(bus, nullptr) << "the emulated USB bus needs the test to run under umockdev-wrapper";
         static unsigned next = 2;
         EmulatedDevice device;
         device.serial = "SN" + std::to_string(next);
