@@ -6,20 +6,24 @@
 
 namespace bench {
 
+void LoadJobSheets(sim::SimulatedScanner& scanner, unsigned sheets,
+                   const std::vector<sim::ReceivedWindow>& windows) {
+    if (windows.size() != 2) {
+        scanner.GetHopper().LoadGenerated(sheets, true);
+        return;
+    }
+    for (unsigned sheet = 1; sheet <= sheets; ++sheet) {
+        scanner.GetHopper().Load(sim::MakeSheet(sim::PatternImage(WindowPattern(windows[0], sheet, false)),
+                                                sim::PatternImage(WindowPattern(windows[1], sheet, true))));
+    }
+}
+
 InProcessScanner::InProcessScanner(const std::string& instance, unsigned sheets,
                                    const std::vector<sim::ReceivedWindow>& windows)
     : m_path(u"\\\\?\\usb#vid_f2c4&pid_01b3#" + platform::Utf8ToUtf16(instance) +
              u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"),
       m_scanner(std::make_shared<sim::SimulatedScanner>(0x01B3)) {
-    if (windows.size() != 2) {
-        m_scanner->GetHopper().LoadGenerated(sheets, true);
-    } else {
-        for (unsigned sheet = 1; sheet <= sheets; ++sheet) {
-            m_scanner->GetHopper().Load(
-                sim::MakeSheet(sim::PatternImage(WindowPattern(windows[0], sheet, false)),
-                               sim::PatternImage(WindowPattern(windows[1], sheet, true))));
-        }
-    }
+    LoadJobSheets(*m_scanner, sheets, windows);
     if (!platform::AttachUsbBackend(m_path, m_scanner)) {
         return;
     }

@@ -12,6 +12,11 @@
 
 namespace bench {
 
+// The job's sheets into the hopper: generated ones without windows, else drawn for the two main
+// windows beforehand (see InProcessScanner).
+void LoadJobSheets(sim::SimulatedScanner& scanner, unsigned sheets,
+                   const std::vector<sim::ReceivedWindow>& windows);
+
 class InProcessScanner {
 public:
     // instance: the last part of the device's instance id. Without windows the sheets are the

@@ -11,6 +11,10 @@
 //   4. the driver core's Read in this process, its metadata step timed;
 //   5. IKRNHAL Read across processes: the installed HAL service reads from the simulator program
 //      into this process's raster blocks, a sheet a call.
+//   6. Read of the loaded scanlld.dll, the simulator in this process behind the emulated USB bus:
+//      every transfer through libusb and the emulation's ioctls, so against way 2 it shows the
+//      cost of the USB path itself (bench/run.sh runs the benchmark under umockdev-wrapper; without
+//      it the way is reported as not run).
 // It runs every way in each of several rounds and prints each way's best round: the rates, their
 // ratios to the first, microseconds a chunk, and the share of Read's time spent on the chunks'
 // metadata; then way 5 against the in-process Reads. Last, the time from killing a client that
@@ -33,6 +37,7 @@
 #include "bench/RunFigures.h"
 #include "bench/ServedHal.h"
 #include "bench/ServiceReadRun.h"
+#include "bench/UsbBusScanner.h"
 #include "lld/device/records/WindowRecords.h"
 #include "platform/win32.h"
 #include "tools/krnscan/ScanOptions.h"
@@ -48,6 +53,7 @@ namespace {
 constexpr std::size_t kModuleInProcessWay = 2;
 constexpr std::size_t kModuleSimulatorProcessWay = 3;
 constexpr std::size_t kServiceWay = 5;
+constexpr std::size_t kUsbBusWay = 6;
 
 // Opens, locks and sets the job's options through the loaded module; false with the reason.
 bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path,
@@ -134,6 +140,19 @@ void Print(const std::vector<RunFigures>& runs) {
     }
 }
 
+// The USB path against the same module reading a simulator attached in this process.
+void PrintUsbBus(const std::vector<RunFigures>& runs) {
+    const RunFigures& usb = runs[kUsbBusWay];
+    const RunFigures& local = runs[kModuleInProcessWay];
+    if (usb.failure.empty() && local.failure.empty() && local.BytesPerSecond() > 0) {
+        std::printf(
+            "way %zu / way %zu (Read through libusb on the emulated bus / Read in process): %.3f of the "
+            "rate, %.3f of the rate per processor second\n",
+            kUsbBusWay, kModuleInProcessWay, usb.BytesPerSecond() / local.BytesPerSecond(),
+            local.BytesPerCpuSecond() > 0 ? usb.BytesPerCpuSecond() / local.BytesPerCpuSecond() : 0.0);
+    }
+}
+
 void PrintRelease(const ReleaseFigures& release) {
     if (!release.failure.empty()) {
         std::printf("lock of a killed client: failed: %s\n", release.failure.c_str());
@@ -172,13 +191,14 @@ std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver,
 std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal,
                                  const krnscan::ScanOptions& options,
                                  const std::vector<sim::ReceivedWindow>& windows, unsigned round) {
-    std::vector<RunFigures> runs(6);
+    std::vector<RunFigures> runs(7);
     runs[0].name = "0 memcpy into a mapped view";
     runs[1].name = "1 command layer, simulator in process";
     runs[2].name = "2 scanlld.dll Read, simulator in process";
     runs[3].name = "3 scanlld.dll Read, simulator in a process";
     runs[4].name = "4 driver core Read, metadata timed";
     runs[5].name = "5 IKRNHAL Read across processes";
+    runs[6].name = "6 scanlld.dll Read, simulator on USB (libusb)";
     CopyIntoMappedView(options.sheets, windows, &runs[0]);
     {
         InProcessScanner scanner(Instance(round, 1), options.sheets, windows);
@@ -203,6 +223,14 @@ std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal,
         ReadThroughService(hal, options, &runs[5]);
     } else {
         runs[5].failure = error;
+    }
+    {
+        UsbBusScanner scanner(round, options.sheets, windows);
+        if (scanner.IsPlugged()) {
+            ReadThroughModule(driver, scanner.DevicePath(), options, &runs[6]);
+        } else {
+            runs[6].failure = "not run: the emulated USB bus needs umockdev-wrapper";
+        }
     }
     return runs;
 }
@@ -262,9 +290,11 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
     std::printf("%u duplex sheets, %u dpi, the best of %u rounds\n", options.sheets, options.resolution,
                 rounds);
     Print(best);
+    PrintUsbBus(best);
     PrintRelease(release);
     for (const RunFigures& run : best) {
-        if (!run.failure.empty()) {
+        // A way left out for want of the emulated bus did not fail.
+        if (!run.failure.empty() && !run.failure.starts_with("not run")) {
             return 1;
         }
     }

@@ -4,4 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" build-bench
-"$root/build-bench/bench/readpath_bench" "$@"
+# Under umockdev-wrapper, for the way through libusb on the emulated USB bus.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+  umockdev-wrapper "$root/build-bench/bench/readpath_bench" "$@"

@@ -2,6 +2,8 @@
 # CTEST_FILE, one add_test per test suite, or per case for the suites in CASE_SUITES.
 # -D TEST_EXECUTABLE=<binary> -D TEST_TARGET=<name> -D TEST_TIMEOUT=<seconds> -D CTEST_FILE=<file>
 # -D CASE_SUITES=<suite>,<suite>...
+# Optional: -D TEST_LAUNCHER=<program the binary runs under>
+#           -D TEST_ENVIRONMENT=<VAR=value appended to the variable, ':'-separated>
 
 cmake_policy(SET CMP0057 NEW)
 
@@ -23,10 +25,23 @@ set(suite_cases 0)
 set(suite_by_case OFF)
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+set(launcher "")
+if(TEST_LAUNCHER)
+  set(launcher "\"${TEST_LAUNCHER}\" ")
+endif()
+set(environment "")
+if(TEST_ENVIRONMENT)
+  string(FIND "${TEST_ENVIRONMENT}" "=" split)
+  string(SUBSTRING "${TEST_ENVIRONMENT}" 0 ${split} variable)
+  math(EXPR split "${split} + 1")
+  string(SUBSTRING "${TEST_ENVIRONMENT}" ${split} -1 value)
+  set(modification "${variable}=string_append:${value}")
+  set(environment " ENVIRONMENT_MODIFICATION [==[${modification}]==]")
+endif()
 macro(_krn_write_test name)
   string(APPEND content
-    "add_test([==[${name}]==] \"${TEST_EXECUTABLE}\" [==[--gtest_filter=${name}]==])\n"
-    "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT})\n")
+    "add_test([==[${name}]==] ${launcher}\"${TEST_EXECUTABLE}\" [==[--gtest_filter=${name}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${TEST_TIMEOUT}${environment})\n")
 endmacro()
 macro(_krn_write_suite)
   if(NOT suite_by_case AND NOT suite STREQUAL "" AND NOT suite MATCHES "^DISABLED_" AND suite_cases GREATER 0)

@@ -56,3 +56,26 @@ function(krn_register_tests target)
   endforeach()
   krn_add_test_suites(${target} CASE_SUITES ${case_suites})
 endfunction()
+
+# krn_usbbus_tests(<target>): the binary's suites as CTest tests, each run under umockdev-wrapper.
+# The wrapper's preload comes before the sanitizer's runtime, which the sanitizer accepts once told.
+function(krn_usbbus_tests target)
+  find_program(KRN_UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "TEST_TARGET=${target}"
+            -D "TEST_TIMEOUT=600" -D "CASE_SUITES=" -D "CTEST_FILE=${list_file}"
+            -D "TEST_LAUNCHER=${KRN_UMOCKDEV_WRAPPER}"
+            -D "TEST_ENVIRONMENT=ASAN_OPTIONS=:verify_asan_link_order=0"
+            -P "${KRN_LIST_TEST_SUITES_SCRIPT}"
+    BYPRODUCTS "${list_file}"
+    VERBATIM)
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${list_file}\")\n"
+    "  include(\"${list_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()

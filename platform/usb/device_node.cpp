@@ -5,6 +5,7 @@
 #include "platform/kernel32/process/threads.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/device_file.h"
+#include "platform/usb/libusb/libusb_devices.h"
 #include "platform/usb/remote/client.h"
 #include "platform/winapi/errors.h"
 
@@ -122,8 +123,11 @@ std::shared_ptr<UsbDeviceNode> FindUsbDevice(std::u16string_view devicePath) {
             return devices.nodes[static_cast<std::size_t>(index)];
         }
     }
-    // Not attached here: another process of the prefix may serve it.
-    return FindRemoteUsbDevice(devicePath);
+    // Not attached here: another process of the prefix may serve it, else it may be on the bus.
+    if (std::shared_ptr<UsbDeviceNode> served = FindRemoteUsbDevice(devicePath)) {
+        return served;
+    }
+    return FindLibusbDevice(devicePath);
 }
 
 void AbortUsbRequests(UsbBackend& backend, const std::vector<std::shared_ptr<UsbRequest>>& requests,

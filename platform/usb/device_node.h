@@ -60,7 +60,8 @@ private:
 };
 
 // The node attached at the path in this process, else the one another process of the prefix
-// serves there (usb_remote_link.h), or null.
+// serves there (usb_remote_link.h), else the device on the USB bus the path names
+// (libusb_devices.h), or null.
 std::shared_ptr<UsbDeviceNode> FindUsbDevice(std::u16string_view devicePath);
 
 // Completes each request that is still running with the error and tells the backend to drop it.

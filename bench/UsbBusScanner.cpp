@@ -1,0 +1,35 @@
+#include "bench/UsbBusScanner.h"
+
+#include "bench/InProcessScanner.h"
+#include "testing/usbbus/EmulatedUsbBus.h"
+
+namespace bench {
+
+UsbBusScanner::UsbBusScanner(unsigned round, unsigned sheets,
+                             const std::vector<sim::ReceivedWindow>& windows) {
+    testing_usbbus::EmulatedUsbBus* bus = testing_usbbus::EmulatedUsbBus::Instance();
+    if (bus == nullptr) {
+        return;
+    }
+    auto scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+    LoadJobSheets(*scanner, sheets, windows);
+    testing_usbbus::EmulatedDevice device;
+    device.serial = "BENCH" + std::to_string(round);
+    device.address = 2 + round % 100;
+    device.port = 1 + round % 7;
+    if (!bus->Plug(device, scanner)) {
+        return;
+    }
+    m_path = bus->InterfacePath();
+    m_power = std::make_unique<scannersim::ScannerPowerEvent>(m_path);
+    m_bPlugged = m_power->Set();
+}
+
+UsbBusScanner::~UsbBusScanner() {
+    m_power.reset();
+    if (testing_usbbus::EmulatedUsbBus* bus = testing_usbbus::EmulatedUsbBus::Instance()) {
+        bus->Unplug();
+    }
+}
+
+} // namespace bench

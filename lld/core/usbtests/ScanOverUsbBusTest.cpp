@@ -1,0 +1,188 @@
+// A scan job through the laid scanlld.dll from the simulated scanner on the emulated USB bus: the
+// driver opens the interface path the bus's device is named by, and every byte goes through libusb.
+// A duplex batch comes back with every side as it was drawn; an unplug in the middle of a side ends
+// the job with the device gone, after the sides read before it, and nothing waits for ever.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/ScanLLDControlCodes.h"
+#include "platform/text/unicode.h"
+#include "platform/win32.h"
+#include "sim/device/SimulatedScanner.h"
+#include "sim/image/TestPattern.h"
+#include "sim/program/ScannerPowerEvent.h"
+#include "testing/platform/XmlTextPeek.h"
+#include "testing/stack/ScanLLDModule.h"
+#include "testing/support/ScanSettingsChoice.h"
+#include "testing/usbbus/EmulatedUsbBus.h"
+
+namespace {
+
+using test_xml_peek::ElementText;
+using testing_support::ScanSettingsChoice;
+using testing_usbbus::EmulatedDevice;
+using testing_usbbus::EmulatedUsbBus;
+
+long Number(const std::u16string& meta, const char16_t* element) {
+    const std::u16string text = ElementText(meta, element);
+    return text.empty() ? -1 : std::stol(platform::Utf16ToUtf8(text));
+}
+
+struct Chunk {
+    int iReturn = 0;
+    std::vector<BYTE> bytes;
+    DWORD dwBoundary = 0;
+    std::u16string meta;
+};
+
+class ScanOverUsbBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus = EmulatedUsbBus::Instance();
+        ASSERT_NE(bus, nullptr) << "the emulated USB bus needs the test to run under umockdev-wrapper";
+        scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+        EmulatedDevice device;
+        device.serial = "USBSIM1";
+        ASSERT_TRUE(bus->Plug(device, scanner));
+        power = std::make_unique<scannersim::ScannerPowerEvent>(bus->InterfacePath());
+        ASSERT_TRUE(power->Set());
+        ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
+        module = std::make_unique<test_scanlld::LoadedModule>();
+        ASSERT_TRUE(module->IsLoaded());
+        const std::u16string path = bus->InterfacePath();
+        SIZE_T stSize = sizeof(handle);
+        ASSERT_EQ(Call(LLD_CC_OPEN_SCANNER, &path, nullptr, nullptr, 0, &handle, &stSize), 0);
+        DWORD dwTimeout = 0;
+        ASSERT_EQ(Call(LLD_CC_LOCK_SCANNER, nullptr, nullptr, &dwTimeout, sizeof dwTimeout), 0);
+        std::u16string supported;
+        ASSERT_EQ(Call(LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, &supported), 0);
+        ScanSettingsChoice choice;
+        choice.sides = ScanSettingsChoice::Sides::Duplex;
+        choice.strStream = u"Gray";
+        const std::u16string chosen = testing_support::ChooseScanSettings(supported, choice);
+        ASSERT_FALSE(chosen.empty());
+        const LONG lSet = Call(LLD_CC_SET_SCANNER_CURRENT_STRING, &chosen);
+        ASSERT_TRUE(lSet == 0 || lSet == 0x800C) << lSet;
+    }
+
+    void TearDown() override {
+        if (module != nullptr && handle != nullptr) {
+            Call(LLD_CC_UNLOCK_SCANNER);
+            Call(LLD_CC_CLOSE_SCANNER);
+        }
+        module.reset();
+        power.reset();
+        if (bus != nullptr) {
+            bus->Unplug();
+        }
+    }
+
+    LONG Call(DWORD dwCode, const std::u16string* in = nullptr, std::u16string* out = nullptr,
+              void* pIn = nullptr, SIZE_T stSizeIn = 0, void* pOut = nullptr, SIZE_T* pstSizeOut = nullptr) {
+        BSTR strIn = in != nullptr ? SysAllocStringLen(in->data(), static_cast<UINT>(in->size())) : nullptr;
+        BSTR strOut = nullptr;
+        BSTR strResult = nullptr;
+        module->Control(handle, dwCode, strIn, out != nullptr ? &strOut : nullptr, pIn, stSizeIn, pOut,
+                        pstSizeOut, &strResult);
+        const std::u16string result(strResult, SysStringLen(strResult));
+        if (out != nullptr) {
+            out->assign(strOut, SysStringLen(strOut));
+        }
+        SysFreeString(strIn);
+        SysFreeString(strOut);
+        SysFreeString(strResult);
+        const std::u16string code = ElementText(result, u"ErrorCode");
+        return code.empty() ? -1 : static_cast<LONG>(std::stol(platform::Utf16ToUtf8(code)));
+    }
+
+    Chunk Read() {
+        Chunk chunk;
+        chunk.bytes.assign(20000, 0);
+        SIZE_T stSize = chunk.bytes.size();
+        BSTR meta = nullptr;
+        chunk.iReturn = module->Read(handle, chunk.bytes.data(), &stSize, &meta, &chunk.dwBoundary);
+        chunk.bytes.resize(chunk.iReturn == 1 ? stSize : 0);
+        chunk.meta.assign(meta, SysStringLen(meta));
+        SysFreeString(meta);
+        return chunk;
+    }
+
+    // True when the side's bytes are those of its sheet's pattern.
+    static bool SideIsRight(const std::vector<BYTE>& side, const std::u16string& meta, int sideNumber) {
+        sim::PatternSpec spec;
+        spec.sheet = static_cast<unsigned>(sideNumber / 2 + 1);
+        spec.back = sideNumber % 2 == 1;
+        spec.pixelsPerLine = static_cast<DWORD>(Number(meta, u"Width"));
+        spec.lines = static_cast<DWORD>(Number(meta, u"Length"));
+        spec.bitsPerPixel = 8;
+        spec.composition = 2;
+        spec.xRes = static_cast<WORD>(Number(meta, u"X"));
+        spec.yRes = static_cast<WORD>(Number(meta, u"Y"));
+        spec.left = static_cast<DWORD>(Number(meta, u"Left"));
+        spec.top = static_cast<DWORD>(Number(meta, u"Top"));
+        return side == sim::PatternImage(spec);
+    }
+
+    EmulatedUsbBus* bus = nullptr;
+    std::shared_ptr<sim::SimulatedScanner> scanner;
+    std::unique_ptr<scannersim::ScannerPowerEvent> power;
+    std::unique_ptr<test_scanlld::LoadedModule> module;
+    void* handle = nullptr;
+};
+
+TEST_F(ScanOverUsbBusTest, ADuplexBatchComesBackSideBySideAsDrawn) {
+    scanner->LoadSheets(2, true);
+    std::vector<BYTE> side;
+    int sides = 0;
+    for (int i = 0; i < 5000 && sides < 4; ++i) {
+        const Chunk chunk = Read();
+        ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.meta);
+        EXPECT_EQ(ElementText(chunk.meta, u"Side"), sides % 2 == 1 ? u"Back" : u"Front");
+        side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
+        if (chunk.dwBoundary == 1) {
+            continue;
+        }
+        EXPECT_TRUE(SideIsRight(side, chunk.meta, sides)) << "side " << sides;
+        side.clear();
+        ++sides;
+        if (chunk.dwBoundary == 6) {
+            break;
+        }
+    }
+    EXPECT_EQ(sides, 4);
+    EXPECT_GT(bus->Transfers(), 8u);
+}
+
+TEST_F(ScanOverUsbBusTest, AnUnplugInTheMiddleOfASideEndsTheJobWithTheDeviceGone) {
+    scanner->LoadSheets(2, true);
+    std::vector<BYTE> side;
+    int sides = 0;
+    bool bUnplugged = false;
+    Chunk last;
+    for (int i = 0; i < 5000; ++i) {
+        last = Read();
+        if (last.iReturn != 1) {
+            break;
+        }
+        ASSERT_FALSE(bUnplugged) << "a chunk after the unplug";
+        side.insert(side.end(), last.bytes.begin(), last.bytes.end());
+        if (last.dwBoundary != 1) {
+            EXPECT_TRUE(SideIsRight(side, last.meta, sides)) << "side " << sides;
+            side.clear();
+            ++sides;
+        } else if (sides == 1 && !side.empty()) {
+            bus->Unplug(); // halfway through the back of the first sheet
+            bUnplugged = true;
+        }
+    }
+    EXPECT_TRUE(bUnplugged);
+    EXPECT_EQ(sides, 1); // the front read before the unplug, whole and right
+    EXPECT_EQ(last.iReturn, 0);
+    // The device-gone error, as for the simulator program's unplug: the scanner cannot be reached.
+    EXPECT_EQ(ElementText(last.meta, u"ErrorCode"), u"32768") << platform::Utf16ToUtf8(last.meta);
+}
+
+} // namespace

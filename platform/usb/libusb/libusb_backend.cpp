@@ -1,0 +1,376 @@
+#include "platform/usb/libusb/libusb_backend.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/usb/libusb/libusb_context.h"
+#include "platform/winapi/errors.h"
+
+namespace platform {
+
+struct LibusbBackend::Transfer {
+    LibusbBackend* backend;
+    std::shared_ptr<UsbRequest> request;
+    libusb_transfer* transfer;
+    std::vector<unsigned char> buffer;
+    bool bCompleting = false; // its callback runs: no longer to be cancelled
+};
+
+namespace {
+
+// How long a close waits for cancelled transfers to come back before it gives the handle up.
+constexpr auto kCancelBound = std::chrono::seconds(5);
+
+char16_t Lower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+std::u16string LowerInstance(const std::u16string& instanceId) {
+    std::u16string instance = instanceId.substr(instanceId.rfind(u'\\') + 1);
+    std::transform(instance.begin(), instance.end(), instance.begin(), Lower);
+    return instance;
+}
+
+struct StillImageInterface {
+    int number = -1;
+    unsigned char bulkIn = 0;
+    unsigned char bulkOut = 0;
+    unsigned char interrupt = 0;
+};
+
+// The still-image interface (class 6), else the first one with a bulk pipe each way.
+StillImageInterface FindInterface(libusb_device* device) {
+    libusb_config_descriptor* config = nullptr;
+    StillImageInterface found;
+    if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS &&
+        libusb_get_config_descriptor(device, 0, &config) != LIBUSB_SUCCESS) {
+        return found;
+    }
+    for (int pass = 0; pass < 2 && found.number < 0; ++pass) {
+        for (int i = 0; i < config->bNumInterfaces && found.number < 0; ++i) {
+            if (config->interface[i].num_altsetting < 1) {
+                continue;
+            }
+            const libusb_interface_descriptor& setting = config->interface[i].altsetting[0];
+            if (pass == 0 && setting.bInterfaceClass != LIBUSB_CLASS_IMAGE) {
+                continue;
+            }
+            StillImageInterface candidate;
+            for (int e = 0; e < setting.bNumEndpoints; ++e) {
+                const libusb_endpoint_descriptor& endpoint = setting.endpoint[e];
+                const int type = endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK;
+                const bool bIn = (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_IN) != 0;
+                if (type == LIBUSB_TRANSFER_TYPE_BULK && bIn && candidate.bulkIn == 0) {
+                    candidate.bulkIn = endpoint.bEndpointAddress;
+                } else if (type == LIBUSB_TRANSFER_TYPE_BULK && !bIn && candidate.bulkOut == 0) {
+                    candidate.bulkOut = endpoint.bEndpointAddress;
+                } else if (type == LIBUSB_TRANSFER_TYPE_INTERRUPT && bIn && candidate.interrupt == 0) {
+                    candidate.interrupt = endpoint.bEndpointAddress;
+                }
+            }
+            if (candidate.bulkIn != 0 && candidate.bulkOut != 0) {
+                candidate.number = setting.bInterfaceNumber;
+                found = candidate;
+            }
+        }
+    }
+    libusb_free_config_descriptor(config);
+    return found;
+}
+
+void SayNoAccess(const std::string& node) {
+    std::fprintf(stderr,
+                 "scanner at %s: no permission to open it; install the project's udev rule "
+                 "(scripts/install-udev-rule.sh) and plug the scanner in again, or run as a member of "
+                 "the group the rule names\n",
+                 node.c_str());
+}
+
+} // namespace
+
+LibusbBackend::LibusbBackend(LibusbContext& context, UsbDeviceName name)
+    : m_context(context), m_name(std::move(name)) {}
+
+LibusbBackend::~LibusbBackend() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_opens > 0) {
+        m_opens = 1;
+        lock.unlock();
+        Close();
+    }
+}
+
+void LibusbBackend::SetGoneHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_goneHandler = std::move(handler);
+}
+
+bool LibusbBackend::IsGone() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bGone;
+}
+
+DWORD LibusbBackend::Open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bGone) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (m_opens > 0) {
+        ++m_opens;
+        return 0;
+    }
+    const DWORD error = OpenDevice();
+    if (error == 0) {
+        m_opens = 1;
+    }
+    return error;
+}
+
+DWORD LibusbBackend::OpenDevice() {
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(m_context.Get(), &list);
+    if (count < 0) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    const bool bByPort = m_name.instance.starts_with(u"port_");
+    libusb_device_handle* handle = nullptr;
+    libusb_device* device = nullptr;
+    std::string deniedNode;
+    for (ssize_t i = 0; i < count && handle == nullptr; ++i) {
+        libusb_device_descriptor descriptor{};
+        if (libusb_get_device_descriptor(list[i], &descriptor) != LIBUSB_SUCCESS ||
+            descriptor.idVendor != m_name.vendorId || descriptor.idProduct != m_name.productId) {
+            continue;
+        }
+        if (bByPort && PortInstance(list[i]) != m_name.instance) {
+            continue;
+        }
+        libusb_device_handle* candidate = nullptr;
+        const int opened = libusb_open(list[i], &candidate);
+        if (opened == LIBUSB_ERROR_ACCESS) {
+            deniedNode = UsbDeviceNodePath(list[i]);
+            continue;
+        }
+        if (opened != LIBUSB_SUCCESS) {
+            continue;
+        }
+        if (!bByPort && LowerInstance(UsbInstanceId(list[i], candidate)) != m_name.instance) {
+            libusb_close(candidate);
+            continue;
+        }
+        handle = candidate;
+        device = list[i];
+    }
+    DWORD error = 0;
+    StillImageInterface found;
+    if (handle == nullptr) {
+        error = deniedNode.empty() ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+        if (!deniedNode.empty()) {
+            SayNoAccess(deniedNode);
+        }
+    } else {
+        found = FindInterface(device);
+        if (found.number < 0) {
+            error = ERROR_FILE_NOT_FOUND; // not a still-image device after all
+        } else if (libusb_kernel_driver_active(handle, found.number) == 1) {
+            // Taking the interface from its driver would break whatever uses it: leave it there.
+            std::fprintf(stderr, "scanner at %s: a kernel driver holds its interface; not taking it\n",
+                         UsbDeviceNodePath(device).c_str());
+            error = ERROR_SHARING_VIOLATION;
+        } else {
+            const int claimed = libusb_claim_interface(handle, found.number);
+            if (claimed == LIBUSB_ERROR_ACCESS) {
+                SayNoAccess(UsbDeviceNodePath(device));
+            }
+            error = Win32ErrorOfLibusb(claimed);
+        }
+        if (error != 0) {
+            libusb_close(handle);
+            handle = nullptr;
+        }
+    }
+    libusb_free_device_list(list, 1);
+    if (error != 0) {
+        return error;
+    }
+    m_handle = handle;
+    m_interface = found.number;
+    m_bulkIn = found.bulkIn;
+    m_bulkOut = found.bulkOut;
+    m_interrupt = found.interrupt;
+    m_context.Hold();
+    return 0;
+}
+
+void LibusbBackend::Close() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_opens == 0 || --m_opens > 0) {
+        return;
+    }
+    // The host has completed every request already; what is still in flight was cancelled and
+    // must come back before the handle goes.
+    for (Transfer* transfer : m_inFlight) {
+        if (!transfer->bCompleting) {
+            libusb_cancel_transfer(transfer->transfer);
+        }
+    }
+    const bool bIdle = m_idle.wait_for(lock, kCancelBound, [this] { return m_inFlight.empty(); });
+    libusb_device_handle* handle = m_handle;
+    const int number = m_interface;
+    m_handle = nullptr;
+    lock.unlock();
+    if (bIdle) {
+        libusb_release_interface(handle, number);
+        libusb_close(handle);
+    } else {
+        std::fprintf(stderr, "scanner: transfers did not come back after cancel; the device stays claimed\n");
+    }
+    m_context.Release();
+}
+
+void LibusbBackend::Submit(const std::shared_ptr<UsbRequest>& request) {
+    switch (request->Kind()) {
+    case UsbRequestKind::BulkIn:
+    case UsbRequestKind::BulkOut:
+        SubmitBulk(request);
+        return;
+    case UsbRequestKind::ResetPipe: {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        libusb_device_handle* handle = m_handle;
+        const unsigned char endpoint = request->Pipe() == UsbPipe::BulkIn ? m_bulkIn : m_bulkOut;
+        lock.unlock();
+        const int result = handle != nullptr ? libusb_clear_halt(handle, endpoint) : LIBUSB_ERROR_NO_DEVICE;
+        request->Finish(Win32ErrorOfLibusb(result));
+        if (result == LIBUSB_ERROR_NO_DEVICE) {
+            Gone();
+        }
+        return;
+    }
+    case UsbRequestKind::CancelPipe: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const unsigned char endpoint = request->Pipe() == UsbPipe::BulkIn ? m_bulkIn : m_bulkOut;
+        for (Transfer* transfer : m_inFlight) {
+            if (!transfer->bCompleting && transfer->transfer->endpoint == endpoint) {
+                libusb_cancel_transfer(transfer->transfer);
+            }
+        }
+        request->Finish(m_handle != nullptr ? 0 : ERROR_DEVICE_NOT_CONNECTED);
+        return;
+    }
+    }
+    request->Finish(ERROR_INVALID_PARAMETER);
+}
+
+void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_handle == nullptr || m_bGone) {
+        lock.unlock();
+        request->Finish(ERROR_DEVICE_NOT_CONNECTED);
+        return;
+    }
+    const bool bIn = request->Kind() == UsbRequestKind::BulkIn;
+    auto* transfer = new Transfer{this, request, libusb_alloc_transfer(0), {}};
+    if (transfer->transfer == nullptr) {
+        delete transfer;
+        lock.unlock();
+        request->Finish(ERROR_NOT_ENOUGH_MEMORY);
+        return;
+    }
+    if (bIn) {
+        transfer->buffer.resize(request->Length());
+    } else {
+        transfer->buffer.assign(request->OutData().begin(), request->OutData().end());
+    }
+    // No time-out of the transfer's own: the driver's waits end it by cancelling.
+    libusb_fill_bulk_transfer(transfer->transfer, m_handle, bIn ? m_bulkIn : m_bulkOut,
+                              transfer->buffer.data(), static_cast<int>(transfer->buffer.size()),
+                              &LibusbBackend::TransferCallback, transfer, 0);
+    const int submitted = libusb_submit_transfer(transfer->transfer);
+    if (submitted != LIBUSB_SUCCESS) {
+        libusb_free_transfer(transfer->transfer);
+        delete transfer;
+        lock.unlock();
+        request->Finish(Win32ErrorOfLibusb(submitted));
+        if (submitted == LIBUSB_ERROR_NO_DEVICE) {
+            Gone();
+        }
+        return;
+    }
+    m_inFlight.push_back(transfer);
+}
+
+void LibusbBackend::Abort(const std::shared_ptr<UsbRequest>& request) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Transfer* transfer : m_inFlight) {
+        if (transfer->request == request && !transfer->bCompleting) {
+            libusb_cancel_transfer(transfer->transfer);
+        }
+    }
+}
+
+void LibusbBackend::TransferCallback(libusb_transfer* transfer) {
+    auto* ours = static_cast<Transfer*>(transfer->user_data);
+    ours->backend->OnTransferDone(ours);
+}
+
+void LibusbBackend::OnTransferDone(Transfer* transfer) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        transfer->bCompleting = true;
+    }
+    const libusb_transfer& done = *transfer->transfer;
+    UsbRequest& request = *transfer->request;
+    const DWORD actual = static_cast<DWORD>(std::max(done.actual_length, 0));
+    bool bGone = false;
+    switch (done.status) {
+    case LIBUSB_TRANSFER_COMPLETED:
+        if (request.Kind() == UsbRequestKind::BulkIn) {
+            request.Receive(transfer->buffer.data(), actual);
+        } else {
+            request.Finish(0, actual);
+        }
+        break;
+    case LIBUSB_TRANSFER_CANCELLED:
+        request.Finish(ERROR_OPERATION_ABORTED); // the host completed it when it gave it up
+        break;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+        request.Finish(ERROR_DEVICE_NOT_CONNECTED);
+        bGone = true;
+        break;
+    default: // stall, overflow (the device sent more than asked), time-out, error
+        request.Finish(ERROR_GEN_FAILURE);
+        break;
+    }
+    libusb_free_transfer(transfer->transfer);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase(m_inFlight, transfer);
+        delete transfer;
+        if (m_inFlight.empty()) {
+            m_idle.notify_all();
+        }
+    }
+    if (bGone) {
+        Gone();
+    }
+}
+
+void LibusbBackend::Gone() {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bGone) {
+            return;
+        }
+        m_bGone = true;
+        handler = m_goneHandler;
+    }
+    if (handler) {
+        handler();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,75 @@
+// A still-image device on the USB bus as a backend of the device file (backend.h), through libusb.
+// The device is named by its ids and instance (libusb_identity.h) and found on the bus at the
+// first open, by its bus and address; the first handle opens it and claims its still-image
+// interface, the last one releases it. The endpoints come from the interface's descriptors.
+//
+// Bulk requests are asynchronous transfers without a time-out of their own: the driver waits with
+// its own time-outs and cancels, and each cancel reaches the transfer. The device's answers map to
+// the device file's errors: gone is ERROR_DEVICE_NOT_CONNECTED; a stall, more bytes than the
+// buffer holds, or any other failure is ERROR_GEN_FAILURE; a short read is a read of fewer bytes.
+//
+// A device whose interface another program has claimed, or a kernel driver holds, is refused with
+// ERROR_SHARING_VIOLATION (never detached from its driver); one this user may not open is refused
+// with ERROR_ACCESS_DENIED and one line on standard error naming its node and how to grant access.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/usb/backend.h"
+#include "platform/usb/libusb/libusb_identity.h"
+
+struct libusb_device_handle;
+
+namespace platform {
+
+class LibusbContext;
+
+class LibusbBackend final : public UsbBackend {
+public:
+    LibusbBackend(LibusbContext& context, UsbDeviceName name);
+    ~LibusbBackend() override;
+    LibusbBackend(const LibusbBackend&) = delete;
+    LibusbBackend& operator=(const LibusbBackend&) = delete;
+
+    // Called once, from any thread, when the device is found gone (a transfer or a submission says so).
+    void SetGoneHandler(std::function<void()> handler);
+    bool IsGone() const;
+    const UsbDeviceName& Name() const { return m_name; }
+
+    DWORD Open() override;
+    void Close() override;
+    void Submit(const std::shared_ptr<UsbRequest>& request) override;
+    void Abort(const std::shared_ptr<UsbRequest>& request) override;
+
+    struct Transfer;
+
+private:
+    DWORD OpenDevice();
+    void CloseDevice();
+    void SubmitBulk(const std::shared_ptr<UsbRequest>& request);
+    void OnTransferDone(Transfer* transfer);
+    void Gone();
+    static void TransferCallback(struct libusb_transfer* transfer);
+
+    LibusbContext& m_context;
+    const UsbDeviceName m_name;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle; // the last transfer in flight has come back
+    libusb_device_handle* m_handle = nullptr;
+    int m_interface = -1;
+    unsigned char m_bulkIn = 0;
+    unsigned char m_bulkOut = 0;
+    unsigned char m_interrupt = 0; // the device's event endpoint; the driver's pipes do not use it
+    unsigned m_opens = 0;
+    bool m_bGone = false;
+    std::vector<Transfer*> m_inFlight;
+    std::function<void()> m_goneHandler;
+};
+
+} // namespace platform

@@ -1,0 +1,128 @@
+#include "platform/usb/libusb/libusb_identity.h"
+
+#include <cstdio>
+
+#include "platform/winapi/errors.h"
+
+namespace platform {
+namespace {
+
+char16_t Lower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+std::optional<WORD> ParseHex4(std::u16string_view text) {
+    if (text.size() != 4) {
+        return std::nullopt;
+    }
+    WORD value = 0;
+    for (char16_t c : text) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9') {
+            digit = c - u'0';
+        } else if (c >= u'a' && c <= u'f') {
+            digit = c - u'a' + 10;
+        }
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = static_cast<WORD>(value * 16 + digit);
+    }
+    return value;
+}
+
+std::u16string Ascii(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+std::optional<UsbDeviceName> ParseUsbInterfacePath(std::u16string_view path) {
+    std::u16string lower;
+    lower.reserve(path.size());
+    for (char16_t c : path) {
+        lower.push_back(Lower(c));
+    }
+    std::u16string_view rest(lower);
+    constexpr std::u16string_view kHead = u"\\\\?\\usb#vid_";
+    if (!rest.starts_with(kHead)) {
+        return std::nullopt;
+    }
+    rest.remove_prefix(kHead.size());
+    // vvvv&pid_pppp#<instance>#{class}
+    if (rest.size() < 14 || rest.substr(4, 5) != u"&pid_" || rest[13] != u'#') {
+        return std::nullopt;
+    }
+    const std::optional<WORD> vendor = ParseHex4(rest.substr(0, 4));
+    const std::optional<WORD> product = ParseHex4(rest.substr(9, 4));
+    rest.remove_prefix(14);
+    const std::size_t end = rest.rfind(u'#');
+    if (!vendor || !product || end == std::u16string_view::npos || end == 0) {
+        return std::nullopt;
+    }
+    return UsbDeviceName{*vendor, *product, std::u16string(rest.substr(0, end))};
+}
+
+std::u16string PortInstance(libusb_device* device) {
+    uint8_t ports[8] = {};
+    const int count = libusb_get_port_numbers(device, ports, static_cast<int>(sizeof ports));
+    std::string text = "port_" + std::to_string(libusb_get_bus_number(device));
+    for (int i = 0; i < count; ++i) {
+        text += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+    }
+    return Ascii(text);
+}
+
+std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle) {
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device, &descriptor);
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "USB\\VID_%04X&PID_%04X\\", descriptor.idVendor, descriptor.idProduct);
+    std::string serial;
+    if (handle != nullptr && descriptor.iSerialNumber != 0) {
+        unsigned char text[128] = {};
+        const int length = libusb_get_string_descriptor_ascii(handle, descriptor.iSerialNumber, text,
+                                                              static_cast<int>(sizeof text));
+        for (int i = 0; i < length; ++i) {
+            const char c = static_cast<char>(text[i]);
+            // The instance is one path element: keep what a path and a registry key name can hold.
+            const bool bPlain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                c == '-' || c == '_' || c == '.';
+            serial.push_back(bPlain ? c : '_');
+        }
+    }
+    if (serial.empty()) {
+        return Ascii(ids) + PortInstance(device);
+    }
+    return Ascii(ids) + Ascii(serial);
+}
+
+std::string UsbDeviceNodePath(libusb_device* device) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(device),
+                  libusb_get_device_address(device));
+    return path;
+}
+
+DWORD Win32ErrorOfLibusb(int error) {
+    switch (error) {
+    case LIBUSB_SUCCESS:
+        return 0;
+    case LIBUSB_ERROR_ACCESS:
+        return ERROR_ACCESS_DENIED;
+    case LIBUSB_ERROR_NO_DEVICE:
+        return ERROR_DEVICE_NOT_CONNECTED;
+    case LIBUSB_ERROR_NOT_FOUND:
+        return ERROR_FILE_NOT_FOUND;
+    case LIBUSB_ERROR_BUSY:
+        return ERROR_SHARING_VIOLATION;
+    case LIBUSB_ERROR_NO_MEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case LIBUSB_ERROR_INVALID_PARAM:
+        return ERROR_INVALID_PARAMETER;
+    default:
+        return ERROR_GEN_FAILURE; // stall, overflow, I/O: what the driver's stack reports for them
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+// How a device on the USB bus is named in the prefix: "USB\VID_vvvv&PID_pppp\<instance>", where the
+// instance is the device's serial number, or "PORT_<bus>-<port path>" when it has none, so that the
+// same device keeps its name across replugs. An interface path made of that name
+// (DeviceInterfacePath) gives the ids back.
+#pragma once
+
+#include <libusb.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/winapi/types.h"
+
+namespace platform {
+
+struct UsbDeviceName {
+    WORD vendorId = 0;
+    WORD productId = 0;
+    std::u16string instance; // as the path holds it: lower case
+};
+
+// The ids of "\\?\usb#vid_f2c4&pid_01b3#<instance>#{...}", or nothing for another kind of path.
+std::optional<UsbDeviceName> ParseUsbInterfacePath(std::u16string_view path);
+
+// "port_1-1.2": the instance of a device without a serial number, in lower case.
+std::u16string PortInstance(libusb_device* device);
+
+// The instance ID of the device ("USB\VID_F2C4&PID_01B3\SN123"); the serial number is read through
+// the open handle when there is one. Upper-case hex as the bus writes it.
+std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle);
+
+// "/dev/bus/usb/001/002": the node a person grants access to.
+std::string UsbDeviceNodePath(libusb_device* device);
+
+// The Win32 error of a libusb error code.
+DWORD Win32ErrorOfLibusb(int error);
+
+} // namespace platform

@@ -1,0 +1,292 @@
+// The device file over a device on the (emulated) USB bus, played by a scripted link: bytes both
+// ways through the endpoints the descriptors give, answers that come later, cancellation, the
+// bus's faults as the device file's errors, the device going in the middle of a transfer, and the
+// devices that are not ours to take.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32.h"
+#include "testing/platform/ScriptedUsbBackend.h"
+#include "testing/usbbus/EmulatedUsbBus.h"
+
+namespace {
+
+using testing_support::ScriptedUsbBackend;
+using testing_usbbus::EmulatedDevice;
+using testing_usbbus::EmulatedUsbBus;
+
+constexpr DWORD kWait = 20000; // a bound for a hang, never reached when all is well
+
+struct Transfer {
+    DWORD error = 0;
+    DWORD bytes = 0;
+};
+
+class LibusbDeviceFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus = EmulatedUsbBus::Instance();
+        ASSERT_NE(bus, nullptr) << "the emulated USB bus needs the test to run under umockdev-wrapper";
+        static unsigned next = 2;
+        EmulatedDevice device;
+        device.serial = "SN" + std::to_string(next);
+        device.address = next;
+        device.port = next;
+        ++next;
+        Plug(device);
+    }
+    void TearDown() override {
+        for (HANDLE handle : handles) {
+            CloseHandle(handle);
+        }
+        if (bus != nullptr) {
+            bus->Unplug();
+        }
+    }
+
+    void Plug(const EmulatedDevice& device) {
+        scripted = std::make_shared<ScriptedUsbBackend>();
+        ASSERT_TRUE(bus->Plug(device, scripted));
+        path = bus->InterfacePath();
+    }
+
+    // The handle, or INVALID_HANDLE_VALUE with the open's error in *error.
+    HANDLE Open(DWORD* error = nullptr) {
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED, nullptr);
+        if (error != nullptr) {
+            *error = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        }
+        if (handle != INVALID_HANDLE_VALUE) {
+            handles.push_back(handle);
+        }
+        return handle;
+    }
+
+    struct Pending {
+        OVERLAPPED overlapped{};
+        std::vector<BYTE> buffer;
+    };
+
+    std::unique_ptr<Pending> StartRead(HANDLE handle, DWORD size) {
+        auto pending = std::make_unique<Pending>();
+        pending->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        pending->buffer.assign(size, 0xEE);
+        EXPECT_FALSE(ReadFile(handle, pending->buffer.data(), size, nullptr, &pending->overlapped));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        return pending;
+    }
+
+    Transfer Finish(HANDLE handle, Pending& pending) {
+        Transfer result;
+        EXPECT_EQ(WaitForSingleObject(pending.overlapped.hEvent, kWait), WAIT_OBJECT_0) << "no completion";
+        if (!GetOverlappedResult(handle, &pending.overlapped, &result.bytes, FALSE)) {
+            result.error = GetLastError();
+        }
+        CloseHandle(pending.overlapped.hEvent);
+        return result;
+    }
+
+    Transfer Read(HANDLE handle, DWORD size, std::vector<BYTE>* bytes = nullptr) {
+        std::unique_ptr<Pending> pending = StartRead(handle, size);
+        const Transfer result = Finish(handle, *pending);
+        if (bytes != nullptr) {
+            bytes->assign(pending->buffer.begin(), pending->buffer.begin() + result.bytes);
+        }
+        return result;
+    }
+
+    Transfer Write(HANDLE handle, const std::vector<BYTE>& bytes) {
+        Pending pending;
+        pending.overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        EXPECT_FALSE(
+            WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &pending.overlapped));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        return Finish(handle, pending);
+    }
+
+    EmulatedUsbBus* bus = nullptr;
+    std::shared_ptr<ScriptedUsbBackend> scripted;
+    std::u16string path;
+    std::vector<HANDLE> handles;
+};
+
+std::vector<BYTE> Bytes(std::size_t count, BYTE first) {
+    std::vector<BYTE> bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<BYTE>(first + i);
+    }
+    return bytes;
+}
+
+TEST_F(LibusbDeviceFileTest, BytesGoBothWaysOnTheBulkPipes) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    const std::vector<BYTE> command = Bytes(24, 1);
+    const Transfer written = Write(handle, command);
+    EXPECT_EQ(written.error, 0u);
+    EXPECT_EQ(written.bytes, 24u);
+    ASSERT_EQ(scripted->Written().size(), 1u);
+    EXPECT_EQ(scripted->Written()[0], command);
+
+    scripted->QueueIn(Bytes(1000, 7));
+    std::vector<BYTE> received;
+    const Transfer read = Read(handle, 4096, &received);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(received, Bytes(1000, 7));
+}
+
+TEST_F(LibusbDeviceFileTest, AReadWaitsForDataThatComesLater) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(handle, 512);
+    Sleep(50); // the host reaps in vain meanwhile
+    EXPECT_NE(WaitForSingleObject(pending->overlapped.hEvent, 0), WAIT_OBJECT_0);
+    scripted->QueueIn(Bytes(16, 3));
+    const Transfer read = Finish(handle, *pending);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(read.bytes, 16u);
+}
+
+TEST_F(LibusbDeviceFileTest, ACancelledReadLeavesThePipeUsable) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(handle, 512);
+    ASSERT_TRUE(CancelIo(handle));
+    EXPECT_EQ(Finish(handle, *pending).error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    scripted->QueueIn(Bytes(8, 9));
+    std::vector<BYTE> received;
+    EXPECT_EQ(Read(handle, 512, &received).error, 0u);
+    EXPECT_EQ(received, Bytes(8, 9));
+}
+
+struct FaultCase {
+    const char* name;
+    EmulatedUsbBus::Fault fault;
+    DWORD error;
+    DWORD bytes; // of the 600 the device sends into a buffer of 512
+};
+
+class BusFaults : public LibusbDeviceFileTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(BusFaults, EndInTheDeviceFilesErrorForThem) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    scripted->QueueIn(Bytes(GetParam().fault == EmulatedUsbBus::Fault::Overlong ? 600 : 400, 1));
+    bus->SetNextInFault(GetParam().fault);
+    const Transfer read = Read(handle, 512);
+    EXPECT_EQ(read.error, GetParam().error);
+    EXPECT_EQ(read.bytes, GetParam().bytes);
+    // A pipe reset clears the fault; the pipe works again.
+    DWORD pipe = READ_DATA_PIPE;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_TRUE(
+        DeviceIoControl(handle, IOCTL_RESET_PIPE, &pipe, sizeof pipe, nullptr, 0, nullptr, &overlapped));
+    CloseHandle(overlapped.hEvent);
+    scripted->QueueIn(Bytes(4, 2));
+    const Transfer next = Read(handle, 512);
+    EXPECT_EQ(next.error, 0u);
+    EXPECT_GT(next.bytes, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BusFaults,
+    ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE, 0},
+                      FaultCase{"overlong", EmulatedUsbBus::Fault::Overlong, ERROR_GEN_FAILURE, 0},
+                      FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+
+TEST_F(LibusbDeviceFileTest, UnplugInTheMiddleOfAReadEndsItWithTheDeviceGone) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(handle, 512);
+    bus->Unplug();
+    EXPECT_EQ(Finish(handle, *pending).error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    BYTE buffer[16];
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_FALSE(ReadFile(handle, buffer, sizeof buffer, nullptr, &overlapped));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    CloseHandle(overlapped.hEvent);
+    DWORD error = 0;
+    EXPECT_EQ(Open(&error), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(LibusbDeviceFileTest, ADeviceHeldElsewhereIsRefusedAndNotTaken) {
+    DWORD error = 0;
+    bus->SetClaimedElsewhere(true);
+    EXPECT_EQ(Open(&error), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    bus->SetClaimedElsewhere(false);
+    bus->SetKernelDriver(true);
+    EXPECT_EQ(Open(&error), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    bus->SetKernelDriver(false);
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(LibusbDeviceFileTest, ADeviceWithoutSerialIsNamedByItsPort) {
+    bus->Unplug();
+    EmulatedDevice device;
+    device.address = 40;
+    device.port = 7;
+    Plug(device);
+    EXPECT_EQ(path, u"\\\\?\\usb#vid_f2c4&pid_01b3#port_1-7#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE);
+}
+
+// Drops the calling thread's power to pass file modes (a test run as root has it): capabilities
+// belong to a thread, so the rest of the process keeps them.
+void DropFileModeOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+}
+
+TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGrantIt) {
+    bus->SetNodeMode(0);
+    const std::string log = testing::TempDir() + "/no-access.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* capture = std::fopen(log.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), 2);
+    DWORD error = 0;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::thread opener([&] {
+        DropFileModeOverride();
+        handle = Open(&error);
+    });
+    opener.join();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(capture);
+    EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string said = text.str();
+    EXPECT_NE(said.find(bus->NodePath()), std::string::npos) << said;
+    EXPECT_NE(said.find("udev rule"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    bus->SetNodeMode(0666);
+}
+
+} // namespace

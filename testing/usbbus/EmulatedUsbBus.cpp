@@ -1,0 +1,531 @@
+#include "testing/usbbus/EmulatedUsbBus.h"
+
+#include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <umockdev.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/text/unicode.h"
+#include "platform/winapi/errors.h"
+
+namespace testing_usbbus {
+namespace {
+
+constexpr unsigned kPacketSize = 512;
+
+std::vector<guint8> Descriptors(const EmulatedDevice& device) {
+    const auto lo = [](unsigned value) { return static_cast<guint8>(value & 0xFF); };
+    const auto hi = [](unsigned value) { return static_cast<guint8>(value >> 8); };
+    std::vector<guint8> bytes = {
+        18, 1, 0x00, 0x02, 0, 0, 0, 64, lo(device.vendorId), hi(device.vendorId), lo(device.productId),
+        hi(device.productId), 0x00, 0x01, 0, 0, static_cast<guint8>(device.serial.empty() ? 0 : 3), 1,
+        // configuration: one interface of the still-image class with bulk in, bulk out, interrupt in
+        9, 2, 39, 0, 1, 1, 0, 0xC0, 50, 9, 4, 0, 0, 3, 6, 1, 1, 0,
+        // endpoints, deliberately not in the order the pipes are numbered
+        7, 5, 0x83, 3, 8, 0, 16, 7, 5, 0x04, 2, lo(kPacketSize), hi(kPacketSize), 0, 7, 5, 0x85, 2,
+        lo(kPacketSize), hi(kPacketSize), 0};
+    return bytes;
+}
+
+struct Urb {
+    UMockdevIoctlData* urb;    // the host's struct usbdevfs_urb
+    UMockdevIoctlData* buffer; // its data
+    std::shared_ptr<platform::UsbRequest> request;
+    std::vector<BYTE> in;
+    EmulatedUsbBus::Fault fault = EmulatedUsbBus::Fault::None;
+    int status = 1; // > 0 while the device has not answered
+};
+
+} // namespace
+
+struct EmulatedUsbBus::State {
+    UMockdevTestbed* testbed = nullptr;
+    GMainContext* context = nullptr;
+    GMainLoop* loop = nullptr;
+    std::thread thread;
+
+    mutable std::mutex mutex;
+    EmulatedDevice device;
+    std::string syspath;
+    std::shared_ptr<platform::UsbBackend> backend;
+    UMockdevIoctlBase* handler = nullptr;
+    bool bPlugged = false;
+    Fault nextInFault = Fault::None;
+    bool bClaimedElsewhere = false;
+    bool bKernelDriver = false;
+    unsigned transfers = 0;
+    std::deque<Urb> urbs; // submitted, in order, until reaped
+
+    std::string DevNode() const {
+        char node[64];
+        std::snprintf(node, sizeof node, "/dev/bus/usb/001/%03u", device.address);
+        return node;
+    }
+
+    // On the loop thread: one ioctl of the host.
+    gboolean Handle(UMockdevIoctlClient* client);
+    void Submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    void Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg, bool bWait);
+    void Discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    std::vector<guint8> ControlAnswer(const guint8* setup, int length) const;
+    // The handler of the last device, kept after its unplug until the host has reaped what it had.
+    void DropHandler();
+    // Moves the device's answers into the URBs that have one; true when the front one is ready.
+    bool Settle();
+};
+
+namespace {
+
+gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    return static_cast<EmulatedUsbBus::State*>(data)->Handle(client);
+}
+
+int StatusOf(DWORD error) {
+    switch (error) {
+    case 0:
+        return 0;
+    case ERROR_DEVICE_NOT_CONNECTED:
+        return -ENODEV;
+    case ERROR_OPERATION_ABORTED:
+        return -ENOENT;
+    default:
+        return -EPROTO;
+    }
+}
+
+} // namespace
+
+gboolean EmulatedUsbBus::State::Handle(UMockdevIoctlClient* client) {
+    const gulong request = umockdev_ioctl_client_get_request(client);
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!bPlugged) {
+        // Gone: what was in flight is still reaped, with its status, then every call fails.
+        if ((request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY) && !urbs.empty()) {
+            Reap(client, arg, false);
+        } else {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+        }
+        return TRUE;
+    }
+    switch (request) {
+    case USBDEVFS_GET_CAPABILITIES: {
+        GError* error = nullptr;
+        UMockdevIoctlData* caps = umockdev_ioctl_data_resolve(arg, 0, sizeof(guint32), &error);
+        if (caps == nullptr) {
+            g_clear_error(&error);
+            umockdev_ioctl_client_complete(client, -1, EFAULT);
+            return TRUE;
+        }
+        const guint32 bits = USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM;
+        std::memcpy(caps->data, &bits, sizeof bits);
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return TRUE;
+    }
+    case USBDEVFS_CLAIMINTERFACE:
+        umockdev_ioctl_client_complete(client, bClaimedElsewhere ? -1 : 0, bClaimedElsewhere ? EBUSY : 0);
+        return TRUE;
+    case USBDEVFS_RELEASEINTERFACE:
+    case USBDEVFS_CLEAR_HALT:
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return TRUE;
+    case USBDEVFS_GETDRIVER: {
+        if (!bKernelDriver) {
+            umockdev_ioctl_client_complete(client, -1, ENODATA);
+            return TRUE;
+        }
+        GError* error = nullptr;
+        UMockdevIoctlData* driver =
+            umockdev_ioctl_data_resolve(arg, 0, sizeof(struct usbdevfs_getdriver), &error);
+        if (driver == nullptr) {
+            g_clear_error(&error);
+            umockdev_ioctl_client_complete(client, -1, EFAULT);
+            return TRUE;
+        }
+        auto* record = reinterpret_cast<usbdevfs_getdriver*>(driver->data);
+        std::strcpy(record->driver, "usblp");
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return TRUE;
+    }
+    case USBDEVFS_SUBMITURB:
+        Submit(client, arg);
+        return TRUE;
+    case USBDEVFS_REAPURB:
+    case USBDEVFS_REAPURBNDELAY:
+        Reap(client, arg, request == USBDEVFS_REAPURB);
+        return TRUE;
+    case USBDEVFS_DISCARDURB:
+        Discard(client, arg);
+        return TRUE;
+    default:
+        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+        return TRUE;
+    }
+}
+
+void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    GError* error = nullptr;
+    UMockdevIoctlData* urbData = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_urb), &error);
+    if (urbData == nullptr) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(urbData->data);
+    UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(urbData, offsetof(usbdevfs_urb, buffer),
+                                                            static_cast<gsize>(urb->buffer_length), &error);
+    if (buffer == nullptr ||
+        (urb->type != USBDEVFS_URB_TYPE_BULK && urb->type != USBDEVFS_URB_TYPE_CONTROL)) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return;
+    }
+    if (urb->type == USBDEVFS_URB_TYPE_CONTROL) {
+        // The setup packet leads the buffer; the answer follows it.
+        const std::vector<guint8> answer = ControlAnswer(buffer->data, buffer->data_len);
+        const std::size_t room = static_cast<std::size_t>(buffer->data_len) - 8;
+        const std::size_t size = std::min(answer.size(), room);
+        std::memcpy(buffer->data + 8, answer.data(), size);
+        urb->actual_length = static_cast<int>(size);
+        urb->status = answer.empty() ? -EPIPE : 0;
+        Urb entry;
+        entry.urb = umockdev_ioctl_data_ref(urbData);
+        entry.buffer = umockdev_ioctl_data_ref(buffer);
+        entry.status = urb->status;
+        urbs.push_back(std::move(entry));
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return;
+    }
+    const bool bIn = (urb->endpoint & 0x80) != 0;
+    const DWORD length = static_cast<DWORD>(urb->buffer_length);
+    Urb entry;
+    entry.urb = umockdev_ioctl_data_ref(urbData);
+    entry.buffer = umockdev_ioctl_data_ref(buffer);
+    if (bIn) {
+        entry.fault = nextInFault;
+        nextInFault = Fault::None;
+        entry.in.resize(length);
+        entry.request = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkIn,
+                                                               platform::UsbPipe::BulkIn, entry.in.data(),
+                                                               nullptr, length, nullptr, nullptr);
+    } else {
+        entry.request = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkOut,
+                                                               platform::UsbPipe::BulkOut, nullptr,
+                                                               buffer->data, length, nullptr, nullptr);
+    }
+    ++transfers;
+    std::shared_ptr<platform::UsbRequest> request = entry.request;
+    const Fault fault = entry.fault;
+    urbs.push_back(std::move(entry));
+    umockdev_ioctl_client_complete(client, 0, 0);
+    if (fault == Fault::Stall) {
+        request->Finish(ERROR_GEN_FAILURE); // the device never sees it
+        urbs.back().status = -EPIPE;
+        auto* stalled = reinterpret_cast<usbdevfs_urb*>(urbs.back().urb->data);
+        stalled->status = -EPIPE;
+        stalled->actual_length = 0;
+        return;
+    }
+    // The device answers in its own time; a scanner may complete it at once, even here.
+    backend->Submit(request);
+}
+
+bool EmulatedUsbBus::State::Settle() {
+    for (Urb& entry : urbs) {
+        if (entry.status <= 0 || entry.request == nullptr || !entry.request->IsDone()) {
+            continue;
+        }
+        auto* urb = reinterpret_cast<usbdevfs_urb*>(entry.urb->data);
+        DWORD bytes = entry.request->BytesTransferred();
+        entry.status = StatusOf(entry.request->Error());
+        if ((urb->endpoint & 0x80) != 0 && entry.status == 0) {
+            if (entry.fault == Fault::Short && bytes > 1) {
+                bytes /= 2; // half of it lost on the way
+            } else if (entry.fault == Fault::Overlong) {
+                bytes = entry.request->Length(); // the buffer filled, and the device had more
+                entry.status = -EOVERFLOW;
+            }
+            std::memcpy(entry.buffer->data, entry.in.data(), bytes);
+        }
+        urb->actual_length = static_cast<int>(bytes);
+        urb->status = entry.status;
+    }
+    return !urbs.empty() && urbs.front().status <= 0;
+}
+
+void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg, bool bWait) {
+    // The device's answers may come later (a scanner that has no data yet): the host reaps again.
+    const std::size_t total = urbs.size();
+    std::size_t ready = total;
+    Settle();
+    for (std::size_t i = 0; i < total; ++i) {
+        if (urbs[i].status <= 0) {
+            ready = i;
+            break;
+        }
+    }
+    (void)bWait;
+    if (ready == total) {
+        umockdev_ioctl_client_complete(client, -1, EAGAIN);
+        return;
+    }
+    GError* error = nullptr;
+    UMockdevIoctlData* pointer = umockdev_ioctl_data_resolve(arg, 0, sizeof(void*), &error);
+    if (pointer == nullptr) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    Urb entry = std::move(urbs[ready]);
+    urbs.erase(urbs.begin() + static_cast<std::ptrdiff_t>(ready));
+    umockdev_ioctl_data_set_ptr(pointer, 0, entry.urb);
+    umockdev_ioctl_client_complete(client, 0, 0);
+    umockdev_ioctl_data_unref(entry.buffer);
+    umockdev_ioctl_data_unref(entry.urb);
+}
+
+void EmulatedUsbBus::State::Discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    // The argument is the URB's own address in the host.
+    gulong address = 0;
+    std::memcpy(&address, arg->data,
+                std::min<std::size_t>(sizeof address, static_cast<std::size_t>(arg->data_len)));
+    for (Urb& entry : urbs) {
+        if (entry.urb->client_addr == address && entry.status > 0 && entry.request != nullptr) {
+            if (entry.request->Finish(ERROR_OPERATION_ABORTED)) {
+                backend->Abort(entry.request);
+            }
+            Settle();
+            umockdev_ioctl_client_complete(client, 0, 0);
+            return;
+        }
+    }
+    umockdev_ioctl_client_complete(client, -1, EINVAL);
+}
+
+void EmulatedUsbBus::State::DropHandler() {
+    for (Urb& entry : urbs) {
+        umockdev_ioctl_data_unref(entry.buffer);
+        umockdev_ioctl_data_unref(entry.urb);
+    }
+    urbs.clear();
+    if (handler != nullptr) {
+        GError* error = nullptr;
+        umockdev_testbed_detach_ioctl(testbed, DevNode().c_str(), &error);
+        g_clear_error(&error);
+        g_object_unref(handler);
+        handler = nullptr;
+    }
+    backend.reset();
+}
+
+std::vector<guint8> EmulatedUsbBus::State::ControlAnswer(const guint8* setup, int length) const {
+    // Only string descriptors are asked for: the languages, and the serial number (index 3).
+    std::vector<guint8> answer;
+    if (length < 8 || setup[0] != 0x80 || setup[1] != 6 || setup[3] != 3) {
+        return answer;
+    }
+    if (setup[2] == 0) {
+        answer = {4, 3, 0x09, 0x04};
+    } else if (setup[2] == 3 && !device.serial.empty()) {
+        answer = {static_cast<guint8>(2 + 2 * device.serial.size()), 3};
+        for (char c : device.serial) {
+            answer.push_back(static_cast<guint8>(c));
+            answer.push_back(0);
+        }
+    }
+    return answer;
+}
+
+EmulatedUsbBus* EmulatedUsbBus::Instance() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload == nullptr || std::strstr(preload, "umockdev-preload") == nullptr) {
+        return nullptr;
+    }
+    static EmulatedUsbBus* bus = new EmulatedUsbBus; // lives as long as the process
+    return bus;
+}
+
+EmulatedUsbBus::EmulatedUsbBus() : m_state(std::make_shared<State>()) {
+    State& state = *m_state;
+    state.testbed = umockdev_testbed_new();
+    state.context = g_main_context_new();
+    state.loop = g_main_loop_new(state.context, FALSE);
+    state.thread = std::thread([&state] {
+        g_main_context_push_thread_default(state.context);
+        g_main_loop_run(state.loop);
+        g_main_context_pop_thread_default(state.context);
+    });
+    state.thread.detach();
+}
+
+namespace {
+
+// Runs the call on the bus's loop thread and waits for it: the ioctl handler belongs to that thread.
+void OnLoop(EmulatedUsbBus::State& state, const std::function<void()>& call) {
+    struct Job {
+        const std::function<void()>* call = nullptr;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool bDone = false;
+    } job;
+    job.call = &call;
+    g_main_context_invoke(
+        state.context,
+        [](gpointer data) -> gboolean {
+            auto* j = static_cast<Job*>(data);
+            (*j->call)();
+            std::lock_guard<std::mutex> lock(j->mutex);
+            j->bDone = true;
+            j->done.notify_all();
+            return G_SOURCE_REMOVE;
+        },
+        &job);
+    std::unique_lock<std::mutex> lock(job.mutex);
+    job.done.wait_for(lock, std::chrono::seconds(30), [&job] { return job.bDone; });
+}
+
+} // namespace
+
+bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform::UsbBackend> backend) {
+    State& state = *m_state;
+    bool bPlugged = false;
+    OnLoop(state, [&] {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.bPlugged) {
+            return;
+        }
+        state.DropHandler();
+        state.device = device;
+        state.backend = std::move(backend);
+        state.nextInFault = Fault::None;
+        state.bClaimedElsewhere = false;
+        state.bKernelDriver = false;
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "P: /devices/usb1/1-%u\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
+                      "E: DEVNAME=/dev/bus/usb/001/%03u\nE: BUSNUM=001\nE: DEVNUM=%03u\nA: busnum=1\n"
+                      "A: devnum=%u\nA: idVendor=%04x\nA: idProduct=%04x\nA: speed=480\n",
+                      device.port, device.address, device.address, device.address, device.address,
+                      device.vendorId, device.productId);
+        GError* error = nullptr;
+        if (!umockdev_testbed_add_from_string(state.testbed, text, &error)) {
+            std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
+            g_clear_error(&error);
+            return;
+        }
+        state.syspath = "/sys/devices/usb1/1-" + std::to_string(device.port);
+        std::vector<guint8> descriptors = Descriptors(device);
+        umockdev_testbed_set_attribute_binary(state.testbed, state.syspath.c_str(), "descriptors",
+                                              descriptors.data(), static_cast<gint>(descriptors.size()));
+        state.handler = umockdev_ioctl_base_new();
+        g_signal_connect(state.handler, "handle-ioctl", G_CALLBACK(OnIoctl), &state);
+        if (!umockdev_testbed_attach_ioctl(state.testbed, state.DevNode().c_str(), state.handler, &error)) {
+            std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
+            g_clear_error(&error);
+            return;
+        }
+        state.bPlugged = true;
+        bPlugged = true;
+    });
+    if (bPlugged) {
+        umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "add");
+    }
+    return bPlugged;
+}
+
+void EmulatedUsbBus::Unplug() {
+    State& state = *m_state;
+    bool bWasPlugged = false;
+    OnLoop(state, [&] {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (!state.bPlugged) {
+            return;
+        }
+        state.bPlugged = false;
+        bWasPlugged = true;
+        // What is in flight comes back with the device gone, as the bus gives it back.
+        for (Urb& entry : state.urbs) {
+            if (entry.request != nullptr && entry.request->Finish(ERROR_DEVICE_NOT_CONNECTED)) {
+                state.backend->Abort(entry.request);
+            }
+        }
+        state.Settle();
+    });
+    if (!bWasPlugged) {
+        return;
+    }
+    // The host reaps what it had in flight before the device leaves the bus's tables.
+    for (int i = 0; i < 2000; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            if (state.urbs.empty()) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    OnLoop(state, [&] { umockdev_testbed_remove_device(state.testbed, state.syspath.c_str()); });
+}
+
+std::u16string EmulatedUsbBus::InterfacePath() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    const EmulatedDevice& device = m_state->device;
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "vid_%04x&pid_%04x", device.vendorId, device.productId);
+    std::string instance = device.serial;
+    if (instance.empty()) {
+        instance = "port_1-" + std::to_string(device.port);
+    }
+    for (char& c : instance) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return u"\\\\?\\usb#" + platform::Utf8ToUtf16(ids) + u"#" + platform::Utf8ToUtf16(instance) +
+           u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+}
+
+std::string EmulatedUsbBus::NodePath() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->DevNode();
+}
+
+void EmulatedUsbBus::SetNextInFault(Fault fault) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->nextInFault = fault;
+}
+
+void EmulatedUsbBus::SetClaimedElsewhere(bool claimed) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->bClaimedElsewhere = claimed;
+}
+
+void EmulatedUsbBus::SetKernelDriver(bool bound) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->bKernelDriver = bound;
+}
+
+void EmulatedUsbBus::SetNodeMode(unsigned mode) {
+    gchar* root = umockdev_testbed_get_root_dir(m_state->testbed);
+    const std::string node = std::string(root) + NodePath();
+    g_free(root);
+    ::chmod(node.c_str(), mode);
+}
+
+unsigned EmulatedUsbBus::Transfers() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->transfers;
+}
+
+} // namespace testing_usbbus
