@@ -40,6 +40,10 @@ std::vector<guint8> Descriptors(const EmulatedDevice& device) {
     return bytes;
 }
 
+} // namespace
+
+// A URB the host submitted, kept until it is reaped (a member of the bus's state, so not in the
+// file's anonymous namespace).
 struct Urb {
     UMockdevIoctlData* urb;    // the host's struct usbdevfs_urb
     UMockdevIoctlData* buffer; // its data
@@ -48,8 +52,6 @@ struct Urb {
     EmulatedUsbBus::Fault fault = EmulatedUsbBus::Fault::None;
     int status = 1; // > 0 while the device has not answered
 };
-
-} // namespace
 
 struct EmulatedUsbBus::State {
     UMockdevTestbed* testbed = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/usb/libusb/libusb_context.h"
+#include "platform/usb/libusb/libusb_identity.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {
@@ -24,13 +25,9 @@ namespace {
 // How long a close waits for cancelled transfers to come back before it gives the handle up.
 constexpr auto kCancelBound = std::chrono::seconds(5);
 
-char16_t Lower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
 std::u16string LowerInstance(const std::u16string& instanceId) {
     std::u16string instance = instanceId.substr(instanceId.rfind(u'\\') + 1);
-    std::transform(instance.begin(), instance.end(), instance.begin(), Lower);
+    std::transform(instance.begin(), instance.end(), instance.begin(), LowerAscii);
     return instance;
 }
 

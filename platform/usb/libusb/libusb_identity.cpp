@@ -7,10 +7,6 @@
 namespace platform {
 namespace {
 
-char16_t Lower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
 std::optional<WORD> ParseHex4(std::u16string_view text) {
     if (text.size() != 4) {
         return std::nullopt;
@@ -37,11 +33,15 @@ std::u16string Ascii(const std::string& text) {
 
 } // namespace
 
+char16_t LowerAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
 std::optional<UsbDeviceName> ParseUsbInterfacePath(std::u16string_view path) {
     std::u16string lower;
     lower.reserve(path.size());
     for (char16_t c : path) {
-        lower.push_back(Lower(c));
+        lower.push_back(LowerAscii(c));
     }
     std::u16string_view rest(lower);
     constexpr std::u16string_view kHead = u"\\\\?\\usb#vid_";

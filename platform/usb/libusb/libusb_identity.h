@@ -21,6 +21,9 @@ struct UsbDeviceName {
 };
 
 // The ids of "\\?\usb#vid_f2c4&pid_01b3#<instance>#{...}", or nothing for another kind of path.
+// Paths and instance ids compare without regard to the case of their ASCII letters.
+char16_t LowerAscii(char16_t c);
+
 std::optional<UsbDeviceName> ParseUsbInterfacePath(std::u16string_view path);
 
 // "port_1-1.2": the instance of a device without a serial number, in lower case.
