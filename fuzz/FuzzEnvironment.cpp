@@ -53,7 +53,8 @@ std::u16string WriteInputFile(std::string_view name, std::span<const std::uint8_
     if (file == nullptr) {
         return {};
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An empty input is an empty file; fwrite must not be handed its null data pointer.
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         return {};
     }
