@@ -39,8 +39,8 @@ public:
     void Withdraw(const CKRNHALScannerBase* pScanner, HRESULT hr);
     // Asks the main thread to look again soon (the scanner may have come free).
     void Wake();
-    // Answers what can be answered now, in order: opens while no open runs, the first lock
-    // when the scanner can be locked, every lock whose time-out has passed.
+    // Answers what can be answered now: the first lock when the scanner can be locked, every
+    // lock whose time-out has passed, then the opens in order while no open runs.
     void ServeWaiting();
 
 private:
@@ -50,6 +50,11 @@ private:
     static DWORD WINAPI TickThread(LPVOID pContext);
     // One turn of ServeWaiting; false when nothing changed.
     bool ServeOnce();
+    // The first lock that the driver grants or whose time-out has passed, in order; false when
+    // none.
+    bool ServeLocks(ULONGLONG ullNow);
+    // The first open, unless an open runs further up this thread's stack; false when none.
+    bool ServeOpen();
     std::deque<Request> TakeGone();
 
     std::mutex m_Mutex; // guards the queue and the window against the tick thread
