@@ -2,7 +2,9 @@
 // the order they came and answered later, while the main thread serves other requests: a lock
 // when the scanner comes free (or with 170 when its time-out passes first), an open when the
 // open that holds the device has returned. A parked request waits on no thread's stack, so it
-// never has to wait for a request that came after it.
+// never has to wait for a request that came after it. Locks are served in the order they came,
+// and so are opens; a lock that can have the scanner goes before any open, as the driver's open
+// itself takes a free device for as long as it flushes it.
 //
 // Everything here runs on the service's main thread (the thread of the COM calls), but for the
 // tick thread, which only posts the message that makes the main thread look again.
