@@ -95,8 +95,12 @@ bool CParkedRequests::ServeOnce() {
     for (Request& request : TakeGone()) {
         request.answer->Complete(E_ABORT);
     }
-    const ULONGLONG ullNow = GetTickCount64();
-    const bool bOpenRuns = COpenInProgress::OnThisThread();
+    // The locks first: the driver's open takes the free device for a while itself, so an open
+    // served before a waiting lock would hold off the lock the scanner has just come free for.
+    return ServeLocks(GetTickCount64()) || ServeOpen();
+}
+
+bool CParkedRequests::ServeLocks(ULONGLONG ullNow) {
     bool bLockTried = false;
     for (std::size_t i = 0;; ++i) {
         Request request;
@@ -106,35 +110,47 @@ bool CParkedRequests::ServeOnce() {
                 return false;
             }
             Request& waiting = m_Requests[i];
-            const bool bOpen = waiting.kind == Kind::Open;
-            if (bOpen && bOpenRuns) {
+            if (waiting.kind != Kind::Lock) {
                 continue;
             }
             // Only the first lock asks the driver: none behind it gets the scanner first.
-            const bool bTry = !bOpen && !bLockTried;
-            const bool bExpired = !bOpen && ullNow >= waiting.ullDeadline;
-            if (!bOpen && !bTry && !bExpired) {
+            const bool bTry = !bLockTried;
+            if (!bTry && ullNow < waiting.ullDeadline) {
                 continue;
             }
-            bLockTried = bLockTried || bTry;
+            bLockTried = true;
             request = std::move(waiting);
             m_Requests.erase(m_Requests.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        HRESULT hr = KRNHAL_E_BUSY;
-        if (request.kind == Kind::Open) {
-            hr = request.scanner->OpenNow();
-        } else {
-            hr = request.scanner->LockNow(request.dwOwner);
-            if (hr == KRNHAL_E_BUSY && ullNow < request.ullDeadline) {
-                // Still held by another connection: back to its place at the front.
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Requests.insert(m_Requests.begin() + static_cast<std::ptrdiff_t>(i), std::move(request));
-                continue;
-            }
+        const HRESULT hr = request.scanner->LockNow(request.dwOwner);
+        if (hr == KRNHAL_E_BUSY && ullNow < request.ullDeadline) {
+            // Still held by another connection: back to its place at the front.
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Requests.insert(m_Requests.begin() + static_cast<std::ptrdiff_t>(i), std::move(request));
+            continue;
         }
         request.answer->Complete(hr);
         return true;
     }
+}
+
+bool CParkedRequests::ServeOpen() {
+    if (COpenInProgress::OnThisThread()) {
+        return false;
+    }
+    Request request;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto it = std::find_if(m_Requests.begin(), m_Requests.end(),
+                                     [](const Request& waiting) { return waiting.kind == Kind::Open; });
+        if (it == m_Requests.end()) {
+            return false;
+        }
+        request = std::move(*it);
+        m_Requests.erase(it);
+    }
+    request.answer->Complete(request.scanner->OpenNow());
+    return true;
 }
 
 void CParkedRequests::StartTicking() {

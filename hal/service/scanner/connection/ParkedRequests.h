@@ -2,7 +2,9 @@
 // the order they came and answered later, while the main thread serves other requests: a lock
 // when the scanner comes free (or with 170 when its time-out passes first), an open when the
 // open that holds the device has returned. A parked request waits on no thread's stack, so it
-// never has to wait for a request that came after it.
+// never has to wait for a request that came after it. Locks are served in the order they came,
+// and so are opens; a lock that can have the scanner goes before any open, as the driver's open
+// itself takes a free device for as long as it flushes it.
 //
 // Everything here runs on the service's main thread (the thread of the COM calls), but for the
 // tick thread, which only posts the message that makes the main thread look again.
@@ -39,8 +41,8 @@ public:
     void Withdraw(const CKRNHALScannerBase* pScanner, HRESULT hr);
     // Asks the main thread to look again soon (the scanner may have come free).
     void Wake();
-    // Answers what can be answered now, in order: opens while no open runs, the first lock
-    // when the scanner can be locked, every lock whose time-out has passed.
+    // Answers what can be answered now: the first lock when the scanner can be locked, every
+    // lock whose time-out has passed, then the opens in order while no open runs.
     void ServeWaiting();
 
 private:
@@ -50,6 +52,11 @@ private:
     static DWORD WINAPI TickThread(LPVOID pContext);
     // One turn of ServeWaiting; false when nothing changed.
     bool ServeOnce();
+    // The first lock that the driver grants or whose time-out has passed, in order; false when
+    // none.
+    bool ServeLocks(ULONGLONG ullNow);
+    // The first open, unless an open runs further up this thread's stack; false when none.
+    bool ServeOpen();
     std::deque<Request> TakeGone();
 
     std::mutex m_Mutex; // guards the queue and the window against the tick thread
