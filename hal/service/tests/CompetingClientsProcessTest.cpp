@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,12 +74,16 @@ private:
     std::thread m_thread;
 };
 
-TEST_F(CompetingClientsTest, CloseOrUnlockFromASecondThreadDuringAReadLeaveTheScannerToTheNextClient) {
+// Each case serves a simulator of its own: a sheet the first job began to feed would arrive, on a
+// loaded machine, before a second job on the same device starts, and that job would not wait.
+class EndFromASecondThread : public CompetingClientsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndFromASecondThread, DuringAReadLeavesTheScannerToTheNextClient) {
+    const bool bClose = GetParam();
     ASSERT_NO_FATAL_FAILURE(ServeSlowFeeder());
     Apartment apartment;
     ASSERT_TRUE(apartment.Ok());
-    for (const bool bClose : {true, false}) {
-        SCOPED_TRACE(bClose ? "close" : "unlock");
+    {
         IKRNHAL* pHAL = CreateHAL();
         IKRNHAL* pOther = CreateHAL();
         ASSERT_TRUE(pHAL != nullptr && pOther != nullptr);
@@ -109,6 +114,11 @@ TEST_F(CompetingClientsTest, CloseOrUnlockFromASecondThreadDuringAReadLeaveTheSc
         pHAL->Release();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseOrUnlock, EndFromASecondThread, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Close" : "Unlock");
+                         });
 
 // A client that opens, locks, unlocks and closes in a loop until it has had the scanner
 // kRounds times; it counts a 170 of an open (nobody reads, so no open may hear it).
