@@ -49,15 +49,31 @@ bool CKRNScannerSettingsBase::UpdateCurrent() {
     if (!IsReady()) {
         return false;
     }
-    // The document element: the root's first child may be a comment or processing instruction.
+    // Through its text: what was written into the store in place is derived as it reads back.
     CComBSTR bstrSupported;
     if (!m_Store.GetDocumentXML(bstrSupported)) {
         return false;
     }
-    MSXML6StoreBSTR work;
+    CSettingsDocumentStore work;
     if (!work.LoadXML(bstrSupported)) {
         return false;
     }
+    return DeriveCurrent(work);
+}
+
+bool CKRNScannerSettingsBase::UpdateCurrentAfterLoad() {
+    if (!IsReady()) {
+        return false;
+    }
+    CSettingsDocumentStore work;
+    if (!work.LoadCopyOf(m_Store)) {
+        return false;
+    }
+    return DeriveCurrent(work);
+}
+
+bool CKRNScannerSettingsBase::DeriveCurrent(CSettingsDocumentStore& work) {
+    // The document element: the root's first child may be a comment or processing instruction.
     work.GoRoot();
     RemoveNonCurrentItems(&work);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lld/device/sense/LLDError.h"
+#include "lld/settings/model/SettingsDocumentStore.h"
 #include "lld/settings/nvdata/DeviceRecords.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/oleaut32/bstr.h"
@@ -104,7 +105,7 @@ public:
     std::u16string m_strDataSourceVersion = u"X, X, X, X";
 
     // The supported-settings document: the single source of truth for the settings in force.
-    MSXML6StoreBSTR m_Store;
+    CSettingsDocumentStore m_Store;
     CComBSTR m_bstrCurrent;
     // Counts the changes of m_bstrCurrent, so that what is derived from it can tell it is stale
     // without comparing the text.
@@ -135,6 +136,11 @@ private:
     // The time-outs to pass on once the merge has been committed.
     LLDError ReadTimeouts(SettingsStore& work, int& iSleepMinutes, bool& bHasOffTime, int& iOffMinutes);
     void ForceTrayEjectDirection(SettingsStore& work, SettingsStore& input, LLDError& lResult);
+    // UpdateCurrent right after the store was loaded from text: its document is then what its text
+    // parses to, so the pruned copy is copied from it rather than parsed again.
+    bool UpdateCurrentAfterLoad();
+    // The current settings from a working copy of the supported document, which it prunes.
+    bool DeriveCurrent(CSettingsDocumentStore& work);
     // Puts the merged document in the engine's store and derives the current settings from it;
     // a failure leaves the store with its previous document.
     LLDError CommitMerged(SettingsStore& work);

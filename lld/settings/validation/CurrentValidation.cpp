@@ -48,23 +48,35 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
         trace->SetReturnInt(&lResult);
     }
 
-    MSXML6StoreBSTR work;
-    CComBSTR bstrSupported;
-    if (!m_Store.GetDocumentXML(bstrSupported) || !work.LoadXML(bstrSupported)) {
+    CSettingsDocumentStore work;
+    if (!m_Store.HasDocumentElement()) {
+        // Its text cannot parse; the parser's line says why, as for any supported text refused.
+        CComBSTR bstrSupported;
+        if (m_Store.GetDocumentXML(bstrSupported)) {
+            work.LoadXML(bstrSupported);
+        }
         LogError(u"SetCurrent cannot parse strXML");
         lResult = LLD_DRIVER_FAILURE;
         return lResult;
     }
-    RemoveModuleItems(&work);
 
-    // Refused before the parser sees it: an oversized text is no settings document, and some
-    // shapes of one cost the parser far more than their length.
+    // The client's text first: one that is refused costs only its own parse. Refused before the
+    // parser sees it: an oversized text is no settings document, and some shapes of one cost the
+    // parser far more than their length.
     MSXML6StoreBSTR input;
     if (SysStringLen(strSettings) > kMaxClientSettingsLength || !input.LoadXML(strSettings)) {
         LogError(u"SetCurrent cannot parse strSettings");
         lResult = LLD_INVALID_XML;
         return lResult;
     }
+
+    // The working copy is copied from the parsed document: what its text would parse to.
+    if (!work.LoadCopyOf(m_Store)) {
+        LogError(u"SetCurrent cannot parse strXML");
+        lResult = LLD_DRIVER_FAILURE;
+        return lResult;
+    }
+    RemoveModuleItems(&work);
 
     LLDError lAdjusted = LLD_SUCCESS;
     LLDError lCode = ForEachInputMatch(work, input, u"//Enum", true,
@@ -199,20 +211,27 @@ void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, Setti
 LLDError CKRNScannerSettingsBase::CommitMerged(SettingsStore& work) {
     CComBSTR bstrMerged;
     work.GetDocumentXML(bstrMerged);
-    CComBSTR bstrPrevious;
-    m_Store.GetDocumentXML(bstrPrevious);
+    // Kept as a copy and written out only when it must be put back, as the text of the document
+    // it was.
+    CSettingsDocumentStore previous;
+    previous.LoadCopyOf(m_Store);
+    auto restorePrevious = [&]() {
+        CComBSTR bstrPrevious;
+        previous.GetDocumentXML(bstrPrevious);
+        m_Store.LoadXML(bstrPrevious);
+    };
 
     m_Store.Uninitialize();
     m_Store.Initialize();
     if (!m_Store.LoadXML(bstrMerged)) {
         LogError(u"SetCurrent failed to parse new settings - %s", bstrMerged.m_str);
-        m_Store.LoadXML(bstrPrevious);
+        restorePrevious();
         return LLD_DRIVER_FAILURE;
     }
-    if (!UpdateCurrent()) {
+    if (!UpdateCurrentAfterLoad()) {
         LogError(u"SetCurrent failed because UpdateCurrent() failed");
         // The current settings and the device records still describe the previous document.
-        m_Store.LoadXML(bstrPrevious);
+        restorePrevious();
         return LLD_DRIVER_FAILURE;
     }
     return LLD_SUCCESS;
