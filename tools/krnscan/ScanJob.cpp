@@ -4,6 +4,7 @@
 
 #include "platform/text/unicode.h"
 #include "tools/krnscan/ScanConditionMessage.h"
+#include "tools/krnscan/SideBufferPool.h"
 #include "tools/krnscan/SideFile.h"
 #include "tools/krnscan/SideWriterThread.h"
 
@@ -12,12 +13,17 @@ std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     error->clear();
     DriverAnswer failedRead;
     // The summary is the writer's until it has finished.
-    SideWriterThread writer(
-        [this](ScannedSide&& side, std::string* reason) { return WriteSide(side, reason); });
+    // A written side's buffer serves a later side; declared first, so that it outlives the writer.
+    SideBufferPool buffers;
+    SideWriterThread writer([this, &buffers](ScannedSide&& side, std::string* reason) {
+        const bool bWritten = WriteSide(side, reason);
+        buffers.Give(std::move(side.bytes));
+        return bWritten;
+    });
     const bool bEnded = ReadSides(
         m_read,
         [&writer](ScannedSide&& side, std::string* reason) { return writer.Push(std::move(side), reason); },
-        &failedRead, error, m_stopRequested);
+        &failedRead, error, m_stopRequested, &buffers);
     // The sides read whole are written also when the job ends otherwise; a failed write is the
     // first thing to tell.
     if (std::string writeError; !writer.Finish(&writeError)) {

@@ -37,11 +37,17 @@ bool SideAssembler::Add(const ChunkMetadata& meta, const unsigned char* data, st
             *error = "a chunk of " + SideName(meta) + " came while " + Unfinished() + " were not complete";
             return false;
         }
-        m_sides.push_back({meta, {}});
-        side = m_sides.end() - 1;
         // Sized once for the side the driver expects; a longer one grows as it must.
-        side->bytes.reserve(
-            static_cast<std::size_t>(std::min<std::uint64_t>(meta.estimateImageSize, kMaxSideBytes)));
+        const auto expected =
+            static_cast<std::size_t>(std::min<std::uint64_t>(meta.estimateImageSize, kMaxSideBytes));
+        std::vector<unsigned char> bytes;
+        if (m_pool != nullptr) {
+            bytes = m_pool->Take(expected);
+        } else {
+            bytes.reserve(expected);
+        }
+        m_sides.push_back({meta, std::move(bytes)});
+        side = m_sides.end() - 1;
     }
     side->meta = meta;
     side->bytes.insert(side->bytes.end(), data, data + size);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/krnscan/ChunkMetadata.h"
+#include "tools/krnscan/SideBufferPool.h"
 
 namespace krnscan {
 
@@ -22,6 +23,9 @@ struct ScannedSide {
 
 class SideAssembler {
 public:
+    // Without a pool every side takes fresh memory.
+    explicit SideAssembler(SideBufferPool* pool = nullptr) : m_pool(pool) {}
+
     // A side larger than this is refused rather than held in memory.
     static constexpr std::size_t kMaxSideBytes = std::size_t{1} << 30;
     // Sides in progress at once: the two of a sheet, with room for the second window of automatic
@@ -40,6 +44,7 @@ public:
     std::string Unfinished() const;
 
 private:
+    SideBufferPool* m_pool;
     std::vector<ScannedSide> m_sides;
 };
 

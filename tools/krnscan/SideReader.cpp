@@ -11,9 +11,9 @@ constexpr unsigned kMaxEmptyChunks = 1000;
 } // namespace
 
 bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead,
-               std::string* error, const StopCheck& stopRequested) {
+               std::string* error, const StopCheck& stopRequested, SideBufferPool* pool) {
     std::vector<BYTE> buffer(kChunkLimit);
-    SideAssembler assembler;
+    SideAssembler assembler(pool);
     unsigned emptyChunks = 0;
     for (;;) {
         if (stopRequested && stopRequested()) {

@@ -26,7 +26,8 @@ using StopCheck = std::function<bool()>;
 // *failedRead (its code not 0) or a one-line reason in *error (a side that does not fit
 // together, a handler's refusal, a driver that delivers nothing), or false with neither when
 // stopRequested said so; the sides in progress are then dropped.
+// The sides' buffers come from the pool when one is given.
 bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer* failedRead,
-               std::string* error, const StopCheck& stopRequested = nullptr);
+               std::string* error, const StopCheck& stopRequested = nullptr, SideBufferPool* pool = nullptr);
 
 } // namespace krnscan
