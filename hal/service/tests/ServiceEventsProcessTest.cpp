@@ -82,6 +82,33 @@ TEST_F(ServiceEventsProcessTest, UnpluggingAndRepluggingResetsAndSetsThePowerEve
     CloseHandle(hPower);
 }
 
+// The simulator made the event first (--power-event) and it was reset since: the service's own
+// create opens that event, and its set at start, the device being present, opens the way again.
+TEST_F(ServiceEventsProcessTest, TheServiceSetsThePowerEventTheSimulatorMadeFirst) {
+    m_instance = "8&HAL&0&POWER";
+    m_simulator = PlugScanner(m_instance, true);
+    const std::optional<std::string> ready = m_simulator->ReadyLine();
+    ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+    m_devicePath = platform::Utf8ToUtf16(*ready);
+    HANDLE hPower = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE,
+                               scannersim::ScannerPowerEventName(m_devicePath).c_str());
+    ASSERT_NE(hPower, nullptr) << GetLastError();
+    ASSERT_TRUE(ResetEvent(hPower));
+    m_installation.devicePath = *ready;
+    ASSERT_EQ(test_halsvc::Install(m_installation), 0);
+    {
+        Apartment apartment;
+        ASSERT_TRUE(apartment.Ok());
+        IKRNHAL* pHAL = CreateHAL();
+        ASSERT_NE(pHAL, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return testing_support::IsSet(hPower); }));
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+        pHAL->Release();
+    }
+    CloseHandle(hPower);
+}
+
 TEST_F(ServiceEventsProcessTest, EventsDuringALockWaitWhileAnotherClientComesAreServedAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Serve(false));
     Apartment apartment;
