@@ -88,6 +88,9 @@ int Server::Run() {
         if ((polled.front().revents & POLLIN) != 0) {
             AcceptAll();
         }
+        for (const auto& service : m_services) {
+            service->Turn();
+        }
         if (HasClients()) {
             idleUntil.reset();
             continue;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/advapi32/event_log.h"
 #include "platform/advapi32/service_events.h"
 #include "platform/core/host_environment.h"
+#include "platform/usb/remote/protocol.h"
 #include "sim/program/ScannerPowerEvent.h"
 #include "testing/platform/EventState.h"
 #include "testing/platform/RealTimeWait.h"
@@ -76,6 +78,37 @@ TEST_F(ServiceEventsProcessTest, UnpluggingAndRepluggingResetsAndSetsThePowerEve
     EXPECT_TRUE(WaitUntil([&] { return testing_support::IsSet(hPower); }));
     EXPECT_TRUE(WaitUntil([&] { return !test_files::Exists(stale); }));
     EXPECT_TRUE(test_files::Exists(test_halsvc::CopyPath(m_installation)));
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    pHAL->Release();
+    CloseHandle(hPower);
+}
+
+// A simulator killed takes its device with it: the service hears of the removal and resets the
+// event, the device is no longer present, the files of its link are gone, and it plugs in again.
+TEST_F(ServiceEventsProcessTest, AKilledSimulatorIsARemovedDevice) {
+    ASSERT_NO_FATAL_FAILURE(Serve(true));
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    ASSERT_NE(pHAL, nullptr);
+    HANDLE hPower = OpenEventW(SYNCHRONIZE, FALSE, scannersim::ScannerPowerEventName(m_devicePath).c_str());
+    ASSERT_NE(hPower, nullptr) << GetLastError();
+    EXPECT_TRUE(testing_support::IsSet(hPower));
+    const std::string socket =
+        platform::usb_remote::SocketFolder() + "/" + platform::usb_remote::SocketName(m_devicePath);
+    EXPECT_TRUE(std::filesystem::exists(socket));
+
+    m_simulator->Signal(SIGKILL);
+    m_simulator->Wait();
+    EXPECT_TRUE(WaitUntil([&] { return !testing_support::IsSet(hPower); }));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(socket); }));
+    EXPECT_FALSE(std::filesystem::exists(socket + ".lock"));
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, E_FAIL);
+
+    m_simulator = PlugScanner(m_instance, false);
+    ASSERT_TRUE(m_simulator->ReadyLine().has_value());
+    EXPECT_TRUE(WaitUntil([&] { return testing_support::IsSet(hPower); }));
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
     pHAL->Release();
