@@ -40,6 +40,9 @@ std::vector<guint8> Descriptors(const EmulatedDevice& device) {
     return bytes;
 }
 
+} // namespace
+
+// A URB the host submitted, kept until the host reaps it.
 struct Urb {
     UMockdevIoctlData* urb;    // the host's struct usbdevfs_urb
     UMockdevIoctlData* buffer; // its data
@@ -48,8 +51,6 @@ struct Urb {
     EmulatedUsbBus::Fault fault = EmulatedUsbBus::Fault::None;
     int status = 1; // > 0 while the device has not answered
 };
-
-} // namespace
 
 struct EmulatedUsbBus::State {
     UMockdevTestbed* testbed = nullptr;

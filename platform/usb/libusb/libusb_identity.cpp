@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-char16_t Lower(char16_t c) {
+char16_t LowerPathChar(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
@@ -41,7 +41,7 @@ std::optional<UsbDeviceName> ParseUsbInterfacePath(std::u16string_view path) {
     std::u16string lower;
     lower.reserve(path.size());
     for (char16_t c : path) {
-        lower.push_back(Lower(c));
+        lower.push_back(LowerPathChar(c));
     }
     std::u16string_view rest(lower);
     constexpr std::u16string_view kHead = u"\\\\?\\usb#vid_";

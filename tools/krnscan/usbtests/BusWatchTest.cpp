@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/host_environment.h"
+#include "platform/core/prefix.h"
 #include "platform/devices/device_installer.h"
 #include "platform/devices/device_store.h"
 #include "platform/text/unicode.h"
@@ -76,6 +77,18 @@ bool Installed(const std::u16string& driverKey, const std::u16string& devicePath
     return key && key->devicePath == devicePath;
 }
 
+// What the server and its watch said, and the devices the prefix knows, for a failure's message.
+std::string ServerLog() {
+    std::string text = test_programs::ReadAll(std::filesystem::path(platform::PrefixFolder()) / "server.log");
+    std::vector<platform::StoredDevice> devices;
+    platform::LoadDevices(devices);
+    for (const platform::StoredDevice& device : devices) {
+        text +=
+            platform::Utf16ToUtf8(device.record.instanceId) + (device.present ? " present\n" : " absent\n");
+    }
+    return text;
+}
+
 class BusWatchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -127,7 +140,8 @@ TEST_F(BusWatchTest, FindsTheScannerAtStartAndAgainAfterAReplug) {
     const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\REAL7";
     HoldServer();
 
-    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }));
+    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }))
+        << ServerLog();
     const platform::StoredDevice found = *Device(instanceId);
     EXPECT_EQ(found.record.setupClass, GUID_DEVINTERFACE_IMAGE);
     EXPECT_EQ(found.record.hardwareIds,
@@ -140,13 +154,13 @@ TEST_F(BusWatchTest, FindsTheScannerAtStartAndAgainAfterAReplug) {
     EXPECT_NE(listed.out.find(platform::Utf16ToUtf8(path) + "\t"), std::string::npos) << listed.out;
 
     bus->Unplug();
-    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); }));
+    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); })) << ServerLog();
 
     // Another port, the same device: the same node, the same driver key.
     device.address = 5;
     device.port = 4;
     Plug(device);
-    ASSERT_TRUE(WaitFor([&] { return Present(instanceId); }));
+    ASSERT_TRUE(WaitFor([&] { return Present(instanceId); })) << ServerLog();
     EXPECT_EQ(Device(instanceId)->record.driver, found.record.driver);
     EXPECT_EQ(Device(instanceId)->devInst, found.devInst);
 }
@@ -167,7 +181,8 @@ TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlo
     Plug(device);
     const std::u16string path = bus->InterfacePath();
     const std::u16string instanceId = u"USB\\VID_F2C4&PID_01CE\\port_1-3";
-    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }));
+    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }))
+        << ServerLog();
     // A new device gets a key of its own, not the one of a scanner known before.
     if (const std::optional<platform::StoredDevice> earlier = Device(u"USB\\VID_F2C4&PID_01B3\\REAL7")) {
         EXPECT_NE(earlier->record.driver, Device(instanceId)->record.driver);
@@ -175,7 +190,7 @@ TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlo
     EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_0001\\port_1-6"));
 
     bus->Unplug();
-    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); }));
+    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); })) << ServerLog();
 }
 
 } // namespace
