@@ -21,6 +21,7 @@
 #include "platform/server/object_service.h"
 #include "platform/server/server.h"
 #include "platform/server/service_manager_service.h"
+#include "platform/server/usb_watch_process.h"
 
 namespace {
 
@@ -68,5 +69,7 @@ int main(int argc, char** argv) {
     server.AddService(std::make_unique<platform::server::DeviceChangeService>(server));
     server.AddService(std::make_unique<platform::server::ComClassService>());
     server.AddService(std::make_unique<platform::server::ServiceManagerService>(server, prefix));
+    const platform::server::UsbWatchProcess watch(prefix);
+    server.SetHelper(watch.Pid());
     return server.Run();
 }

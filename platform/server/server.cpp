@@ -88,7 +88,10 @@ int Server::Run() {
         if ((polled.front().revents & POLLIN) != 0) {
             AcceptAll();
         }
-        if (!m_clients.empty()) {
+        for (const auto& service : m_services) {
+            service->Turn();
+        }
+        if (HasClients()) {
             idleUntil.reset();
             continue;
         }
@@ -102,6 +105,15 @@ int Server::Run() {
             return 0;
         }
     }
+}
+
+bool Server::HasClients() const {
+    for (const auto& [id, client] : m_clients) {
+        if (m_helper == 0 || client->GetAccount().pid != m_helper) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Server::FollowOwner(short ownerEvents) {

@@ -38,6 +38,10 @@ public:
     // prefixFolder is removed once it has gone and nobody is connected.
     void EndWithOwner(UniqueFd ownerPidfd, std::string prefixFolder);
 
+    // The process that helps the server (its watch of the bus): its connection does not keep the
+    // server from ending when idle.
+    void SetHelper(pid_t pid) { m_helper = pid; }
+
     // Serves until the server is idle; the process's exit code.
     int Run();
 
@@ -50,6 +54,8 @@ private:
     bool Serve(Client& client);
     void Drop(ClientId id);
     static std::chrono::steady_clock::time_point IdleDeadline();
+    // Whether a client other than the helper is connected.
+    bool HasClients() const;
     // Looks at the owner's descriptor after a poll; tells the services when it has gone and when
     // the grace is over.
     void FollowOwner(short ownerEvents);
@@ -69,6 +75,7 @@ private:
     std::string m_ownedFolder;
     std::optional<std::chrono::steady_clock::time_point> m_forceAt; // set once the owner has gone
     bool m_bForced = false;
+    pid_t m_helper = 0;
 };
 
 } // namespace platform::server

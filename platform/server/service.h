@@ -18,6 +18,10 @@ public:
     // it held.
     virtual void ClientGone(ClientId client) { (void)client; }
 
+    // Once a turn of the server's loop (at least every poll slice while clients are connected):
+    // for what a service finishes later. Never waits.
+    virtual void Turn() {}
+
     // The process the prefix was made for has ended (prefix_owner.h): ask what the service
     // started for the prefix to end; with bForce, after the grace, end what is left for good.
     virtual void OwnerGone(bool bForce) { (void)bForce; }

@@ -40,8 +40,7 @@ ModelGroup GroupOf(WORD productId) {
 }
 
 bool IsCompatibleProduct(WORD productId) {
-    return std::find(std::begin(kCompatibleProducts), std::end(kCompatibleProducts), productId) !=
-           std::end(kCompatibleProducts);
+    return platform::IsSupportedScanner(kVendorId, productId);
 }
 
 Identity::Identity(SharedDeviceMutex mutex, WORD productId)

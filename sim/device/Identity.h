@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "platform/usb/supported_scanners.h"
 #include "sim/device/Bytes.h"
 #include "sim/device/DeviceMutex.h"
 
 namespace sim {
 
-constexpr WORD kVendorId = 0xF2C4;
-constexpr WORD kCompatibleProducts[] = {0x01A9, 0x01C2, 0x01C7, 0x01B3, 0x01CE};
+constexpr WORD kVendorId = platform::kScannerVendorId;
 
 // Group A: 01B3 and 01CE; group B: 01C2 and 01C7; 01A9 (and anything else) neither.
 enum class ModelGroup { A, B, None };

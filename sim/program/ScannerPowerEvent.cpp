@@ -8,8 +8,10 @@ namespace scannersim {
 namespace {
 
 constexpr char16_t kImagingInterfaceSuffix[] = u"#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
-// SYNCHRONIZE and EVENT_MODIFY_STATE for each of the three accounts.
-constexpr char16_t kEventAccess[] = u"D:(A;;0x00100002;;;SY)(A;;0x00100002;;;BA)(A;;0x00100002;;;AU)";
+// The service's access list: all access for LocalSystem and the Administrators, waiting for
+// authenticated users. Whoever of the two makes the event first, the service's own create then
+// opens it with the access it asks for, and its set and reset act on this one event.
+constexpr char16_t kEventAccess[] = u"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100000;;;AU)";
 
 } // namespace
 
@@ -48,6 +50,8 @@ ScannerPowerEvent::ScannerPowerEvent(const std::u16string& devicePath)
     attributes.nLength = sizeof(attributes);
     attributes.lpSecurityDescriptor = descriptor;
     m_hEvent = CreateEventW(&attributes, TRUE, FALSE, m_name.c_str());
+    // A service made it first and this account may only wait on it: it is the service's to keep.
+    m_bLeftToService = m_hEvent == nullptr && GetLastError() == ERROR_ACCESS_DENIED;
     LocalFree(descriptor);
 }
 
@@ -59,11 +63,11 @@ ScannerPowerEvent::~ScannerPowerEvent() {
 }
 
 bool ScannerPowerEvent::Set() {
-    return m_hEvent != nullptr && SetEvent(m_hEvent);
+    return m_hEvent != nullptr ? SetEvent(m_hEvent) != FALSE : m_bLeftToService;
 }
 
 bool ScannerPowerEvent::Reset() {
-    return m_hEvent != nullptr && ResetEvent(m_hEvent);
+    return m_hEvent != nullptr ? ResetEvent(m_hEvent) != FALSE : m_bLeftToService;
 }
 
 } // namespace scannersim

@@ -14,14 +14,16 @@ std::u16string ScannerPowerEventName(const std::u16string& devicePath);
 
 class ScannerPowerEvent {
 public:
-    // Created not signalled, with the access list of the service's event: LocalSystem, the
-    // Administrators and authenticated users may wait on it and change its state.
+    // Created not signalled, with the access list the HAL service gives its event (it is the
+    // service's event: the simulator stands in for a service that is not there). When a service
+    // made it first and this account may only wait on it, it is left to the service: Set and
+    // Reset then do nothing and succeed.
     explicit ScannerPowerEvent(const std::u16string& devicePath);
     ~ScannerPowerEvent();
     ScannerPowerEvent(const ScannerPowerEvent&) = delete;
     ScannerPowerEvent& operator=(const ScannerPowerEvent&) = delete;
 
-    bool IsValid() const { return m_hEvent != nullptr; }
+    bool IsValid() const { return m_hEvent != nullptr || m_bLeftToService; }
     const std::u16string& Name() const { return m_name; }
     // Arrival and removal of the scanner.
     bool Set();
@@ -30,6 +32,7 @@ public:
 private:
     std::u16string m_name;
     HANDLE m_hEvent = nullptr;
+    bool m_bLeftToService = false;
 };
 
 } // namespace scannersim

@@ -1,5 +1,6 @@
 #include "sim/program/ServedScanner.h"
 
+#include "platform/devices/device_installer.h"
 #include "platform/text/format.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/link.h"
@@ -25,7 +26,7 @@ platform::DeviceRecord ScannerRecord(const SimulatorOptions& options) {
     record.interfaces = {platform::DeviceInterface{GUID_DEVINTERFACE_IMAGE, u""}};
     // An installation ties the device to the driver key it writes, as the device's driver.
     if (!options.installer.empty()) {
-        record.driver = u"{6bdd1fc6-810f-11d0-bec7-08002be2092f}\\" + options.driverKey;
+        record.driver = platform::ImagingDriver(options.driverKey);
     }
     return record;
 }

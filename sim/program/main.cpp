@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/device_installer.h"
 #include "platform/text/unicode.h"
 #include "sim/device/SimulatedScanner.h"
 #include "sim/program/ControlChannel.h"
-#include "sim/program/InstallerRun.h"
 #include "sim/program/ScannerPowerEvent.h"
 #include "sim/program/ServedScanner.h"
 #include "sim/program/SimulatorOptions.h"
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
         }
         served = scannersim::ServedScanner::PlugIn(*options, scanner, &error);
         if (served != nullptr && !options->installer.empty() &&
-            !scannersim::RunInstaller(options->installer, served->DevicePath(), options->driverKey, &error)) {
+            !platform::RunDeviceInstaller(options->installer, served->DevicePath(), options->driverKey,
+                                          &error)) {
             served.reset();
         }
         if (served != nullptr && options->powerEvent) {

@@ -1,12 +1,12 @@
-// The project's udev rule grants access to exactly the products the simulator and the installer
-// know, so a supported scanner is never left out and nothing else is taken in.
+// The project's udev rule grants access to exactly the supported products (the one table the
+// simulator and the bus watch use), so a supported scanner is never left out and nothing else is taken in.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "sim/device/Identity.h"
+#include "platform/usb/supported_scanners.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ TEST(UdevRuleTest, NamesTheVendorAndEveryCompatibleProduct) {
     text << file.rdbuf();
     const std::string rule = text.str();
     char vendor[16];
-    std::snprintf(vendor, sizeof vendor, "\"%04x\"", sim::kVendorId);
+    std::snprintf(vendor, sizeof vendor, "\"%04x\"", platform::kScannerVendorId);
     EXPECT_NE(rule.find(std::string("ATTR{idVendor}!=") + vendor), std::string::npos);
     const std::size_t start = rule.find("ATTR{idProduct}==\"");
     ASSERT_NE(start, std::string::npos);
     const std::size_t from = start + 18;
     const std::string products = rule.substr(from, rule.find('"', from) - from);
     std::string expected;
-    for (WORD product : sim::kCompatibleProducts) {
+    for (WORD product : platform::kScannerProducts) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04x", product);
         expected += (expected.empty() ? "" : "|") + std::string(hex);

@@ -479,6 +479,8 @@ void EmulatedUsbBus::Unplug() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // Announced while its attributes are still there, so a watch of the bus can tell which one left.
+    umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "remove");
     OnLoop(state, [&] { umockdev_testbed_remove_device(state.testbed, state.syspath.c_str()); });
 }
 

@@ -4,8 +4,8 @@
 // The process must run under umockdev-wrapper.
 //
 // Faults act on the next bulk-in transfer as a device or its cable would: a stall, fewer bytes
-// than the device sent, more bytes than the host's buffer holds. Unplug removes the device: the
-// transfers in flight come back with the device gone and later ones fail.
+// than the device sent, more bytes than the host's buffer holds. Unplug announces the removal and removes the
+// device: the transfers in flight come back with the device gone and later ones fail.
 #pragma once
 
 #include <memory>

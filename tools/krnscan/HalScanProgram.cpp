@@ -2,16 +2,19 @@
 // created in this process forwards to the scanner's HAL service, which drives the driver. With
 // --simulate the program first installs the stack for its simulated scanner into its own prefix,
 // as the driver installation does on a device's arrival, and stops the service at the end.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "platform/core/sqlite_connection.h"
+#include "platform/text/text_helpers.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "tools/krnscan/HalChunkSource.h"
 #include "tools/krnscan/HalScanner.h"
 #include "tools/krnscan/ScanProgram.h"
 #include "tools/krnscan/StopSignals.h"
+#include "tools/scannerstack/PresentScanners.h"
 #include "tools/scannerstack/SimulatedScanner.h"
 #include "tools/scannerstack/StackInstallation.h"
 
@@ -22,10 +25,21 @@ namespace {
 // several reads.
 constexpr ULONGLONG kBlockCount = 64;
 
-int ListInstalled(const std::vector<InstalledScanner>& scanners) {
+// The installed scanners with their names, then each scanner plugged in without a HAL service of
+// its own (a real one the bus watch found before or without its installation).
+int ListScanners(const std::vector<InstalledScanner>& scanners) {
     for (const InstalledScanner& scanner : scanners) {
         std::printf("%s\t%s\n", platform::Utf16ToUtf8(scanner.devicePath).c_str(),
                     platform::Utf16ToUtf8(scanner.friendlyName).c_str());
+    }
+    for (const std::u16string& path : scannerstack::PresentScanners()) {
+        const bool bInstalled =
+            std::any_of(scanners.begin(), scanners.end(), [&path](const InstalledScanner& scanner) {
+                return platform::EqualsNoCase(scanner.devicePath, path);
+            });
+        if (!bInstalled) {
+            std::printf("%s\t(no HAL service installed)\n", platform::Utf16ToUtf8(path).c_str());
+        }
     }
     return 0;
 }
@@ -63,7 +77,7 @@ int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options)
 int ScanThroughHal(const ScanOptions& options) {
     const std::vector<InstalledScanner> scanners = InstalledScanners();
     if (options.list) {
-        return ListInstalled(scanners);
+        return ListScanners(scanners);
     }
     const std::u16string device = platform::Utf8ToUtf16(options.device);
     for (const InstalledScanner& scanner : scanners) {

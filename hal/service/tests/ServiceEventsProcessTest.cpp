@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/advapi32/event_log.h"
 #include "platform/advapi32/service_events.h"
 #include "platform/core/host_environment.h"
+#include "platform/usb/remote/protocol.h"
 #include "sim/program/ScannerPowerEvent.h"
 #include "testing/platform/EventState.h"
 #include "testing/platform/RealTimeWait.h"
@@ -79,6 +81,64 @@ TEST_F(ServiceEventsProcessTest, UnpluggingAndRepluggingResetsAndSetsThePowerEve
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
     pHAL->Release();
+    CloseHandle(hPower);
+}
+
+// A simulator killed takes its device with it: the service hears of the removal and resets the
+// event, the device is no longer present, the files of its link are gone, and it plugs in again.
+TEST_F(ServiceEventsProcessTest, AKilledSimulatorIsARemovedDevice) {
+    ASSERT_NO_FATAL_FAILURE(Serve(true));
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    ASSERT_NE(pHAL, nullptr);
+    HANDLE hPower = OpenEventW(SYNCHRONIZE, FALSE, scannersim::ScannerPowerEventName(m_devicePath).c_str());
+    ASSERT_NE(hPower, nullptr) << GetLastError();
+    EXPECT_TRUE(testing_support::IsSet(hPower));
+    const std::string socket =
+        platform::usb_remote::SocketFolder() + "/" + platform::usb_remote::SocketName(m_devicePath);
+    EXPECT_TRUE(std::filesystem::exists(socket));
+
+    m_simulator->Signal(SIGKILL);
+    m_simulator->Wait();
+    EXPECT_TRUE(WaitUntil([&] { return !testing_support::IsSet(hPower); }));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(socket); }));
+    EXPECT_FALSE(std::filesystem::exists(socket + ".lock"));
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, E_FAIL);
+
+    m_simulator = PlugScanner(m_instance, false);
+    ASSERT_TRUE(m_simulator->ReadyLine().has_value());
+    EXPECT_TRUE(WaitUntil([&] { return testing_support::IsSet(hPower); }));
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    pHAL->Release();
+    CloseHandle(hPower);
+}
+
+// The simulator made the event first (--power-event) and it was reset since: the service's own
+// create opens that event, and its set at start, the device being present, opens the way again.
+TEST_F(ServiceEventsProcessTest, TheServiceSetsThePowerEventTheSimulatorMadeFirst) {
+    m_instance = "8&HAL&0&POWER";
+    m_simulator = PlugScanner(m_instance, true);
+    const std::optional<std::string> ready = m_simulator->ReadyLine();
+    ASSERT_TRUE(ready.has_value()) << "the simulator did not come up";
+    m_devicePath = platform::Utf8ToUtf16(*ready);
+    HANDLE hPower = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE,
+                               scannersim::ScannerPowerEventName(m_devicePath).c_str());
+    ASSERT_NE(hPower, nullptr) << GetLastError();
+    ASSERT_TRUE(ResetEvent(hPower));
+    m_installation.devicePath = *ready;
+    ASSERT_EQ(test_halsvc::Install(m_installation), 0);
+    {
+        Apartment apartment;
+        ASSERT_TRUE(apartment.Ok());
+        IKRNHAL* pHAL = CreateHAL();
+        ASSERT_NE(pHAL, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return testing_support::IsSet(hPower); }));
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+        pHAL->Release();
+    }
     CloseHandle(hPower);
 }
 

@@ -1,0 +1,83 @@
+#include "platform/server/usbwatch/bus_watch.h"
+
+#include "platform/usb/supported_scanners.h"
+
+namespace platform {
+
+std::unique_ptr<BusWatch> BusWatch::Start(WatchedScanners& scanners) {
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0) {
+        return nullptr;
+    }
+    std::unique_ptr<BusWatch> watch(new BusWatch(context, scanners));
+    if (libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG) != 0) {
+        const int registered = libusb_hotplug_register_callback(
+            context,
+            static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
+                                              LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
+            LIBUSB_HOTPLUG_ENUMERATE, kScannerVendorId, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+            &BusWatch::OnHotplug, watch.get(), &watch->m_callback);
+        watch->m_bHotplug = registered == LIBUSB_SUCCESS;
+    }
+    if (!watch->m_bHotplug) {
+        watch->LookOnce();
+    }
+    watch->HandOver();
+    return watch;
+}
+
+BusWatch::~BusWatch() {
+    if (m_bHotplug) {
+        libusb_hotplug_deregister_callback(m_context, m_callback);
+    }
+    for (const auto& [device, arrived] : m_changes) {
+        libusb_unref_device(device);
+    }
+    libusb_exit(m_context);
+}
+
+int BusWatch::OnHotplug(libusb_context*, libusb_device* device, libusb_hotplug_event event, void* self) {
+    auto* watch = static_cast<BusWatch*>(self);
+    watch->m_changes.emplace_back(libusb_ref_device(device), event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+    return 0; // stay registered
+}
+
+void BusWatch::LookOnce() {
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(m_context, &list);
+    for (ssize_t i = 0; i < count; ++i) {
+        m_changes.emplace_back(libusb_ref_device(list[i]), true);
+    }
+    if (count >= 0) {
+        libusb_free_device_list(list, 1);
+    }
+}
+
+void BusWatch::HandOver() {
+    std::vector<std::pair<libusb_device*, bool>> changes;
+    changes.swap(m_changes);
+    for (const auto& [device, arrived] : changes) {
+        if (arrived) {
+            m_scanners.Arrived(device);
+        } else {
+            m_scanners.Left(device);
+        }
+        libusb_unref_device(device);
+    }
+}
+
+void BusWatch::Run(const std::atomic<bool>& stop) {
+    while (!stop.load()) {
+        if (!m_bHotplug) {
+            // Nothing will come: only the stop is waited for.
+            timeval slice{0, kStopCheckMs * 1000};
+            ::select(0, nullptr, nullptr, nullptr, &slice);
+            continue;
+        }
+        timeval slice{0, kStopCheckMs * 1000};
+        libusb_handle_events_timeout_completed(m_context, &slice, nullptr);
+        HandOver();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+// The watch of the USB bus: libusb's hotplug where the library offers it (its first calls are the
+// devices already there), else one look at the bus at start. Arrivals and departures are handed
+// to the scanners on the watch's own thread, outside libusb's callbacks, in the order they came.
+#pragma once
+
+#include <libusb.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/server/usbwatch/watched_scanners.h"
+
+namespace platform {
+
+class BusWatch {
+public:
+    // Null when this process has no USB support.
+    static std::unique_ptr<BusWatch> Start(WatchedScanners& scanners);
+    ~BusWatch();
+    BusWatch(const BusWatch&) = delete;
+    BusWatch& operator=(const BusWatch&) = delete;
+
+    // Follows the bus until stop is set; it is looked at at least every kStopCheckMs.
+    void Run(const std::atomic<bool>& stop);
+
+    static constexpr int kStopCheckMs = 250;
+
+private:
+    BusWatch(libusb_context* context, WatchedScanners& scanners) : m_context(context), m_scanners(scanners) {}
+    static int OnHotplug(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
+                         void* self);
+    void LookOnce();
+    void HandOver();
+
+    libusb_context* const m_context;
+    WatchedScanners& m_scanners;
+    libusb_hotplug_callback_handle m_callback = 0;
+    bool m_bHotplug = false;
+    // Filled by the callbacks, which run on the thread that handles events (this one).
+    std::vector<std::pair<libusb_device*, bool>> m_changes;
+};
+
+} // namespace platform

@@ -1,0 +1,55 @@
+// platform-usbwatch --prefix <folder>: the watch of the USB bus for one prefix, started by the
+// prefix's platform server and ended by it (or by the server's end). A supported scanner that
+// arrives becomes a present device of the prefix and, when KRN_DEVICE_INSTALLER names the
+// installer program, is installed as the driver installation installs a new device; one that
+// leaves is unplugged. On a machine without USB support it ends at once.
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/core/host_environment.h"
+#include "platform/core/prefix.h"
+#include "platform/server/usbwatch/bus_watch.h"
+#include "platform/server/usbwatch/watched_scanners.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnStop(int) {
+    g_stop.store(true);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "--prefix") != 0 || argv[2][0] == 0) {
+        std::fprintf(stderr, "usage: platform-usbwatch --prefix <folder>\n");
+        return 2;
+    }
+    const pid_t server = ::getppid();
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    // The watch belongs to the server that started it and ends with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != server) {
+        return 0;
+    }
+    platform::SetPrefixFolder(argv[2]);
+    platform::WatchedScanners scanners(platform::HostVariable("KRN_DEVICE_INSTALLER").value_or(""));
+    std::unique_ptr<platform::BusWatch> watch = platform::BusWatch::Start(scanners);
+    if (watch == nullptr) {
+        return 0; // no USB here
+    }
+    watch->Run(g_stop);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "platform/server/usbwatch/watched_scanners.h"
+
+#include <cstdio>
+
+#include "platform/devices/device_installer.h"
+#include "platform/text/format.h"
+#include "platform/text/unicode.h"
+#include "platform/usb/libusb/libusb_identity.h"
+#include "platform/usb/supported_scanners.h"
+#include "platform/win32.h"
+#include "platform/winapi/errors.h"
+
+namespace platform {
+namespace {
+
+// The instance ID; the serial number needs the device opened. A device this account may not
+// open still gets a node (named by its port), and the line says how to grant access.
+std::u16string InstanceIdOf(libusb_device* device) {
+    libusb_device_handle* handle = nullptr;
+    const int opened = libusb_open(device, &handle);
+    if (opened == LIBUSB_ERROR_ACCESS) {
+        std::fprintf(stderr,
+                     "platform-usbwatch: %s: no access to the scanner; install the project's udev rule "
+                     "(scripts/install-udev-rule.sh) and plug it in again\n",
+                     UsbDeviceNodePath(device).c_str());
+    }
+    const std::u16string instanceId = UsbInstanceId(device, opened == 0 ? handle : nullptr);
+    if (handle != nullptr) {
+        libusb_close(handle);
+    }
+    return instanceId;
+}
+
+} // namespace
+
+DeviceRecord BusScannerRecord(const libusb_device_descriptor& descriptor, const std::u16string& instanceId,
+                              const std::u16string& driverKey) {
+    const std::u16string device =
+        FormatWide(u"USB\\VID_%04X&PID_%04X", descriptor.idVendor, descriptor.idProduct);
+    DeviceRecord record;
+    record.instanceId = instanceId;
+    record.setupClass = GUID_DEVINTERFACE_IMAGE;
+    record.hardwareIds = {device + FormatWide(u"&REV_%04X", descriptor.bcdDevice), device};
+    record.interfaces = {DeviceInterface{GUID_DEVINTERFACE_IMAGE, u""}};
+    if (!driverKey.empty()) {
+        record.driver = ImagingDriver(driverKey);
+    }
+    return record;
+}
+
+WatchedScanners::~WatchedScanners() {
+    // The devices stay plugged in: the bus still has them, and the next watch finds them again.
+    for (const auto& [device, instanceId] : m_plugged) {
+        libusb_unref_device(device);
+    }
+}
+
+void WatchedScanners::Arrived(libusb_device* device) {
+    libusb_device_descriptor descriptor{};
+    if (m_plugged.count(device) != 0 || libusb_get_device_descriptor(device, &descriptor) != 0 ||
+        !IsSupportedScanner(descriptor.idVendor, descriptor.idProduct)) {
+        return;
+    }
+    const std::u16string instanceId = InstanceIdOf(device);
+    const std::u16string driverKey = m_installer.empty() ? u"" : ImagingDriverKeyFor(instanceId);
+    const DeviceRecord record = BusScannerRecord(descriptor, instanceId, driverKey);
+    bool plugged = PlugInDevice(record);
+    if (!plugged && GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Left present by a watch that ended with its server: announce it afresh.
+        plugged = UnplugDevice(instanceId) && PlugInDevice(record);
+    }
+    const std::string name = Utf16ToUtf8(instanceId);
+    if (!plugged) {
+        std::fprintf(stderr, "platform-usbwatch: %s could not be plugged in (error %u)\n", name.c_str(),
+                     static_cast<unsigned>(GetLastError()));
+        return;
+    }
+    m_plugged.emplace(libusb_ref_device(device), instanceId);
+    std::string error;
+    if (!m_installer.empty() &&
+        !RunDeviceInstaller(m_installer, DeviceInterfacePath(instanceId, GUID_DEVINTERFACE_IMAGE), driverKey,
+                            &error)) {
+        std::fprintf(stderr, "platform-usbwatch: %s: %s\n", name.c_str(), error.c_str());
+    }
+}
+
+void WatchedScanners::Left(libusb_device* device) {
+    const auto found = m_plugged.find(device);
+    if (found == m_plugged.end()) {
+        return;
+    }
+    if (!UnplugDevice(found->second)) {
+        std::fprintf(stderr, "platform-usbwatch: %s could not be unplugged (error %u)\n",
+                     Utf16ToUtf8(found->second).c_str(), static_cast<unsigned>(GetLastError()));
+    }
+    libusb_unref_device(found->first);
+    m_plugged.erase(found);
+}
+
+} // namespace platform

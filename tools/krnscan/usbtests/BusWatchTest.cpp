@@ -1,0 +1,196 @@
+// Scanners on the (emulated) USB bus as the prefix finds them: the platform server's watch makes
+// a device node of each supported one that is there at its start or plugged in later, with an
+// instance ID that a replug keeps and the driver key the installer writes for it; krnscan --list
+// names it; an unplug takes it out of the prefix again, and another vendor's product is left alone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/host_environment.h"
+#include "platform/core/prefix.h"
+#include "platform/devices/device_installer.h"
+#include "platform/devices/device_store.h"
+#include "platform/text/unicode.h"
+#include "platform/win32.h"
+#include "sim/device/SimulatedScanner.h"
+#include "testing/stack/ProgramRun.h"
+#include "testing/usbbus/EmulatedUsbBus.h"
+#include "tools/scannerstack/InstalledScanner.h"
+
+namespace {
+
+using testing_usbbus::EmulatedDevice;
+using testing_usbbus::EmulatedUsbBus;
+
+// A bound for a watch that never comes, never reached when all is well.
+constexpr auto kWatchLimit = std::chrono::seconds(30);
+
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWatchLimit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::optional<platform::StoredDevice> Device(const std::u16string& instanceId) {
+    std::vector<platform::StoredDevice> devices;
+    platform::LoadDevices(devices);
+    for (const platform::StoredDevice& device : devices) {
+        if (device.record.instanceId == instanceId) {
+            return device;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Present(const std::u16string& instanceId) {
+    const std::optional<platform::StoredDevice> device = Device(instanceId);
+    return device && device->present;
+}
+
+bool Absent(const std::u16string& instanceId) {
+    const std::optional<platform::StoredDevice> device = Device(instanceId);
+    return device && !device->present;
+}
+
+// "0000" of the device's "{6bdd1fc6-...}\0000"; empty when it has none.
+std::u16string DriverKey(const std::u16string& instanceId) {
+    const std::optional<platform::StoredDevice> device = Device(instanceId);
+    const std::u16string driver = device ? device->record.driver : u"";
+    return driver.size() > 4 ? driver.substr(driver.size() - 4) : u"";
+}
+
+// The device's driver key is the installer's: it names the device.
+bool Installed(const std::u16string& driverKey, const std::u16string& devicePath) {
+    const std::optional<scannerstack::InstalledScanner> key = scannerstack::ReadDriverKey(driverKey);
+    return key && key->devicePath == devicePath;
+}
+
+// What the server and its watch said, and the devices the prefix knows, for a failure's message.
+std::string ServerLog() {
+    std::string text = test_programs::ReadAll(std::filesystem::path(platform::PrefixFolder()) / "server.log");
+    std::vector<platform::StoredDevice> devices;
+    platform::LoadDevices(devices);
+    for (const platform::StoredDevice& device : devices) {
+        text +=
+            platform::Utf16ToUtf8(device.record.instanceId) + (device.present ? " present\n" : " absent\n");
+    }
+    return text;
+}
+
+class BusWatchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        bus = EmulatedUsbBus::Instance();
+        // The server starts its watch with this environment.
+        platform::SetHostVariable("KRN_DEVICE_INSTALLER", KRN_INSTALLER);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(bus, nullptr) << "the emulated USB bus needs the test to run under umockdev-wrapper";
+        folder = std::filesystem::temp_directory_path() / ("buswatch-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        bus->Unplug();
+        if (hold != nullptr) {
+            CloseHandle(hold);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    void Plug(const EmulatedDevice& device) {
+        ASSERT_TRUE(bus->Plug(device, std::make_shared<sim::SimulatedScanner>(device.productId)));
+    }
+
+    // The prefix's server, and its watch, run while this process holds an object of it.
+    void HoldServer() {
+        hold = CreateEventW(nullptr, TRUE, FALSE, u"Global\\BusWatchTestHold");
+        ASSERT_NE(hold, nullptr);
+    }
+
+    test_programs::ProgramRun List() {
+        return test_programs::RunProgram(KRN_KRNSCAN, {"--list"}, folder, std::chrono::seconds(60));
+    }
+
+    static EmulatedUsbBus* bus;
+    std::filesystem::path folder;
+    HANDLE hold = nullptr;
+};
+
+EmulatedUsbBus* BusWatchTest::bus = nullptr;
+
+TEST_F(BusWatchTest, FindsTheScannerAtStartAndAgainAfterAReplug) {
+    EmulatedDevice device;
+    device.serial = "REAL7";
+    Plug(device);
+    const std::u16string path = bus->InterfacePath();
+    const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\REAL7";
+    HoldServer();
+
+    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }))
+        << ServerLog();
+    const platform::StoredDevice found = *Device(instanceId);
+    EXPECT_EQ(found.record.setupClass, GUID_DEVINTERFACE_IMAGE);
+    EXPECT_EQ(found.record.hardwareIds,
+              (std::vector<std::u16string>{u"USB\\VID_F2C4&PID_01B3&REV_0100", u"USB\\VID_F2C4&PID_01B3"}));
+    ASSERT_EQ(found.record.interfaces.size(), 1u);
+    EXPECT_EQ(found.record.interfaces[0].path, path);
+
+    const test_programs::ProgramRun listed = List();
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find(platform::Utf16ToUtf8(path) + "\t"), std::string::npos) << listed.out;
+
+    bus->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); })) << ServerLog();
+
+    // Another port, the same device: the same node, the same driver key.
+    device.address = 5;
+    device.port = 4;
+    Plug(device);
+    ASSERT_TRUE(WaitFor([&] { return Present(instanceId); })) << ServerLog();
+    EXPECT_EQ(Device(instanceId)->record.driver, found.record.driver);
+    EXPECT_EQ(Device(instanceId)->devInst, found.devInst);
+}
+
+TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlone) {
+    HoldServer();
+    EmulatedDevice other;
+    other.productId = 0x0001;
+    other.address = 7;
+    other.port = 6;
+    Plug(other);
+    bus->Unplug();
+
+    EmulatedDevice device;
+    device.productId = 0x01CE;
+    device.address = 8;
+    device.port = 3;
+    Plug(device);
+    const std::u16string path = bus->InterfacePath();
+    const std::u16string instanceId = u"USB\\VID_F2C4&PID_01CE\\port_1-3";
+    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }))
+        << ServerLog();
+    // A new device gets a key of its own, not the one of a scanner known before.
+    if (const std::optional<platform::StoredDevice> earlier = Device(u"USB\\VID_F2C4&PID_01B3\\REAL7")) {
+        EXPECT_NE(earlier->record.driver, Device(instanceId)->record.driver);
+    }
+    EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_0001\\port_1-6"));
+
+    bus->Unplug();
+    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); })) << ServerLog();
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// The supported scanners plugged into the prefix now, as the device database lists them: those on
+// the USB bus that the platform's watch found, and simulated ones, whether or not a driver key or
+// a HAL service was installed for them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scannerstack {
+
+// Their device interface paths, in the database's order.
+std::vector<std::u16string> PresentScanners();
+
+// Whether "\\?\usb#vid_vvvv&pid_pppp#..." names one of the supported products.
+bool IsSupportedScannerPath(const std::u16string& devicePath);
+
+} // namespace scannerstack
