@@ -1,8 +1,9 @@
-// The host process environment. glibc's getenv reads the environment while setenv may move it, so
-// the platform reads and writes it only here, under one lock: the Windows variables, the prefix,
-// the copy a child process starts with. Code outside the platform that calls setenv while other
-// threads run (a test changing LC_ALL) is not covered; glibc's own readers (the time zone) are not
-// either, which is why the platform writes the environment only when a program asks it to.
+// The host process environment. The platform reads and writes it only here, under one lock: the
+// Windows variables, the prefix, the copy a child process starts with. Libraries of the process
+// read it without that lock (getenv inside a preload, the time zone), so a variable is added without
+// ever freeing a table of variables another thread may still be walking: glibc's setenv moves the
+// table when it grows and frees the old one. Code outside the platform that calls setenv while other
+// threads run (a test changing LC_ALL) is not covered.
 #pragma once
 
 #include <mutex>
@@ -20,6 +21,8 @@ std::optional<std::string> HostVariable(const char* name);
 
 // Sets the variable (a null value removes it); false when the host refuses (no memory, bad name).
 bool SetHostVariable(const char* name, const char* value);
+// The same with the lock already held.
+bool PutHostVariable(const char* name, const char* value);
 
 // The whole environment as one consistent copy, in the form execve and posix_spawn take.
 class HostEnvironmentCopy {

@@ -48,10 +48,10 @@ void SetUpOnce() {
             return;
         }
         if (HostNamesOf(u"Path").empty()) {
-            ::setenv((std::string(kWindowsVariablePrefix) + "Path").c_str(),
-                     Utf16ToUtf8(kDefaultPath).c_str(), 1);
+            PutHostVariable((std::string(kWindowsVariablePrefix) + "Path").c_str(),
+                            Utf16ToUtf8(kDefaultPath).c_str());
         }
-        ::setenv(kSetUpMarker, "1", 1);
+        PutHostVariable(kSetUpMarker, "1");
     });
 }
 
@@ -113,14 +113,14 @@ BOOL SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
     const std::vector<std::string> hostNames = platform::HostNamesOf(lpName);
     if (lpValue == nullptr) {
         for (const std::string& hostName : hostNames) {
-            ::unsetenv(hostName.c_str());
+            platform::PutHostVariable(hostName.c_str(), nullptr);
         }
         return TRUE;
     }
     const std::string hostName =
         hostNames.empty() ? std::string(platform::kWindowsVariablePrefix) + platform::Utf16ToUtf8(lpName)
                           : hostNames.front();
-    if (::setenv(hostName.c_str(), platform::Utf16ToUtf8(lpValue).c_str(), 1) != 0) {
+    if (!platform::PutHostVariable(hostName.c_str(), platform::Utf16ToUtf8(lpValue).c_str())) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }

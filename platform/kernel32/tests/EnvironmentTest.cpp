@@ -127,6 +127,41 @@ TEST_F(EnvironmentTest, ThreadsShareTheEnvironmentSafely) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// Libraries of the process read the host environment without the platform's lock (getenv inside a
+// preload, on a thread of their own): a table of variables such a reader holds stays whole while
+// Windows variables are added, however far the table grows.
+TEST_F(EnvironmentTest, AddingVariablesLeavesTheTableAReaderHoldsWhole) {
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            (void)std::getenv("KRN_NOT_SET_ANYWHERE");
+        }
+    });
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 300; ++i) {
+        char** held = environ;
+        std::vector<std::string> before;
+        for (char** entry = held; *entry != nullptr; ++entry) {
+            before.emplace_back(*entry);
+        }
+        names.push_back(u"KrnAdded" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                        std::u16string(static_cast<std::size_t>(1 + i / 26), u'x'));
+        ASSERT_TRUE(SetEnvironmentVariableW(names.back().c_str(), u"1"));
+        std::size_t same = 0;
+        for (char** entry = held; *entry != nullptr && same < before.size() && before[same] == *entry;
+             ++entry) {
+            ++same;
+        }
+        ASSERT_EQ(same, before.size()) << "after adding variable " << i;
+    }
+    stop = true;
+    reader.join();
+    for (const std::u16string& name : names) {
+        EXPECT_EQ(Get(name.c_str()), std::u16string(u"1"));
+        SetEnvironmentVariableW(name.c_str(), nullptr);
+    }
+}
+
 // Runs one test of this binary in a child process; its exit status (or -1 when it does not end
 // within the bound) is the answer.
 int RunChildTest(const char* filter) {
