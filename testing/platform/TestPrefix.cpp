@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/prefix.h"
+#include "platform/core/prefix_owner.h"
 #include "testing/platform/AdministratorPins.h"
 
 namespace testing_support {
@@ -15,6 +16,12 @@ namespace testing_support {
 std::string MakeFreshPrefix(std::string* previous) {
     std::string pattern = (std::filesystem::temp_directory_path() / "krn-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    // The test process owns its prefix: a test binary that is killed (a suite's time-out, a Ctrl-C)
+    // does not leave the prefix's server and services running for good.
+    std::string error;
+    if (!platform::ClaimPrefix(pattern, &error)) {
         std::abort();
     }
     std::string replaced = platform::SetPrefixFolder(pattern);
