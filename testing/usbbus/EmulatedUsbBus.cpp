@@ -415,23 +415,9 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
         state.nextInFault = Fault::None;
         state.bClaimedElsewhere = false;
         state.bKernelDriver = false;
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "P: /devices/usb1/1-%u\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
-                      "E: DEVNAME=/dev/bus/usb/001/%03u\nE: BUSNUM=001\nE: DEVNUM=%03u\nA: busnum=1\n"
-                      "A: devnum=%u\nA: idVendor=%04x\nA: idProduct=%04x\nA: speed=480\n",
-                      device.port, device.address, device.address, device.address, device.address,
-                      device.vendorId, device.productId);
+        // Complete before it is added: adding announces the device, and a watch of the bus that
+        // opens it at once must find its descriptors and its ioctl handler there.
         GError* error = nullptr;
-        if (!umockdev_testbed_add_from_string(state.testbed, text, &error)) {
-            std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
-            g_clear_error(&error);
-            return;
-        }
-        state.syspath = "/sys/devices/usb1/1-" + std::to_string(device.port);
-        std::vector<guint8> descriptors = Descriptors(device);
-        umockdev_testbed_set_attribute_binary(state.testbed, state.syspath.c_str(), "descriptors",
-                                              descriptors.data(), static_cast<gint>(descriptors.size()));
         state.handler = umockdev_ioctl_base_new();
         g_signal_connect(state.handler, "handle-ioctl", G_CALLBACK(OnIoctl), &state);
         if (!umockdev_testbed_attach_ioctl(state.testbed, state.DevNode().c_str(), state.handler, &error)) {
@@ -439,6 +425,25 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
             g_clear_error(&error);
             return;
         }
+        std::string descriptors;
+        for (const guint8 byte : Descriptors(device)) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", byte);
+            descriptors += hex;
+        }
+        char text[2048];
+        std::snprintf(text, sizeof text,
+                      "P: /devices/usb1/1-%u\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
+                      "E: DEVNAME=/dev/bus/usb/001/%03u\nE: BUSNUM=001\nE: DEVNUM=%03u\nA: busnum=1\n"
+                      "A: devnum=%u\nA: idVendor=%04x\nA: idProduct=%04x\nA: speed=480\nH: descriptors=%s\n",
+                      device.port, device.address, device.address, device.address, device.address,
+                      device.vendorId, device.productId, descriptors.c_str());
+        if (!umockdev_testbed_add_from_string(state.testbed, text, &error)) {
+            std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
+            g_clear_error(&error);
+            return;
+        }
+        state.syspath = "/sys/devices/usb1/1-" + std::to_string(device.port);
         state.bPlugged = true;
         bPlugged = true;
     });
