@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ServerClients.h"
 #include "platform/core/ipc/wire_message.h"
 #include "platform/server/com_class_service.h"
 #include "platform/server/device_change_service.h"
@@ -18,19 +19,9 @@
 
 namespace {
 
-using platform::UniqueFd;
 using namespace platform::server;
 
 constexpr std::size_t kMaxPackets = 64;
-
-Account AccountOf(std::size_t index) {
-    Account account;
-    account.pid = static_cast<pid_t>(1000 + index);
-    account.uid = index == 0 ? 0 : static_cast<uid_t>(1000 + index);
-    account.gid = account.uid;
-    account.administrator = index < 2;
-    return account;
-}
 
 } // namespace
 
@@ -48,10 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         service->Register(router);
     }
 
-    std::array<std::unique_ptr<Client>, 3> clients;
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        clients[i] = std::make_unique<Client>(i + 1, UniqueFd(), AccountOf(i));
-    }
+    const auto clients = fuzz::ServerClients<3>();
     for (std::size_t packets = 0; packets < kMaxPackets && !input.Empty(); ++packets) {
         Client& client = *clients[input.Byte() % clients.size()];
         const auto bytes = input.Chunk();

@@ -18,6 +18,7 @@
 
 #include "fuzz/FuzzEnvironment.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ServerClients.h"
 #include "platform/advapi32/service_database.h"
 #include "platform/core/ipc/wire_message.h"
 #include "platform/core/prefix.h"
@@ -29,7 +30,6 @@
 namespace {
 
 using namespace platform::protocol;
-using platform::UniqueFd;
 using namespace platform::server;
 
 constexpr std::size_t kMaxSteps = 64;
@@ -153,15 +153,6 @@ std::vector<std::uint8_t> NextPacket(fuzz::FuzzInput& input) {
     }
 }
 
-Account AccountOf(std::size_t index) {
-    Account account;
-    account.pid = static_cast<pid_t>(1000 + index);
-    account.uid = index == 0 ? 0 : static_cast<uid_t>(1000 + index);
-    account.gid = account.uid;
-    account.administrator = index < 2;
-    return account;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -172,10 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequestRouter router;
     manager->Register(router);
 
-    std::array<std::unique_ptr<Client>, 4> clients;
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        clients[i] = std::make_unique<Client>(i + 1, UniqueFd(), AccountOf(i));
-    }
+    const auto clients = fuzz::ServerClients<4>();
     for (std::size_t steps = 0; steps < kMaxSteps && !input.Empty(); ++steps) {
         Client& client = *clients[input.Byte() % clients.size()];
         const std::vector<std::uint8_t> packet = NextPacket(input);
