@@ -140,7 +140,7 @@ DriverAnswer HalChunkSource::ProducePage() {
             std::string error;
             std::optional<ChunkMetadata> meta = ParseChunkMetadata(store, &error);
             if (!meta && FAILED(hr)) {
-                answer = DriverResult(store);
+                answer = DriverFailure(DriverResult(store), hr);
                 bDriverFailed = true;
                 break;
             }

@@ -18,22 +18,32 @@ bool PlatformServerAnswers() {
     return true;
 }
 
+DriverAnswer ServerGone(HRESULT hr) {
+    return {kServerGone,
+            platform::Utf8ToUtf16("the platform server is gone (" + scannerstack::HexCode(hr) + ")")};
+}
+
 } // namespace
 
 DriverAnswer HalFailure(HRESULT hr, const char* what) {
     if (hr == S_OK) {
         return {};
     }
-    const std::string code = " (" + scannerstack::HexCode(hr) + ")";
+    // Both end a call alike, and without the server the service's driver loses the scanner too:
+    // whether the server still answers names the cause of any failure.
+    if (!PlatformServerAnswers()) {
+        return ServerGone(hr);
+    }
     if (hr == RPC_E_DISCONNECTED || hr == HRESULT_RPC_S_SERVER_UNAVAILABLE || hr == CO_E_OBJNOTCONNECTED ||
         hr == RPC_E_SERVERFAULT) {
-        // Both break the calls alike: whether the platform server still answers tells them apart.
-        if (!PlatformServerAnswers()) {
-            return {kServerGone, platform::Utf8ToUtf16("the platform server is gone" + code)};
-        }
-        return {kServiceEnded, platform::Utf8ToUtf16("the HAL service ended" + code)};
+        return {kServiceEnded,
+                platform::Utf8ToUtf16("the HAL service ended (" + scannerstack::HexCode(hr) + ")")};
     }
     return {hr, platform::Utf8ToUtf16(scannerstack::HalStatusText(hr, what))};
+}
+
+DriverAnswer DriverFailure(const DriverAnswer& driver, HRESULT hr) {
+    return PlatformServerAnswers() ? driver : ServerGone(hr);
 }
 
 } // namespace krnscan

@@ -12,5 +12,8 @@ constexpr LONG kServerGone = 0x7F02;
 
 // what: the call, as in "the HAL's Produce".
 DriverAnswer HalFailure(HRESULT hr, const char* what);
+// The driver's own answer to a failed call (hr), unless the platform server is gone: the service's
+// driver then loses the scanner with it, and its answer would hide the cause.
+DriverAnswer DriverFailure(const DriverAnswer& driver, HRESULT hr);
 
 } // namespace krnscan
