@@ -71,6 +71,16 @@ struct EmulatedUsbBus::State {
     unsigned transfers = 0;
     std::deque<Urb> urbs; // submitted, in order, until reaped
 
+    // Calls for the loop thread, in the order they were invoked there.
+    struct LoopJob {
+        const std::function<void()>* call = nullptr;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool bDone = false;
+    };
+    std::mutex loopMutex;
+    std::deque<LoopJob*> loopJobs;
+
     std::string DevNode() const {
         char node[64];
         std::snprintf(node, sizeof node, "/dev/bus/usb/001/%03u", device.address);
@@ -376,27 +386,38 @@ EmulatedUsbBus::EmulatedUsbBus() : m_state(std::make_shared<State>()) {
 namespace {
 
 // Runs the call on the bus's loop thread and waits for it: the ioctl handler belongs to that thread.
+// The job goes over through the state's own queue as well as through glib's, whose locks the
+// thread checker does not see. A loop that does not run it within the bound is stuck: the test
+// cannot go on.
 void OnLoop(EmulatedUsbBus::State& state, const std::function<void()>& call) {
-    struct Job {
-        const std::function<void()>* call = nullptr;
-        std::mutex mutex;
-        std::condition_variable done;
-        bool bDone = false;
-    } job;
+    EmulatedUsbBus::State::LoopJob job;
     job.call = &call;
+    {
+        std::lock_guard<std::mutex> lock(state.loopMutex);
+        state.loopJobs.push_back(&job);
+    }
     g_main_context_invoke(
         state.context,
         [](gpointer data) -> gboolean {
-            auto* j = static_cast<Job*>(data);
-            (*j->call)();
-            std::lock_guard<std::mutex> lock(j->mutex);
-            j->bDone = true;
-            j->done.notify_all();
+            auto* s = static_cast<EmulatedUsbBus::State*>(data);
+            EmulatedUsbBus::State::LoopJob* next = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(s->loopMutex);
+                next = s->loopJobs.front();
+                s->loopJobs.pop_front();
+            }
+            (*next->call)();
+            std::lock_guard<std::mutex> lock(next->mutex);
+            next->bDone = true;
+            next->done.notify_all();
             return G_SOURCE_REMOVE;
         },
-        &job);
+        &state);
     std::unique_lock<std::mutex> lock(job.mutex);
-    job.done.wait_for(lock, std::chrono::seconds(30), [&job] { return job.bDone; });
+    if (!job.done.wait_for(lock, std::chrono::seconds(60), [&job] { return job.bDone; })) {
+        std::fprintf(stderr, "the emulated USB bus's loop did not run a call within 60 s\n");
+        std::abort();
+    }
 }
 
 } // namespace

@@ -111,16 +111,20 @@ bool LibusbBackend::IsGone() const {
 }
 
 DWORD LibusbBackend::Open() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_bGone) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    if (m_opens > 0) {
-        ++m_opens;
-        return 0;
+    std::lock_guard<std::mutex> opening(m_openMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bGone) {
+            return ERROR_FILE_NOT_FOUND;
+        }
+        if (m_opens > 0) {
+            ++m_opens;
+            return 0;
+        }
     }
     const DWORD error = OpenDevice();
     if (error == 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_opens = 1;
     }
     return error;
@@ -193,16 +197,18 @@ DWORD LibusbBackend::OpenDevice() {
     if (error != 0) {
         return error;
     }
+    m_context.Hold();
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_handle = handle;
     m_interface = found.number;
     m_bulkIn = found.bulkIn;
     m_bulkOut = found.bulkOut;
     m_interrupt = found.interrupt;
-    m_context.Hold();
     return 0;
 }
 
 void LibusbBackend::Close() {
+    std::lock_guard<std::mutex> closing(m_openMutex);
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_opens == 0 || --m_opens > 0) {
         return;

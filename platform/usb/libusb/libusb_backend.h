@@ -50,7 +50,6 @@ public:
 
 private:
     DWORD OpenDevice();
-    void CloseDevice();
     void SubmitBulk(const std::shared_ptr<UsbRequest>& request);
     void OnTransferDone(Transfer* transfer);
     void Gone();
@@ -59,6 +58,9 @@ private:
     LibusbContext& m_context;
     const UsbDeviceName m_name;
 
+    // Opens and closes, one at a time. libusb's open and close take locks that its event thread
+    // holds while it completes transfers, and a completion takes m_mutex: they run under this one.
+    std::mutex m_openMutex;
     mutable std::mutex m_mutex;
     std::condition_variable m_idle; // the last transfer in flight has come back
     libusb_device_handle* m_handle = nullptr;
