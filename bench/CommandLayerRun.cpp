@@ -5,6 +5,7 @@
 
 #include "bench/DriverReadRun.h"
 #include "bench/PatternCheck.h"
+#include "bench/ProcessCounters.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
 
@@ -163,7 +164,10 @@ void ReadWithCommandLayer(const std::u16string& path, const std::vector<sim::Rec
     const bool bReady = job.SetUp();
     figures->setUpSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (bReady) {
+        CounterSpan counters({});
+        counters.Start();
         job.Run();
+        counters.Stop(&figures->otherCpuSeconds, &figures->switches);
     }
     device.Close();
 }

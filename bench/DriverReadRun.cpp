@@ -1,6 +1,7 @@
 #include "bench/DriverReadRun.h"
 
 #include "bench/PatternCheck.h"
+#include "bench/ProcessCounters.h"
 #include "platform/text/unicode.h"
 
 namespace bench {
@@ -23,7 +24,7 @@ sim::PatternSpec SpecOf(const krnscan::ChunkMetadata& meta) {
 
 } // namespace
 
-void ReadJob(const krnscan::ChunkReader& read, RunFigures* figures) {
+void ReadJob(const krnscan::ChunkReader& read, RunFigures* figures, const std::vector<pid_t>& others) {
     const krnscan::ChunkReader timed = [&](BYTE* pbyBuffer, SIZE_T stCapacity, krnscan::DriverChunk* chunk) {
         const krnscan::DriverAnswer answer = Timed(&figures->readSeconds, &figures->readCpuSeconds,
                                                    [&] { return read(pbyBuffer, stCapacity, chunk); });
@@ -36,7 +37,11 @@ void ReadJob(const krnscan::ChunkReader& read, RunFigures* figures) {
         return MatchesPattern(SpecOf(side.meta), side.bytes, error);
     };
     krnscan::DriverAnswer failedRead;
-    if (!krnscan::ReadSides(timed, check, &failedRead, &figures->failure) && !failedRead.Ok()) {
+    CounterSpan counters(others);
+    counters.Start();
+    const bool bRead = krnscan::ReadSides(timed, check, &failedRead, &figures->failure);
+    counters.Stop(&figures->otherCpuSeconds, &figures->switches);
+    if (!bRead && !failedRead.Ok()) {
         figures->failure = "Read failed with " + std::to_string(failedRead.lCode) + ": " +
                            platform::Utf16ToUtf8(failedRead.strDescription);
     }

@@ -1,6 +1,7 @@
 #include "bench/MetadataTimedRun.h"
 
 #include "bench/DriverReadRun.h"
+#include "bench/MetadataSteps.h"
 #include "bench/RunFigures.h"
 #include "lld/core/scanner/ScannerLLD.h"
 #include "tools/krnscan/ScanSettings.h"
@@ -66,9 +67,13 @@ void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOption
                            RunFigures* figures) {
     const Clock::time_point start = Clock::now();
     MetadataTimedScanner lld(path);
-    if (!SetUp(lld, options, &figures->failure)) {
+    const std::unique_ptr<MetadataSteps> steps = MetadataSteps::Make(&figures->failure);
+    if (steps == nullptr || !SetUp(lld, options, &figures->failure)) {
         return;
     }
+    double stepSeconds = 0;
+    double stepCpuSeconds = 0;
+    bool bStepsPassed = true;
     figures->setUpSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     ReadJob(
         [&](BYTE* pbyBuffer, SIZE_T stCapacity, krnscan::DriverChunk* chunk) {
@@ -78,13 +83,20 @@ void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOption
             const LLDError lResult = lld.Read(pbyBuffer, &stSize, &meta, &dwBoundary);
             chunk->stBytes = stSize;
             chunk->dwBoundary = dwBoundary;
+            // A call of the service ends with a side (boundary 1: the side goes on).
+            if (lResult == LLD_SUCCESS) {
+                bStepsPassed &= steps->Chunk(meta, dwBoundary != 1, &stepSeconds, &stepCpuSeconds);
+            }
             chunk->meta = krnscan::ParseChunkMetadata(TakeText(&meta), &chunk->metaError);
             return krnscan::DriverAnswer{lResult,
                                          lResult == LLD_SUCCESS ? u"" : u"the driver core's Read failed"};
         },
         figures);
-    figures->metadataSeconds = lld.MetadataSeconds();
-    figures->metadataCpuSeconds = lld.MetadataCpuSeconds();
+    figures->metadataSeconds = lld.MetadataSeconds() + stepSeconds;
+    figures->metadataCpuSeconds = lld.MetadataCpuSeconds() + stepCpuSeconds;
+    if (!bStepsPassed && figures->failure.empty()) {
+        figures->failure = "a chunk's metadata did not pass the service's and the client's steps";
+    }
     lld.UnlockScanner();
     lld.CloseScanner();
 }

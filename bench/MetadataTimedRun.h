@@ -1,5 +1,7 @@
 // The driver core's Read in this process, on a scanner object of its own whose metadata step is
-// timed: the share of Read's time that a chunk's metadata costs.
+// timed, each chunk's metadata then taken through the service's and the client's steps
+// (MetadataSteps.h), timed too: the share of a chunk's time that its metadata costs, every step
+// counted.
 #pragma once
 
 #include <string>

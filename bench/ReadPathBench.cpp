@@ -2,25 +2,26 @@
 //
 // The read path side by side, in one run, on the same job (duplex sheets of the simulator's
 // pattern, chunks of at most 262144 bytes, logging off, every byte checked against the pattern,
-// set-up timed apart; in this process the sheets are drawn before the job, as a scanner's
-// hardware would, the simulator program draws them as it feeds them):
+// set-up timed apart; the sheets are drawn before the reads that take them, in this process
+// beforehand, in the simulator program when it feeds a sheet, ahead of the reads):
 //   0. the job's bytes copied chunk by chunk into a mapped view of a shared section (the limit);
 //   1. the command layer alone (CEngineInterface) reading the job from a simulator in this process;
 //   2. Read of the loaded scanlld.dll, the simulator in this process;
 //   3. Read of the loaded scanlld.dll, the simulator program in another process;
-//   4. the driver core's Read in this process, its metadata step timed;
-//   5. IKRNHAL Read across processes: the installed HAL service reads from the simulator program
-//      into this process's raster blocks, a sheet a call.
+//   4. the driver core's Read in this process, each chunk's metadata taken through every step that
+//      touches it (the driver's, the service's, the block descriptors', the client's), timed;
+//   5. the HAL's Read across processes as krnscan makes it: the in-process HAL's face in this
+//      process, the installed HAL service reading from the simulator program into raster blocks;
 //   6. Read of the loaded scanlld.dll, the simulator in this process behind the emulated USB bus:
-//      every transfer through libusb and the emulation's ioctls, so against way 2 it shows the
-//      cost of the USB path itself (bench/run.sh runs the benchmark under umockdev-wrapper; without
-//      it the way is reported as not run).
-// It runs every way in each of several rounds and prints each way's best round: the rates, their
-// ratios to the first, microseconds a chunk, and the share of Read's time spent on the chunks'
-// metadata; then way 5 against the in-process Reads. Last, the time from killing a client that
-// holds the lock (idle, and in the middle of a job) to another client's successful lock, the
-// median and the worst of --kills rounds. Ratios, not absolute times, are what to compare between
-// machines.
+//      every transfer through libusb and the emulation's ioctls (bench/run.sh runs the benchmark
+//      under umockdev-wrapper; without it the way is reported as not run).
+// Every round runs each way once, in turn forwards and backwards, so that no way always follows the
+// same one. It prints each way's medians of the rounds and their spread: the rate by real time,
+// by the processor time of all the way's processes, microseconds and context switches a chunk;
+// then the fair pairs as ratios within each round, with their medians and spread against their
+// goals. Last, the time from killing a client that holds the lock (idle, and in the middle of a
+// job) to another client's successful lock, the median and the worst of --kills rounds. Ratios,
+// not absolute times, are what to compare between machines.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +31,15 @@
 
 #include "bench/CommandLayerRun.h"
 #include "bench/DriverReadRun.h"
+#include "bench/HalReadRun.h"
 #include "bench/InProcessScanner.h"
 #include "bench/LockReleaseRun.h"
 #include "bench/MappedCopyRun.h"
 #include "bench/MetadataTimedRun.h"
+#include "bench/ProcessCounters.h"
+#include "bench/RoundFigures.h"
 #include "bench/RunFigures.h"
 #include "bench/ServedHal.h"
-#include "bench/ServiceReadRun.h"
 #include "bench/UsbBusScanner.h"
 #include "lld/device/records/WindowRecords.h"
 #include "platform/win32.h"
@@ -50,10 +53,15 @@ namespace bench {
 namespace {
 
 // The ways by number (see the head of the file).
+constexpr std::size_t kWays = 7;
+constexpr std::size_t kCommandLayerWay = 1;
 constexpr std::size_t kModuleInProcessWay = 2;
 constexpr std::size_t kModuleSimulatorProcessWay = 3;
+constexpr std::size_t kMetadataWay = 4;
 constexpr std::size_t kServiceWay = 5;
 constexpr std::size_t kUsbBusWay = 6;
+// At most this many context switches a chunk on the ways across processes.
+constexpr double kMostSwitchesPerChunk = 4;
 
 // Opens, locks and sets the job's options through the loaded module; false with the reason.
 bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path,
@@ -76,12 +84,14 @@ bool SetUpDriver(krnscan::ScannerDriver& driver, const std::u16string& path,
     return true;
 }
 
+// others: the processes besides this one that the way runs in.
 void ReadThroughModule(krnscan::ScannerDriver& driver, const std::u16string& path,
-                       const krnscan::ScanOptions& options, RunFigures* figures) {
+                       const krnscan::ScanOptions& options, RunFigures* figures,
+                       const std::vector<pid_t>& others = {}) {
     if (SetUpDriver(driver, path, options, figures)) {
         ReadJob([&](BYTE* pbyBuffer, SIZE_T stCapacity,
                     krnscan::DriverChunk* chunk) { return driver.Read(pbyBuffer, stCapacity, chunk); },
-                figures);
+                figures, others);
         driver.Unlock();
     }
     driver.Close();
@@ -102,55 +112,19 @@ std::vector<sim::ReceivedWindow> MainWindows(sim::SimulatedScanner& scanner) {
     return windows;
 }
 
-void Print(const std::vector<RunFigures>& runs) {
-    const RunFigures& raw = runs.front();
-    std::printf("%-44s %10s %7s %5s %9s %7s %8s %9s %7s %8s\n", "way", "bytes", "chunks", "sides", "MB/s",
-                "ratio", "us/chunk", "MB/cpu-s", "ratio", "set-up s");
-    for (const RunFigures& run : runs) {
-        if (!run.failure.empty()) {
-            std::printf("%-44s failed: %s\n", run.name.c_str(), run.failure.c_str());
-            continue;
-        }
-        std::printf("%-44s %10llu %7u %5u %9.1f %7.3f %8.1f %9.1f %7.3f %8.3f\n", run.name.c_str(),
-                    static_cast<unsigned long long>(run.bytes), run.chunks, run.sides,
-                    run.BytesPerSecond() / 1e6,
-                    raw.BytesPerSecond() > 0 ? run.BytesPerSecond() / raw.BytesPerSecond() : 0.0,
-                    run.chunks > 0 ? 1e6 * run.readSeconds / run.chunks : 0.0, run.BytesPerCpuSecond() / 1e6,
-                    raw.BytesPerCpuSecond() > 0 ? run.BytesPerCpuSecond() / raw.BytesPerCpuSecond() : 0.0,
-                    run.setUpSeconds);
-        if (run.metadataSeconds >= 0 && run.readSeconds > 0 && run.readCpuSeconds > 0 && run.chunks > 0) {
-            std::printf("%-44s metadata: %.2f %% of Read's real time, %.2f %% of its processor time, %.1f us "
-                        "a chunk (goal: at most 5 %%)\n",
-                        "", 100 * run.metadataSeconds / run.readSeconds,
-                        100 * run.metadataCpuSeconds / run.readCpuSeconds,
-                        1e6 * run.metadataSeconds / run.chunks);
-        }
-    }
-    std::printf("(processor time is this process's: for ways 3 and 5 it leaves out the simulator's and the "
-                "service's processes)\n");
-    const RunFigures& service = runs[kServiceWay];
-    for (std::size_t way : {kModuleInProcessWay, kModuleSimulatorProcessWay}) {
-        const RunFigures& local = runs[way];
-        if (service.failure.empty() && local.failure.empty() && local.BytesPerSecond() > 0) {
-            std::printf(
-                "way %zu / way %zu (IKRNHAL Read across processes / Read in process): %.3f of the rate "
-                "(goal: at least 0.8)\n",
-                kServiceWay, way, service.BytesPerSecond() / local.BytesPerSecond());
-        }
-    }
-}
-
-// The USB path against the same module reading a simulator attached in this process.
-void PrintUsbBus(const std::vector<RunFigures>& runs) {
-    const RunFigures& usb = runs[kUsbBusWay];
-    const RunFigures& local = runs[kModuleInProcessWay];
-    if (usb.failure.empty() && local.failure.empty() && local.BytesPerSecond() > 0) {
-        std::printf(
-            "way %zu / way %zu (Read through libusb on the emulated bus / Read in process): %.3f of the "
-            "rate, %.3f of the rate per processor second\n",
-            kUsbBusWay, kModuleInProcessWay, usb.BytesPerSecond() / local.BytesPerSecond(),
-            local.BytesPerCpuSecond() > 0 ? usb.BytesPerCpuSecond() / local.BytesPerCpuSecond() : 0.0);
-    }
+void Print(const RoundFigures& rounds) {
+    rounds.PrintWays();
+    rounds.PrintPair(kModuleInProcessWay, kCommandLayerWay, "Read / the command layer, in process", 0.9);
+    rounds.PrintPair(kModuleSimulatorProcessWay, kModuleInProcessWay,
+                     "Read, the simulator in another process / in process", 0.5);
+    rounds.PrintPair(kServiceWay, kModuleSimulatorProcessWay,
+                     "the HAL's Read through the in-process HAL / Read, the simulator in another process",
+                     0.8);
+    rounds.PrintPair(kUsbBusWay, kModuleInProcessWay,
+                     "Read through libusb on the emulated bus / Read in process", 0);
+    rounds.PrintMetadataShare(kMetadataWay, 5);
+    rounds.PrintSwitches(kModuleSimulatorProcessWay, kMostSwitchesPerChunk);
+    rounds.PrintSwitches(kServiceWay, kMostSwitchesPerChunk);
 }
 
 void PrintRelease(const ReleaseFigures& release) {
@@ -187,74 +161,79 @@ std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver,
     return MainWindows(scanner.Scanner());
 }
 
-// One round: each way once.
+// One way of a round.
+void RunWay(std::size_t way, krnscan::ScannerDriver& driver, ServedHal& hal,
+            const krnscan::ScanOptions& options, const std::vector<sim::ReceivedWindow>& windows,
+            unsigned round, RunFigures* run) {
+    std::string error;
+    switch (way) {
+    case 0:
+        CopyIntoMappedView(options.sheets, windows, run);
+        return;
+    case kCommandLayerWay: {
+        InProcessScanner scanner(Instance(round, 1), options.sheets, windows);
+        ReadWithCommandLayer(scanner.DevicePath(), windows, run);
+        return;
+    }
+    case kModuleInProcessWay: {
+        InProcessScanner scanner(Instance(round, 2), options.sheets, windows);
+        ReadThroughModule(driver, scanner.DevicePath(), options, run);
+        return;
+    }
+    // Ways 3 and 5 read from the same simulator program, which keeps drawn sheets: each its own job.
+    case kModuleSimulatorProcessWay:
+        if (hal.NextJob(&error)) {
+            ReadThroughModule(driver, hal.DevicePath(), options, run, {hal.SimulatorPid()});
+        } else {
+            run->failure = error;
+        }
+        return;
+    case kMetadataWay: {
+        InProcessScanner scanner(Instance(round, 4), options.sheets, windows);
+        ReadWithMetadataTimed(scanner.DevicePath(), options, run);
+        return;
+    }
+    case kServiceWay:
+        if (hal.NextJob(&error)) {
+            ReadThroughInprocHal(hal, options, run);
+        } else {
+            run->failure = error;
+        }
+        return;
+    case kUsbBusWay: {
+        UsbBusScanner scanner(round, options.sheets, windows);
+        if (scanner.IsPlugged()) {
+            ReadThroughModule(driver, scanner.DevicePath(), options, run);
+        } else {
+            run->failure = "not run: the emulated USB bus needs umockdev-wrapper";
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// One round: each way once, forwards in odd rounds and backwards in even ones.
 std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal,
                                  const krnscan::ScanOptions& options,
                                  const std::vector<sim::ReceivedWindow>& windows, unsigned round) {
-    std::vector<RunFigures> runs(7);
+    std::vector<RunFigures> runs(kWays);
     runs[0].name = "0 memcpy into a mapped view";
     runs[1].name = "1 command layer, simulator in process";
     runs[2].name = "2 scanlld.dll Read, simulator in process";
     runs[3].name = "3 scanlld.dll Read, simulator in a process";
-    runs[4].name = "4 driver core Read, metadata timed";
-    runs[5].name = "5 IKRNHAL Read across processes";
+    runs[4].name = "4 driver core Read, metadata steps timed";
+    runs[5].name = "5 HAL Read through the in-process HAL";
     runs[6].name = "6 scanlld.dll Read, simulator on USB (libusb)";
-    CopyIntoMappedView(options.sheets, windows, &runs[0]);
-    {
-        InProcessScanner scanner(Instance(round, 1), options.sheets, windows);
-        ReadWithCommandLayer(scanner.DevicePath(), windows, &runs[1]);
-    }
-    {
-        InProcessScanner scanner(Instance(round, 2), options.sheets, windows);
-        ReadThroughModule(driver, scanner.DevicePath(), options, &runs[2]);
-    }
-    // Ways 3 and 5 read from the same simulator program, which keeps drawn sheets: each its own job.
-    std::string error;
-    if (hal.NextJob(&error)) {
-        ReadThroughModule(driver, hal.DevicePath(), options, &runs[3]);
-    } else {
-        runs[3].failure = error;
-    }
-    {
-        InProcessScanner scanner(Instance(round, 4), options.sheets, windows);
-        ReadWithMetadataTimed(scanner.DevicePath(), options, &runs[4]);
-    }
-    if (hal.NextJob(&error)) {
-        ReadThroughService(hal, options, &runs[5]);
-    } else {
-        runs[5].failure = error;
-    }
-    {
-        UsbBusScanner scanner(round, options.sheets, windows);
-        if (scanner.IsPlugged()) {
-            ReadThroughModule(driver, scanner.DevicePath(), options, &runs[6]);
-        } else {
-            runs[6].failure = "not run: the emulated USB bus needs umockdev-wrapper";
-        }
+    for (std::size_t i = 0; i < kWays; ++i) {
+        const std::size_t way = round % 2 != 0 ? i : kWays - 1 - i;
+        RunWay(way, driver, hal, options, windows, round, &runs[way]);
     }
     return runs;
 }
 
-// Each way's best round by processor time (the machine is shared: the others only show what else
-// ran), or by real time for the ways whose work is mostly in other processes, and the first
-// failure of a way.
-void KeepBest(const std::vector<RunFigures>& round, std::vector<RunFigures>* best) {
-    if (best->empty()) {
-        *best = round;
-        return;
-    }
-    for (std::size_t i = 0; i < round.size(); ++i) {
-        RunFigures& kept = (*best)[i];
-        const bool byRealTime = i == kModuleSimulatorProcessWay || i == kServiceWay;
-        const bool better = byRealTime ? round[i].BytesPerSecond() > kept.BytesPerSecond()
-                                       : round[i].BytesPerCpuSecond() > kept.BytesPerCpuSecond();
-        if (kept.failure.empty() && (!round[i].failure.empty() || better)) {
-            kept = round[i];
-        }
-    }
-}
-
-int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
+int Run(const krnscan::ScanOptions& options, unsigned roundCount, unsigned kills) {
     std::string error;
     const std::unique_ptr<scannerstack::OwnPrefix> prefix =
         scannerstack::OwnPrefix::Make("krnscan", KRN_SCANLLD_MODULE, &error);
@@ -263,7 +242,7 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
                      prefix == nullptr ? error.c_str() : "COM cannot be initialised");
         return 1;
     }
-    std::vector<RunFigures> best;
+    RoundFigures rounds(kWays);
     ReleaseFigures release;
     {
         const std::unique_ptr<ServedHal> hal = ServedHal::Start(krnscan::SheetArguments(options), &error);
@@ -281,20 +260,20 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
             std::fprintf(stderr, "readpath_bench: the driver set no duplex windows %s\n", error.c_str());
             return 1;
         }
-        for (unsigned round = 1; round <= rounds; ++round) {
-            KeepBest(RunRound(*driver, *hal, options, windows, round), &best);
+        for (unsigned round = 1; round <= roundCount; ++round) {
+            rounds.Add(RunRound(*driver, *hal, options, windows, round));
         }
         MeasureLockRelease(*hal, kills, &release);
     }
     CoUninitialize();
-    std::printf("%u duplex sheets, %u dpi, the best of %u rounds\n", options.sheets, options.resolution,
-                rounds);
-    Print(best);
-    PrintUsbBus(best);
+    std::printf("%u duplex sheets, %u dpi, %u rounds, the ways in turn forwards and backwards\n",
+                options.sheets, options.resolution, roundCount);
+    Print(rounds);
     PrintRelease(release);
-    for (const RunFigures& run : best) {
+    for (std::size_t way = 0; way < kWays; ++way) {
         // A way left out for want of the emulated bus did not fail.
-        if (!run.failure.empty() && !run.failure.starts_with("not run")) {
+        const std::string failure = rounds.Failure(way);
+        if (!failure.empty() && !failure.starts_with("not run")) {
             return 1;
         }
     }
@@ -306,10 +285,11 @@ int Run(const krnscan::ScanOptions& options, unsigned rounds, unsigned kills) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    // The benchmark's defaults: three rounds of four duplex colour sheets at 200 dpi.
-    std::vector<std::string> scanArguments = {"--simulate", "--sheets",     "4",  "--mode",
-                                              "color",      "--resolution", "200"};
-    unsigned rounds = 3;
+    // The benchmark's defaults: six rounds of four duplex colour sheets at 200 dpi, the simulator
+    // without a real scanner's pace (its data is there as soon as a sheet is fed).
+    std::vector<std::string> scanArguments = {"--simulate", "--sim-fast", "--sheets",     "4",
+                                              "--mode",     "color",      "--resolution", "200"};
+    unsigned rounds = 6;
     unsigned kills = 20;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& name = arguments[i];

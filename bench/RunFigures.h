@@ -28,6 +28,11 @@ struct RunFigures {
     // Inside the driver's metadata step, where the run could see it (negative: not measured).
     double metadataSeconds = -1;
     double metadataCpuSeconds = -1;
+    // Over the whole job (ProcessCounters.h): the processor time of the other processes it runs
+    // in, and the context switches of every thread of this process and of those (negative: not
+    // measured).
+    double otherCpuSeconds = 0;
+    double switches = -1;
     double setUpSeconds = 0;
     // Empty when every byte arrived and matched the pattern.
     std::string failure;
@@ -36,6 +41,12 @@ struct RunFigures {
     double BytesPerCpuSecond() const {
         return readCpuSeconds > 0 ? static_cast<double>(bytes) / readCpuSeconds : 0;
     }
+    // The processor time of every process of the way: this one's inside the reads, the others'.
+    double BytesPerAllCpuSecond() const {
+        const double cpu = readCpuSeconds + otherCpuSeconds;
+        return cpu > 0 ? static_cast<double>(bytes) / cpu : 0;
+    }
+    double SwitchesPerChunk() const { return switches >= 0 && chunks > 0 ? switches / chunks : -1; }
 };
 
 inline double ProcessCpuSeconds() {

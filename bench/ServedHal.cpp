@@ -26,7 +26,8 @@ bool RunInstaller(const std::u16string& devicePath, std::string* error) {
                                                 "--driver-key",    "0000",
                                                 "--hal",           KRN_HALSVC,
                                                 "--instance",      "0",
-                                                "--friendly-name", "QL8872 Bench Scanner"};
+                                                "--friendly-name", "QL8872 Bench Scanner",
+                                                "--inproc",        KRN_HALINPROC};
     if (!installer.Start(KRN_INSTALLER, arguments, error)) {
         return false;
     }
@@ -133,6 +134,24 @@ IKRNHAL* ServedHal::NewObject(std::string* error) {
         return nullptr;
     }
     return pHAL;
+}
+
+pid_t ServedHal::ServicePid() const {
+    SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE hService = hSCM != nullptr ? OpenServiceW(hSCM, kServiceName, SERVICE_QUERY_STATUS) : nullptr;
+    SERVICE_STATUS_PROCESS status{};
+    DWORD dwNeeded = 0;
+    const bool bKnown = hService != nullptr &&
+                        QueryServiceStatusEx(hService, SC_STATUS_PROCESS_INFO,
+                                             reinterpret_cast<LPBYTE>(&status), sizeof(status), &dwNeeded) &&
+                        status.dwProcessId != 0;
+    if (hService != nullptr) {
+        CloseServiceHandle(hService);
+    }
+    if (hSCM != nullptr) {
+        CloseServiceHandle(hSCM);
+    }
+    return bKnown ? static_cast<pid_t>(status.dwProcessId) : -1;
 }
 
 bool ServedHal::StopService() {

@@ -1,8 +1,8 @@
 // The HAL service serving a simulated scanner in the benchmark's prefix, as an installation lays
 // it: the simulator program plugs the device (its installer run writes the driver key), the
-// installer lays and registers the service's copy for it, the raster memory manager is
-// installed, and the first object of the service's class starts the service. Going away stops
-// the service and ends the simulator.
+// installer lays and registers the service's copy and the in-process HAL for it, the raster
+// memory manager is installed, and the first object of the service's class starts the service. Going away
+// stops the service and ends the simulator.
 #pragma once
 
 #include <memory>
@@ -35,6 +35,10 @@ public:
     // The simulated scanner's device, which a driver in this process can open while the service
     // has no connection to it (the service keeps the scanner-power event).
     const std::u16string& DevicePath() const { return m_devicePath; }
+    // The processes of the way: the simulator program's, and the service's (-1 when it cannot be
+    // told).
+    pid_t SimulatorPid() const { return m_simulator.Pid(); }
+    pid_t ServicePid() const;
 
 private:
     ServedHal() = default;

@@ -31,6 +31,8 @@ public:
     void Signal(int signal);
     // Its exit code, or -1 when it did not end within the limit (it is killed then) or was killed.
     int Wait(std::chrono::milliseconds limit);
+    // The child's process id; -1 before Start.
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

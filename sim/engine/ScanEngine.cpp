@@ -203,7 +203,8 @@ void ScanEngine::PrepareImages(ScannedSheet& sheet) const {
             continue; // not scanned
         }
         const bool blank = back && !sheet.sheet.duplex;
-        image.made = MakeGeneratedImage(*received, sheet.sheet.number, back, blank, sheet.sheet.pageLength);
+        image.made =
+            m_painter.Take(SideDrawing{*received, sheet.sheet.number, back, blank, sheet.sheet.pageLength});
         image.data = image.made.Data();
         image.size = static_cast<DWORD>(image.made.size);
         image.pixelsPerLine = image.made.pixelsPerLine;
@@ -371,7 +372,35 @@ void ScanEngine::FeedIfDue(std::size_t serving) {
         m_job.push_back(std::move(scanned));
         // Made once per side here; every read serves it in place.
         PrepareImages(m_job.back());
+        DrawNextAhead();
     }
+}
+
+void ScanEngine::DrawNextAhead() {
+    std::optional<Sheet> next;
+    if (!m_carried.empty()) {
+        const Sheet& carried = m_carried.front();
+        if (carried.Generated()) {
+            next = MakeGeneratedSheet(carried.number, carried.duplex, carried.pageLength);
+        }
+    } else {
+        m_hopper.Change(0, [&](Sheet& sheet) {
+            if (sheet.Generated()) {
+                next = MakeGeneratedSheet(sheet.number, sheet.duplex, sheet.pageLength);
+            }
+        });
+    }
+    if (!next || !next->Generated()) {
+        return;
+    }
+    std::vector<SideDrawing> drawings;
+    for (const BYTE window : {BYTE{0x00}, BYTE{0x80}, BYTE{0x40}, BYTE{0xC0}}) {
+        if (const std::optional<ReceivedWindow> received = m_received.Window(window)) {
+            const bool back = (window & kBackBit) != 0;
+            drawings.push_back({*received, next->number, back, back && !next->duplex, next->pageLength});
+        }
+    }
+    m_painter.Ahead(std::move(drawings));
 }
 
 std::optional<Sense> ScanEngine::Scan() {

@@ -27,6 +27,7 @@
 #include "sim/device/HostRecords.h"
 #include "sim/engine/Hopper.h"
 #include "sim/engine/Sense.h"
+#include "sim/engine/SheetPainter.h"
 #include "sim/image/MadeImage.h"
 
 namespace sim {
@@ -117,8 +118,11 @@ private:
     };
 
     static int WindowIndex(BYTE window);
-    // Points each window of a sheet just fed at its image, making those of a generated sheet.
+    // Points each window of a sheet just fed at its image, making those of a generated sheet (or
+    // taking them from the painter, which drew them ahead).
     void PrepareImages(ScannedSheet& sheet) const;
+    // The next sheet to feed, when it is a generated one, drawn ahead for the windows set.
+    void DrawNextAhead();
     // Frees the images made for a sheet the host has taken; their sizes stay.
     static void ReleaseImages(ScannedSheet& sheet);
     const SideImage& ImageOf(const ScannedSheet& sheet, BYTE window) const;
@@ -171,6 +175,8 @@ private:
     std::size_t m_current = 0; // the sheet the page image information refers to
     unsigned m_scanCommands = 0;
     unsigned m_releaseCommands = 0;
+    // Last: its thread ends before the rest goes.
+    mutable SheetPainter m_painter;
 };
 
 } // namespace sim

@@ -14,7 +14,6 @@ namespace platform {
 namespace {
 
 using usb_remote::LinkResult;
-using usb_remote::Message;
 using usb_remote::MessageHeader;
 using usb_remote::MessageType;
 
@@ -33,7 +32,7 @@ std::shared_ptr<RemoteUsbConnection> RemoteUsbConnection::Connect(std::u16string
         return nullptr;
     }
     // The socket's receive time-out bounds this wait.
-    Message answer;
+    usb_remote::Message answer;
     if (usb_remote::ReceiveMessage(socket.Get(), &answer) != LinkResult::Ok ||
         answer.header.type != MessageType::HelloAnswer || answer.header.error != 0) {
         return nullptr;
@@ -157,8 +156,9 @@ void RemoteUsbConnection::Read() {
             }
             break;
         }
-        Message message;
-        if (usb_remote::ReceiveMessage(m_socket.Get(), &message) != LinkResult::Ok || !Dispatch(message)) {
+        MessageHeader header;
+        if (usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_payload) != LinkResult::Ok ||
+            !Dispatch(header, m_payload.Bytes())) {
             break;
         }
     }
@@ -166,30 +166,30 @@ void RemoteUsbConnection::Read() {
     Die();
 }
 
-bool RemoteUsbConnection::Dispatch(const Message& message) {
-    switch (message.header.type) {
+bool RemoteUsbConnection::Dispatch(const MessageHeader& header, std::span<const BYTE> payload) {
+    switch (header.type) {
     case MessageType::OpenAnswer: {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_openAnswers.find(message.header.id);
+        auto it = m_openAnswers.find(header.id);
         if (it != m_openAnswers.end()) {
-            it->second = message.header.error;
+            it->second = header.error;
             m_answered.notify_all();
         }
         return true;
     }
     case MessageType::Completion:
-        Complete(message);
+        Complete(header, payload);
         return true;
     default:
         return false;
     }
 }
 
-void RemoteUsbConnection::Complete(const Message& message) {
+void RemoteUsbConnection::Complete(const MessageHeader& header, std::span<const BYTE> payload) {
     std::shared_ptr<UsbRequest> request;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_running.find(message.header.id);
+        auto it = m_running.find(header.id);
         if (it == m_running.end()) {
             return; // aborted by the host meanwhile
         }
@@ -197,10 +197,9 @@ void RemoteUsbConnection::Complete(const Message& message) {
         m_running.erase(it);
     }
     if (request->Kind() == UsbRequestKind::BulkIn) {
-        request->Receive(message.payload.data(), static_cast<DWORD>(message.payload.size()),
-                         message.header.error);
+        request->Receive(payload.data(), static_cast<DWORD>(payload.size()), header.error);
     } else {
-        request->Finish(message.header.error, message.header.length);
+        request->Finish(header.error, header.length);
     }
 }
 

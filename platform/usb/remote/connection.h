@@ -48,8 +48,8 @@ private:
     bool Send(const usb_remote::MessageHeader& header, std::span<const BYTE> payload = {});
     void Read();
     // False for a message the server has no business sending.
-    bool Dispatch(const usb_remote::Message& message);
-    void Complete(const usb_remote::Message& message);
+    bool Dispatch(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
+    void Complete(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
     void Die();
 
     UniqueFd m_socket;
@@ -62,6 +62,8 @@ private:
     std::map<std::uint64_t, std::shared_ptr<UsbRequest>> m_running;
     std::map<std::uint64_t, std::optional<DWORD>> m_openAnswers;
     std::function<void()> m_onGone;
+    // The reader's room for the server's payloads.
+    usb_remote::PayloadBuffer m_payload;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "platform/core/ipc/ipc_fields.h"
 #include "platform/core/ipc/ipc_socket.h"
@@ -96,6 +97,41 @@ LinkResult ReceiveMessage(int socket, Message* message) {
     // A peer that goes within a message has cut it short.
     const LinkResult payload = ipc::ReceiveAll(socket, message->payload.data(), message->payload.size());
     return payload == LinkResult::Closed ? LinkResult::Failed : payload;
+}
+
+BYTE* PayloadBuffer::Room(std::size_t bytes) {
+    if (bytes > kMaxUsbTransferBytes) {
+        return nullptr;
+    }
+    if (bytes > m_capacity) {
+        // Not value-initialised: every byte is received before it is read.
+        std::unique_ptr<BYTE[]> grown(new (std::nothrow) BYTE[bytes]);
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        m_bytes = std::move(grown);
+        m_capacity = bytes;
+    }
+    m_size = bytes;
+    return m_bytes.get();
+}
+
+LinkResult ReceiveMessage(int socket, MessageHeader* header, PayloadBuffer* payload) {
+    BYTE bytes[kMessageHeaderBytes];
+    const LinkResult result = ipc::ReceiveAll(socket, bytes, sizeof bytes);
+    if (result != LinkResult::Ok) {
+        return result;
+    }
+    if (!DecodeMessageHeader(bytes, header)) {
+        return LinkResult::Failed;
+    }
+    BYTE* room = payload->Room(header->payloadBytes);
+    if (room == nullptr && header->payloadBytes > 0) {
+        return LinkResult::Failed;
+    }
+    // A peer that goes within a message has cut it short.
+    const LinkResult received = ipc::ReceiveAll(socket, room, header->payloadBytes);
+    return received == LinkResult::Closed ? LinkResult::Failed : received;
 }
 
 std::vector<BYTE> HelloPayload(std::u16string_view devicePath) {

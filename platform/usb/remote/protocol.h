@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +83,25 @@ LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> p
 // Receives one whole message. Failed for a header that does not decode or announces more than
 // the limit, or a message that stops arriving.
 LinkResult ReceiveMessage(int socket, Message* message);
+
+// The room for the payloads of one side of a connection, kept from message to message: it grows
+// to the largest payload received and is never cleared, so a message costs no allocation and no
+// zero-fill of its bytes.
+class PayloadBuffer {
+public:
+    // Room for bytes (at most kMaxUsbTransferBytes); null when it cannot be had.
+    BYTE* Room(std::size_t bytes);
+    // The payload received last.
+    std::span<const BYTE> Bytes() const { return {m_bytes.get(), m_size}; }
+
+private:
+    std::unique_ptr<BYTE[]> m_bytes;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
+};
+
+// As above, the payload into the buffer's room.
+LinkResult ReceiveMessage(int socket, MessageHeader* header, PayloadBuffer* payload);
 
 // Blocks the socket's sends and receives for at most kLinkTimeoutMs each.
 bool SetLinkTimeouts(int socket);

@@ -2,7 +2,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "platform/core/handle_table.h"
 #include "platform/kernel32/sync/events.h"
@@ -13,12 +15,13 @@ namespace platform {
 namespace {
 
 using usb_remote::LinkResult;
-using usb_remote::Message;
 using usb_remote::MessageHeader;
 using usb_remote::MessageType;
 
 // Every bulk-in request of a client has its room allocated here: together they stay below this.
 constexpr std::size_t kMaxPendingBytes = 4 * std::size_t{usb_remote::kMaxUsbTransferBytes};
+// Rooms kept for later requests: a driver has one or two bulk-in requests running at a time.
+constexpr std::size_t kMaxSpareRooms = 4;
 
 // A manual-reset event of the process, kept by reference only.
 std::shared_ptr<Event> MakeSignal() {
@@ -78,8 +81,9 @@ void UsbRemoteSession::Run() {
             }
         }
         if (fds[0].revents != 0) {
-            Message message;
-            if (usb_remote::ReceiveMessage(m_socket.Get(), &message) != LinkResult::Ok || !Handle(message)) {
+            MessageHeader header;
+            if (usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_payload) != LinkResult::Ok ||
+                !Handle(header, m_payload.Bytes())) {
                 break;
             }
         }
@@ -89,29 +93,29 @@ void UsbRemoteSession::Run() {
     m_bFinished = true;
 }
 
-bool UsbRemoteSession::Handle(const Message& message) {
+bool UsbRemoteSession::Handle(const MessageHeader& header, std::span<const BYTE> payload) {
     if (!m_bGreeted) {
-        return message.header.type == MessageType::Hello && Greet(message);
+        return header.type == MessageType::Hello && Greet(header, payload);
     }
-    switch (message.header.type) {
+    switch (header.type) {
     case MessageType::Open:
-        return OpenClientHandle(message);
+        return OpenClientHandle(header);
     case MessageType::Close:
         CloseClientHandle();
         return true;
     case MessageType::Submit:
-        return Submit(message);
+        return Submit(header, payload);
     case MessageType::Abort:
-        Abort(message.header.id);
+        Abort(header.id);
         return true;
     default:
         return false; // answers and a second hello are not the client's to send
     }
 }
 
-bool UsbRemoteSession::Greet(const Message& message) {
-    const bool served = message.header.length == usb_remote::kProtocolVersion &&
-                        EqualsNoCase(usb_remote::HelloPath(message.payload), m_devicePath);
+bool UsbRemoteSession::Greet(const MessageHeader& header, std::span<const BYTE> payload) {
+    const bool served = header.length == usb_remote::kProtocolVersion &&
+                        EqualsNoCase(usb_remote::HelloPath(payload), m_devicePath);
     if (!Answer(MessageType::HelloAnswer, 0, served ? 0 : ERROR_FILE_NOT_FOUND) || !served) {
         return false;
     }
@@ -119,12 +123,12 @@ bool UsbRemoteSession::Greet(const Message& message) {
     return true;
 }
 
-bool UsbRemoteSession::OpenClientHandle(const Message& message) {
+bool UsbRemoteSession::OpenClientHandle(const MessageHeader& header) {
     const DWORD error = m_backend->Open();
     if (error == 0) {
         ++m_openHandles;
     }
-    return Answer(MessageType::OpenAnswer, message.header.id, error);
+    return Answer(MessageType::OpenAnswer, header.id, error);
 }
 
 void UsbRemoteSession::CloseClientHandle() {
@@ -135,8 +139,7 @@ void UsbRemoteSession::CloseClientHandle() {
     m_backend->Close();
 }
 
-bool UsbRemoteSession::Submit(const Message& message) {
-    const MessageHeader& header = message.header;
+bool UsbRemoteSession::Submit(const MessageHeader& header, std::span<const BYTE> payload) {
     if (m_running.contains(header.id)) {
         return false; // the client reused the id of a running request
     }
@@ -149,15 +152,62 @@ bool UsbRemoteSession::Submit(const Message& message) {
         answer.error = ERROR_NOT_ENOUGH_QUOTA;
         return usb_remote::SendMessage(m_socket.Get(), answer) == LinkResult::Ok;
     }
-    Running& running = m_running[header.id];
-    running.buffer.resize(room);
+    Room buffer = TakeRoom(room);
+    if (room > 0 && buffer.bytes == nullptr) {
+        MessageHeader answer;
+        answer.type = MessageType::Completion;
+        answer.id = header.id;
+        answer.error = ERROR_NOT_ENOUGH_MEMORY;
+        return usb_remote::SendMessage(m_socket.Get(), answer) == LinkResult::Ok;
+    }
+    const auto it = m_running.try_emplace(header.id).first;
+    Running& running = it->second;
+    running.room = std::move(buffer);
+    running.roomBytes = room;
     running.request =
-        std::make_shared<UsbRequest>(header.kind, header.pipe, bIn ? running.buffer.data() : nullptr,
-                                     message.payload.data(), header.length, nullptr, m_completed);
+        std::make_shared<UsbRequest>(header.kind, header.pipe, bIn ? running.room.bytes.get() : nullptr,
+                                     payload.data(), header.length, nullptr, m_completed);
     m_pendingBytes += room;
-    // May complete at once; the signal brings the completion back on the next turn.
     m_backend->Submit(running.request);
-    return true;
+    // A request the backend answered at once is answered on this turn; a later completion comes
+    // through the signal.
+    return !running.request->IsDone() || SendCompletion(it);
+}
+
+UsbRemoteSession::Room UsbRemoteSession::TakeRoom(std::size_t bytes) {
+    if (bytes == 0) {
+        return {};
+    }
+    for (auto it = m_spareRooms.begin(); it != m_spareRooms.end(); ++it) {
+        if (it->capacity >= bytes) {
+            Room room = std::move(*it);
+            m_spareRooms.erase(it);
+            return room;
+        }
+    }
+    // Not value-initialised: the backend writes what it delivers, and only that is sent.
+    Room room;
+    room.bytes.reset(new (std::nothrow) BYTE[bytes]);
+    room.capacity = room.bytes != nullptr ? bytes : 0;
+    return room;
+}
+
+void UsbRemoteSession::KeepRoom(Room room) {
+    if (room.bytes == nullptr) {
+        return;
+    }
+    if (m_spareRooms.size() >= kMaxSpareRooms) {
+        // The smallest goes.
+        auto smallest =
+            std::min_element(m_spareRooms.begin(), m_spareRooms.end(),
+                             [](const Room& a, const Room& b) { return a.capacity < b.capacity; });
+        if (smallest->capacity >= room.capacity) {
+            return;
+        }
+        *smallest = std::move(room);
+        return;
+    }
+    m_spareRooms.push_back(std::move(room));
 }
 
 void UsbRemoteSession::Abort(std::uint64_t id) {
@@ -169,7 +219,9 @@ void UsbRemoteSession::Abort(std::uint64_t id) {
     // done instead of writing into freed memory.
     std::shared_ptr<UsbRequest> request = found->second.request;
     const bool bAborted = request->Finish(ERROR_OPERATION_ABORTED);
-    m_pendingBytes -= found->second.buffer.size();
+    m_pendingBytes -= found->second.roomBytes;
+    // The room goes with the entry, not back to the spares: a backend that still holds the
+    // request may not have let go of it yet.
     m_running.erase(found);
     if (bAborted) {
         m_backend->Abort(request);
@@ -178,26 +230,39 @@ void UsbRemoteSession::Abort(std::uint64_t id) {
 
 bool UsbRemoteSession::SendCompletions() {
     for (auto it = m_running.begin(); it != m_running.end();) {
-        const UsbRequest& request = *it->second.request;
-        if (!request.IsDone()) {
+        if (!it->second.request->IsDone()) {
             ++it;
             continue;
         }
-        MessageHeader header;
-        header.type = MessageType::Completion;
-        header.id = it->first;
-        header.error = request.Error();
-        header.length = request.BytesTransferred();
-        std::span<const BYTE> payload;
-        if (request.Kind() == UsbRequestKind::BulkIn) {
-            payload = std::span<const BYTE>(it->second.buffer.data(), header.length);
-        }
-        if (usb_remote::SendMessage(m_socket.Get(), header, payload) != LinkResult::Ok) {
+        const auto next = std::next(it);
+        if (!SendCompletion(it)) {
             return false;
         }
-        m_pendingBytes -= it->second.buffer.size();
-        it = m_running.erase(it);
+        it = next;
     }
+    return true;
+}
+
+bool UsbRemoteSession::SendCompletion(std::map<std::uint64_t, Running>::iterator running) {
+    const UsbRequest& request = *running->second.request;
+    MessageHeader header;
+    header.type = MessageType::Completion;
+    header.id = running->first;
+    header.error = request.Error();
+    header.length = request.BytesTransferred();
+    std::span<const BYTE> payload;
+    if (request.Kind() == UsbRequestKind::BulkIn) {
+        // The request never counts more than its length, which is the room's size.
+        payload = std::span<const BYTE>(running->second.room.bytes.get(),
+                                        std::min<std::size_t>(header.length, running->second.roomBytes));
+    }
+    if (usb_remote::SendMessage(m_socket.Get(), header, payload) != LinkResult::Ok) {
+        return false;
+    }
+    m_pendingBytes -= running->second.roomBytes;
+    // Done, the request writes no more: its room serves the next one.
+    KeepRoom(std::move(running->second.room));
+    m_running.erase(running);
     return true;
 }
 

@@ -35,20 +35,31 @@ public:
     bool IsFinished() const { return m_bFinished; }
 
 private:
+    // A bulk-in request's room, kept for the next request once its completion has been sent.
+    struct Room {
+        std::unique_ptr<BYTE[]> bytes;
+        std::size_t capacity = 0;
+    };
     struct Running {
-        std::vector<BYTE> buffer; // a bulk-in request's room; the request writes here
+        Room room; // the request writes here
+        std::size_t roomBytes = 0;
         std::shared_ptr<UsbRequest> request;
     };
 
     void Run();
     // False when the connection must end.
-    bool Handle(const usb_remote::Message& message);
-    bool Greet(const usb_remote::Message& message);
-    bool OpenClientHandle(const usb_remote::Message& message);
+    bool Handle(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
+    bool Greet(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
+    bool OpenClientHandle(const usb_remote::MessageHeader& header);
     void CloseClientHandle();
-    bool Submit(const usb_remote::Message& message);
+    bool Submit(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
     void Abort(std::uint64_t id);
     bool SendCompletions();
+    // Sends the completion of a request that is done and forgets it; false when the send failed.
+    bool SendCompletion(std::map<std::uint64_t, Running>::iterator running);
+    // A room of at least bytes, a kept one when there is one; empty when none can be had.
+    Room TakeRoom(std::size_t bytes);
+    void KeepRoom(Room room);
     bool Answer(usb_remote::MessageType type, std::uint64_t id, DWORD error);
     void UndoClient();
 
@@ -64,6 +75,8 @@ private:
     std::size_t m_openHandles = 0;
     std::size_t m_pendingBytes = 0;
     std::map<std::uint64_t, Running> m_running;
+    std::vector<Room> m_spareRooms;
+    usb_remote::PayloadBuffer m_payload;
 
     std::atomic<bool> m_bFinished{false};
     std::thread m_thread;

@@ -1,0 +1,104 @@
+#include "bench/ProcessCounters.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace bench {
+namespace {
+
+// The first number of a task's schedstat: the nanoseconds it has run.
+bool TaskRunNanoseconds(const std::string& task, std::uint64_t* nanoseconds) {
+    FILE* file = std::fopen((task + "/schedstat").c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    unsigned long long value = 0;
+    const bool read = std::fscanf(file, "%llu", &value) == 1;
+    std::fclose(file);
+    *nanoseconds = value;
+    return read;
+}
+
+std::uint64_t TaskSwitches(const std::string& task) {
+    FILE* file = std::fopen((task + "/status").c_str(), "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    std::uint64_t total = 0;
+    char line[256];
+    for (int lines = 0; lines < 200 && std::fgets(line, sizeof line, file) != nullptr; ++lines) {
+        unsigned long long value = 0;
+        if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &value) == 1 ||
+            std::sscanf(line, "nonvoluntary_ctxt_switches: %llu", &value) == 1) {
+            total += value;
+        }
+    }
+    std::fclose(file);
+    return total;
+}
+
+} // namespace
+
+ProcessCounters ReadProcessCounters(pid_t pid) {
+    ProcessCounters counters;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (dir == nullptr) {
+        return counters;
+    }
+    std::uint64_t nanoseconds = 0;
+    // A process of the stack has a few dozen threads at most.
+    for (int entries = 0; entries < 10000; ++entries) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            break;
+        }
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const std::string task = tasks + "/" + entry->d_name;
+        std::uint64_t taskNanoseconds = 0;
+        if (TaskRunNanoseconds(task, &taskNanoseconds)) {
+            nanoseconds += taskNanoseconds;
+            counters.switches += TaskSwitches(task);
+            counters.valid = true;
+        }
+    }
+    ::closedir(dir);
+    counters.cpuSeconds = static_cast<double>(nanoseconds) * 1e-9;
+    return counters;
+}
+
+CounterSpan::CounterSpan(std::vector<pid_t> others) : m_others(std::move(others)) {}
+
+void CounterSpan::Start() {
+    m_start.clear();
+    m_start.push_back(ReadProcessCounters(::getpid()));
+    for (pid_t pid : m_others) {
+        m_start.push_back(ReadProcessCounters(pid));
+    }
+}
+
+void CounterSpan::Stop(double* otherCpuSeconds, double* switches) const {
+    double cpu = 0;
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < m_start.size(); ++i) {
+        const ProcessCounters now = ReadProcessCounters(i == 0 ? ::getpid() : m_others[i - 1]);
+        if (!now.valid || !m_start[i].valid) {
+            continue;
+        }
+        if (i > 0) {
+            cpu += now.cpuSeconds - m_start[i].cpuSeconds;
+        }
+        // Threads that ended meanwhile take their counts with them: never below zero.
+        total += now.switches > m_start[i].switches ? now.switches - m_start[i].switches : 0;
+    }
+    *otherCpuSeconds = cpu;
+    *switches = static_cast<double>(total);
+}
+
+} // namespace bench
