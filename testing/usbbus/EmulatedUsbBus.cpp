@@ -1,9 +1,12 @@
 #include "testing/usbbus/EmulatedUsbBus.h"
 
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <umockdev.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel32/sync/events.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
 
@@ -70,6 +74,13 @@ struct EmulatedUsbBus::State {
     bool bKernelDriver = false;
     unsigned transfers = 0;
     std::deque<Urb> urbs; // submitted, in order, until reaped
+    // Set by the device's completions; the loop then moves them into their URBs.
+    std::shared_ptr<platform::Event> completed;
+    // The device node is a pipe of one page that the host polls, as it polls usbfs: writable only
+    // while a URB can be reaped. A plain file polls ready for ever, and the host's event thread
+    // would spin on reaping, starving every other ioctl of the process of umockdev's one lock.
+    int readiness = -1;
+    bool bReadable = true; // the pipe is empty, so the node polls writable
 
     // Calls for the loop thread, in the order they were invoked there.
     struct LoopJob {
@@ -97,12 +108,26 @@ struct EmulatedUsbBus::State {
     void DropHandler();
     // Moves the device's answers into the URBs that have one; true when the front one is ready.
     bool Settle();
+    // Makes the node poll writable exactly while a URB can be reaped (or the device is gone).
+    void ShowReadiness();
+    // The node as a pipe, not ready; false when it cannot be made.
+    bool MakeReadinessNode();
 };
 
 namespace {
 
 gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
     return static_cast<EmulatedUsbBus::State*>(data)->Handle(client);
+}
+
+// The device completed requests: their answers go into their URBs.
+gboolean OnCompleted(gint, GIOCondition, gpointer data) {
+    auto* state = static_cast<EmulatedUsbBus::State*>(data);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->completed->Reset();
+    state->Settle();
+    state->ShowReadiness();
+    return G_SOURCE_CONTINUE;
 }
 
 int StatusOf(DWORD error) {
@@ -219,6 +244,7 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         entry.status = urb->status;
         urbs.push_back(std::move(entry));
         umockdev_ioctl_client_complete(client, 0, 0);
+        ShowReadiness();
         return;
     }
     const bool bIn = (urb->endpoint & 0x80) != 0;
@@ -232,11 +258,11 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         entry.in.resize(length);
         entry.request = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkIn,
                                                                platform::UsbPipe::BulkIn, entry.in.data(),
-                                                               nullptr, length, nullptr, nullptr);
+                                                               nullptr, length, nullptr, completed);
     } else {
         entry.request = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkOut,
                                                                platform::UsbPipe::BulkOut, nullptr,
-                                                               buffer->data, length, nullptr, nullptr);
+                                                               buffer->data, length, nullptr, completed);
     }
     ++transfers;
     std::shared_ptr<platform::UsbRequest> request = entry.request;
@@ -249,10 +275,13 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         auto* stalled = reinterpret_cast<usbdevfs_urb*>(urbs.back().urb->data);
         stalled->status = -EPIPE;
         stalled->actual_length = 0;
+        ShowReadiness();
         return;
     }
     // The device answers in its own time; a scanner may complete it at once, even here.
     backend->Submit(request);
+    Settle();
+    ShowReadiness();
 }
 
 bool EmulatedUsbBus::State::Settle() {
@@ -278,6 +307,41 @@ bool EmulatedUsbBus::State::Settle() {
     return !urbs.empty() && urbs.front().status <= 0;
 }
 
+void EmulatedUsbBus::State::ShowReadiness() {
+    bool bReady = !bPlugged;
+    for (const Urb& entry : urbs) {
+        bReady = bReady || entry.status <= 0;
+    }
+    if (readiness < 0 || bReady == bReadable) {
+        return;
+    }
+    BYTE byte = 0;
+    const ssize_t moved = bReady ? ::read(readiness, &byte, 1) : ::write(readiness, &byte, 1);
+    if (moved == 1) {
+        bReadable = bReady;
+    }
+}
+
+bool EmulatedUsbBus::State::MakeReadinessNode() {
+    gchar* root = umockdev_testbed_get_root_dir(testbed);
+    const std::string node = std::string(root) + DevNode();
+    g_free(root);
+    ::unlink(node.c_str());
+    if (::mkfifo(node.c_str(), 0666) != 0) {
+        return false;
+    }
+    readiness = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (readiness < 0) {
+        return false;
+    }
+    // One page: the pipe is full, and the node not writable, with one byte in it. Nothing can be
+    // reaped from a device just plugged in.
+    ::fcntl(readiness, F_SETPIPE_SZ, 4096);
+    const BYTE byte = 0;
+    bReadable = ::write(readiness, &byte, 1) != 1;
+    return true;
+}
+
 void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg, bool bWait) {
     // The device's answers may come later (a scanner that has no data yet): the host reaps again.
     const std::size_t total = urbs.size();
@@ -291,6 +355,7 @@ void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData*
     }
     (void)bWait;
     if (ready == total) {
+        ShowReadiness();
         umockdev_ioctl_client_complete(client, -1, EAGAIN);
         return;
     }
@@ -307,6 +372,7 @@ void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData*
     umockdev_ioctl_client_complete(client, 0, 0);
     umockdev_ioctl_data_unref(entry.buffer);
     umockdev_ioctl_data_unref(entry.urb);
+    ShowReadiness();
 }
 
 void EmulatedUsbBus::State::Discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
@@ -320,6 +386,7 @@ void EmulatedUsbBus::State::Discard(UMockdevIoctlClient* client, UMockdevIoctlDa
                 backend->Abort(entry.request);
             }
             Settle();
+            ShowReadiness();
             umockdev_ioctl_client_complete(client, 0, 0);
             return;
         }
@@ -333,6 +400,10 @@ void EmulatedUsbBus::State::DropHandler() {
         umockdev_ioctl_data_unref(entry.urb);
     }
     urbs.clear();
+    if (readiness >= 0) {
+        ::close(readiness);
+        readiness = -1;
+    }
     if (handler != nullptr) {
         GError* error = nullptr;
         umockdev_testbed_detach_ioctl(testbed, DevNode().c_str(), &error);
@@ -375,6 +446,14 @@ EmulatedUsbBus::EmulatedUsbBus() : m_state(std::make_shared<State>()) {
     state.testbed = umockdev_testbed_new();
     state.context = g_main_context_new();
     state.loop = g_main_loop_new(state.context, FALSE);
+    // The device completes requests on threads of its own: the loop moves each answer into its URB.
+    state.completed = platform::MakeManualResetEvent();
+    if (state.completed != nullptr) {
+        GSource* source = g_unix_fd_source_new(state.completed->WaitDescriptor(), G_IO_IN);
+        g_source_set_callback(source, G_SOURCE_FUNC(OnCompleted), &state, nullptr);
+        g_source_attach(source, state.context);
+        g_source_unref(source);
+    }
     state.thread = std::thread([&state] {
         g_main_context_push_thread_default(state.context);
         g_main_loop_run(state.loop);
@@ -465,6 +544,11 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
             return;
         }
         state.syspath = "/sys/devices/usb1/1-" + std::to_string(device.port);
+        if (!state.MakeReadinessNode()) {
+            std::fprintf(stderr, "emulated bus: the device node cannot be made a pipe: %s\n",
+                         std::strerror(errno));
+            return;
+        }
         state.bPlugged = true;
         bPlugged = true;
     });
@@ -491,6 +575,7 @@ void EmulatedUsbBus::Unplug() {
             }
         }
         state.Settle();
+        state.ShowReadiness();
     });
     if (!bWasPlugged) {
         return;

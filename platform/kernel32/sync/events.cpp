@@ -72,6 +72,17 @@ private:
 };
 
 } // namespace
+
+std::shared_ptr<Event> MakeManualResetEvent() {
+    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    std::shared_ptr<Event> event = HandleTable::Instance().LookupAs<Event>(handle);
+    ::CloseHandle(handle);
+    return event;
+}
+
 } // namespace platform
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,

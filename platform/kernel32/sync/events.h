@@ -2,6 +2,8 @@
 // named ones come from the platform server (named_objects.h) and implement the same interface.
 #pragma once
 
+#include <memory>
+
 #include "platform/core/kernel_object.h"
 #include "platform/winapi/access_rights.h"
 #include "platform/winapi/types.h"
@@ -17,6 +19,10 @@ public:
     virtual bool Set() = 0;
     virtual bool Reset() = 0;
 };
+
+// An unnamed manual-reset event of the process, held by reference instead of by a handle (a request's
+// completion signal); null when none can be made.
+std::shared_ptr<Event> MakeManualResetEvent();
 
 } // namespace platform
 

@@ -23,17 +23,6 @@ constexpr std::size_t kMaxPendingBytes = 4 * std::size_t{usb_remote::kMaxUsbTran
 // Rooms kept for later requests: a driver has one or two bulk-in requests running at a time.
 constexpr std::size_t kMaxSpareRooms = 4;
 
-// A manual-reset event of the process, kept by reference only.
-std::shared_ptr<Event> MakeSignal() {
-    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (handle == nullptr) {
-        return nullptr;
-    }
-    std::shared_ptr<Event> event = HandleTable::Instance().LookupAs<Event>(handle);
-    ::CloseHandle(handle);
-    return event;
-}
-
 } // namespace
 
 UsbRemoteSession::UsbRemoteSession(UniqueFd socket, std::u16string devicePath,
@@ -48,7 +37,7 @@ UsbRemoteSession::~UsbRemoteSession() {
 }
 
 bool UsbRemoteSession::Start() {
-    m_completed = MakeSignal();
+    m_completed = MakeManualResetEvent();
     if (m_completed == nullptr) {
         return false;
     }
