@@ -76,10 +76,11 @@ void WatchedScanners::Arrived(libusb_device* device) {
         return;
     }
     m_plugged.emplace(libusb_ref_device(device), instanceId);
+    // The installation of a scanner that arrives lays the driver package too: its HAL service.
     std::string error;
     if (!m_installer.empty() &&
         !RunDeviceInstaller(m_installer, DeviceInterfacePath(instanceId, GUID_DEVINTERFACE_IMAGE), driverKey,
-                            &error)) {
+                            &error, {"--package", "--instance-id", name})) {
         std::fprintf(stderr, "platform-usbwatch: %s: %s\n", name.c_str(), error.c_str());
     }
 }
