@@ -1,8 +1,8 @@
 // The driver package of this build, as the driver installation lays it for a scanner that arrives
 // (--package): the driver, the raster memory manager, the in-process HAL and the HAL service's
-// copy for the scanner's driver key, installed as a Windows service. What an earlier installation laid stays:
-// the services running already hold the modules and their copies, and a replugged scanner keeps
-// its service.
+// copy for the scanner's driver key, installed as a Windows service. What an earlier
+// installation laid stays: the services running already hold the modules and their copies, and a
+// replugged scanner keeps its service.
 #pragma once
 
 #include <string>
