@@ -26,6 +26,7 @@
 #include "sim/device/SimulatedScanner.h"
 #include "sim/image/TestPattern.h"
 #include "sim/program/ScannerPowerEvent.h"
+#include "testing/platform/RegistrySeed.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/usbbus/BulkInHold.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
@@ -138,6 +139,9 @@ protected:
         bus = EmulatedUsbBus::Instance();
         // The server starts its watch with this environment.
         platform::SetHostVariable("KRN_DEVICE_INSTALLER", KRN_INSTALLER);
+        // The service's own scanner object stays off: its button polls on the emulated bus, slow on
+        // a loaded machine, would keep the jobs' locks waiting.
+        testing_support::SeedDword(HKEY_LOCAL_MACHINE, u"software\\morvaleen\\KRN", u"NoButtonPoll", 0x2B19);
     }
 
     void SetUp() override {
