@@ -6,6 +6,7 @@
 // removal and serves the scanner again once it is back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
