@@ -19,8 +19,9 @@
 namespace platform {
 namespace {
 
-// Real time: the installer writes a few registry values.
-constexpr auto kInstallerLimit = std::chrono::seconds(20);
+// Real time: the installer writes a few registry values, or lays a driver package and registers
+// its service by running it.
+constexpr auto kInstallerLimit = std::chrono::seconds(60);
 constexpr char16_t kImagingClassKey[] = u"{6bdd1fc6-810f-11d0-bec7-08002be2092f}\\";
 constexpr std::size_t kDriverKeyDigits = 4;
 
@@ -43,9 +44,11 @@ int ImagingKeyNumber(std::u16string_view driver) {
 } // namespace
 
 bool RunDeviceInstaller(const std::string& program, const std::u16string& devicePath,
-                        const std::u16string& driverKey, std::string* error) {
+                        const std::u16string& driverKey, std::string* error,
+                        const std::vector<std::string>& more) {
     std::vector<std::string> words = {program, "--device-path", platform::Utf16ToUtf8(devicePath),
                                       "--driver-key", platform::Utf16ToUtf8(driverKey)};
+    words.insert(words.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());

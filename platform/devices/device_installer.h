@@ -5,12 +5,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // True when the program ran and ended with 0 within its time; false with a one-line reason.
+// more: further arguments after the device path and the driver key.
 bool RunDeviceInstaller(const std::string& program, const std::u16string& devicePath,
-                        const std::u16string& driverKey, std::string* error);
+                        const std::u16string& driverKey, std::string* error,
+                        const std::vector<std::string>& more = {});
 
 // The four digits of the driver key below the imaging class for the device: the one it had when it
 // was plugged in before, else the first number after every key the prefix's devices use. "0000"

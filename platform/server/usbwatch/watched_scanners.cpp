@@ -1,6 +1,8 @@
 #include "platform/server/usbwatch/watched_scanners.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/devices/device_installer.h"
 #include "platform/text/format.h"
@@ -13,20 +15,38 @@
 namespace platform {
 namespace {
 
+// A device just plugged in may fail its first requests: a serial number that did not come is
+// asked for again, a few times, before the device is named by its port.
+constexpr int kSerialAttempts = 3;
+constexpr auto kSerialPause = std::chrono::milliseconds(100);
+
 // The instance ID; the serial number needs the device opened. A device this account may not
 // open still gets a node (named by its port), and the line says how to grant access.
 std::u16string InstanceIdOf(libusb_device* device) {
-    libusb_device_handle* handle = nullptr;
-    const int opened = libusb_open(device, &handle);
-    if (opened == LIBUSB_ERROR_ACCESS) {
-        std::fprintf(stderr,
-                     "platform-usbwatch: %s: no access to the scanner; install the project's udev rule "
-                     "(scripts/install-udev-rule.sh) and plug it in again\n",
-                     UsbDeviceNodePath(device).c_str());
-    }
-    const std::u16string instanceId = UsbInstanceId(device, opened == 0 ? handle : nullptr);
-    if (handle != nullptr) {
-        libusb_close(handle);
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device, &descriptor);
+    const std::u16string byPort = UsbInstanceId(device, nullptr);
+    std::u16string instanceId = byPort;
+    for (int attempt = 0; attempt < kSerialAttempts; ++attempt) {
+        if (attempt != 0) {
+            std::this_thread::sleep_for(kSerialPause);
+        }
+        libusb_device_handle* handle = nullptr;
+        const int opened = libusb_open(device, &handle);
+        if (opened == LIBUSB_ERROR_ACCESS) {
+            std::fprintf(stderr,
+                         "platform-usbwatch: %s: no access to the scanner; install the project's udev rule "
+                         "(scripts/install-udev-rule.sh) and plug it in again\n",
+                         UsbDeviceNodePath(device).c_str());
+        }
+        instanceId = UsbInstanceId(device, opened == 0 ? handle : nullptr);
+        if (handle != nullptr) {
+            libusb_close(handle);
+        }
+        if (opened == LIBUSB_ERROR_ACCESS || opened == LIBUSB_ERROR_NO_DEVICE ||
+            descriptor.iSerialNumber == 0 || instanceId != byPort) {
+            break;
+        }
     }
     return instanceId;
 }
@@ -76,10 +96,11 @@ void WatchedScanners::Arrived(libusb_device* device) {
         return;
     }
     m_plugged.emplace(libusb_ref_device(device), instanceId);
+    // The installation of a scanner that arrives lays the driver package too: its HAL service.
     std::string error;
     if (!m_installer.empty() &&
         !RunDeviceInstaller(m_installer, DeviceInterfacePath(instanceId, GUID_DEVINTERFACE_IMAGE), driverKey,
-                            &error)) {
+                            &error, {"--package", "--instance-id", name})) {
         std::fprintf(stderr, "platform-usbwatch: %s: %s\n", name.c_str(), error.c_str());
     }
 }

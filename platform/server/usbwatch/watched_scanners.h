@@ -1,7 +1,8 @@
 // The supported scanners on the USB bus as the prefix knows them: each one that arrives becomes a
 // present device of the prefix's device database (its hardware ids, the imaging class, an instance
 // ID that stays the same across replugs), announced as the simulator's plugging announces it, and
-// gets its driver key through the installer; each one that leaves is unplugged again.
+// gets its driver key and the driver package (its HAL service) through the installer; each one
+// that leaves is unplugged again.
 #pragma once
 
 #include <libusb.h>

@@ -1,7 +1,7 @@
 // installer --device-path <path> [--driver-key <NNNN>] [--model <key name>] [--twain64 <path>]
 //           [--twain32 <path>] [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>]
 //           [--instance-id <text>] [--local-server]] [--inproc <built halinproc.dll>]
-//           [--raster-memory <built rastermm.dll>] [--twain-ds <built data source>]
+//           [--raster-memory <built rastermm.dll>] [--twain-ds <built data source>] [--package]
 //
 // Writes the driver key of a plugged scanner into the prefix's registry (KRN_PREFIX), as the
 // driver installation does when the device first arrives; with --hal it also lays the HAL
@@ -9,7 +9,10 @@
 // service, or with --local-server as a plain COM local server). With --inproc it lays the
 // in-process HAL into the maker's common-files folder and registers it, with --raster-memory the
 // raster memory manager that the service and its clients share, with --twain-ds the TWAIN data
-// source into the TWAIN folder, named by TWAIN_64_PATH unless --twain64 names another. Exits 0 when all is
+// source into the TWAIN folder, named by TWAIN_64_PATH unless --twain64 names another. --package
+// lays this build's driver package as the installation of an arriving scanner does: the driver,
+// the raster memory manager, the in-process HAL and the HAL service as a service (instance digit
+// the driver key's last digit), each unless laid already. Exits 0 when all is
 // done, 2 for bad arguments, 1 when the registry refused (HKLM takes writes from administrators only), 3 when
 // the service's copy could not be laid or registered, 4 when a module could not be.
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "platform/text/unicode.h"
 #include "tools/standins/installer/DataSourceInstaller.h"
 #include "tools/standins/installer/DriverKeyWriter.h"
+#include "tools/standins/installer/DriverPackage.h"
 #include "tools/standins/installer/HalServiceInstaller.h"
 #include "tools/standins/installer/ServerModuleInstaller.h"
 
@@ -36,7 +40,7 @@ int Usage(const std::string& reason) {
         "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
         "[--instance-id <text>] [--local-server]]\n"
         "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n"
-        "       [--twain-ds <built data source>]\n",
+        "       [--twain-ds <built data source>] [--package]\n",
         reason.c_str());
     return 2;
 }
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
     DriverKeyValues values;
     HalServiceInstallation hal;
     bool bHal = false;
+    bool bPackage = false;
     // The modules to lay and register, in this order: the raster memory manager first, since
     // the service and the in-process HAL both create its objects.
     std::u16string strRasterMemory;
@@ -57,6 +62,11 @@ int main(int argc, char** argv) {
         const std::string& name = arguments[i];
         if (name == "--local-server") {
             hal.bAsService = false;
+            --i;
+            continue;
+        }
+        if (name == "--package") {
+            bPackage = true;
             --i;
             continue;
         }
@@ -118,6 +128,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "installer: the driver key could not be written (error %ld)\n",
                      static_cast<long>(lStatus));
         return 1;
+    }
+    if (bPackage) {
+        if (LayPackageDriver() != 0) {
+            std::fprintf(stderr, "installer: the driver could not be laid\n");
+            return 4;
+        }
+        if (strRasterMemory.empty()) {
+            strRasterMemory = PackageRasterMemory();
+        }
+        if (strInProc.empty()) {
+            strInProc = PackageInProcHal();
+        }
+        const HalServiceInstallation packaged = PackageHalService(values.strDriverKey);
+        if (!bHal && !packaged.strBuiltService.empty()) {
+            hal.strBuiltService = packaged.strBuiltService;
+            hal.iInstance = packaged.iInstance;
+            hal.bAsService = true;
+            bHal = true;
+        }
     }
     const std::pair<const std::u16string*, const char16_t*> modules[] = {
         {&strRasterMemory, kRasterMemoryPath}, {&strInProc, kInProcHalPath}};
