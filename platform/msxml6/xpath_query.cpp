@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/msxml6/dom_view.h"
 #include "platform/msxml6/xml_strings.h"
@@ -13,6 +14,10 @@ namespace {
 
 struct ContextDeleter {
     void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
+};
+
+struct CompiledDeleter {
+    void operator()(xmlXPathCompExpr* compiled) const { xmlXPathFreeCompExpr(compiled); }
 };
 
 struct ObjectDeleter {
@@ -45,6 +50,30 @@ xmlXPathContext* ThreadContext(xmlNode* context) {
     return xpath;
 }
 
+// Compiling a path costs more than evaluating it on a small document, and callers ask the same few
+// paths again and again (a chunk's metadata is read field by field). Each thread keeps the paths it
+// compiled, at most this many: a full cache is emptied and fills again.
+constexpr std::size_t kMaxCompiledPaths = 256;
+
+using CompiledPath = std::unique_ptr<xmlXPathCompExpr, CompiledDeleter>;
+
+// The compiled form of the expression, made with the thread's context so that errors are ignored as
+// in evaluation; null for a path that does not compile (not kept, so it fails the same each time).
+xmlXPathCompExpr* CompiledExpression(xmlXPathContext* xpath, const std::string& expression) {
+    thread_local std::unordered_map<std::string, CompiledPath> t_compiled;
+    if (const auto found = t_compiled.find(expression); found != t_compiled.end()) {
+        return found->second.get();
+    }
+    CompiledPath compiled(xmlXPathCtxtCompile(xpath, AsXmlChars(expression)));
+    if (compiled == nullptr) {
+        return nullptr;
+    }
+    if (t_compiled.size() >= kMaxCompiledPaths) {
+        t_compiled.clear();
+    }
+    return t_compiled.emplace(expression, std::move(compiled)).first->second.get();
+}
+
 } // namespace
 
 HRESULT EvaluateXPath(xmlNode* context, std::u16string_view path, std::vector<xmlNode*>& nodes) {
@@ -57,8 +86,11 @@ HRESULT EvaluateXPath(xmlNode* context, std::u16string_view path, std::vector<xm
     if (FAILED(converted)) {
         return converted;
     }
-    std::unique_ptr<xmlXPathObject, ObjectDeleter> result(
-        xmlXPathEvalExpression(AsXmlChars(expression), xpath));
+    xmlXPathCompExpr* compiled = CompiledExpression(xpath, expression);
+    if (compiled == nullptr) {
+        return E_FAIL;
+    }
+    std::unique_ptr<xmlXPathObject, ObjectDeleter> result(xmlXPathCompiledEval(compiled, xpath));
     if (result == nullptr || result->type != XPATH_NODESET) {
         return E_FAIL;
     }

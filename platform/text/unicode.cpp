@@ -85,6 +85,17 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Runs of ASCII, nearly all of a markup text, go across a unit a byte.
+        std::size_t run = i;
+        while (run < text.size() && text[run] < 0x80) {
+            ++run;
+        }
+        if (run != i) {
+            out.append(text.begin() + static_cast<std::ptrdiff_t>(i),
+                       text.begin() + static_cast<std::ptrdiff_t>(run));
+            i = run - 1;
+            continue;
+        }
         char32_t cp = text[i];
         if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -102,6 +113,16 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
+        std::size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) {
+            ++run;
+        }
+        if (run != i) {
+            out.append(text.begin() + static_cast<std::ptrdiff_t>(i),
+                       text.begin() + static_cast<std::ptrdiff_t>(run));
+            i = run;
+            continue;
+        }
         AppendUtf16(out, DecodeUtf8(text, i));
     }
     return out;

@@ -138,13 +138,13 @@ bool MSXML6StoreBase::AppendCopy(XmlStoreRoot* pOther) {
     if (pSource == nullptr || !m_CurrentNode) {
         return false;
     }
+    // The copy is made in this store's document at once: a copy made in the source's document would
+    // be copied again on the way in. The node given back is the one now in this document.
     XmlNode copy;
-    m_hrLast = pSource->m_CurrentNode.CloneNode(true, copy);
+    m_hrLast = m_CurrentNode.OwnerDocument().ImportNode(pSource->m_CurrentNode, true, copy);
     if (m_hrLast != S_OK || !copy) {
         return false;
     }
-    // A copy from another document comes in as a copy of its own; the node given back is the one
-    // now in this document.
     XmlNode appended;
     m_hrLast = m_CurrentNode.AppendChild(copy, &appended);
     if (m_hrLast != S_OK || !appended) {

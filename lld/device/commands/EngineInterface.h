@@ -142,13 +142,14 @@ private:
                       DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted);
     bool RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection,
                     bool bAutoSense, bool bShortTransferAccepted);
-    // One pass of a command in its data buffer (empty without a data phase): the blocks, the
+    // One pass of a command through the data room (unused without a data phase): the blocks, the
     // phases, the status byte and the caller's data. True when every phase completed.
-    bool RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection,
-                 std::vector<BYTE>& data);
-    bool RunPhases(DWORD dwDirection, std::vector<BYTE>& data);
-    // The incoming data phase; true when it brought data. *pdwStatusHave: the status bytes it brought.
-    bool ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHave);
+    bool RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection);
+    // dwTotal: the data phase's bytes with its header (0 without one), at most the room's size.
+    bool RunPhases(DWORD dwDirection, DWORD dwTotal, DWORD* pdwReceived);
+    // The incoming data phase into the room; true when it brought data. *pdwReceived: the bytes
+    // read, header and any status included; *pdwStatusHave: the status bytes among them.
+    bool ReadDataPhase(DWORD dwTotal, DWORD* pdwReceived, DWORD* pdwStatusHave);
     // After a failed phase: cancel and reset the failed pipe, then the other one.
     void RecoverPipes(DWORD dwFailedPipe);
     // A command ended with CHECK CONDITION or a failed phase: the sense data it leaves.
@@ -195,6 +196,8 @@ private:
     StatusBlock m_StatusBlock{};
     std::u16string m_strLastSenseText;
     DataHeader m_DataHeader{};
+    // A data phase's header and data as they cross the pipe, kept between commands.
+    std::vector<BYTE> m_DataRoom;
     SenseData m_LastSense{};
     // The last sense is what the device (or the layer, for a command that never reached it) said
     // about the failed command: a REQUEST SENSE of the command set is answered from it. Not after

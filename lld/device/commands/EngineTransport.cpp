@@ -19,8 +19,11 @@ constexpr DWORD kBusyRetryDelayMs = 10;
 // since the engine may warm its lamp or finish a long document meanwhile.
 constexpr ULONGLONG kBusyRetryLimitMs = 5 * 60 * 1000;
 constexpr BYTE kRequestSenseOpcode = 0x03;
+// The data room is kept from command to command up to this size; a larger one (a big download)
+// is given back after its command.
+constexpr std::size_t kKeptDataRoom = 4u << 20;
 
-bool HasDataHeader(const std::vector<BYTE>& data, DWORD dwReceived) {
+bool HasDataHeader(const BYTE* data, DWORD dwReceived) {
     return dwReceived >= 8 && data[4] == 0x00 && data[5] == 0x02 && data[6] == 0xB0 && data[7] == 0x00;
 }
 
@@ -81,21 +84,30 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
         return FailCommand(u"DoSCSICommand failed because no device is bound", 0, SENSE_KEY_NO_CONNECTION,
                            SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION, bAutoSense);
     }
-    // Only a data phase needs the buffer: a command without one may name any length.
-    std::vector<BYTE> data;
-    if (dwDirection != SCSI_DIRECTION_NONE) {
+    // Only a data phase needs the room: a command without one may name any length. The room only
+    // grows; it is never cleared, as no byte of it reaches the caller that this pass did not receive.
+    const DWORD dwTotal = dwDirection != SCSI_DIRECTION_NONE ? dwDataLength + DATA_HEADER_LENGTH : 0;
+    if (m_DataRoom.size() < dwTotal) {
         try {
-            data.resize(static_cast<std::size_t>(dwDataLength) + DATA_HEADER_LENGTH);
+            m_DataRoom.resize(dwTotal);
         } catch (const std::bad_alloc&) {
             return FailCommand(
                 u"DoSCSICommand failed because a data buffer of %u bytes could not be allocated",
                 dwDataLength, SENSE_KEY_REFUSED, SENSE_ASC_REFUSED, SENSE_ASCQ_REFUSED, bAutoSense);
         }
     }
+    struct RoomTrim {
+        std::vector<BYTE>& room;
+        ~RoomTrim() {
+            if (room.size() > kKeptDataRoom) {
+                std::vector<BYTE>().swap(room);
+            }
+        }
+    } trim{m_DataRoom};
     bool bBusySeen = false;
     ULONGLONG ullBusySince = 0;
     for (;;) {
-        const bool bComplete = RunPass(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection, data);
+        const bool bComplete = RunPass(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection);
         if (m_byStatus == SCSI_STATUS_CHECK_CONDITION || !bComplete) {
             HandleFailure(bAutoSense, bShortTransferAccepted);
             return false;
@@ -114,17 +126,12 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
                                SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION, bAutoSense);
         }
         KRN_LOG_WARN(*this, u"Scanner busy - trying again...");
-        // The buffer came zeroed; a read passes again only over a clean one, so that bytes the
-        // device did not send never carry those of the busy pass. A write fills it whole anew.
-        if (dwDirection == SCSI_DIRECTION_READ) {
-            std::fill(data.begin(), data.end(), BYTE{0});
-        }
         Sleep(kBusyRetryDelayMs);
     }
 }
 
 bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
-                               DWORD dwDirection, std::vector<BYTE>& data) {
+                               DWORD dwDirection) {
     m_CommandBlock = {};
     m_StatusBlock = {};
     m_DataHeader = {};
@@ -136,17 +143,27 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
         m_LastSense = {};
         m_bSenseHeld = false;
     }
+    const DWORD dwTotal = dwDirection != SCSI_DIRECTION_NONE ? dwDataLength + DATA_HEADER_LENGTH : 0;
+    if (m_DataRoom.size() < dwTotal) {
+        return false; // RunCommand made the room; a pass never writes beyond it
+    }
     if (dwDirection == SCSI_DIRECTION_WRITE) {
-        PutBigEndian32(m_DataHeader.TotalLength, dwDataLength + DATA_HEADER_LENGTH);
+        PutBigEndian32(m_DataHeader.TotalLength, dwTotal);
         PutBigEndian16(m_DataHeader.BlockType, DATA_HEADER_TYPE);
         PutBigEndian16(m_DataHeader.BlockTag, DATA_HEADER_TAG);
-        std::memcpy(data.data(), &m_DataHeader, DATA_HEADER_LENGTH);
-        std::memcpy(data.data() + DATA_HEADER_LENGTH, pBuffer, dwDataLength);
+        std::memcpy(m_DataRoom.data(), &m_DataHeader, DATA_HEADER_LENGTH);
+        std::memcpy(m_DataRoom.data() + DATA_HEADER_LENGTH, pBuffer, dwDataLength);
     }
-    const bool bComplete = RunPhases(dwDirection, data);
+    DWORD dwReceived = 0;
+    const bool bComplete = RunPhases(dwDirection, dwTotal, &dwReceived);
     m_byStatus = m_StatusBlock.Status[3];
     if (bComplete && dwDirection == SCSI_DIRECTION_READ) {
-        std::memcpy(pBuffer, data.data() + DATA_HEADER_LENGTH, dwDataLength);
+        // The caller gets the bytes after the header that this pass received, status bytes and
+        // all, and zero for every byte the device did not send.
+        const DWORD dwCopied =
+            std::min(dwReceived > DATA_HEADER_LENGTH ? dwReceived - DATA_HEADER_LENGTH : 0, dwDataLength);
+        std::memcpy(pBuffer, m_DataRoom.data() + DATA_HEADER_LENGTH, dwCopied);
+        std::memset(pBuffer + dwCopied, 0, dwDataLength - dwCopied);
         if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
             DumpAfter(pCDB, dwCDBLength, pBuffer, dwDataLength);
         }
@@ -154,7 +171,7 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
     return bComplete;
 }
 
-bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
+bool CEngineInterface::RunPhases(DWORD dwDirection, DWORD dwTotal, DWORD* pdwReceived) {
     if (m_pUSBDevice->Write(&m_CommandBlock, COMMAND_BLOCK_LENGTH, true) < COMMAND_BLOCK_LENGTH) {
         KRN_LOG_ERROR(*this, u"Detected Write Command Phase failure");
         m_pUSBDevice->CancelPipeIo(WRITE_DATA_PIPE);
@@ -162,8 +179,7 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
     }
     DWORD dwStatusHave = 0;
     if (dwDirection == SCSI_DIRECTION_WRITE) {
-        const DWORD dwTotal = static_cast<DWORD>(data.size());
-        const DWORD dwWritten = m_pUSBDevice->Write(data.data(), dwTotal, false);
+        const DWORD dwWritten = m_pUSBDevice->Write(m_DataRoom.data(), dwTotal, false);
         // A short write leaves the device waiting for the rest: the phase failed.
         if (dwWritten < dwTotal) {
             KRN_LOG_ERROR(*this, u"Detected Write Data Phase failure");
@@ -171,7 +187,7 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
             return false;
         }
         KRN_LOG_INFO(*this, u"Actual bytes transferred = %d", dwWritten);
-    } else if (dwDirection == SCSI_DIRECTION_READ && !ReadDataPhase(data, &dwStatusHave)) {
+    } else if (dwDirection == SCSI_DIRECTION_READ && !ReadDataPhase(dwTotal, pdwReceived, &dwStatusHave)) {
         return false;
     }
     if (dwStatusHave == STATUS_BLOCK_LENGTH) {
@@ -187,9 +203,9 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, std::vector<BYTE>& data) {
     return true;
 }
 
-bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHave) {
-    const DWORD dwTotal = static_cast<DWORD>(data.size());
-    DWORD dwReceived = std::min(m_pUSBDevice->Read(data.data(), dwTotal, false), dwTotal);
+bool CEngineInterface::ReadDataPhase(DWORD dwTotal, DWORD* pdwReceived, DWORD* pdwStatusHave) {
+    BYTE* data = m_DataRoom.data();
+    DWORD dwReceived = std::min(m_pUSBDevice->Read(data, dwTotal, false), dwTotal);
     if (dwReceived == 0) {
         KRN_LOG_ERROR(*this, u"Detected Read Data Phase failure");
         RecoverPipes(READ_DATA_PIPE);
@@ -199,10 +215,10 @@ bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHa
     DWORD dwDeviceTotal = 0;
     if (dwReceived < dwTotal && bHeader) {
         // The device announced how much it sends: read on until it has, or stops sending.
-        dwDeviceTotal = GetBigEndian32(data.data());
+        dwDeviceTotal = GetBigEndian32(data);
         DWORD dwLast = dwReceived;
         while (dwReceived < dwDeviceTotal && dwReceived < dwTotal && dwLast != 0) {
-            dwLast = std::min(m_pUSBDevice->Read(data.data() + dwReceived, dwTotal - dwReceived, false),
+            dwLast = std::min(m_pUSBDevice->Read(data + dwReceived, dwTotal - dwReceived, false),
                               dwTotal - dwReceived);
             // A device that sends nothing more (a zero-length packet, or silence until the time-out)
             // has ended its transfer short, with the status at its end. A read that fails otherwise
@@ -226,11 +242,12 @@ bool CEngineInterface::ReadDataPhase(std::vector<BYTE>& data, DWORD* pdwStatusHa
         }
         const DWORD dwStatusBytes = std::min(dwReceived - dwDataEnd, STATUS_BLOCK_LENGTH);
         if (dwDataEnd + dwStatusBytes <= dwTotal) {
-            std::memcpy(&m_StatusBlock, data.data() + dwDataEnd, dwStatusBytes);
+            std::memcpy(&m_StatusBlock, data + dwDataEnd, dwStatusBytes);
             *pdwStatusHave = dwStatusBytes;
         }
     }
     KRN_LOG_INFO(*this, u"Actual bytes transferred = %d", dwReceived);
+    *pdwReceived = dwReceived;
     return true;
 }
 

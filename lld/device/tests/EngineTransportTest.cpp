@@ -44,6 +44,32 @@ TEST_F(EngineTest, WriteSendsTheDataBehindItsHeader) {
     EXPECT_TRUE(Logged(kEngineFeature, u"Actual bytes transferred = 16"));
 }
 
+TEST_F(EngineTest, DataPhasesCarryOnlyTheirOwnCommandsBytes) {
+    // A long read first, so that what follows passes through room the long one filled.
+    const BYTE readCdb[10] = {0x28, 0, 0x93, 0, 0, 0, 0, 0, 64, 0};
+    link->QueueIn(DataTransfer(Bytes(64, 0x5A)));
+    link->QueueIn(StatusBytes(0x00));
+    Bytes buffer(64, 0xCC);
+    ASSERT_TRUE(engine.DoSCSICommand(readCdb, 10, buffer.data(), 64, SCSI_DIRECTION_READ, true));
+    EXPECT_EQ(buffer, Bytes(64, 0x5A));
+
+    link->ClearRecord();
+    const BYTE writeCdb[10] = {0x2A, 0, 0, 0, 0, 0, 0, 0, 2, 0};
+    BYTE data[2] = {0x01, 0x02};
+    link->QueueIn(StatusBytes(0x00));
+    EXPECT_TRUE(engine.DoSCSICommand(writeCdb, 10, data, 2, SCSI_DIRECTION_WRITE, true));
+    EXPECT_EQ(link->Trace(), (Trace{"out 24", "out 14", "in 16"}));
+
+    link->ClearRecord();
+    link->QueueIn(DataTransfer(Bytes(4, 0x11), 16));
+    link->QueueIn(StatusBytes(0x00));
+    std::fill(buffer.begin(), buffer.end(), 0xCC);
+    ASSERT_TRUE(engine.DoSCSICommand(readCdb, 10, buffer.data(), 64, SCSI_DIRECTION_READ, true));
+    Bytes expected(64, 0);
+    std::fill(expected.begin(), expected.begin() + 4, 0x11);
+    EXPECT_EQ(buffer, expected);
+}
+
 // An incoming data phase: the device's transfers, what the command reads, and what the caller gets.
 struct ReadCase {
     const char* name;

@@ -73,6 +73,22 @@ TEST_F(XmlXPath, PathsThatGiveNoNodeSetAreErrors) {
     }
 }
 
+// Paths are compiled once and kept: a path asked again answers for the node and document of the
+// new query, also after more distinct paths than are kept have been asked in between.
+TEST_F(XmlXPath, PathAskedAgainAnswersForItsOwnQuery) {
+    XmlDocument other = Load(u"<Scanner><List><Item>z</Item></List></Scanner>");
+    const XmlNode otherRoot = Root(other);
+    EXPECT_EQ(TextOf(Select(root, u"List/Item")), u"a");
+    EXPECT_EQ(TextOf(Select(otherRoot, u"List/Item")), u"z");
+    for (int i = 0; i < 600; ++i) {
+        const std::u16string path = u"List/Item[" + platform::Utf8ToUtf16(std::to_string(i % 3 + 1)) + u"][" +
+                                    platform::Utf8ToUtf16(std::to_string(i)) + u" >= 0]";
+        EXPECT_EQ(TextOf(Select(root, path)), std::u16string(1, char16_t(u'a' + i % 3)));
+    }
+    EXPECT_EQ(TextOf(Select(otherRoot, u"List/Item")), u"z");
+    EXPECT_EQ(TextOf(Select(root, u"List/Item")), u"a");
+}
+
 TEST_F(XmlXPath, ListCursorIsSharedByCopies) {
     XmlNodeList items;
     ASSERT_EQ(root.SelectNodes(u"List/Item", items), S_OK);

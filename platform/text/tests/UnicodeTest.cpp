@@ -32,4 +32,28 @@ TEST(Unicode, FindsTheFirstLoneSurrogate) {
     }
 }
 
+// ASCII runs go across whole; the characters between them are converted one by one, wherever the
+// run breaks.
+TEST(Unicode, ConvertsAsciiRunsAndTheCharactersBetweenThem) {
+    const struct {
+        std::u16string utf16;
+        std::string utf8;
+    } cases[] = {
+        {u""s, ""},
+        {u"<Result>12</Result>"s, "<Result>12</Result>"},
+        {u"a\u00E9b"s, "a\xC3\xA9"
+                       "b"},
+        {u"\u20ACx\U0001F600"s, "\xE2\x82\xAC"
+                                "x\xF0\x9F\x98\x80"},
+        {u"ab\xD800yz"s, "ab\xEF\xBF\xBDyz"},
+        {u"\x7F\x80"s, "\x7F\xC2\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
+        if (platform::FindLoneSurrogate(c.utf16) == std::u16string::npos) {
+            EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+        }
+    }
+}
+
 } // namespace
