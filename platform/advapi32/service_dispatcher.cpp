@@ -128,7 +128,14 @@ DWORD Dispatcher::Run(const SERVICE_TABLE_ENTRYW* table) {
     DWORD result = Connect(table, &connection);
     if (result == ERROR_SUCCESS) {
         StartMain();
-        result = Serve(*connection) ? ERROR_SUCCESS : ERROR_FAILED_SERVICE_CONTROLLER_CONNECT;
+        const bool bServed = Serve(*connection);
+        if (!bServed) {
+            // The controller is gone (its server ended): nothing would stop the service any more,
+            // and the process would end under its running main. It is told to stop, as a
+            // controller that goes away stops its services.
+            Deliver(m_service.get(), SERVICE_CONTROL_STOP, 0, nullptr);
+        }
+        result = bServed ? ERROR_SUCCESS : ERROR_FAILED_SERVICE_CONTROLLER_CONNECT;
         AwaitMainEnd();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
