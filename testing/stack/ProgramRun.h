@@ -29,9 +29,16 @@ struct ProgramRun {
     std::string err;
 };
 
+// What the file holds, or as much as could be read: a /proc file of a process that ends while it
+// is read fails in the middle (the stream then throws).
 inline std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+    }
+    return text;
 }
 
 // program: the built program's host path; folder: where its "stdout" and "stderr" files go.
