@@ -47,10 +47,13 @@ std::vector<guint8> Descriptors(const EmulatedDevice& device) {
 } // namespace
 
 // A URB the host submitted, kept until it is reaped (a member of the bus's state, so not in the
-// file's anonymous namespace).
+// file's anonymous namespace). URBs belong to the open file they were submitted on, as usbfs keeps
+// them: another process that opens the device (the bus watch reading a serial) reaps only its own,
+// and a URB's addresses mean nothing in any other process.
 struct Urb {
-    UMockdevIoctlData* urb;    // the host's struct usbdevfs_urb
-    UMockdevIoctlData* buffer; // its data
+    UMockdevIoctlClient* client = nullptr; // the connection of the open file, referenced
+    UMockdevIoctlData* urb = nullptr;      // the host's struct usbdevfs_urb
+    UMockdevIoctlData* buffer = nullptr;   // its data
     std::shared_ptr<platform::UsbRequest> request;
     std::vector<BYTE> in;
     EmulatedUsbBus::Fault fault = EmulatedUsbBus::Fault::None;
@@ -103,6 +106,11 @@ struct EmulatedUsbBus::State {
     void Submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
     void Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg, bool bWait);
     void Discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    void Append(UMockdevIoctlClient* client, Urb entry);
+    static void Release(Urb& entry);
+    // Drops the URBs of files that were closed (a process that ended): the device gives up their
+    // requests, as usbfs does when a file is closed.
+    void DropClosed();
     std::vector<guint8> ControlAnswer(const guint8* setup, int length) const;
     // The handler of the last device, kept after its unplug until the host has reaped what it had.
     void DropHandler();
@@ -149,9 +157,10 @@ gboolean EmulatedUsbBus::State::Handle(UMockdevIoctlClient* client) {
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     std::unique_lock<std::mutex> lock(mutex);
+    DropClosed();
     if (!bPlugged) {
         // Gone: what was in flight is still reaped, with its status, then every call fails.
-        if ((request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY) && !urbs.empty()) {
+        if (request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY) {
             Reap(client, arg, false);
         } else {
             umockdev_ioctl_client_complete(client, -1, ENODEV);
@@ -242,7 +251,7 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         entry.urb = umockdev_ioctl_data_ref(urbData);
         entry.buffer = umockdev_ioctl_data_ref(buffer);
         entry.status = urb->status;
-        urbs.push_back(std::move(entry));
+        Append(client, std::move(entry));
         umockdev_ioctl_client_complete(client, 0, 0);
         ShowReadiness();
         return;
@@ -267,7 +276,7 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
     ++transfers;
     std::shared_ptr<platform::UsbRequest> request = entry.request;
     const Fault fault = entry.fault;
-    urbs.push_back(std::move(entry));
+    Append(client, std::move(entry));
     umockdev_ioctl_client_complete(client, 0, 0);
     if (fault == Fault::Stall) {
         request->Finish(ERROR_GEN_FAILURE); // the device never sees it
@@ -348,13 +357,18 @@ void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData*
     std::size_t ready = total;
     Settle();
     for (std::size_t i = 0; i < total; ++i) {
-        if (urbs[i].status <= 0) {
+        if (urbs[i].client == client && urbs[i].status <= 0) {
             ready = i;
             break;
         }
     }
     (void)bWait;
     if (ready == total) {
+        if (!bPlugged) {
+            ShowReadiness();
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return;
+        }
         ShowReadiness();
         umockdev_ioctl_client_complete(client, -1, EAGAIN);
         return;
@@ -370,9 +384,39 @@ void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData*
     urbs.erase(urbs.begin() + static_cast<std::ptrdiff_t>(ready));
     umockdev_ioctl_data_set_ptr(pointer, 0, entry.urb);
     umockdev_ioctl_client_complete(client, 0, 0);
+    Release(entry);
+    ShowReadiness();
+}
+
+void EmulatedUsbBus::State::Append(UMockdevIoctlClient* client, Urb entry) {
+    entry.client = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
+    urbs.push_back(std::move(entry));
+}
+
+void EmulatedUsbBus::State::Release(Urb& entry) {
     umockdev_ioctl_data_unref(entry.buffer);
     umockdev_ioctl_data_unref(entry.urb);
-    ShowReadiness();
+    g_object_unref(entry.client);
+    entry = Urb{};
+}
+
+void EmulatedUsbBus::State::DropClosed() {
+    bool bDropped = false;
+    for (auto it = urbs.begin(); it != urbs.end();) {
+        if (umockdev_ioctl_client_get_connected(it->client)) {
+            ++it;
+            continue;
+        }
+        if (it->status > 0 && it->request != nullptr && it->request->Finish(ERROR_OPERATION_ABORTED)) {
+            backend->Abort(it->request);
+        }
+        Release(*it);
+        it = urbs.erase(it);
+        bDropped = true;
+    }
+    if (bDropped) {
+        ShowReadiness();
+    }
 }
 
 void EmulatedUsbBus::State::Discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
@@ -381,7 +425,8 @@ void EmulatedUsbBus::State::Discard(UMockdevIoctlClient* client, UMockdevIoctlDa
     std::memcpy(&address, arg->data,
                 std::min<std::size_t>(sizeof address, static_cast<std::size_t>(arg->data_len)));
     for (Urb& entry : urbs) {
-        if (entry.urb->client_addr == address && entry.status > 0 && entry.request != nullptr) {
+        if (entry.client == client && entry.urb->client_addr == address && entry.status > 0 &&
+            entry.request != nullptr) {
             if (entry.request->Finish(ERROR_OPERATION_ABORTED)) {
                 backend->Abort(entry.request);
             }
@@ -396,8 +441,7 @@ void EmulatedUsbBus::State::Discard(UMockdevIoctlClient* client, UMockdevIoctlDa
 
 void EmulatedUsbBus::State::DropHandler() {
     for (Urb& entry : urbs) {
-        umockdev_ioctl_data_unref(entry.buffer);
-        umockdev_ioctl_data_unref(entry.urb);
+        Release(entry);
     }
     urbs.clear();
     if (readiness >= 0) {
@@ -580,13 +624,17 @@ void EmulatedUsbBus::Unplug() {
     if (!bWasPlugged) {
         return;
     }
-    // The host reaps what it had in flight before the device leaves the bus's tables.
+    // The host reaps what it had in flight before the device leaves the bus's tables; a file
+    // closed meanwhile has nothing left to reap.
     for (int i = 0; i < 2000; ++i) {
-        {
+        bool bEmpty = false;
+        OnLoop(state, [&] {
             std::lock_guard<std::mutex> lock(state.mutex);
-            if (state.urbs.empty()) {
-                break;
-            }
+            state.DropClosed();
+            bEmpty = state.urbs.empty();
+        });
+        if (bEmpty) {
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

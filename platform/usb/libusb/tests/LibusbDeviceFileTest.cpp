@@ -41,6 +41,7 @@ protected:
         static unsigned next = 2;
         EmulatedDevice device;
         device.serial = "SN" + std::to_string(next);
+        serial = device.serial;
         device.address = next;
         device.port = next;
         ++next;
@@ -117,6 +118,7 @@ protected:
     }
 
     EmulatedUsbBus* bus = nullptr;
+    std::string serial;
     std::shared_ptr<ScriptedUsbBackend> scripted;
     std::u16string path;
     std::vector<HANDLE> handles;
@@ -157,6 +159,47 @@ TEST_F(LibusbDeviceFileTest, AReadWaitsForDataThatComesLater) {
     const Transfer read = Finish(handle, *pending);
     EXPECT_EQ(read.error, 0u);
     EXPECT_EQ(read.bytes, 16u);
+}
+
+// What another process prints that opens the device beside this one and reads its serial number
+// the given number of times, and how it ended.
+std::string ReadSerialsElsewhere(int times, int* status) {
+    const std::string command =
+        std::string("exec '") + KRN_USB_SERIAL_READER + "' f2c4 01b3 " + std::to_string(times) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return {};
+    }
+    std::string text;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) {
+        text += chunk;
+    }
+    *status = pclose(pipe);
+    return text;
+}
+
+// Each open file of the device has its own requests: this process's waiting read is not answered
+// by the other's transfers, and the other gets its own answers.
+TEST_F(LibusbDeviceFileTest, AnotherProcessOnTheDeviceLeavesAWaitingReadAlone) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(handle, 512);
+    int status = -1;
+    const std::string printed = ReadSerialsElsewhere(20, &status);
+    std::string expected;
+    for (int i = 0; i < 20; ++i) {
+        expected += serial + "\n";
+    }
+    EXPECT_EQ(status, 0) << printed;
+    EXPECT_EQ(printed, expected);
+    EXPECT_NE(WaitForSingleObject(pending->overlapped.hEvent, 0), WAIT_OBJECT_0);
+    scripted->QueueIn(Bytes(16, 3));
+    const Transfer read = Finish(handle, *pending);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(read.bytes, 16u);
+    EXPECT_EQ(std::vector<BYTE>(pending->buffer.begin(), pending->buffer.begin() + 16), Bytes(16, 3));
 }
 
 TEST_F(LibusbDeviceFileTest, ACancelledReadLeavesThePipeUsable) {
