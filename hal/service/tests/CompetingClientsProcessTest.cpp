@@ -95,7 +95,8 @@ TEST_P(EndFromASecondThread, DuringAReadLeavesTheScannerToTheNextClient) {
         const ULONGLONG ullStart = GetTickCount64();
         ReadingThread reader(pHAL);
         ASSERT_TRUE(platform_tests::WaitUntil([&] { return AReadRuns(pOther) || reader.Done(); }));
-        ASSERT_FALSE(reader.Done()) << "the Read did not wait for the feeder";
+        ASSERT_FALSE(reader.Done()) << "the Read did not wait for the feeder: " << std::hex
+                                    << reader.Result();
 
         // Answered once the Read has ended the job and the driver has let the device go.
         const HRESULT hrEnd = bClose ? Control(pHAL, KRNHAL_CC_CLOSE).hr : Unlock(pHAL);
@@ -113,6 +114,44 @@ TEST_P(EndFromASecondThread, DuringAReadLeavesTheScannerToTheNextClient) {
         pOther->Release();
         pHAL->Release();
     }
+}
+
+// Another client's open that the service is still serving when a Read arrives: the Read does not
+// run on top of that open (which could not answer before the job had ended), the open answers at
+// once and the Read waits for the feeder as usual. The Read starts at a few offsets from the open.
+TEST_F(CompetingClientsTest, AnOpenServedAsAReadArrivesIsAnsweredBeforeTheJobEnds) {
+    ASSERT_NO_FATAL_FAILURE(ServeSlowFeeder());
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    IKRNHAL* pOther = CreateHAL();
+    ASSERT_TRUE(pHAL != nullptr && pOther != nullptr);
+    ASSERT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
+    const std::u16string settings = testing_support::ChooseScanSettings(
+        Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
+    ASSERT_EQ(Control(pHAL, KRNHAL_CC_SET_CURRENT, settings).hr, S_OK);
+    for (DWORD dwOffsetMs = 0; dwOffsetMs < 60; dwOffsetMs += 5) {
+        ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
+        const ULONGLONG ullStart = GetTickCount64();
+        HRESULT hrOpen = E_UNEXPECTED;
+        std::thread opener([&] {
+            Apartment own;
+            hrOpen = Control(pOther, KRNHAL_CC_OPEN).hr;
+        });
+        Sleep(dwOffsetMs);
+        ReadingThread reader(pHAL);
+        opener.join();
+        EXPECT_TRUE(hrOpen == S_OK || hrOpen == KRNHAL_E_BUSY) << std::hex << hrOpen;
+        EXPECT_LT(GetTickCount64() - ullStart, kFeedDelayMs)
+            << "the open waited for the job, offset " << dwOffsetMs;
+        EXPECT_FALSE(reader.Done()) << "the Read did not wait for the feeder, offset " << dwOffsetMs;
+        EXPECT_EQ(Unlock(pHAL), S_OK);
+        reader.Join();
+    }
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    EXPECT_EQ(Control(pOther, KRNHAL_CC_CLOSE).hr, S_OK);
+    pOther->Release();
+    pHAL->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseOrUnlock, EndFromASecondThread, ::testing::Bool(),

@@ -74,6 +74,10 @@ void CParkedRequests::ServeWaiting() {
     while (ServeOnce()) {
     }
     m_bServing = false;
+    // A Read runs outside that loop: it dispatches messages for as long as its job takes, and
+    // what is parked meanwhile is served by them as usual.
+    while (ServeRead()) {
+    }
 }
 
 std::deque<CParkedRequests::Request> CParkedRequests::TakeGone() {
@@ -150,6 +154,26 @@ bool CParkedRequests::ServeOpen() {
         m_Requests.erase(it);
     }
     request.answer->Complete(request.scanner->OpenNow());
+    return true;
+}
+
+bool CParkedRequests::ServeRead() {
+    if (COpenInProgress::OnThisThread()) {
+        return false;
+    }
+    Request request;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto it = std::find_if(m_Requests.begin(), m_Requests.end(),
+                                     [](const Request& waiting) { return waiting.kind == Kind::Read; });
+        if (it == m_Requests.end()) {
+            return false;
+        }
+        request = std::move(*it);
+        m_Requests.erase(it);
+    }
+    request.answer->Complete(
+        request.scanner->raw_Read(request.bstrRaster, request.bstrMeta, request.lSessionBoundary));
     return true;
 }
 

@@ -1,7 +1,8 @@
-// Lock and open requests of clients in other processes that cannot be served at once, parked in
-// the order they came and answered later, while the main thread serves other requests: a lock
-// when the scanner comes free (or with 170 when its time-out passes first), an open when the
-// open that holds the device has returned. A parked request waits on no thread's stack, so it
+// Lock, open and Read requests of clients in other processes that cannot be served at once, parked
+// in the order they came and answered later, while the main thread serves other requests: a lock
+// when the scanner comes free (or with 170 when its time-out passes first), an open or a Read when
+// the open that holds the device has returned. A Read that ran on top of another object's open
+// would hold that open (and its client) for the whole job. A parked request waits on no thread's stack, so it
 // never has to wait for a request that came after it. Locks are served in the order they came,
 // and so are opens; a lock that can have the scanner goes before any open, as the driver's open
 // itself takes a free device for as long as it flushes it.
@@ -15,12 +16,13 @@
 #include <mutex>
 
 #include "hal/service/scanner/CKRNHALScanner.h"
+#include "platform/atl/ccombstr.h"
 #include "platform/ole32/remote/deferred_answer.h"
 #include "platform/win32.h"
 
 class CParkedRequests {
 public:
-    enum class Kind { Lock, Open };
+    enum class Kind { Lock, Open, Read };
 
     struct Request {
         Kind kind = Kind::Lock;
@@ -29,6 +31,10 @@ public:
         // A lock's owner process and the tick count at which its wait ends.
         DWORD dwOwner = 0;
         ULONGLONG ullDeadline = 0;
+        // A Read's arguments.
+        CComBSTR bstrRaster{};
+        CComBSTR bstrMeta{};
+        LONG lSessionBoundary = 0;
     };
 
     // Queues a request at the end; its answer comes from ServeWaiting or Withdraw.
@@ -42,7 +48,7 @@ public:
     // Asks the main thread to look again soon (the scanner may have come free).
     void Wake();
     // Answers what can be answered now: the first lock when the scanner can be locked, every
-    // lock whose time-out has passed, then the opens in order while no open runs.
+    // lock whose time-out has passed, then the opens in order while no open runs, then the Reads.
     void ServeWaiting();
 
 private:
@@ -57,6 +63,8 @@ private:
     bool ServeLocks(ULONGLONG ullNow);
     // The first open, unless an open runs further up this thread's stack; false when none.
     bool ServeOpen();
+    // The first Read, unless an open runs further up this thread's stack; false when none.
+    bool ServeRead();
     std::deque<Request> TakeGone();
 
     std::mutex m_Mutex; // guards the queue and the window against the tick thread

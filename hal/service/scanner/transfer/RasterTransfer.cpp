@@ -7,6 +7,8 @@
 
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 #include "hal/service/scanner/IHALServiceModule.h"
+#include "hal/service/scanner/connection/OpenInProgress.h"
+#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/MetaDataHeader.h"
@@ -148,6 +150,25 @@ HRESULT CRasterTransfer::WriteMetaData(HRESULT hr) {
 }
 
 HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) {
+    // Another object's open further up this thread's stack could not return before a Read run
+    // here had ended its job: a caller in another process waits parked until that open has
+    // returned.
+    if (COpenInProgress::OnThisThread()) {
+        if (std::shared_ptr<platform::DeferredAnswer> answer = platform::DeferCurrentCall()) {
+            CParkedRequests::Request request;
+            request.kind = CParkedRequests::Kind::Read;
+            request.scanner = CKRNHALScannerRef(static_cast<CKRNHALScanner*>(this));
+            request.answer = std::move(answer);
+            const auto copy = [](BSTR text) {
+                return text == nullptr ? CComBSTR() : CComBSTR(static_cast<int>(SysStringLen(text)), text);
+            };
+            request.bstrRaster = copy(strMMRasterName);
+            request.bstrMeta = copy(strMMMetaData);
+            request.lSessionBoundary = lSessionBoundary;
+            ProcessParkedRequests().Park(std::move(request));
+            return S_OK; // not sent: the parked answer is
+        }
+    }
     HRESULT hr = S_OK;
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"raw_Read"));
     if (trace && IsTracingData(*this)) {
