@@ -178,6 +178,9 @@ private:
     HRESULT LockScannerFor(DWORD dwOwner, DWORD dwTimeout);
     // The in-process lock: the driver's own wait, which dispatches messages meanwhile.
     HRESULT LockWaitingInDriver(DWORD dwOwner, DWORD dwTimeout);
+    // Under the object lock: whether the object is locked already, its lock then taken over by
+    // dwOwner.
+    bool KeepsLockFor(DWORD dwOwner);
 
     std::atomic<ULONG> m_lReferences{1};
     IHALScannerParent* m_pParent;

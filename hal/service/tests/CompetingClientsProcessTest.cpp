@@ -107,8 +107,9 @@ TEST_P(EndFromASecondThread, DuringAReadLeavesTheScannerToTheNextClient) {
         EXPECT_EQ(Control(pOther, KRNHAL_CC_OPEN).hr, S_OK);
         EXPECT_EQ(Lock(pOther, kSharedLockWaitMs), S_OK);
         EXPECT_EQ(Unlock(pOther), S_OK);
-        // The object's own state is the driver's: unlocked, or closed and free to open again.
-        EXPECT_EQ(Lock(pHAL, 0), bClose ? E_FAIL : S_OK);
+        // The object's own state is the driver's: unlocked, or closed and free to open again. The
+        // lock may wait a moment: the service's button thread holds the scanner now and then.
+        EXPECT_EQ(Lock(pHAL, kSharedLockWaitMs), bClose ? E_FAIL : S_OK);
         EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
         EXPECT_EQ(Control(pOther, KRNHAL_CC_CLOSE).hr, S_OK);
         pOther->Release();

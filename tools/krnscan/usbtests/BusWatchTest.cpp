@@ -6,11 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/host_environment.h"
@@ -20,6 +18,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "sim/device/SimulatedScanner.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 #include "tools/scannerstack/InstalledScanner.h"
@@ -28,20 +27,6 @@ namespace {
 
 using testing_usbbus::EmulatedDevice;
 using testing_usbbus::EmulatedUsbBus;
-
-// A bound for a watch that never comes, never reached when all is well.
-constexpr auto kWatchLimit = std::chrono::seconds(30);
-
-bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWatchLimit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 std::optional<platform::StoredDevice> Device(const std::u16string& instanceId) {
     std::vector<platform::StoredDevice> devices;
@@ -140,8 +125,9 @@ TEST_F(BusWatchTest, FindsTheScannerAtStartAndAgainAfterAReplug) {
     const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\REAL7";
     HoldServer();
 
-    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }))
-        << ServerLog();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] {
+        return Present(instanceId) && Installed(DriverKey(instanceId), path);
+    })) << ServerLog();
     const platform::StoredDevice found = *Device(instanceId);
     EXPECT_EQ(found.record.setupClass, GUID_DEVINTERFACE_IMAGE);
     EXPECT_EQ(found.record.hardwareIds,
@@ -154,13 +140,13 @@ TEST_F(BusWatchTest, FindsTheScannerAtStartAndAgainAfterAReplug) {
     EXPECT_NE(listed.out.find(platform::Utf16ToUtf8(path) + "\t"), std::string::npos) << listed.out;
 
     bus->Unplug();
-    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); })) << ServerLog();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
 
     // Another port, the same device: the same node, the same driver key.
     device.address = 5;
     device.port = 4;
     Plug(device);
-    ASSERT_TRUE(WaitFor([&] { return Present(instanceId); })) << ServerLog();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
     EXPECT_EQ(Device(instanceId)->record.driver, found.record.driver);
     EXPECT_EQ(Device(instanceId)->devInst, found.devInst);
 }
@@ -181,8 +167,9 @@ TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlo
     Plug(device);
     const std::u16string path = bus->InterfacePath();
     const std::u16string instanceId = u"USB\\VID_F2C4&PID_01CE\\port_1-3";
-    ASSERT_TRUE(WaitFor([&] { return Present(instanceId) && Installed(DriverKey(instanceId), path); }))
-        << ServerLog();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] {
+        return Present(instanceId) && Installed(DriverKey(instanceId), path);
+    })) << ServerLog();
     // A new device gets a key of its own, not the one of a scanner known before.
     if (const std::optional<platform::StoredDevice> earlier = Device(u"USB\\VID_F2C4&PID_01B3\\REAL7")) {
         EXPECT_NE(earlier->record.driver, Device(instanceId)->record.driver);
@@ -190,7 +177,7 @@ TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlo
     EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_0001\\port_1-6"));
 
     bus->Unplug();
-    ASSERT_TRUE(WaitFor([&] { return Absent(instanceId); })) << ServerLog();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
 }
 
 } // namespace

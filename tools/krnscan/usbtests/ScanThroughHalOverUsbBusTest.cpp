@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -27,6 +26,7 @@
 #include "sim/device/SimulatedScanner.h"
 #include "sim/image/TestPattern.h"
 #include "sim/program/ScannerPowerEvent.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/RegistrySeed.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/usbbus/BulkInHold.h"
@@ -45,7 +45,6 @@ using testing_usbbus::EmulatedUsbBus;
 // Bounds for what never takes them when all is well: the installation of the package with its
 // service's registration, a job of a few sheets with the service's start.
 constexpr auto kInstallLimit = std::chrono::seconds(90);
-constexpr auto kWaitLimit = std::chrono::seconds(30);
 constexpr auto kRunLimit = std::chrono::seconds(120);
 constexpr unsigned kResolution = 100;
 // A grey side of the default letter-sized frame at that resolution.
@@ -53,17 +52,6 @@ constexpr unsigned kWidth = 850;
 constexpr unsigned kHeight = 1100;
 constexpr std::size_t kSideBytes = std::size_t{kWidth} * kHeight;
 constexpr char16_t kInstanceId[] = u"USB\\VID_F2C4&PID_01B3\\HALBUS1";
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 std::optional<platform::StoredDevice> Device() {
     std::vector<platform::StoredDevice> devices;
@@ -168,7 +156,8 @@ protected:
         plugged.serial = "HALBUS1";
         ASSERT_TRUE(bus->Plug(plugged, std::move(device)));
         path = bus->InterfacePath();
-        ASSERT_TRUE(WaitFor([&] { return Present() && InstalledAt(path).has_value(); }, kInstallLimit))
+        ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present() && InstalledAt(path).has_value(); },
+                                              kInstallLimit))
             << ServerLog();
         serviceName = u"ZH_" + InstalledAt(path)->driverKey + u"_" + InstalledAt(path)->driverKey.back();
     }
@@ -199,7 +188,7 @@ protected:
                             : nullptr;
         SERVICE_STATUS status{};
         if (hService != nullptr && ControlService(hService, SERVICE_CONTROL_STOP, &status)) {
-            EXPECT_TRUE(WaitFor([&] {
+            EXPECT_TRUE(platform_tests::WaitUntil([&] {
                 return !QueryServiceStatus(hService, &status) || status.dwCurrentState == SERVICE_STOPPED;
             }));
         }
@@ -259,7 +248,8 @@ TEST_F(ScanThroughHalOverUsbBusTest, AnUnplugInTheMiddleOfASideEndsTheJobWithThe
         bEnded = true;
     });
     const bool bHeld =
-        WaitFor([&] { return device->WaitHeld(std::chrono::milliseconds(10)) || bEnded; }, kRunLimit) &&
+        platform_tests::WaitUntil([&] { return device->WaitHeld(std::chrono::milliseconds(10)) || bEnded; },
+                                  kRunLimit) &&
         !bEnded;
     // The service that serves the job keeps the scanner-power event set while the scanner is there.
     HANDLE hPower = OpenEventW(SYNCHRONIZE, FALSE, scannersim::ScannerPowerEventName(path).c_str());
@@ -277,12 +267,12 @@ TEST_F(ScanThroughHalOverUsbBusTest, AnUnplugInTheMiddleOfASideEndsTheJobWithThe
 
     // The service heard of the removal, as of the simulator's unplug: it reset the power event.
     ASSERT_NE(hPower, nullptr) << GetLastError();
-    EXPECT_TRUE(WaitFor([&] { return !IsSet(hPower); }));
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return !IsSet(hPower); }));
     // Back on the bus, the same service serves it again.
     scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
     scanner->LoadSheets(1, true);
     ASSERT_NO_FATAL_FAILURE(PlugAndInstall(scanner));
-    EXPECT_TRUE(WaitFor([&] { return IsSet(hPower); }));
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return IsSet(hPower); }));
     const ProgramRun again = Krnscan(ScanArguments(folder / "again"));
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("scanned 1 sheet, 2 sides"), std::string::npos) << again.out;

@@ -39,8 +39,7 @@ HRESULT CKRNHALScannerBase::LockScannerFor(DWORD dwOwner, DWORD dwTimeout) {
         if (!IsBound()) {
             return E_FAIL;
         }
-        if (m_bLocked) {
-            m_dwOwnerProcessId.store(dwOwner);
+        if (KeepsLockFor(dwOwner)) {
             return S_OK;
         }
     }
@@ -73,6 +72,14 @@ HRESULT CKRNHALScannerBase::LockScannerFor(DWORD dwOwner, DWORD dwTimeout) {
     return S_OK; // not sent: the parked answer is
 }
 
+bool CKRNHALScannerBase::KeepsLockFor(DWORD dwOwner) {
+    if (!m_bLocked) {
+        return false;
+    }
+    m_dwOwnerProcessId.store(dwOwner);
+    return true;
+}
+
 HRESULT CKRNHALScannerBase::LockNow(DWORD dwOwner) {
     void* pvDevHandle = nullptr;
     {
@@ -80,8 +87,7 @@ HRESULT CKRNHALScannerBase::LockNow(DWORD dwOwner) {
         if (!IsBound()) {
             return E_FAIL;
         }
-        if (m_bLocked) {
-            m_dwOwnerProcessId.store(dwOwner);
+        if (KeepsLockFor(dwOwner)) {
             return S_OK;
         }
         if (m_bLockWaiting) {
@@ -111,8 +117,7 @@ HRESULT CKRNHALScannerBase::LockWaitingInDriver(DWORD dwOwner, DWORD dwTimeout) 
     void* pvDevHandle = nullptr;
     {
         CScopedLock lock(&m_ObjectLock);
-        if (m_bLocked) {
-            m_dwOwnerProcessId.store(dwOwner);
+        if (KeepsLockFor(dwOwner)) {
             return S_OK;
         }
         // A lock of this object is already waiting further up this thread's stack, or an open

@@ -336,8 +336,10 @@ TEST_F(ButtonThreadTest, SessionCodesStartAndStopTheThreadAsTheirReactionsSay) {
     Press(true, false, 2);
     EXPECT_EQ(events.WaitForButton(), 10);
     // A stop while the thread waits ends it within about one wait period (2000 ms), not the
-    // 60000 ms the stop allows (2.4 s here). The bound leaves room for a loaded machine, where
-    // 100 ms of real time are 2500 ms on this clock.
+    // 60000 ms the stop allows. The clock runs slower for it (the stop's allowance 12 s of real
+    // time, the bound 4 s): on a loaded machine a thread in the middle of a cycle may not get the
+    // processor for the 2.4 s of the faster clock.
+    ASSERT_TRUE(platform::SetClockSpeed(5));
     const ULONGLONG before = GetTickCount64();
     EXPECT_EQ(service->SessionStateChanged(0x4004), S_OK);
     EXPECT_LT(GetTickCount64() - before, 60000u / 3);
