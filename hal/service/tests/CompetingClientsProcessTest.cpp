@@ -38,6 +38,14 @@ protected:
 
     // Whether a Read of some client runs: another object's open is refused for it.
     static bool AReadRuns(IKRNHAL* pProbe) { return Control(pProbe, KRNHAL_CC_OPEN).hr == KRNHAL_E_BUSY; }
+
+    // Opens the object and sets it to scan both sides in grey.
+    static void OpenForDuplexGrey(IKRNHAL* pHAL) {
+        ASSERT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
+        const std::u16string settings = testing_support::ChooseScanSettings(
+            Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
+        ASSERT_EQ(Control(pHAL, KRNHAL_CC_SET_CURRENT, settings).hr, S_OK);
+    }
 };
 
 // One client thread's Read on pHAL into buffers of its own.
@@ -87,10 +95,7 @@ TEST_P(EndFromASecondThread, DuringAReadLeavesTheScannerToTheNextClient) {
         IKRNHAL* pHAL = CreateHAL();
         IKRNHAL* pOther = CreateHAL();
         ASSERT_TRUE(pHAL != nullptr && pOther != nullptr);
-        ASSERT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
-        const std::u16string settings = testing_support::ChooseScanSettings(
-            Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
-        ASSERT_EQ(Control(pHAL, KRNHAL_CC_SET_CURRENT, settings).hr, S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenForDuplexGrey(pHAL));
         ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
         const ULONGLONG ullStart = GetTickCount64();
         ReadingThread reader(pHAL);
@@ -127,10 +132,7 @@ TEST_F(CompetingClientsTest, AnOpenServedAsAReadArrivesIsAnsweredBeforeTheJobEnd
     IKRNHAL* pHAL = CreateHAL();
     IKRNHAL* pOther = CreateHAL();
     ASSERT_TRUE(pHAL != nullptr && pOther != nullptr);
-    ASSERT_EQ(Control(pHAL, KRNHAL_CC_OPEN).hr, S_OK);
-    const std::u16string settings = testing_support::ChooseScanSettings(
-        Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
-    ASSERT_EQ(Control(pHAL, KRNHAL_CC_SET_CURRENT, settings).hr, S_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenForDuplexGrey(pHAL));
     for (DWORD dwOffsetMs = 0; dwOffsetMs < 60; dwOffsetMs += 5) {
         ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
         const ULONGLONG ullStart = GetTickCount64();

@@ -17,13 +17,19 @@ namespace {
 // within one tick look alike by time and size: its bytes tell them apart.
 constexpr std::size_t kMostBytesCompared = 1 << 20;
 
-struct FileStamp {
+} // namespace
+
+struct CConfigFileWatcher::Stamp {
     long long mtimeNs = 0;
     unsigned long long inode = 0;
     std::string bytes;
     bool present = false;
-    bool operator==(const FileStamp&) const = default;
+    bool operator==(const Stamp&) const = default;
 };
+
+namespace {
+
+using FileStamp = CConfigFileWatcher::Stamp;
 
 FileStamp StampOf(const std::string& hostPath) {
     struct stat info {};
@@ -58,6 +64,7 @@ bool CConfigFileWatcher::Start() {
     if (watch->hStop == nullptr) {
         return false;
     }
+    watch->pBaseline = std::make_unique<Stamp>(StampOf(platform::ToHostPath(diagconfig::kConfigFile)));
     auto* threadShare = new std::shared_ptr<Watch>(watch);
     m_hThread = CreateThread(nullptr, 0, &CConfigFileWatcher::ThreadProc, threadShare, 0, nullptr);
     if (m_hThread == nullptr) {
@@ -92,7 +99,7 @@ void CConfigFileWatcher::Run(const Watch& watch) {
     // Events arrive on a thread of the multithreaded apartment.
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     const std::string hostPath = platform::ToHostPath(diagconfig::kConfigFile);
-    FileStamp last = StampOf(hostPath);
+    FileStamp last = *watch.pBaseline;
     while (WaitForSingleObject(watch.hStop, diagconfig::kWatchIntervalMs) == WAIT_TIMEOUT) {
         const FileStamp now = StampOf(hostPath);
         if (now == last) {

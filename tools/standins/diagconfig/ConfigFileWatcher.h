@@ -19,6 +19,9 @@ public:
     // is left with its own share of the watch, so it never uses a watcher that has gone.
     void Stop();
 
+    // What the file looked like at one moment.
+    struct Stamp;
+
 private:
     // What the thread uses, owned by the watcher and the thread together.
     struct Watch {
@@ -29,6 +32,9 @@ private:
 
         std::function<void()> onChange;
         HANDLE hStop = nullptr;
+        // The file as Start found it: a write after Start is a change however late the thread
+        // first looks.
+        std::unique_ptr<Stamp> pBaseline;
     };
 
     static DWORD WINAPI ThreadProc(LPVOID lpParameter);

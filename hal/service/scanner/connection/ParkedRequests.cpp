@@ -138,39 +138,35 @@ bool CParkedRequests::ServeLocks(ULONGLONG ullNow) {
     }
 }
 
-bool CParkedRequests::ServeOpen() {
+bool CParkedRequests::TakeFirst(Kind kind, Request* pRequest) {
+    // What waits for an open further up this thread's stack waits on.
     if (COpenInProgress::OnThisThread()) {
         return false;
     }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto it = std::find_if(m_Requests.begin(), m_Requests.end(),
+                                 [kind](const Request& waiting) { return waiting.kind == kind; });
+    if (it == m_Requests.end()) {
+        return false;
+    }
+    *pRequest = std::move(*it);
+    m_Requests.erase(it);
+    return true;
+}
+
+bool CParkedRequests::ServeOpen() {
     Request request;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        const auto it = std::find_if(m_Requests.begin(), m_Requests.end(),
-                                     [](const Request& waiting) { return waiting.kind == Kind::Open; });
-        if (it == m_Requests.end()) {
-            return false;
-        }
-        request = std::move(*it);
-        m_Requests.erase(it);
+    if (!TakeFirst(Kind::Open, &request)) {
+        return false;
     }
     request.answer->Complete(request.scanner->OpenNow());
     return true;
 }
 
 bool CParkedRequests::ServeRead() {
-    if (COpenInProgress::OnThisThread()) {
-        return false;
-    }
     Request request;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        const auto it = std::find_if(m_Requests.begin(), m_Requests.end(),
-                                     [](const Request& waiting) { return waiting.kind == Kind::Read; });
-        if (it == m_Requests.end()) {
-            return false;
-        }
-        request = std::move(*it);
-        m_Requests.erase(it);
+    if (!TakeFirst(Kind::Read, &request)) {
+        return false;
     }
     request.answer->Complete(
         request.scanner->raw_Read(request.bstrRaster, request.bstrMeta, request.lSessionBoundary));

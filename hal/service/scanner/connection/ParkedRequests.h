@@ -65,6 +65,9 @@ private:
     bool ServeOpen();
     // The first Read, unless an open runs further up this thread's stack; false when none.
     bool ServeRead();
+    // Takes the first request of the kind out of the queue, unless an open runs further up this
+    // thread's stack; false when none is taken.
+    bool TakeFirst(Kind kind, Request* pRequest);
     std::deque<Request> TakeGone();
 
     std::mutex m_Mutex; // guards the queue and the window against the tick thread
