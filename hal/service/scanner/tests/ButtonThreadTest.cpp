@@ -315,6 +315,11 @@ TEST_F(ButtonThreadTest, WithoutTheApplicationsEventsAPressSetsNothingAndTheServ
 }
 
 TEST_F(ButtonThreadTest, SessionCodesStartAndStopTheThreadAsTheirReactionsSay) {
+    // Stops one after another: each may take its whole allowance of 60000 ms, which at the fixture's
+    // speed is 2.4 s of real time, and on a loaded machine a thread in the middle of a cycle can
+    // miss that. A thread left to finish would then open its connection late and flush the key
+    // events of the next press. At this speed the allowance is 12 s.
+    ASSERT_TRUE(platform::SetClockSpeed(5));
     MakeServiceScanner();
     struct Step {
         DWORD code;
@@ -336,10 +341,7 @@ TEST_F(ButtonThreadTest, SessionCodesStartAndStopTheThreadAsTheirReactionsSay) {
     Press(true, false, 2);
     EXPECT_EQ(events.WaitForButton(), 10);
     // A stop while the thread waits ends it within about one wait period (2000 ms), not the
-    // 60000 ms the stop allows. The clock runs slower for it (the stop's allowance 12 s of real
-    // time, the bound 4 s): on a loaded machine a thread in the middle of a cycle may not get the
-    // processor for the 2.4 s of the faster clock.
-    ASSERT_TRUE(platform::SetClockSpeed(5));
+    // 60000 ms the stop allows (the bound is 4 s of real time here).
     const ULONGLONG before = GetTickCount64();
     EXPECT_EQ(service->SessionStateChanged(0x4004), S_OK);
     EXPECT_LT(GetTickCount64() - before, 60000u / 3);
