@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/core/ipc/ipc_fields.h"
 
@@ -45,6 +46,85 @@ StreamResult ReceiveAll(int socket, void* data, std::size_t size) {
             return received == 0 && errno == ECONNRESET ? StreamResult::Closed : StreamResult::Failed;
         }
         received += static_cast<std::size_t>(got);
+    }
+    return StreamResult::Ok;
+}
+
+StreamResult SendAllWithDescriptor(int socket, const void* data, std::size_t size, int descriptor) {
+    if (size == 0) {
+        return StreamResult::Failed; // a descriptor travels with a byte of the stream
+    }
+    iovec part{const_cast<void*>(data), size}; // sendmsg only reads the bytes
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof descriptor);
+    ssize_t sent = -1;
+    do {
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        return errno == EPIPE || errno == ECONNRESET ? StreamResult::Closed : StreamResult::Failed;
+    }
+    // The descriptor went with the first byte; the rest, if any, follows plainly.
+    const auto* at = static_cast<const std::uint8_t*>(data);
+    return SendAll(socket, at + sent, size - static_cast<std::size_t>(sent));
+}
+
+StreamResult ReceiveAllWithDescriptor(int socket, void* data, std::size_t size, UniqueFd* descriptor) {
+    *descriptor = UniqueFd();
+    auto* at = static_cast<std::uint8_t*>(data);
+    std::size_t received = 0;
+    std::size_t descriptors = 0;
+    while (received < size) {
+        iovec part{at + received, size - received};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        // Every descriptor that arrived is owned from here on, whatever becomes of the message.
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
+                continue;
+            }
+            const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+                UniqueFd owned(fd);
+                if (++descriptors == 1) {
+                    *descriptor = std::move(owned);
+                }
+            }
+        }
+        if (got == 0) {
+            return received == 0 ? StreamResult::Closed : StreamResult::Failed;
+        }
+        if (got < 0) {
+            return received == 0 && errno == ECONNRESET ? StreamResult::Closed : StreamResult::Failed;
+        }
+        if ((message.msg_flags & MSG_CTRUNC) != 0) {
+            return StreamResult::Failed;
+        }
+        received += static_cast<std::size_t>(got);
+    }
+    if (descriptors > 1) {
+        *descriptor = UniqueFd();
+        return StreamResult::Failed;
     }
     return StreamResult::Ok;
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/unique_fd.h"
+
 namespace platform::ipc {
 
 enum class StreamResult {
@@ -20,6 +22,10 @@ enum class StreamResult {
 StreamResult SendAll(int socket, const void* data, std::size_t size);
 // Reads exactly size bytes.
 StreamResult ReceiveAll(int socket, void* data, std::size_t size);
+// As above, with one descriptor passed beside the bytes (SCM_RIGHTS). On receipt the descriptor
+// is invalid when none came; more than one is a broken message, and every one that came is closed.
+StreamResult SendAllWithDescriptor(int socket, const void* data, std::size_t size, int descriptor);
+StreamResult ReceiveAllWithDescriptor(int socket, void* data, std::size_t size, UniqueFd* descriptor);
 
 // One frame of at most maxBytes; Failed for a larger one, which is not sent.
 StreamResult SendFrame(int socket, std::span<const std::uint8_t> frame, std::size_t maxBytes);

@@ -32,15 +32,21 @@ std::shared_ptr<RemoteUsbConnection> RemoteUsbConnection::Connect(std::u16string
         return nullptr;
     }
     // The socket's receive time-out bounds this wait.
-    usb_remote::Message answer;
-    if (usb_remote::ReceiveMessage(socket.Get(), &answer) != LinkResult::Ok ||
-        answer.header.type != MessageType::HelloAnswer || answer.header.error != 0) {
+    MessageHeader answer;
+    UniqueFd memory;
+    if (usb_remote::ReceiveMessageWithDescriptor(socket.Get(), &answer, &memory) != LinkResult::Ok ||
+        answer.type != MessageType::HelloAnswer || answer.error != 0) {
         return nullptr;
     }
-    return std::make_shared<RemoteUsbConnection>(std::move(socket));
+    usb_remote::TransferArea area = usb_remote::TransferArea::MapReceived(std::move(memory));
+    if (!area.IsValid()) {
+        return nullptr;
+    }
+    return std::make_shared<RemoteUsbConnection>(std::move(socket), std::move(area));
 }
 
-RemoteUsbConnection::RemoteUsbConnection(UniqueFd socket) : m_socket(std::move(socket)) {}
+RemoteUsbConnection::RemoteUsbConnection(UniqueFd socket, usb_remote::TransferArea area)
+    : m_socket(std::move(socket)), m_area(std::move(area)) {}
 
 void RemoteUsbConnection::SetGoneHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -140,8 +146,11 @@ void RemoteUsbConnection::Abort(const std::shared_ptr<UsbRequest>& request) {
     Send(header);
 }
 
-bool RemoteUsbConnection::Send(const MessageHeader& header, std::span<const BYTE> payload) {
+bool RemoteUsbConnection::Send(MessageHeader header, std::span<const BYTE> payload) {
     std::lock_guard<std::mutex> lock(m_sendMutex);
+    // Read under the send lock, so that the counts reach the server in the order they were read:
+    // a count that went back would read as a broken client.
+    header.consumed = m_consumed.load();
     return usb_remote::SendMessage(m_socket.Get(), header, payload) == LinkResult::Ok;
 }
 
@@ -178,29 +187,37 @@ bool RemoteUsbConnection::Dispatch(const MessageHeader& header, std::span<const 
         return true;
     }
     case MessageType::Completion:
-        Complete(header, payload);
-        return true;
+        return payload.empty() && Complete(header);
     default:
         return false;
     }
 }
 
-void RemoteUsbConnection::Complete(const MessageHeader& header, std::span<const BYTE> payload) {
+bool RemoteUsbConnection::Complete(const MessageHeader& header) {
+    const bool bRead = header.kind == UsbRequestKind::BulkIn;
+    if (bRead && !m_area.Holds(header.offset, header.length)) {
+        return false;
+    }
     std::shared_ptr<UsbRequest> request;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_running.find(header.id);
-        if (it == m_running.end()) {
-            return; // aborted by the host meanwhile
+        if (it != m_running.end()) {
+            request = std::move(it->second);
+            m_running.erase(it);
         }
-        request = std::move(it->second);
-        m_running.erase(it);
     }
-    if (request->Kind() == UsbRequestKind::BulkIn) {
-        request->Receive(payload.data(), static_cast<DWORD>(payload.size()), header.error);
-    } else {
+    // A request aborted by the host meanwhile takes nothing.
+    if (request != nullptr && request->Kind() == UsbRequestKind::BulkIn) {
+        request->Receive(bRead ? m_area.Bytes() + header.offset : nullptr, bRead ? header.length : 0,
+                         header.error);
+    } else if (request != nullptr) {
         request->Finish(header.error, header.length);
     }
+    if (bRead) {
+        m_consumed.fetch_add(1);
+    }
+    return true;
 }
 
 void RemoteUsbConnection::Die() {

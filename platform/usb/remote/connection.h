@@ -1,10 +1,12 @@
 // One process's connection to a served USB backend (usb_remote_link.h). The host's threads send
 // on it; a reader thread of its own receives the server's answers and completes the host's
-// requests. The reader holds the connection until the socket ends, so nothing waits for it to
-// stop: shutting the connection down is enough. When the server goes, every request still
-// running completes with ERROR_DEVICE_NOT_CONNECTED and the gone handler runs once.
+// requests, a read's bytes copied from the transfer area the server passed at the hello. The reader holds the
+// connection until the socket ends, so nothing waits for it to stop: shutting the connection down is enough.
+// When the server goes, every request still running completes with ERROR_DEVICE_NOT_CONNECTED and the gone
+// handler runs once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
 #include "platform/usb/remote/protocol.h"
+#include "platform/usb/remote/transfer_area.h"
 #include "platform/winapi/types.h"
 
 namespace platform {
@@ -27,7 +30,7 @@ public:
     // Connects and greets the server of the path: null when no process serves it.
     static std::shared_ptr<RemoteUsbConnection> Connect(std::u16string_view devicePath);
 
-    explicit RemoteUsbConnection(UniqueFd socket);
+    RemoteUsbConnection(UniqueFd socket, usb_remote::TransferArea area);
     RemoteUsbConnection(const RemoteUsbConnection&) = delete;
     RemoteUsbConnection& operator=(const RemoteUsbConnection&) = delete;
 
@@ -45,11 +48,12 @@ public:
     void Abort(const std::shared_ptr<UsbRequest>& request);
 
 private:
-    bool Send(const usb_remote::MessageHeader& header, std::span<const BYTE> payload = {});
+    bool Send(usb_remote::MessageHeader header, std::span<const BYTE> payload = {});
     void Read();
     // False for a message the server has no business sending.
     bool Dispatch(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
-    void Complete(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
+    // False for a read whose bytes lie outside the transfer area.
+    bool Complete(const usb_remote::MessageHeader& header);
     void Die();
 
     UniqueFd m_socket;
@@ -62,8 +66,12 @@ private:
     std::map<std::uint64_t, std::shared_ptr<UsbRequest>> m_running;
     std::map<std::uint64_t, std::optional<DWORD>> m_openAnswers;
     std::function<void()> m_onGone;
-    // The reader's room for the server's payloads.
+    // The reader's room for the server's payloads (none is expected).
     usb_remote::PayloadBuffer m_payload;
+    const usb_remote::TransferArea m_area;
+    // The bulk-in completions the reader has taken: every submit tells the server, which then
+    // reuses their rooms.
+    std::atomic<std::uint64_t> m_consumed{0};
 };
 
 } // namespace platform

@@ -15,7 +15,7 @@
 namespace platform::usb_remote {
 namespace {
 
-static_assert(kMessageHeaderBytes == 32);
+static_assert(kMessageHeaderBytes == 48);
 // A hello carries a device path: Windows paths stay well below this.
 constexpr std::uint32_t kMaxHelloBytes = 4096;
 
@@ -38,8 +38,6 @@ bool Plausible(const MessageHeader& header) {
         }
         return header.kind == UsbRequestKind::BulkOut ? header.payloadBytes == header.length
                                                       : header.payloadBytes == 0;
-    case MessageType::Completion:
-        return true;
     default:
         return header.payloadBytes == 0;
     }
@@ -80,6 +78,27 @@ LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> p
         return result;
     }
     return ipc::SendAll(socket, payload.data(), payload.size());
+}
+
+LinkResult SendMessageWithDescriptor(int socket, const MessageHeader& header, int descriptor) {
+    MessageHeader sent = header;
+    sent.payloadBytes = 0;
+    const std::vector<std::uint8_t> bytes = ipc::Encode(sent);
+    return ipc::SendAllWithDescriptor(socket, bytes.data(), bytes.size(), descriptor);
+}
+
+LinkResult ReceiveMessageWithDescriptor(int socket, MessageHeader* header, UniqueFd* descriptor) {
+    BYTE bytes[kMessageHeaderBytes];
+    const LinkResult result = ipc::ReceiveAllWithDescriptor(socket, bytes, sizeof bytes, descriptor);
+    if (result != LinkResult::Ok) {
+        return result;
+    }
+    // Only a message without payload carries a descriptor.
+    if (!DecodeMessageHeader(bytes, header) || header->payloadBytes != 0) {
+        *descriptor = UniqueFd();
+        return LinkResult::Failed;
+    }
+    return LinkResult::Ok;
 }
 
 LinkResult ReceiveMessage(int socket, Message* message) {

@@ -1,7 +1,9 @@
 // The messages of the link between a process that serves a USB backend (link.h) and the
 // processes that open its device. The link is a Unix stream socket in the prefix, one per served
 // device; each message is a fixed header in the platform's field encoding (ipc_fields.h) and a
-// payload of at most kMaxUsbTransferBytes, whose size the header gives. Both sides check every
+// payload of at most kMaxUsbTransferBytes, whose size the header gives. The bytes of a bulk-in
+// read do not cross the socket: the server's answer to the hello passes the connection's transfer
+// area (transfer_area.h), and a read's completion names where in it the bytes lie. Both sides check every
 // header before they read its payload, so a broken or hostile peer ends its connection instead of
 // making the other side read or allocate without bound.
 #pragma once
@@ -30,17 +32,20 @@ constexpr std::size_t kMaxConnections = 32;
 // How long one send or receive of a message's bytes, or an answer to a hello or an open, may take
 // once it has begun (real time: this is the link's health, not the device's time).
 constexpr int kLinkTimeoutMs = 10000;
-constexpr std::uint32_t kProtocolVersion = 1;
+constexpr std::uint32_t kProtocolVersion = 2;
+// The transfer area of a connection: room for the largest transfer several times over, as a
+// client may keep several reads running. The memory is given only as the reads touch it.
+constexpr std::uint64_t kTransferAreaBytes = 4 * std::uint64_t{kMaxUsbTransferBytes};
 
 enum class MessageType : std::uint32_t {
     Hello = 1,       // client: version in length, the device path as UTF-16 payload
-    HelloAnswer = 2, // server: error 0 or ERROR_FILE_NOT_FOUND
+    HelloAnswer = 2, // server: error 0 (the transfer area's descriptor beside it) or the refusal
     Open = 3,        // client: id
     OpenAnswer = 4,  // server: id, the backend's error
     Close = 5,       // client
-    Submit = 6,      // client: id, kind, pipe, length; bulk-out bytes as payload
+    Submit = 6,      // client: id, kind, pipe, length, consumed; bulk-out bytes as payload
     Abort = 7,       // client: id
-    Completion = 8,  // server: id, error, bytes transferred in length; bulk-in bytes as payload
+    Completion = 8,  // server: id, kind, error, bytes transferred in length; a read's at offset
 };
 
 struct MessageHeader {
@@ -51,9 +56,14 @@ struct MessageHeader {
     UsbPipe pipe = UsbPipe::BulkIn;
     std::uint32_t length = 0;
     std::uint32_t payloadBytes = 0;
+    // A bulk-in completion: where its bytes start in the transfer area.
+    std::uint64_t offset = 0;
+    // A submit: how many bulk-in completions the client has taken so far (their rooms are free).
+    std::uint64_t consumed = 0;
 
     template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
-        visit(self.type, self.error, self.id, self.kind, self.pipe, self.length, self.payloadBytes);
+        visit(self.type, self.error, self.id, self.kind, self.pipe, self.length, self.payloadBytes,
+              self.offset, self.consumed);
     }
 };
 
@@ -79,6 +89,11 @@ using LinkResult = ipc::StreamResult;
 // Sends the header and the payload; the payload's size goes into the header. Failed on a
 // time-out, a payload over the limit or a broken socket; Closed when the peer has gone.
 LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> payload = {});
+
+// A message without payload with a descriptor beside it (the hello's answer), and its receipt:
+// the descriptor is invalid when none came.
+LinkResult SendMessageWithDescriptor(int socket, const MessageHeader& header, int descriptor);
+LinkResult ReceiveMessageWithDescriptor(int socket, MessageHeader* header, UniqueFd* descriptor);
 
 // Receives one whole message. Failed for a header that does not decode or announces more than
 // the limit, or a message that stops arriving.

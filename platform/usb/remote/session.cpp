@@ -18,11 +18,6 @@ using usb_remote::LinkResult;
 using usb_remote::MessageHeader;
 using usb_remote::MessageType;
 
-// Every bulk-in request of a client has its room allocated here: together they stay below this.
-constexpr std::size_t kMaxPendingBytes = 4 * std::size_t{usb_remote::kMaxUsbTransferBytes};
-// Rooms kept for later requests: a driver has one or two bulk-in requests running at a time.
-constexpr std::size_t kMaxSpareRooms = 4;
-
 } // namespace
 
 UsbRemoteSession::UsbRemoteSession(UniqueFd socket, std::u16string devicePath,
@@ -105,7 +100,19 @@ bool UsbRemoteSession::Handle(const MessageHeader& header, std::span<const BYTE>
 bool UsbRemoteSession::Greet(const MessageHeader& header, std::span<const BYTE> payload) {
     const bool served = header.length == usb_remote::kProtocolVersion &&
                         EqualsNoCase(usb_remote::HelloPath(payload), m_devicePath);
-    if (!Answer(MessageType::HelloAnswer, 0, served ? 0 : ERROR_FILE_NOT_FOUND) || !served) {
+    if (!served) {
+        Answer(MessageType::HelloAnswer, 0, ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    m_area = usb_remote::TransferArea::Create();
+    if (!m_area.IsValid()) {
+        Answer(MessageType::HelloAnswer, 0, ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    MessageHeader answer;
+    answer.type = MessageType::HelloAnswer;
+    if (usb_remote::SendMessageWithDescriptor(m_socket.Get(), answer, m_area.Descriptor()) !=
+        LinkResult::Ok) {
         return false;
     }
     m_bGreeted = true;
@@ -129,74 +136,43 @@ void UsbRemoteSession::CloseClientHandle() {
 }
 
 bool UsbRemoteSession::Submit(const MessageHeader& header, std::span<const BYTE> payload) {
-    if (m_running.contains(header.id)) {
-        return false; // the client reused the id of a running request
+    if (m_running.contains(header.id) || !m_rooms.Consumed(header.consumed)) {
+        return false; // the client reused the id of a running request, or miscounts its reads
     }
     const bool bIn = header.kind == UsbRequestKind::BulkIn;
-    const std::size_t room = bIn ? header.length : 0;
-    if (m_running.size() >= usb_remote::kMaxPendingRequests || m_pendingBytes + room > kMaxPendingBytes) {
-        MessageHeader answer;
-        answer.type = MessageType::Completion;
-        answer.id = header.id;
-        answer.error = ERROR_NOT_ENOUGH_QUOTA;
-        return usb_remote::SendMessage(m_socket.Get(), answer) == LinkResult::Ok;
+    if (m_running.size() >= usb_remote::kMaxPendingRequests ||
+        (bIn && m_rooms.TakenRooms() >= 2 * usb_remote::kMaxPendingRequests)) {
+        return Refuse(header, ERROR_NOT_ENOUGH_QUOTA);
     }
-    Room buffer = TakeRoom(room);
-    if (room > 0 && buffer.bytes == nullptr) {
-        MessageHeader answer;
-        answer.type = MessageType::Completion;
-        answer.id = header.id;
-        answer.error = ERROR_NOT_ENOUGH_MEMORY;
-        return usb_remote::SendMessage(m_socket.Get(), answer) == LinkResult::Ok;
+    std::optional<std::uint64_t> room;
+    if (bIn) {
+        room = m_rooms.Take(header.length);
+        if (!room.has_value()) {
+            return Refuse(header, ERROR_NOT_ENOUGH_QUOTA);
+        }
     }
     const auto it = m_running.try_emplace(header.id).first;
     Running& running = it->second;
-    running.room = std::move(buffer);
-    running.roomBytes = room;
+    running.room = room;
     running.request =
-        std::make_shared<UsbRequest>(header.kind, header.pipe, bIn ? running.room.bytes.get() : nullptr,
+        std::make_shared<UsbRequest>(header.kind, header.pipe, bIn ? m_area.Bytes() + *room : nullptr,
                                      payload.data(), header.length, nullptr, m_completed);
-    m_pendingBytes += room;
     m_backend->Submit(running.request);
     // A request the backend answered at once is answered on this turn; a later completion comes
     // through the signal.
     return !running.request->IsDone() || SendCompletion(it);
 }
 
-UsbRemoteSession::Room UsbRemoteSession::TakeRoom(std::size_t bytes) {
-    if (bytes == 0) {
-        return {};
+bool UsbRemoteSession::Refuse(const MessageHeader& header, DWORD error) {
+    MessageHeader answer;
+    answer.type = MessageType::Completion;
+    answer.id = header.id;
+    answer.kind = header.kind;
+    answer.error = error;
+    if (header.kind == UsbRequestKind::BulkIn) {
+        m_rooms.Sent(std::nullopt);
     }
-    for (auto it = m_spareRooms.begin(); it != m_spareRooms.end(); ++it) {
-        if (it->capacity >= bytes) {
-            Room room = std::move(*it);
-            m_spareRooms.erase(it);
-            return room;
-        }
-    }
-    // Not value-initialised: the backend writes what it delivers, and only that is sent.
-    Room room;
-    room.bytes.reset(new (std::nothrow) BYTE[bytes]);
-    room.capacity = room.bytes != nullptr ? bytes : 0;
-    return room;
-}
-
-void UsbRemoteSession::KeepRoom(Room room) {
-    if (room.bytes == nullptr) {
-        return;
-    }
-    if (m_spareRooms.size() >= kMaxSpareRooms) {
-        // The smallest goes.
-        auto smallest =
-            std::min_element(m_spareRooms.begin(), m_spareRooms.end(),
-                             [](const Room& a, const Room& b) { return a.capacity < b.capacity; });
-        if (smallest->capacity >= room.capacity) {
-            return;
-        }
-        *smallest = std::move(room);
-        return;
-    }
-    m_spareRooms.push_back(std::move(room));
+    return usb_remote::SendMessage(m_socket.Get(), answer) == LinkResult::Ok;
 }
 
 void UsbRemoteSession::Abort(std::uint64_t id) {
@@ -208,9 +184,11 @@ void UsbRemoteSession::Abort(std::uint64_t id) {
     // done instead of writing into freed memory.
     std::shared_ptr<UsbRequest> request = found->second.request;
     const bool bAborted = request->Finish(ERROR_OPERATION_ABORTED);
-    m_pendingBytes -= found->second.roomBytes;
-    // The room goes with the entry, not back to the spares: a backend that still holds the
-    // request may not have let go of it yet.
+    // Once finished, the request writes into its room no more (a completion takes the request's
+    // lock, and finds it done), so the room is free again.
+    if (found->second.room.has_value()) {
+        m_rooms.Give(*found->second.room);
+    }
     m_running.erase(found);
     if (bAborted) {
         m_backend->Abort(request);
@@ -237,20 +215,19 @@ bool UsbRemoteSession::SendCompletion(std::map<std::uint64_t, Running>::iterator
     MessageHeader header;
     header.type = MessageType::Completion;
     header.id = running->first;
+    header.kind = request.Kind();
     header.error = request.Error();
     header.length = request.BytesTransferred();
-    std::span<const BYTE> payload;
-    if (request.Kind() == UsbRequestKind::BulkIn) {
-        // The request never counts more than its length, which is the room's size.
-        payload = std::span<const BYTE>(running->second.room.bytes.get(),
-                                        std::min<std::size_t>(header.length, running->second.roomBytes));
+    if (running->second.room.has_value()) {
+        header.offset = *running->second.room;
     }
-    if (usb_remote::SendMessage(m_socket.Get(), header, payload) != LinkResult::Ok) {
+    if (usb_remote::SendMessage(m_socket.Get(), header) != LinkResult::Ok) {
         return false;
     }
-    m_pendingBytes -= running->second.roomBytes;
-    // Done, the request writes no more: its room serves the next one.
-    KeepRoom(std::move(running->second.room));
+    // The room holds the read's bytes until the client says it has taken them.
+    if (request.Kind() == UsbRequestKind::BulkIn) {
+        m_rooms.Sent(running->second.room);
+    }
     m_running.erase(running);
     return true;
 }
@@ -266,7 +243,6 @@ bool UsbRemoteSession::Answer(MessageType type, std::uint64_t id, DWORD error) {
 void UsbRemoteSession::UndoClient() {
     std::map<std::uint64_t, Running> running = std::move(m_running);
     m_running.clear();
-    m_pendingBytes = 0;
     for (auto& [id, entry] : running) {
         if (entry.request->Finish(ERROR_OPERATION_ABORTED)) {
             m_backend->Abort(entry.request);

@@ -1,14 +1,16 @@
 // The serving side of one client connection to a served USB backend (usb_remote_link.h): a
 // thread that reads the client's messages, plays them on the backend, and sends each request's
-// completion back as soon as the backend has completed it. When the connection ends, for
-// whatever reason, what the client left behind is undone on the backend: its running requests
-// are aborted and its open handles closed.
+// completion back as soon as the backend has completed it. A bulk-in request is given a room of
+// the connection's transfer area to be read into, and its completion only names the room. When the connection
+// ends, for whatever reason, what the client left behind is undone on the backend: its running requests are
+// aborted and its open handles closed.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
 #include "platform/usb/remote/protocol.h"
+#include "platform/usb/remote/transfer_area.h"
+#include "platform/usb/remote/transfer_rooms.h"
 
 namespace platform {
 
@@ -35,14 +39,8 @@ public:
     bool IsFinished() const { return m_bFinished; }
 
 private:
-    // A bulk-in request's room, kept for the next request once its completion has been sent.
-    struct Room {
-        std::unique_ptr<BYTE[]> bytes;
-        std::size_t capacity = 0;
-    };
     struct Running {
-        Room room; // the request writes here
-        std::size_t roomBytes = 0;
+        std::optional<std::uint64_t> room; // a bulk-in request's, in the transfer area
         std::shared_ptr<UsbRequest> request;
     };
 
@@ -57,9 +55,8 @@ private:
     bool SendCompletions();
     // Sends the completion of a request that is done and forgets it; false when the send failed.
     bool SendCompletion(std::map<std::uint64_t, Running>::iterator running);
-    // A room of at least bytes, a kept one when there is one; empty when none can be had.
-    Room TakeRoom(std::size_t bytes);
-    void KeepRoom(Room room);
+    // Answers a request that cannot be run with a completion that says why.
+    bool Refuse(const usb_remote::MessageHeader& header, DWORD error);
     bool Answer(usb_remote::MessageType type, std::uint64_t id, DWORD error);
     void UndoClient();
 
@@ -73,9 +70,9 @@ private:
     // Touched by the session's thread only.
     bool m_bGreeted = false;
     std::size_t m_openHandles = 0;
-    std::size_t m_pendingBytes = 0;
     std::map<std::uint64_t, Running> m_running;
-    std::vector<Room> m_spareRooms;
+    usb_remote::TransferArea m_area;
+    usb_remote::TransferRooms m_rooms{usb_remote::kTransferAreaBytes};
     usb_remote::PayloadBuffer m_payload;
 
     std::atomic<bool> m_bFinished{false};

@@ -274,6 +274,24 @@ TEST_F(UsbRemoteLinkTest, TransfersCrossTheLinkWhole) {
     EXPECT_TRUE(WaitUntil([&] { return link->OpenHandles() == 0; }));
 }
 
+// Reads far beyond the transfer area's size in all, each in a room the last ones gave back.
+TEST_F(UsbRemoteLinkTest, ReadsReuseTheTransferArea) {
+    HANDLE device = Open();
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+    constexpr std::size_t kReadBytes = 2 * 1024 * 1024 + 7;
+    constexpr int kReads = 2 * platform::usb_remote::kTransferAreaBytes / kReadBytes;
+    Bytes buffer(kReadBytes);
+    for (int i = 0; i < kReads; ++i) {
+        const Bytes in = Pattern(kReadBytes, static_cast<BYTE>(i));
+        link->QueueIn(in);
+        Request read;
+        StartRead(device, read, buffer.data(), static_cast<DWORD>(buffer.size()));
+        ASSERT_EQ(Outcome(device, read), std::make_pair(DWORD{0}, static_cast<DWORD>(kReadBytes))) << i;
+        ASSERT_EQ(buffer, in) << i;
+    }
+    Close(device);
+}
+
 TEST_F(UsbRemoteLinkTest, OpensAnswerAsTheServedDevice) {
     EXPECT_EQ(CreateFileW(kPeerPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
                           nullptr),
@@ -447,7 +465,7 @@ TEST_F(UsbRemoteLinkTest, HandlesOnManyThreadsShareOneLink) {
 
 // The raw bytes of a message header, as a broken or hostile client may send them.
 Bytes RawHeader(std::uint32_t type, std::uint32_t length, std::uint32_t payloadBytes) {
-    Bytes bytes(32, 0);
+    Bytes bytes(platform::usb_remote::kMessageHeaderBytes, 0);
     auto put = [&](std::size_t at, std::uint32_t value) { std::memcpy(&bytes[at], &value, 4); };
     put(0, type);
     put(24, length);
@@ -456,7 +474,8 @@ Bytes RawHeader(std::uint32_t type, std::uint32_t length, std::uint32_t payloadB
 }
 
 Bytes RawHello(const std::u16string& path) {
-    Bytes bytes = RawHeader(1, 1, static_cast<std::uint32_t>(path.size() * 2));
+    Bytes bytes =
+        RawHeader(1, platform::usb_remote::kProtocolVersion, static_cast<std::uint32_t>(path.size() * 2));
     for (char16_t unit : path) {
         bytes.push_back(static_cast<BYTE>(unit & 0xFF));
         bytes.push_back(static_cast<BYTE>(unit >> 8));
@@ -513,6 +532,12 @@ TEST_F(UsbRemoteLinkTest, BrokenMessagesEndOnlyTheirConnection) {
         {"a request of a negative kind", RawHello(kPath), UnknownSubmit(0xFFFFFFFF, 1)},
         {"a request of a kind past the last", RawHello(kPath), UnknownSubmit(4, 1)},
         {"a request on no pipe", RawHello(kPath), UnknownSubmit(0, 7)},
+        {"a count of reads taken beyond those answered", RawHello(kPath),
+         [] {
+             Bytes bytes = RawHeader(6, 16, 0);
+             bytes[40] = 1; // consumed
+             return bytes;
+         }()},
     };
     for (const auto& c : cases) {
         platform::UniqueFd socket = platform::usb_remote::ConnectToServer(kPath);
