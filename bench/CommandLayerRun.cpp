@@ -167,7 +167,7 @@ void ReadWithCommandLayer(const std::u16string& path, const std::vector<sim::Rec
         CounterSpan counters({});
         counters.Start();
         job.Run();
-        counters.Stop(&figures->otherCpuSeconds, &figures->switches);
+        counters.Stop(&figures->otherCpuSeconds, &figures->switches, &figures->mostWakeups);
     }
     device.Close();
 }

@@ -40,7 +40,7 @@ void ReadJob(const krnscan::ChunkReader& read, RunFigures* figures, const std::v
     CounterSpan counters(others);
     counters.Start();
     const bool bRead = krnscan::ReadSides(timed, check, &failedRead, &figures->failure);
-    counters.Stop(&figures->otherCpuSeconds, &figures->switches);
+    counters.Stop(&figures->otherCpuSeconds, &figures->switches, &figures->mostWakeups);
     if (!bRead && !failedRead.Ok()) {
         figures->failure = "Read failed with " + std::to_string(failedRead.lCode) + ": " +
                            platform::Utf16ToUtf8(failedRead.strDescription);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,22 +24,23 @@ bool TaskRunNanoseconds(const std::string& task, std::uint64_t* nanoseconds) {
     return read;
 }
 
-std::uint64_t TaskSwitches(const std::string& task) {
+// Adds a task's voluntary and involuntary context switches.
+void AddTaskSwitches(const std::string& task, ProcessCounters* counters) {
     FILE* file = std::fopen((task + "/status").c_str(), "r");
     if (file == nullptr) {
-        return 0;
+        return;
     }
-    std::uint64_t total = 0;
     char line[256];
     for (int lines = 0; lines < 200 && std::fgets(line, sizeof line, file) != nullptr; ++lines) {
         unsigned long long value = 0;
-        if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &value) == 1 ||
-            std::sscanf(line, "nonvoluntary_ctxt_switches: %llu", &value) == 1) {
-            total += value;
+        if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &value) == 1) {
+            counters->switches += value;
+            counters->wakeups += value;
+        } else if (std::sscanf(line, "nonvoluntary_ctxt_switches: %llu", &value) == 1) {
+            counters->switches += value;
         }
     }
     std::fclose(file);
-    return total;
 }
 
 } // namespace
@@ -64,7 +66,7 @@ ProcessCounters ReadProcessCounters(pid_t pid) {
         std::uint64_t taskNanoseconds = 0;
         if (TaskRunNanoseconds(task, &taskNanoseconds)) {
             nanoseconds += taskNanoseconds;
-            counters.switches += TaskSwitches(task);
+            AddTaskSwitches(task, &counters);
             counters.valid = true;
         }
     }
@@ -83,9 +85,10 @@ void CounterSpan::Start() {
     }
 }
 
-void CounterSpan::Stop(double* otherCpuSeconds, double* switches) const {
+void CounterSpan::Stop(double* otherCpuSeconds, double* switches, double* mostWakeups) const {
     double cpu = 0;
     std::uint64_t total = 0;
+    std::uint64_t most = 0;
     for (std::size_t i = 0; i < m_start.size(); ++i) {
         const ProcessCounters now = ReadProcessCounters(i == 0 ? ::getpid() : m_others[i - 1]);
         if (!now.valid || !m_start[i].valid) {
@@ -96,9 +99,11 @@ void CounterSpan::Stop(double* otherCpuSeconds, double* switches) const {
         }
         // Threads that ended meanwhile take their counts with them: never below zero.
         total += now.switches > m_start[i].switches ? now.switches - m_start[i].switches : 0;
+        most = std::max(most, now.wakeups > m_start[i].wakeups ? now.wakeups - m_start[i].wakeups : 0);
     }
     *otherCpuSeconds = cpu;
     *switches = static_cast<double>(total);
+    *mostWakeups = static_cast<double>(most);
 }
 
 } // namespace bench

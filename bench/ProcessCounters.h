@@ -15,6 +15,8 @@ struct ProcessCounters {
     double cpuSeconds = 0;
     // Voluntary and involuntary context switches of every thread the process has now.
     std::uint64_t switches = 0;
+    // The voluntary ones alone: how often a thread of the process went to sleep to be woken.
+    std::uint64_t wakeups = 0;
     bool valid = false;
 };
 
@@ -27,8 +29,9 @@ public:
     // Always this process; others may be empty or hold pids that turn out invalid (left out).
     explicit CounterSpan(std::vector<pid_t> others);
     void Start();
-    // The processor time of the others, and the switches of all of them with this process's.
-    void Stop(double* otherCpuSeconds, double* switches) const;
+    // The processor time of the others, the switches of all of them with this process's, and the
+    // wake-ups of the one process woken most often.
+    void Stop(double* otherCpuSeconds, double* switches, double* mostWakeups) const;
 
 private:
     std::vector<pid_t> m_others;

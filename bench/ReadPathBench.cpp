@@ -17,11 +17,11 @@
 //      under umockdev-wrapper; without it the way is reported as not run).
 // Every round runs each way once, in turn forwards and backwards, so that no way always follows the
 // same one. It prints each way's medians of the rounds and their spread: the rate by real time,
-// by the processor time of all the way's processes, microseconds and context switches a chunk;
-// then the fair pairs as ratios within each round, with their medians and spread against their
-// goals. Last, the time from killing a client that holds the lock (idle, and in the middle of a
-// job) to another client's successful lock, the median and the worst of --kills rounds. Ratios,
-// not absolute times, are what to compare between machines.
+// by the processor time of all the way's processes, microseconds and context switches a chunk,
+// and the wake-ups (voluntary switches) a chunk of the way's most-woken process; then the fair pairs as
+// ratios within each round, with their medians and spread against their goals. Last, the time from killing a
+// client that holds the lock (idle, and in the middle of a job) to another client's successful lock, the
+// median and the worst of --kills rounds. Ratios, not absolute times, are what to compare between machines.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +60,7 @@ constexpr std::size_t kModuleSimulatorProcessWay = 3;
 constexpr std::size_t kMetadataWay = 4;
 constexpr std::size_t kServiceWay = 5;
 constexpr std::size_t kUsbBusWay = 6;
-// At most this many context switches a chunk on the ways across processes.
+// At most this many wake-ups a chunk of any one process on the ways across processes.
 constexpr double kMostSwitchesPerChunk = 4;
 
 // Opens, locks and sets the job's options through the loaded module; false with the reason.

@@ -18,6 +18,10 @@ double MicrosecondsPerChunk(const RunFigures& run) {
 double SwitchesPerChunk(const RunFigures& run) {
     return run.SwitchesPerChunk();
 }
+
+double MostWakeupsPerChunk(const RunFigures& run) {
+    return run.MostWakeupsPerChunk();
+}
 double MetadataShare(const RunFigures& run) {
     return run.metadataSeconds >= 0 && run.readSeconds > 0 ? 100 * run.metadataSeconds / run.readSeconds : -1;
 }
@@ -128,12 +132,14 @@ void RoundFigures::PrintMetadataShare(std::size_t way, double goal) const {
 }
 
 void RoundFigures::PrintSwitches(std::size_t way, double most) const {
-    const Spread spread = SpreadOf(Values(way, SwitchesPerChunk));
-    if (spread.valid) {
+    const Spread wakeups = SpreadOf(Values(way, MostWakeupsPerChunk));
+    const Spread switches = SpreadOf(Values(way, SwitchesPerChunk));
+    if (wakeups.valid && switches.valid) {
         std::printf(
-            "way %zu context switches a chunk, all processes: median %.1f, rounds %.1f-%.1f (goal: at "
-            "most %.0f: %s)\n",
-            way, spread.median, spread.lowest, spread.highest, most, Verdict(spread, most, true));
+            "way %zu wake-ups a chunk of its most-woken process: median %.1f, rounds %.1f-%.1f (goal: "
+            "at most %.0f: %s); context switches of all its processes: median %.1f, rounds %.1f-%.1f\n",
+            way, wakeups.median, wakeups.lowest, wakeups.highest, most, Verdict(wakeups, most, true),
+            switches.median, switches.lowest, switches.highest);
     }
 }
 

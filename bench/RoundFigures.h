@@ -33,7 +33,8 @@ public:
     void PrintPair(std::size_t numerator, std::size_t denominator, const char* what, double goal) const;
     // The share of the way's Read time spent on the chunks' metadata.
     void PrintMetadataShare(std::size_t way, double goal) const;
-    // The context switches a chunk of the way against the most allowed.
+    // The wake-ups a chunk of the way's most-woken process against the most allowed, and the
+    // context switches of all its processes beside them.
     void PrintSwitches(std::size_t way, double most) const;
 
 private:

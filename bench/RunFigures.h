@@ -33,6 +33,8 @@ struct RunFigures {
     // measured).
     double otherCpuSeconds = 0;
     double switches = -1;
+    // The voluntary switches of the one process of the way that slept and woke most often.
+    double mostWakeups = -1;
     double setUpSeconds = 0;
     // Empty when every byte arrived and matched the pattern.
     std::string failure;
@@ -47,6 +49,7 @@ struct RunFigures {
         return cpu > 0 ? static_cast<double>(bytes) / cpu : 0;
     }
     double SwitchesPerChunk() const { return switches >= 0 && chunks > 0 ? switches / chunks : -1; }
+    double MostWakeupsPerChunk() const { return mostWakeups >= 0 && chunks > 0 ? mostWakeups / chunks : -1; }
 };
 
 inline double ProcessCpuSeconds() {

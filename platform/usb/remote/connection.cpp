@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -16,6 +17,11 @@ namespace {
 using usb_remote::LinkResult;
 using usb_remote::MessageHeader;
 using usb_remote::MessageType;
+
+// How long a submitting thread reads the answers itself. A device answers a command block or a
+// chunk well within it; a read that waits for paper or for the device's pace is the reader
+// thread's after it, so that an overlapped call returns while its request still runs.
+constexpr auto kInlineReadTime = std::chrono::milliseconds(10);
 
 } // namespace
 
@@ -54,6 +60,11 @@ void RemoteUsbConnection::SetGoneHandler(std::function<void()> handler) {
 }
 
 bool RemoteUsbConnection::Start() {
+    if (!m_wake.IsValid()) {
+        Shutdown();
+        Die();
+        return false;
+    }
     try {
         std::thread([self = shared_from_this()] { self->Read(); }).detach();
     } catch (const std::system_error&) {
@@ -76,6 +87,7 @@ DWORD RemoteUsbConnection::Open() {
     const std::uint64_t id = m_nextId++;
     m_openAnswers[id];
     lock.unlock();
+    WakeReader();
     MessageHeader header;
     header.type = MessageType::Open;
     header.id = id;
@@ -112,6 +124,7 @@ void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
     header.kind = request->Kind();
     header.pipe = request->Pipe();
     header.length = request->Length();
+    bool bInline = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bGone) {
@@ -121,10 +134,58 @@ void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
         header.id = m_nextId++;
         // Listed before it is sent: the completion may come back before Send returns.
         m_running[header.id] = request;
+        // Never waits here: the reader thread takes this lock while it holds the read lock.
+        if (!m_bInlineReader && m_readMutex.try_lock()) {
+            m_bInlineReader = true;
+            bInline = true;
+        }
+    }
+    if (!bInline) {
+        WakeReader();
     }
     if (!Send(header, request->OutData())) {
         // The reader sees the end too and completes the request with the others.
         Shutdown();
+    }
+    if (bInline) {
+        ReadInline(*request);
+    }
+}
+
+void RemoteUsbConnection::ReadInline(const UsbRequest& request) {
+    const auto deadline = std::chrono::steady_clock::now() + kInlineReadTime;
+    bool bEnded = false;
+    while (!request.IsDone()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd fd{m_socket.Get(), POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()) + 1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            break;
+        }
+        if (!ReadOne()) {
+            bEnded = true;
+            break;
+        }
+    }
+    bool bWake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bInlineReader = false;
+        bWake = ReaderOwesAnswers();
+    }
+    m_readMutex.unlock();
+    if (bEnded) {
+        Shutdown();
+        Die();
+    } else if (bWake) {
+        WakeReader();
     }
 }
 
@@ -157,22 +218,67 @@ bool RemoteUsbConnection::Send(MessageHeader header, std::span<const BYTE> paylo
 void RemoteUsbConnection::Read() {
     for (;;) {
         // No time-out: a read may rightly wait for the device as long as the host lets it; the
-        // wait ends when the server answers or goes, or when the connection is shut down.
-        pollfd fd{m_socket.Get(), POLLIN, 0};
-        if (::poll(&fd, 1, -1) < 0) {
+        // wait ends when the server answers or goes, or when the connection is shut down. While
+        // nothing is owed, the socket is watched only for its end, so that answers read inline
+        // wake nobody here.
+        bool bWatch = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            bWatch = ReaderOwesAnswers();
+        }
+        pollfd fds[2] = {{m_socket.Get(), static_cast<short>((bWatch ? POLLIN : 0) | POLLRDHUP), 0},
+                         {m_wake.Descriptor(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             break;
         }
-        MessageHeader header;
-        if (usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_payload) != LinkResult::Ok ||
-            !Dispatch(header, m_payload.Bytes())) {
+        if (fds[1].revents != 0) {
+            m_wake.Take();
+        }
+        const short ended = POLLHUP | POLLERR | POLLRDHUP | POLLNVAL;
+        if ((fds[0].revents & ended) != 0) {
+            // What the server sent before it went is still read, then the link ends.
+            std::lock_guard<std::mutex> read(m_readMutex);
+            while (ReadOne()) {
+            }
+            break;
+        }
+        if ((fds[0].revents & POLLIN) == 0) {
+            continue;
+        }
+        // A submitting thread that reads inline holds the lock for a moment at most; it may read
+        // the message meanwhile, so only one still waiting is read.
+        std::lock_guard<std::mutex> read(m_readMutex);
+        pollfd ready{m_socket.Get(), POLLIN, 0};
+        if (::poll(&ready, 1, 0) == 1 && !ReadOne()) {
             break;
         }
     }
     Shutdown();
     Die();
+}
+
+bool RemoteUsbConnection::ReadOne() {
+    MessageHeader header;
+    return usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_payload) == LinkResult::Ok &&
+           Dispatch(header, m_payload.Bytes());
+}
+
+bool RemoteUsbConnection::ReaderOwesAnswers() const {
+    if (m_bGone) {
+        return false;
+    }
+    if (!m_bInlineReader && !m_running.empty()) {
+        return true;
+    }
+    return std::any_of(m_openAnswers.begin(), m_openAnswers.end(),
+                       [](const auto& open) { return !open.second.has_value(); });
+}
+
+void RemoteUsbConnection::WakeReader() {
+    m_wake.Add(1);
 }
 
 bool RemoteUsbConnection::Dispatch(const MessageHeader& header, std::span<const BYTE> payload) {

@@ -1,9 +1,12 @@
 // One process's connection to a served USB backend (usb_remote_link.h). The host's threads send
-// on it; a reader thread of its own receives the server's answers and completes the host's
-// requests, a read's bytes copied from the transfer area the server passed at the hello. The reader holds the
-// connection until the socket ends, so nothing waits for it to stop: shutting the connection down is enough.
-// When the server goes, every request still running completes with ERROR_DEVICE_NOT_CONNECTED and the gone
-// handler runs once.
+// on it, and the server's answers complete the host's requests, a read's bytes copied from the
+// transfer area the server passed at the hello. A thread that submits a request reads the answers
+// itself for a moment (most come back within it), so that a request costs it one wake-up and
+// wakes no other thread; a request still running after that moment, and every answer while no
+// submitting thread reads, is the reader thread's, which otherwise sleeps until the link ends. The reader
+// holds the connection until the socket ends, so nothing waits for it to stop: shutting the connection down
+// is enough. When the server goes, every request still running completes with ERROR_DEVICE_NOT_CONNECTED and
+// the gone handler runs once.
 #pragma once
 
 #include <atomic>
@@ -17,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/event_fd.h"
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
 #include "platform/usb/remote/protocol.h"
@@ -49,7 +53,18 @@ public:
 
 private:
     bool Send(usb_remote::MessageHeader header, std::span<const BYTE> payload = {});
+    // The reader thread's loop.
     void Read();
+    // Reads the answers on the submitting thread until the request is done or the moment is
+    // over; afterwards the reader thread takes over what still runs.
+    void ReadInline(const UsbRequest& request);
+    // Receives and dispatches one message; false when the connection must end. Under m_readMutex.
+    bool ReadOne();
+    // Whether the reader thread must watch for answers: something runs that no submitting thread
+    // reads for. Under m_mutex.
+    bool ReaderOwesAnswers() const;
+    // Has the reader thread look again at what it must watch.
+    void WakeReader();
     // False for a message the server has no business sending.
     bool Dispatch(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
     // False for a read whose bytes lie outside the transfer area.
@@ -58,15 +73,21 @@ private:
 
     UniqueFd m_socket;
     std::mutex m_sendMutex; // one message at a time on the socket
+    // One thread at a time receives: the reader thread, or a submitting thread reading inline.
+    std::mutex m_readMutex;
+    // Set by WakeReader.
+    EventFd m_wake{0, false};
 
     std::mutex m_mutex;
     std::condition_variable m_answered;
     bool m_bGone = false;
+    // A submitting thread reads the answers now.
+    bool m_bInlineReader = false;
     std::uint64_t m_nextId = 1;
     std::map<std::uint64_t, std::shared_ptr<UsbRequest>> m_running;
     std::map<std::uint64_t, std::optional<DWORD>> m_openAnswers;
     std::function<void()> m_onGone;
-    // The reader's room for the server's payloads (none is expected).
+    // The receiving thread's room for the server's payloads (none is expected).
     usb_remote::PayloadBuffer m_payload;
     const usb_remote::TransferArea m_area;
     // The bulk-in completions the reader has taken: every submit tells the server, which then

@@ -14,7 +14,8 @@ std::optional<std::uint64_t> TransferRooms::Take(std::size_t bytes) {
     if (bytes > m_areaBytes) {
         return std::nullopt;
     }
-    const std::size_t size = bytes == 0 ? kRoomAlignment : (bytes + kRoomAlignment - 1) / kRoomAlignment * kRoomAlignment;
+    const std::size_t size =
+        bytes == 0 ? kRoomAlignment : (bytes + kRoomAlignment - 1) / kRoomAlignment * kRoomAlignment;
     // First fit: a driver reads a chunk and its status at a time, so the area stays nearly empty
     // and the first gap is almost always the start.
     std::uint64_t start = 0;

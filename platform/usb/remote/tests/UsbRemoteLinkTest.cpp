@@ -292,6 +292,30 @@ TEST_F(UsbRemoteLinkTest, ReadsReuseTheTransferArea) {
     Close(device);
 }
 
+// A read the device does not answer at once still leaves its caller free: the call returns
+// pending, and the answer that comes later, from two threads' reads at once, completes each.
+TEST_F(UsbRemoteLinkTest, ReadsTheDeviceAnswersLaterCompleteLater) {
+    HANDLE device = Open();
+    ASSERT_NE(device, INVALID_HANDLE_VALUE) << GetLastError();
+    Request first;
+    Request second;
+    Bytes firstBuffer(64);
+    Bytes secondBuffer(64);
+    StartRead(device, first, firstBuffer.data(), 64);
+    std::thread other([&] { StartRead(device, second, secondBuffer.data(), 64); });
+    other.join();
+    EXPECT_EQ(WaitForSingleObject(first.overlapped.hEvent, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    const Bytes one = Pattern(16, 1);
+    const Bytes two = Pattern(24, 2);
+    link->QueueIn(one);
+    link->QueueIn(two);
+    EXPECT_EQ(Outcome(device, first), std::make_pair(DWORD{0}, DWORD{16}));
+    EXPECT_EQ(Outcome(device, second), std::make_pair(DWORD{0}, DWORD{24}));
+    EXPECT_TRUE(std::equal(one.begin(), one.end(), firstBuffer.begin()));
+    EXPECT_TRUE(std::equal(two.begin(), two.end(), secondBuffer.begin()));
+    Close(device);
+}
+
 TEST_F(UsbRemoteLinkTest, OpensAnswerAsTheServedDevice) {
     EXPECT_EQ(CreateFileW(kPeerPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
                           nullptr),
