@@ -44,7 +44,7 @@ HRESULT ToXmlContent(std::u16string_view text, std::string& utf8) {
 }
 
 bool IsXmlSpace(char c) {
-    return kXmlSpace.find(c) != std::string_view::npos;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 bool IsXmlSpaceOnly(const xmlChar* text) {
