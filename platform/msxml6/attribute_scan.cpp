@@ -1,5 +1,6 @@
 #include "platform/msxml6/attribute_scan.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace platform::xml::detail {
@@ -183,6 +184,12 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 std::optional<TextPosition> FindCrowdedStartTag(std::string_view bytes, bool bytesAreUtf8,
                                                 std::size_t maxAttributes) {
     using namespace std::string_view_literals;
+    // The scan counts one attribute for each '=' of a tag, and every '=' of the text, in any
+    // encoding it reads, holds a byte '=': a text with few of them has no crowded tag, and most
+    // texts are told so by one quick count instead of a walk through their markup.
+    if (static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '=')) <= maxAttributes) {
+        return std::nullopt;
+    }
     if (!bytesAreUtf8) {
         if (StartsWith(bytes, "\xff\xfe"sv) || StartsWith(bytes, "<\0?\0"sv)) {
             return Scan(Utf16Units(bytes, false), maxAttributes);

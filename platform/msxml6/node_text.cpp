@@ -46,6 +46,25 @@ void AppendContent(std::string& out, const xmlNode* node) {
     }
 }
 
+// The content of the node's text and CDATA children when no child holds content of its own (an
+// element or an entity reference); false, with nothing appended, otherwise.
+bool AppendFlatText(std::string& out, const xmlNode* node) {
+    if (node->type != XML_ELEMENT_NODE && node->type != XML_DOCUMENT_NODE) {
+        return false;
+    }
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE || child->type == XML_ENTITY_REF_NODE) {
+            return false;
+        }
+    }
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+            AppendContent(out, child);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string CollectText(const xmlNode* node) {
@@ -59,6 +78,10 @@ std::string CollectText(const xmlNode* node) {
         return text;
     default:
         break;
+    }
+    // Most elements hold just text: their children's content in order, with no walk to keep.
+    if (AppendFlatText(text, node)) {
+        return text;
     }
     std::vector<Pending> stack;
     PushContent(stack, node, 0);

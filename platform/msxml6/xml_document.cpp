@@ -21,6 +21,7 @@ namespace platform::xml {
 namespace {
 
 constexpr char16_t kByteOrderMark = u'\uFEFF';
+constexpr std::size_t kKeptConversionBytes = 64 * 1024;
 
 struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
@@ -90,14 +91,20 @@ HRESULT XmlDocument::LoadXml(std::u16string_view text) {
     if (!text.empty() && text.front() == kByteOrderMark) {
         text.remove_prefix(1);
     }
-    const std::size_t lone = FindLoneSurrogate(text);
+    // Each thread converts its texts in one buffer, kept between loads unless a large text grew it.
+    thread_local std::string t_utf8;
+    const std::size_t lone = detail::ToUtf8Checked(text, t_utf8);
     if (lone != std::u16string_view::npos) {
         return TakeOutcome(*m_state, IllFormedText(text, lone));
     }
     detail::ParseOptions options;
     options.prohibitDtd = m_state->prohibitDtd;
     options.inputIsUtf8 = true;
-    return TakeOutcome(*m_state, detail::ParseXml(Utf16ToUtf8(text), options));
+    detail::ParseOutcome outcome = detail::ParseXml(t_utf8, options);
+    if (t_utf8.capacity() > kKeptConversionBytes) {
+        std::string().swap(t_utf8);
+    }
+    return TakeOutcome(*m_state, std::move(outcome));
 }
 
 HRESULT XmlDocument::Load(std::u16string_view path) {

@@ -295,7 +295,7 @@ HRESULT XmlNode::SelectSingleNode(std::u16string_view path, XmlNode& node) const
         return E_POINTER;
     }
     std::vector<xmlNode*> found;
-    const HRESULT hr = detail::EvaluateXPath(m_node, path, found);
+    const HRESULT hr = detail::EvaluateXPath(m_node, path, found, 1);
     if (FAILED(hr)) {
         return hr;
     }

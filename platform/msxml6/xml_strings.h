@@ -3,6 +3,7 @@
 
 #include <libxml/xmlstring.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ HRESULT ToXmlChars(std::u16string_view text, std::string& utf8);
 // E_INVALIDARG for a character outside XML's range (controls but tab, LF and CR; U+FFFE, U+FFFF),
 // which no document could be loaded with again.
 HRESULT ToXmlContent(std::u16string_view text, std::string& utf8);
+
+// The wide text as UTF-8 in utf8 (its content replaced), in one pass that also checks it: the
+// index of the text's first lone surrogate, utf8 then left empty, or npos. Reusing one utf8 for
+// many texts spares an allocation each.
+std::size_t ToUtf8Checked(std::u16string_view text, std::string& utf8);
 
 // A libxml2 text as wide text; null gives an empty text.
 std::u16string FromXmlChars(const xmlChar* text);

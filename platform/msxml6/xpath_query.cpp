@@ -2,11 +2,13 @@
 
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "platform/msxml6/dom_view.h"
+#include "platform/msxml6/simple_path.h"
 #include "platform/msxml6/xml_strings.h"
 
 namespace platform::xml::detail {
@@ -76,7 +78,11 @@ xmlXPathCompExpr* CompiledExpression(xmlXPathContext* xpath, const std::string& 
 
 } // namespace
 
-HRESULT EvaluateXPath(xmlNode* context, std::u16string_view path, std::vector<xmlNode*>& nodes) {
+HRESULT EvaluateXPath(xmlNode* context, std::u16string_view path, std::vector<xmlNode*>& nodes,
+                      std::size_t limit) {
+    if (SelectBySimplePath(context, path, limit, nodes)) {
+        return S_OK;
+    }
     xmlXPathContext* xpath = ThreadContext(context);
     if (xpath == nullptr) {
         return E_OUTOFMEMORY;
@@ -99,8 +105,8 @@ HRESULT EvaluateXPath(xmlNode* context, std::u16string_view path, std::vector<xm
     if (set == nullptr) {
         return S_OK;
     }
-    nodes.reserve(static_cast<std::size_t>(set->nodeNr));
-    for (int i = 0; i < set->nodeNr; ++i) {
+    nodes.reserve(std::min(limit, static_cast<std::size_t>(set->nodeNr)));
+    for (int i = 0; i < set->nodeNr && nodes.size() < limit; ++i) {
         xmlNode* node = set->nodeTab[i];
         if (IsExposed(node)) {
             nodes.push_back(node);

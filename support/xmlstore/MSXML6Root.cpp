@@ -38,8 +38,7 @@ void MSXML6Root::LogParseError(const std::u16string& strTimeStamp, const XmlPars
     WriteEntry(LogEntryError, GetFeatureName(), strTimeStamp.c_str(), strText.c_str());
 }
 
-bool MSXML6Root::SelectNodes(BSTR bstrXPath) {
-    const std::u16string_view path = BstrView(bstrXPath);
+bool MSXML6Root::SelectNodes(std::u16string_view path) {
     if (path == u"..") {
         return GoParent();
     }
@@ -67,12 +66,12 @@ bool MSXML6Root::SelectNodes(BSTR bstrXPath) {
     return m_hrLast == S_OK;
 }
 
-bool MSXML6Root::GetAttributeText(BSTR bstrName, _bstr_t& text) {
+bool MSXML6Root::GetAttributeText(std::u16string_view name, _bstr_t& text) {
     if (!m_CurrentNode) {
         return false;
     }
     XmlNode attribute;
-    if (m_CurrentNode.GetAttributeNode(BstrView(bstrName), attribute) != S_OK) {
+    if (m_CurrentNode.GetAttributeNode(name, attribute) != S_OK) {
         return false;
     }
     std::u16string strValue;

@@ -25,9 +25,9 @@ public:
     MSXML6Root();
 
     // Selection by XPath; the first match becomes the current and context node. ".." is GoParent.
-    bool SelectNodes(BSTR bstrXPath);
+    bool SelectNodes(std::u16string_view path);
     // The text of the current node's attribute of that name.
-    bool GetAttributeText(BSTR bstrName, _bstr_t& text);
+    bool GetAttributeText(std::u16string_view name, _bstr_t& text);
 
 protected:
     // Where the store's DOM objects come from. The DOM is our own library and needs no COM, but

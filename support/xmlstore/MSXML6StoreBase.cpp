@@ -60,8 +60,7 @@ void MSXML6StoreBase::Destroy() {
 }
 
 bool MSXML6StoreBase::GoRoot() {
-    _bstr_t bstrRoot(u"/");
-    if (!SelectNodes(bstrRoot.GetBSTR())) {
+    if (!SelectNodes(u"/")) {
         return false;
     }
     // Lands on the document's first child of whatever kind: the root element, or a comment or

@@ -1,6 +1,8 @@
 #include "support/xmlstore/MSXML6StoreTmpl.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/atl/ccombstr.h"
 #include "platform/text/unicode.h"
@@ -24,15 +26,20 @@ template <class T, class C> MSXML6StoreTmpl<T, C>::MSXML6StoreTmpl() {
     AdoptFeatureName(u"MSXML6StoreTmpl");
 }
 
-template <class T, class C> _bstr_t MSXML6StoreTmpl<T, C>::Bstr(const C* pszText) {
-    _bstr_t holder;
-    TextToBSTR(holder, pszText, true);
-    return holder;
+// The DOM takes the caller's text as it is, up to its first zero, as a copy into a BSTR would hold
+// it; null is the empty text.
+template <class T, class C> std::u16string_view MSXML6StoreTmpl<T, C>::TextView(const C* pszText) {
+    return pszText != nullptr ? std::u16string_view(pszText) : std::u16string_view();
 }
 
-template <class T, class C>
-void MSXML6StoreTmpl<T, C>::AssignResult(T& value, const std::u16string& strText) {
-    AssignText(value, _bstr_t(strText), true);
+template <class T, class C> void MSXML6StoreTmpl<T, C>::AssignResult(T& value, std::u16string&& strText) {
+    if constexpr (std::is_same_v<T, std::u16string>) {
+        // What the flavour's AssignText would copy out of a BSTR of the text, without the BSTR: a
+        // DOM text holds no zero, so the whole text is the part before the first zero.
+        value = std::move(strText);
+    } else {
+        AssignText(value, _bstr_t(strText), true);
+    }
 }
 
 template <class T, class C> int MSXML6StoreTmpl<T, C>::IntOfValue(const T& value) {
@@ -70,8 +77,8 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::LoadXML(const C* pszXml)
     if (!m_Document) {
         return false;
     }
-    const _bstr_t bstrXml = Bstr(pszXml);
-    m_hrLast = m_Document.LoadXml(BstrView(bstrXml.GetBSTR()));
+    const std::u16string_view xml = TextView(pszXml);
+    m_hrLast = m_Document.LoadXml(xml);
     const bool bLoaded = m_hrLast == S_OK;
     if (!bLoaded && LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
         const std::u16string strTimeStamp = CLogInterface::GetTimeStamp();
@@ -97,7 +104,7 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetDocumentXML(T& value)
     if (m_hrLast != S_OK) {
         return false;
     }
-    AssignResult(value, strXml);
+    AssignResult(value, std::move(strXml));
     return true;
 }
 
@@ -110,13 +117,13 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetNodeXML(T& value) {
     if (m_hrLast != S_OK) {
         return false;
     }
-    AssignResult(value, strXml);
+    AssignResult(value, std::move(strXml));
     return true;
 }
 
 template <class T, class C> bool MSXML6StoreTmpl<T, C>::SelectNode(const C* pszXPath) {
-    const _bstr_t bstrXPath = Bstr(pszXPath);
-    return SelectNodes(bstrXPath.GetBSTR());
+    const std::u16string_view path = TextView(pszXPath);
+    return SelectNodes(path);
 }
 
 template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetContextName(T& value) {
@@ -126,7 +133,7 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetContextName(T& value)
     std::u16string strName;
     m_hrLast = m_ContextNode.GetNodeName(strName);
     if (m_hrLast == S_OK) {
-        AssignResult(value, strName);
+        AssignResult(value, std::move(strName));
     }
     return m_hrLast == S_OK;
 }
@@ -136,11 +143,10 @@ bool MSXML6StoreTmpl<T, C>::AddElementNS(const C* pszName, const C* pszNamespace
     if (!m_Document) {
         return false;
     }
-    const _bstr_t bstrName = Bstr(pszName);
-    const _bstr_t bstrNamespaceUri = Bstr(pszNamespaceUri);
+    const std::u16string_view name = TextView(pszName);
+    const std::u16string_view namespaceUri = TextView(pszNamespaceUri);
     XmlNode element;
-    m_hrLast =
-        m_Document.CreateElement(BstrView(bstrName.GetBSTR()), BstrView(bstrNamespaceUri.GetBSTR()), element);
+    m_hrLast = m_Document.CreateElement(name, namespaceUri, element);
     if (m_hrLast == S_OK && element) {
         // Without a position the element becomes the root element; a document that has one
         // already refuses a second.
@@ -162,15 +168,15 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::SetAttribute(const C* ps
     if (!m_CurrentNode || !QueryCurrentElement()) {
         return false;
     }
-    const _bstr_t bstrName = Bstr(pszName);
-    const _bstr_t bstrValue = Bstr(pszValue);
-    return m_CurrentNode.SetAttribute(BstrView(bstrName.GetBSTR()), BstrView(bstrValue.GetBSTR())) == S_OK;
+    const std::u16string_view name = TextView(pszName);
+    const std::u16string_view value = TextView(pszValue);
+    return m_CurrentNode.SetAttribute(name, value) == S_OK;
 }
 
 template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetAttribute(const C* pszName, T& value) {
-    const _bstr_t bstrName = Bstr(pszName);
+    const std::u16string_view name = TextView(pszName);
     _bstr_t bstrText;
-    if (!GetAttributeText(bstrName.GetBSTR(), bstrText)) {
+    if (!GetAttributeText(name, bstrText)) {
         return false;
     }
     AssignText(value, bstrText, true);
@@ -185,9 +191,9 @@ template <class T, class C> int MSXML6StoreTmpl<T, C>::GetAttributeLength(const 
     if (!m_CurrentNode) {
         return 0;
     }
-    const _bstr_t bstrName = Bstr(pszName);
+    const std::u16string_view name = TextView(pszName);
     XmlNode attribute;
-    if (m_CurrentNode.GetAttributeNode(BstrView(bstrName.GetBSTR()), attribute) != S_OK) {
+    if (m_CurrentNode.GetAttributeNode(name, attribute) != S_OK) {
         return 0;
     }
     std::u16string strText;
@@ -206,26 +212,24 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::RemoveAttribute(const C*
     if (!m_CurrentNode || !QueryCurrentElement()) {
         return false;
     }
-    const _bstr_t bstrName = Bstr(pszName);
-    return m_CurrentNode.RemoveAttribute(BstrView(bstrName.GetBSTR())) == S_OK;
+    const std::u16string_view name = TextView(pszName);
+    return m_CurrentNode.RemoveAttribute(name) == S_OK;
 }
 
 template <class T, class C> bool MSXML6StoreTmpl<T, C>::SetText(const C* pszText) {
     if (!m_CurrentNode) {
         return false;
     }
-    const _bstr_t bstrText = Bstr(pszText);
-    return m_CurrentNode.SetText(BstrView(bstrText.GetBSTR())) == S_OK;
+    const std::u16string_view text = TextView(pszText);
+    return m_CurrentNode.SetText(text) == S_OK;
 }
 
 template <class T, class C> bool MSXML6StoreTmpl<T, C>::SetTextAt(const C* pszXPath, const C* pszText) {
     if (!m_CurrentNode) {
         return false;
     }
-    const _bstr_t bstrXPath = Bstr(pszXPath);
-    const _bstr_t bstrText = Bstr(pszText);
-    const std::u16string_view path = BstrView(bstrXPath.GetBSTR());
-    const std::u16string_view text = BstrView(bstrText.GetBSTR());
+    const std::u16string_view path = TextView(pszXPath);
+    const std::u16string_view text = TextView(pszText);
     // A text that cannot be set (on the document node, for one) is a failure, not a success.
     XmlNode match;
     if (m_CurrentNode.SelectSingleNode(path, match) == S_OK) {
@@ -257,7 +261,7 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetText(T& value) {
     if (m_CurrentNode.GetText(strText) != S_OK) {
         return false;
     }
-    AssignResult(value, strText);
+    AssignResult(value, std::move(strText));
     return true;
 }
 
@@ -265,9 +269,9 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetTextAt(const C* pszXP
     if (!m_CurrentNode) {
         return false;
     }
-    const _bstr_t bstrXPath = Bstr(pszXPath);
+    const std::u16string_view path = TextView(pszXPath);
     XmlNode match;
-    if (m_CurrentNode.SelectSingleNode(BstrView(bstrXPath.GetBSTR()), match) != S_OK) {
+    if (m_CurrentNode.SelectSingleNode(path, match) != S_OK) {
         return false;
     }
     // A match whose text cannot be read is a failure, not an empty text.
@@ -275,7 +279,7 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::GetTextAt(const C* pszXP
     if (match.GetText(strText) != S_OK) {
         return false;
     }
-    AssignResult(value, strText);
+    AssignResult(value, std::move(strText));
     return true;
 }
 
@@ -283,9 +287,9 @@ template <class T, class C> int MSXML6StoreTmpl<T, C>::GetTextLengthAt(const C* 
     if (!m_CurrentNode) {
         return 0;
     }
-    const _bstr_t bstrXPath = Bstr(pszXPath);
+    const std::u16string_view path = TextView(pszXPath);
     XmlNode match;
-    if (m_CurrentNode.SelectSingleNode(BstrView(bstrXPath.GetBSTR()), match) != S_OK) {
+    if (m_CurrentNode.SelectSingleNode(path, match) != S_OK) {
         return 0;
     }
     std::u16string strText;
@@ -304,8 +308,8 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::SaveFile(const C* pszPat
     if (!m_Document) {
         return false;
     }
-    const _bstr_t bstrPath = Bstr(pszPath);
-    return SUCCEEDED(m_Document.Save(BstrView(bstrPath.GetBSTR())));
+    const std::u16string_view path = TextView(pszPath);
+    return SUCCEEDED(m_Document.Save(path));
 }
 
 template <class T, class C> bool MSXML6StoreTmpl<T, C>::LoadFile(const C* pszPath) {
@@ -317,8 +321,8 @@ template <class T, class C> bool MSXML6StoreTmpl<T, C>::LoadFile(const C* pszPat
     // Files may carry a document type declaration; it is never read from outside the file, and
     // the DOM bounds what its entities may expand to. Nothing validates while parsing.
     m_Document.SetProhibitDtd(false);
-    const _bstr_t bstrPath = Bstr(pszPath);
-    const HRESULT hr = m_Document.Load(BstrView(bstrPath.GetBSTR()));
+    const std::u16string_view path = TextView(pszPath);
+    const HRESULT hr = m_Document.Load(path);
     // A file that does not load writes no line; its parse error stays with the empty document.
     return SUCCEEDED(hr) && m_Document.ParseError().errorCode == S_OK;
 }
@@ -343,19 +347,19 @@ bool MSXML6StoreTmpl<T, C>::AddSchema(const C* pszNamespaceUri, const C* pszSche
         KRN_LOG_ERROR(*this, u"MSXML6Store::Initialize failed, hr=%x\n", static_cast<unsigned int>(m_hrLast));
         return false;
     }
-    const _bstr_t bstrSchema = Bstr(pszSchemaXml);
-    if (schema.LoadXml(BstrView(bstrSchema.GetBSTR())) != S_OK) {
+    const std::u16string_view schemaXml = TextView(pszSchemaXml);
+    if (schema.LoadXml(schemaXml) != S_OK) {
         if (LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
             const std::u16string strTimeStamp = CLogInterface::GetTimeStamp();
             LogParseError(strTimeStamp, schema.ParseError());
         }
         return false;
     }
-    const _bstr_t bstrNamespaceUri = Bstr(pszNamespaceUri);
+    const std::u16string_view namespaceUri = TextView(pszNamespaceUri);
     XmlParseError error;
-    if (m_SchemaCache.Add(BstrView(bstrNamespaceUri.GetBSTR()), schema, error) != S_OK) {
+    if (m_SchemaCache.Add(namespaceUri, schema, error) != S_OK) {
         if (LogLevelOn(*this, LogWord::Feature, LogEntryError)) {
-            const std::u16string strSource(BstrView(bstrNamespaceUri.GetBSTR()));
+            const std::u16string strSource(namespaceUri);
             _LogFmtError(u"Parse error in %s: %s\n", strSource.c_str(), error.reason.c_str());
         }
         return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/comsupp/bstr_t.h"
@@ -53,9 +54,9 @@ public:
     virtual const C* ValueText(const T& value, bool& bMustFree) = 0;
 
 private:
-    _bstr_t Bstr(const C* pszText);
+    static std::u16string_view TextView(const C* pszText);
     // A DOM text into the caller's value.
-    void AssignResult(T& value, const std::u16string& strText);
+    void AssignResult(T& value, std::u16string&& strText);
     // The leading integer of a value, read through ValueText.
     int IntOfValue(const T& value);
     // SetAttribute and SetTextAt with the value's "%d" text.
