@@ -16,8 +16,8 @@ struct LibusbBackend::Transfer {
     LibusbBackend* backend;
     std::shared_ptr<UsbRequest> request;
     libusb_transfer* transfer;
-    std::vector<unsigned char> buffer;
-    bool bCompleting = false; // its callback runs: no longer to be cancelled
+    TransferBuffers::Buffer buffer; // a bulk-in's; a bulk-out sends the request's own bytes
+    bool bCompleting = false;       // its callback runs: no longer to be cancelled
 };
 
 namespace {
@@ -275,22 +275,30 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
         return;
     }
     const bool bIn = request->Kind() == UsbRequestKind::BulkIn;
+    if (!bIn && request->OutData().size() != request->Length()) {
+        lock.unlock();
+        request->Finish(ERROR_INVALID_PARAMETER);
+        return;
+    }
     auto* transfer = new Transfer{this, request, libusb_alloc_transfer(0), {}};
-    if (transfer->transfer == nullptr) {
+    if (bIn) {
+        transfer->buffer = m_buffers.Take(request->Length());
+    }
+    if (transfer->transfer == nullptr || (bIn && transfer->buffer.bytes == nullptr)) {
+        libusb_free_transfer(transfer->transfer);
         delete transfer;
         lock.unlock();
         request->Finish(ERROR_NOT_ENOUGH_MEMORY);
         return;
     }
-    if (bIn) {
-        transfer->buffer.resize(request->Length());
-    } else {
-        transfer->buffer.assign(request->OutData().begin(), request->OutData().end());
-    }
+    // The bytes of a bulk-out stay with the request, which the transfer holds until its callback;
+    // libusb only reads them.
+    unsigned char* bytes =
+        bIn ? transfer->buffer.bytes.get() : const_cast<unsigned char*>(request->OutData().data());
     // No time-out of the transfer's own: the driver's waits end it by cancelling.
-    libusb_fill_bulk_transfer(transfer->transfer, m_handle, bIn ? m_bulkIn : m_bulkOut,
-                              transfer->buffer.data(), static_cast<int>(transfer->buffer.size()),
-                              &LibusbBackend::TransferCallback, transfer, 0);
+    libusb_fill_bulk_transfer(transfer->transfer, m_handle, bIn ? m_bulkIn : m_bulkOut, bytes,
+                              static_cast<int>(request->Length()), &LibusbBackend::TransferCallback, transfer,
+                              0);
     const int submitted = libusb_submit_transfer(transfer->transfer);
     if (submitted != LIBUSB_SUCCESS) {
         libusb_free_transfer(transfer->transfer);
@@ -331,7 +339,7 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
     switch (done.status) {
     case LIBUSB_TRANSFER_COMPLETED:
         if (request.Kind() == UsbRequestKind::BulkIn) {
-            request.Receive(transfer->buffer.data(), actual);
+            request.Receive(transfer->buffer.bytes.get(), actual);
         } else {
             request.Finish(0, actual);
         }
@@ -348,6 +356,8 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         break;
     }
     libusb_free_transfer(transfer->transfer);
+    // libusb is done with the buffer once the callback runs, cancelled or not.
+    m_buffers.Give(std::move(transfer->buffer));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::erase(m_inFlight, transfer);

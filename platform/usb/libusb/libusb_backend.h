@@ -22,6 +22,7 @@
 
 #include "platform/usb/backend.h"
 #include "platform/usb/libusb/libusb_identity.h"
+#include "platform/usb/libusb/transfer_buffers.h"
 
 struct libusb_device_handle;
 
@@ -71,6 +72,7 @@ private:
     unsigned m_opens = 0;
     bool m_bGone = false;
     std::vector<Transfer*> m_inFlight;
+    TransferBuffers m_buffers;
     std::function<void()> m_goneHandler;
 };
 
