@@ -28,6 +28,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_bSemaphore = false;
     DWORD m_creationError = 0;
 };
 

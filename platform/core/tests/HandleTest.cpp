@@ -129,7 +129,7 @@ TEST(Handles, ObjectsOfOtherKindsPlugIntoWaitsAndClose) {
 
 TEST(Handles, ClosingEveryKindReleasesItsDescriptors) {
     const int before = StableDescriptorCount();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 100; ++i) {
         CloseHandle(CreateEventW(nullptr, i % 2, TRUE, nullptr));
         CloseHandle(CreateSemaphoreW(nullptr, 1, 5, nullptr));
     }
@@ -143,7 +143,27 @@ TEST(Handles, ClosingEveryKindReleasesItsDescriptors) {
         });
         EXPECT_EQ(thread.Join(), 0u);
     }
-    EXPECT_EQ(StableDescriptorCount(), before);
+    // A few descriptors of closed events are kept for the next ones: never more than a few.
+    EXPECT_LE(StableDescriptorCount(), before + 16);
+    EXPECT_GE(StableDescriptorCount(), before);
+}
+
+TEST(Handles, AnEventMadeAfterASignalledOneClosedStartsAsItIsToldTo) {
+    for (int i = 0; i < 40; ++i) {
+        std::vector<HANDLE> signalled;
+        for (int k = 0; k <= i % 4; ++k) {
+            signalled.push_back(CreateEventW(nullptr, i % 2, TRUE, nullptr));
+        }
+        for (HANDLE event : signalled) {
+            ASSERT_TRUE(CloseHandle(event));
+        }
+        HANDLE fresh = CreateEventW(nullptr, i % 3 == 0, FALSE, nullptr);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(WaitForSingleObject(fresh, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << i;
+        ASSERT_TRUE(SetEvent(fresh));
+        EXPECT_EQ(WaitForSingleObject(fresh, 0), WAIT_OBJECT_0) << i;
+        ASSERT_TRUE(CloseHandle(fresh));
+    }
 }
 
 } // namespace
