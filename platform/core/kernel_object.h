@@ -22,6 +22,11 @@ public:
     // object that answers false must have its descriptor stop polling readable, or the wait spins.
     virtual bool CompleteWait() { return true; }
 
+    // Whether the object is known to be signalled without asking its descriptor: a wait then
+    // completes it without a system call (an event set before its wait, the common case of a
+    // device request answered at once). False when unknown; the descriptor decides.
+    virtual bool IsKnownSignalled() const { return false; }
+
     // Give back what CompleteWait took: a wait for all objects that could not take every one of
     // them takes none.
     virtual void UndoWait() {}

@@ -64,8 +64,13 @@ public:
         }
     }
 
+    bool IsKnownSignalled() const override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_signalled;
+    }
+
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     EventFd m_fd;
     const bool m_manualReset;
     bool m_signalled;

@@ -86,6 +86,12 @@ bool HasDuplicates(DWORD count, const HANDLE* handles) {
 }
 
 DWORD WaitAny(const Objects& objects, int inputFd, const Deadline& deadline) {
+    // A first object known to be signalled answers at once, as the poll would have found it
+    // (the lowest signalled object answers a wait for any).
+    if (!objects.empty() && objects[0]->IsKnownSignalled() && objects[0]->CompleteWait()) {
+        AnnounceWake(objects[0]->WaitDescriptor());
+        return WAIT_OBJECT_0;
+    }
     std::vector<pollfd> fds;
     for (const auto& object : objects) {
         fds.push_back(pollfd{object->WaitDescriptor(), POLLIN, 0});

@@ -40,9 +40,9 @@ void TransferBuffers::Give(Buffer buffer) {
         return;
     }
     // The smallest kept one goes, if this one is larger.
-    const auto smallest = std::min_element(m_kept.begin(), m_kept.end(), [](const Buffer& a, const Buffer& b) {
-        return a.capacity < b.capacity;
-    });
+    const auto smallest =
+        std::min_element(m_kept.begin(), m_kept.end(),
+                         [](const Buffer& a, const Buffer& b) { return a.capacity < b.capacity; });
     if (smallest->capacity < buffer.capacity) {
         *smallest = std::move(buffer);
     }
