@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/ipc/ipc_descriptors.h"
+
 namespace platform::ipc {
 
 PacketResult SendPacket(int socket, std::span<const std::uint8_t> bytes, std::span<const int> fds,
@@ -66,20 +68,8 @@ PacketResult ReceivePacket(int socket, std::size_t maxBytes, std::vector<std::ui
         }
         return errno == ECONNRESET ? PacketResult::Closed : PacketResult::Failed;
     }
-    // Every descriptor that arrived is owned from here on, whatever becomes of the packet.
     std::vector<UniqueFd> arrived;
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
-         header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
-            continue;
-        }
-        const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < count; ++i) {
-            int fd = -1;
-            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
-            arrived.emplace_back(fd);
-        }
-    }
+    TakePassedDescriptors(message, &arrived);
     if (received == 0 && arrived.empty()) {
         return PacketResult::Closed; // a seqpacket peer that has gone reads as an empty packet
     }

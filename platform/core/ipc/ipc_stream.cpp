@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/ipc/ipc_descriptors.h"
 #include "platform/core/ipc/ipc_fields.h"
 
 namespace platform::ipc {
@@ -95,20 +96,11 @@ StreamResult ReceiveAllWithDescriptor(int socket, void* data, std::size_t size, 
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        // Every descriptor that arrived is owned from here on, whatever becomes of the message.
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
-             header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) {
-                continue;
-            }
-            const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (std::size_t i = 0; i < count; ++i) {
-                int fd = -1;
-                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
-                UniqueFd owned(fd);
-                if (++descriptors == 1) {
-                    *descriptor = std::move(owned);
-                }
+        std::vector<UniqueFd> arrived;
+        TakePassedDescriptors(message, &arrived);
+        for (UniqueFd& owned : arrived) {
+            if (++descriptors == 1) {
+                *descriptor = std::move(owned);
             }
         }
         if (got == 0) {
