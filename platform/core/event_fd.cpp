@@ -1,13 +1,11 @@
 #include "platform/core/event_fd.h"
 
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <mutex>
-#include <new>
 
 #include "platform/core/wait_annotations.h"
 #include "platform/core/win32_error.h"
@@ -21,30 +19,21 @@ namespace {
 // (not semaphore) events are kept drained, a few of them, and handed to the next new event.
 constexpr std::size_t kMaxKeptDescriptors = 16;
 
-struct KeptDescriptors {
-    std::mutex mutex;
-    int descriptors[kMaxKeptDescriptors] = {};
-    std::size_t count = 0;
-};
-
-// Made in static storage and never destroyed: an event may be closed while the process exits,
-// and neither keeping nor taking a descriptor may allocate (a close must not throw).
-KeptDescriptors& Kept() {
-    alignas(KeptDescriptors) static unsigned char storage[sizeof(KeptDescriptors)];
-    static KeptDescriptors* const kept = [] {
-        auto* made = new (storage) KeptDescriptors;
-        // A child forked while another thread held the lock must not find it held.
-        pthread_atfork([] { Kept().mutex.lock(); }, [] { Kept().mutex.unlock(); },
-                       [] { Kept().mutex.unlock(); });
-        return made;
-    }();
-    return *kept;
-}
+// Each slot holds a kept descriptor plus one, or 0 when empty. Without a lock: a close may run
+// while a lock elsewhere is held, and a fork's handlers would otherwise take the two in the other
+// order; zero-initialised static storage also means nothing is ever made or destroyed.
+std::atomic<int> g_keptSlots[kMaxKeptDescriptors];
 
 int TakeKeptDescriptor() {
-    KeptDescriptors& kept = Kept();
-    std::lock_guard<std::mutex> lock(kept.mutex);
-    return kept.count > 0 ? kept.descriptors[--kept.count] : -1;
+    for (std::atomic<int>& slot : g_keptSlots) {
+        if (slot.load(std::memory_order_relaxed) != 0) {
+            const int kept = slot.exchange(0, std::memory_order_acquire);
+            if (kept != 0) {
+                return kept - 1;
+            }
+        }
+    }
+    return -1;
 }
 
 // Keeps the descriptor with its counter at zero, or closes it.
@@ -53,11 +42,12 @@ void KeepOrClose(int fd) {
     const bool drained =
         ::read(fd, &value, sizeof value) == static_cast<ssize_t>(sizeof value) || errno == EAGAIN;
     if (drained) {
-        KeptDescriptors& kept = Kept();
-        std::lock_guard<std::mutex> lock(kept.mutex);
-        if (kept.count < kMaxKeptDescriptors) {
-            kept.descriptors[kept.count++] = fd;
-            return;
+        for (std::atomic<int>& slot : g_keptSlots) {
+            int empty = 0;
+            if (slot.compare_exchange_strong(empty, fd + 1, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
+                return;
+            }
         }
     }
     ::close(fd);
