@@ -36,11 +36,8 @@ int TakeKeptDescriptor() {
     return -1;
 }
 
-// Keeps the descriptor with its counter at zero, or closes it.
-void KeepOrClose(int fd) {
-    std::uint64_t value = 0;
-    const bool drained =
-        ::read(fd, &value, sizeof value) == static_cast<ssize_t>(sizeof value) || errno == EAGAIN;
+// Keeps the descriptor, its counter at zero when drained, or closes it.
+void KeepOrClose(int fd, bool drained) {
     if (drained) {
         for (std::atomic<int>& slot : g_keptSlots) {
             int empty = 0;
@@ -81,7 +78,9 @@ EventFd::~EventFd() {
     if (m_bSemaphore) {
         ::close(m_fd);
     } else {
-        KeepOrClose(m_fd);
+        // Take fails with EAGAIN when the counter was zero already.
+        const bool drained = Take() || errno == EAGAIN;
+        KeepOrClose(m_fd, drained);
     }
 }
 
