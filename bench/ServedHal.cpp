@@ -93,9 +93,10 @@ ServedHal::~ServedHal() {
 bool ServedHal::NextJob(std::string* error) {
     if (!m_bFirstLoadTaken) {
         m_bFirstLoadTaken = true;
-        return true;
+    } else if (!Refill(error)) {
+        return false;
     }
-    return Refill(error);
+    return Ask("drawn", error);
 }
 
 bool ServedHal::Refill(std::string* error) {

@@ -23,7 +23,9 @@ public:
     ServedHal(const ServedHal&) = delete;
     ServedHal& operator=(const ServedHal&) = delete;
 
-    // The simulator's load for the next job: its first load the first time, then the same again.
+    // The simulator's load for the next job: its first load the first time, then the same again,
+    // and the job's first sheet drawn ahead (for the windows of the job before), so that a job
+    // times the stack and not the simulator's drawing.
     bool NextJob(std::string* error);
     // Loads the simulator's hopper with its load again, or with that many generated duplex sheets.
     bool Refill(std::string* error);

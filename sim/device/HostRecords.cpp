@@ -83,6 +83,11 @@ std::map<BYTE, ReceivedWindow> HostRecords::Windows() const {
     return m_windows;
 }
 
+std::map<BYTE, ReceivedWindow> HostRecords::LikelyWindows() const {
+    DeviceGuard lock(*m_mutex);
+    return m_windows.empty() ? m_cleared : m_windows;
+}
+
 std::vector<ReceivedWindow> HostRecords::WindowHistory() const {
     DeviceGuard lock(*m_mutex);
     return m_history;
@@ -132,6 +137,7 @@ std::optional<WORD> HostRecords::ManualFeedTimeout() const {
 void HostRecords::Clear() {
     DeviceGuard lock(*m_mutex);
     m_windows.clear();
+    m_cleared.clear();
     m_history.clear();
     m_emptySetWindows = 0;
     m_gamma.clear();
@@ -143,6 +149,9 @@ void HostRecords::Clear() {
 
 void HostRecords::ClearWindows() {
     DeviceGuard lock(*m_mutex);
+    if (!m_windows.empty()) {
+        m_cleared = std::move(m_windows);
+    }
     m_windows.clear();
     ++m_emptySetWindows;
 }

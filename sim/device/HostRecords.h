@@ -82,6 +82,9 @@ public:
     // number of empty SET WINDOWs.
     std::optional<ReceivedWindow> Window(BYTE id) const;
     std::map<BYTE, ReceivedWindow> Windows() const;
+    // The windows set now, or when none is, those the last empty SET WINDOW cleared: what the
+    // next job will most likely set again.
+    std::map<BYTE, ReceivedWindow> LikelyWindows() const;
     std::vector<ReceivedWindow> WindowHistory() const;
     unsigned EmptySetWindows() const;
     std::vector<GammaTable> GammaTables() const;
@@ -105,6 +108,7 @@ public:
 private:
     SharedDeviceMutex m_mutex;
     std::map<BYTE, ReceivedWindow> m_windows;
+    std::map<BYTE, ReceivedWindow> m_cleared;
     std::vector<ReceivedWindow> m_history;
     unsigned m_emptySetWindows = 0;
     std::vector<GammaTable> m_gamma;

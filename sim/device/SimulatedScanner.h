@@ -53,6 +53,7 @@ public:
     // pages of pageLength 1/1200 inch (0: as long as the window).
     void LoadSheets(unsigned count, bool duplex, DWORD pageLength = 0) {
         GetHopper().LoadGenerated(count, duplex, pageLength);
+        m_scan->DrawAhead();
     }
     Panel& GetPanel() { return *m_panel; }
     Counters& GetCounters() { return *m_counters; }

@@ -376,6 +376,11 @@ void ScanEngine::FeedIfDue(std::size_t serving) {
     }
 }
 
+void ScanEngine::DrawAhead() {
+    DeviceGuard lock(*m_mutex);
+    DrawNextAhead();
+}
+
 void ScanEngine::DrawNextAhead() {
     std::optional<Sheet> next;
     if (!m_carried.empty()) {
@@ -394,11 +399,9 @@ void ScanEngine::DrawNextAhead() {
         return;
     }
     std::vector<SideDrawing> drawings;
-    for (const BYTE window : {BYTE{0x00}, BYTE{0x80}, BYTE{0x40}, BYTE{0xC0}}) {
-        if (const std::optional<ReceivedWindow> received = m_received.Window(window)) {
-            const bool back = (window & kBackBit) != 0;
-            drawings.push_back({*received, next->number, back, back && !next->duplex, next->pageLength});
-        }
+    for (const auto& [window, received] : m_received.LikelyWindows()) {
+        const bool back = (window & kBackBit) != 0;
+        drawings.push_back({received, next->number, back, back && !next->duplex, next->pageLength});
     }
     m_painter.Ahead(std::move(drawings));
 }

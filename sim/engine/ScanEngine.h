@@ -85,6 +85,14 @@ public:
     void ReleaseUnit();
     // A SET WINDOW (empty or not) while no scan runs starts a new job.
     void WindowsChanged();
+    // The next sheet to feed drawn ahead for the windows set (or, between jobs, for those of the
+    // job before), so that its feed does not draw it: called when sheets are loaded, for a job's
+    // first sheet, whose windows come just before the SCAN that feeds it.
+    void DrawAhead();
+    // Waits, at most timeout, until the sides asked ahead are drawn; false when one is not.
+    bool WaitDrawn(std::chrono::milliseconds timeout) { return m_painter.WaitDrawn(timeout); }
+    // The sides of generated sheets drawn at their feed, none having been drawn ahead for them.
+    std::size_t SidesDrawnAtFeed() const { return m_painter.DrawnOnTake(); }
     ScanAnswer BufferStatus();
     ScanAnswer PageStatus(BYTE page, BYTE window);
     ScanAnswer PageImageInfo(BYTE window);

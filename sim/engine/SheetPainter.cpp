@@ -1,5 +1,6 @@
 #include "sim/engine/SheetPainter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -50,19 +51,40 @@ void SheetPainter::Ahead(std::vector<SideDrawing> drawings) {
             return; // every side is drawn when it is taken
         }
     }
-    // The job being drawn stays until its drawing ends; the others go.
+    // The job being drawn stays until its drawing ends, and so does every job asked again; the
+    // others go.
     std::deque<Job> kept;
-    if (m_drawing < m_jobs.size()) {
-        kept.push_back(std::move(m_jobs[m_drawing]));
-        m_drawing = 0;
+    std::size_t drawing = SIZE_MAX;
+    for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+        const bool bAskedAgain = std::any_of(drawings.begin(), drawings.end(), [&](const SideDrawing& asked) {
+            return asked.SameAs(m_jobs[i].drawing);
+        });
+        if (i == m_drawing || bAskedAgain) {
+            if (i == m_drawing) {
+                drawing = kept.size();
+            }
+            kept.push_back(std::move(m_jobs[i]));
+        }
     }
+    m_drawing = drawing;
     m_jobs = std::move(kept);
-    for (SideDrawing& drawing : drawings) {
-        Job job;
-        job.drawing = std::move(drawing);
-        m_jobs.push_back(std::move(job));
+    for (SideDrawing& asked : drawings) {
+        const bool bKept = std::any_of(m_jobs.begin(), m_jobs.end(),
+                                       [&](const Job& job) { return job.drawing.SameAs(asked); });
+        if (!bKept) {
+            Job job;
+            job.drawing = std::move(asked);
+            m_jobs.push_back(std::move(job));
+        }
     }
     m_changed.notify_all();
+}
+
+bool SheetPainter::WaitDrawn(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return std::all_of(m_jobs.begin(), m_jobs.end(), [](const Job& job) { return job.done; });
+    });
 }
 
 MadeImage SheetPainter::Take(const SideDrawing& drawing) {
@@ -85,8 +107,14 @@ MadeImage SheetPainter::Take(const SideDrawing& drawing) {
         }
         break;
     }
+    ++m_drawnOnTake;
     lock.unlock();
     return Draw(drawing);
+}
+
+std::size_t SheetPainter::DrawnOnTake() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_drawnOnTake;
 }
 
 void SheetPainter::Run() {

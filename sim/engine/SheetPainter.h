@@ -4,6 +4,7 @@
 // for the same windows and sheet; anything else is drawn when it is taken, as before.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,8 +34,13 @@ public:
     SheetPainter(const SheetPainter&) = delete;
     SheetPainter& operator=(const SheetPainter&) = delete;
 
-    // Drawings to make ahead; they replace those still waiting or not taken.
+    // Drawings to make ahead; they replace those still waiting or not taken, except those asked
+    // again (drawn or being drawn already, they are kept).
     void Ahead(std::vector<SideDrawing> drawings);
+    // Waits, at most timeout, until every drawing asked ahead is drawn; false when one is not.
+    bool WaitDrawn(std::chrono::milliseconds timeout);
+    // The sides a take had to draw itself, none having been drawn ahead for it.
+    std::size_t DrawnOnTake() const;
     // The image of the side: the one drawn ahead for it, else drawn now.
     MadeImage Take(const SideDrawing& drawing);
 
@@ -47,7 +53,8 @@ private:
 
     void Run();
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    std::size_t m_drawnOnTake = 0;
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;
     std::size_t m_drawing = SIZE_MAX; // index of the job the thread draws

@@ -1,5 +1,6 @@
 #include "sim/program/ControlChannel.h"
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -18,6 +19,8 @@ constexpr BYTE kPressKind = 1;
 constexpr BYTE kLongPressKind = 2;
 constexpr unsigned kMaxFaultSheet = 1000000;
 constexpr unsigned kMaxBusyMs = 600000;
+// Real time a side of the largest window takes to draw, and more.
+constexpr std::chrono::milliseconds kDrawnLimit = std::chrono::seconds(30);
 
 bool ParseHex(const std::string& word, unsigned limit, unsigned* pValue) {
     if (word.empty() || word.size() > 8) {
@@ -346,7 +349,17 @@ std::string ControlChannel::Handle(const std::string& line) {
         if (words >> word) {
             return "error refill takes nothing";
         }
-        return m_scanner.GetHopper().Refill() ? "ok" : "error nothing loaded yet";
+        if (!m_scanner.GetHopper().Refill()) {
+            return "error nothing loaded yet";
+        }
+        m_scanner.Scan().DrawAhead();
+        return "ok";
+    }
+    if (command == "drawn") {
+        if (words >> word) {
+            return "error drawn takes nothing";
+        }
+        return m_scanner.Scan().WaitDrawn(kDrawnLimit) ? "ok" : "error the sheets are not drawn yet";
     }
     while (words >> word) {
         unsigned value = 0;

@@ -55,6 +55,7 @@ constexpr const char* kHelp =
     "Commands on standard input, one a line, answered with one line:\n"
     "  load <n> simplex|duplex [<length>]  load n generated sheets (decimal; length in 1/1200 inch)\n"
     "  refill                     load the last 'load' again\n"
+    "  drawn                      'ok' once the next sheet's sides are drawn ahead (30 s at most)\n"
     "  count                      'count <n>': the sheets left in the hopper\n"
     "  count <command name>       'count <n>': the commands of that name answered\n"
     "  sheets <n>                 load n (hex) sheets with a 16-byte white image each\n"

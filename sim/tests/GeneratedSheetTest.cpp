@@ -250,5 +250,29 @@ TEST_F(GeneratedSheetTest, ASecondJobAfterARefillStartsAgainFromSheetOne) {
     EXPECT_EQ(Scanner().GetHopper().Count(), 2u);
 }
 
+// Sheets loaded between jobs are drawn ahead for the windows of the job before (which the host
+// cleared at its end), so that the next job's first feed draws nothing when it sets them again;
+// a job that sets other windows gets its sides drawn for those.
+TEST_F(GeneratedSheetTest, SheetsLoadedBetweenJobsAreDrawnForTheLastJobsWindows) {
+    const Window first{100, 0, 0, 768, 768, 5, 24};
+    const Window other{100, 0, 0, 1536, 768, 2, 8};
+    const struct {
+        const Window* window;
+        DWORD pixels;
+        std::size_t drawnAtFeed; // the sides drawn at feeds so far
+    } jobs[] = {{&first, 64, 2}, {&first, 64, 2}, {&other, 128, 4}};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.pixels);
+        Scanner().LoadSheets(2, true, 0);
+        ASSERT_TRUE(Scanner().Scan().WaitDrawn(std::chrono::seconds(30)));
+        SetWindows({0x00, 0x80}, job.window->Fields());
+        ASSERT_EQ(Scan(), 0x00);
+        ReadDuplexJob(*job.window, 2, job.pixels, 64, 0, 0);
+        // The host's empty SET WINDOW at the end of its job.
+        ASSERT_EQ(Host().Command({0x24, 0, 0, 0, 0, 0, 0, 0, 0, 0}).status, 0x00);
+        EXPECT_EQ(Scanner().Scan().SidesDrawnAtFeed(), job.drawnAtFeed);
+    }
+}
+
 } // namespace
 } // namespace sim_tests

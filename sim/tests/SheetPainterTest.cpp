@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "sim/image/GeneratedImage.h"
@@ -52,6 +53,23 @@ TEST(SheetPainterTest, AheadReplacesWhatWasNotTaken) {
     EXPECT_TRUE(SameBytes(painter.Take(Colour(2, false)), Colour(2, false)));
     EXPECT_TRUE(SameBytes(painter.Take(Colour(1, true)), Colour(1, true)));
     painter.Ahead({Colour(3, false), Colour(3, true)});
+}
+
+// A drawing asked ahead again is kept, drawn or not, and not drawn twice; what a take finds no
+// drawing for, it draws itself. WaitDrawn returns once every drawing asked is made.
+TEST(SheetPainterTest, ADrawingAskedAgainIsKept) {
+    SheetPainter painter;
+    painter.Ahead({Colour(1, false), Colour(1, true)});
+    ASSERT_TRUE(painter.WaitDrawn(std::chrono::seconds(30)));
+    painter.Ahead({Colour(1, true), Colour(2, false)});
+    painter.Ahead({Colour(1, true), Colour(2, false)});
+    ASSERT_TRUE(painter.WaitDrawn(std::chrono::seconds(30)));
+    EXPECT_TRUE(SameBytes(painter.Take(Colour(1, true)), Colour(1, true)));
+    EXPECT_TRUE(SameBytes(painter.Take(Colour(2, false)), Colour(2, false)));
+    EXPECT_EQ(painter.DrawnOnTake(), 0u);
+    // The front of sheet 1 was not asked again: it went, and its take draws it.
+    EXPECT_TRUE(SameBytes(painter.Take(Colour(1, false)), Colour(1, false)));
+    EXPECT_EQ(painter.DrawnOnTake(), 1u);
 }
 
 } // namespace

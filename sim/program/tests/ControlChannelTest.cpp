@@ -71,6 +71,8 @@ TEST(ControlChannelTest, LoadsGeneratedSheetsRefillsAndCounts) {
                                {"load 2 duplex 100 7", "error load takes <n> simplex|duplex [<length>]"},
                                {"refill now", "error refill takes nothing"},
                                {"count", "count 7"},
+                               {"drawn", "ok"}, // no window set: nothing to draw ahead
+                               {"drawn now", "error drawn takes nothing"},
                            });
     // In the order loaded, each load numbered from 1.
     const struct {
