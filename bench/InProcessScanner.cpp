@@ -23,6 +23,8 @@ InProcessScanner::InProcessScanner(const std::string& instance, unsigned sheets,
     : m_path(u"\\\\?\\usb#vid_f2c4&pid_01b3#" + platform::Utf8ToUtf16(instance) +
              u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"),
       m_scanner(std::make_shared<sim::SimulatedScanner>(0x01B3)) {
+    // The benchmark reads no transcript: it keeps no pipe data.
+    m_scanner->GetTranscript().SetKeptBytes(0);
     LoadJobSheets(*m_scanner, sheets, windows);
     if (!platform::AttachUsbBackend(m_path, m_scanner)) {
         return;

@@ -12,6 +12,7 @@ UsbBusScanner::UsbBusScanner(unsigned round, unsigned sheets,
         return;
     }
     auto scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+    scanner->GetTranscript().SetKeptBytes(0);
     LoadJobSheets(*scanner, sheets, windows);
     testing_usbbus::EmulatedDevice device;
     device.serial = "BENCH" + std::to_string(round);

@@ -23,13 +23,16 @@ constexpr WORD kDataHeaderType = 0x0002;
 constexpr WORD kDataHeaderTag = 0xB000;
 // A data phase the device would have to hold in memory: far beyond any command of the set.
 constexpr DWORD kMaxDataOut = 16 * 1024 * 1024;
+// The largest buffer of a read transfer kept for the next: an image chunk's, and more.
+constexpr std::size_t kMaxKeptBuffer = 16 * 1024 * 1024;
 
-Bytes Header(DWORD dataBytes) {
-    Bytes header(kDataHeaderLength, 0);
-    Put32(&header[0], dataBytes + kDataHeaderLength);
-    Put16(&header[4], kDataHeaderType);
-    Put16(&header[6], kDataHeaderTag);
-    return header;
+// Starts a data-in transfer in the buffer given, whose room it keeps.
+Bytes Header(DWORD dataBytes, Bytes buffer = {}) {
+    buffer.assign(kDataHeaderLength, 0);
+    Put32(&buffer[0], dataBytes + kDataHeaderLength);
+    Put16(&buffer[4], kDataHeaderType);
+    Put16(&buffer[6], kDataHeaderTag);
+    return buffer;
 }
 
 Bytes StatusBlock(BYTE status) {
@@ -255,7 +258,8 @@ void DeviceLink::QueueAnswer(const CommandAnswer& answer, bool dataIn) {
     const std::size_t dataSize = answer.DataSize();
     const bool bStatusWithData = m_faults.StatusWithData() && dataSize + kStatusBlockLength < m_shape.length;
     // The header, the data and maybe the status in one buffer, built once from the device's data.
-    Bytes transfer = Header(static_cast<DWORD>(dataSize));
+    Bytes transfer = Header(static_cast<DWORD>(dataSize), std::move(m_keptBuffer));
+    m_keptBuffer = Bytes();
     transfer.reserve(kDataHeaderLength + dataSize + (bStatusWithData ? kStatusBlockLength : 0));
     transfer.insert(transfer.end(), answer.DataBytes(), answer.DataBytes() + dataSize);
     if (dataSize == 0 && !bStatusWithData) {
@@ -320,12 +324,13 @@ void DeviceLink::ServeReads() {
         delivered.pipe = static_cast<DWORD>(UsbPipe::BulkIn);
         delivered.length = take;
         // Only what the transcript keeps of it.
-        const std::size_t kept = std::min<std::size_t>(take, kRecordedBytes);
+        const std::size_t kept = std::min<std::size_t>(take, m_transcript.KeptBytes());
         delivered.data.assign(front.bytes.begin() + front.offset, front.bytes.begin() + front.offset + kept);
         m_transcript.Record(std::move(delivered));
         front.offset += take;
         if (front.offset == front.bytes.size()) {
             const bool disconnect = front.disconnectAfter;
+            KeepBuffer(std::move(front.bytes));
             m_in.pop_front();
             if (disconnect) {
                 m_bDisconnected = true;
@@ -333,6 +338,12 @@ void DeviceLink::ServeReads() {
                 return;
             }
         }
+    }
+}
+
+void DeviceLink::KeepBuffer(Bytes bytes) {
+    if (bytes.capacity() > m_keptBuffer.capacity() && bytes.capacity() <= kMaxKeptBuffer) {
+        m_keptBuffer = std::move(bytes);
     }
 }
 

@@ -57,6 +57,9 @@ private:
     void QueueAnswer(const CommandAnswer& answer, bool dataIn);
     void QueueIn(Bytes bytes, ULONGLONG dueAt);
     void ServeReads();
+    // A read transfer's buffer, once sent, serves the next: a fresh one for every chunk of image
+    // data is memory the system must map and clear again each time.
+    void KeepBuffer(Bytes bytes);
 
     SharedDeviceMutex m_mutex;
     CommandDecoder& m_decoder;
@@ -68,6 +71,7 @@ private:
     CommandShape m_shape;
     Bytes m_outData; // header and data of the data-out phase so far
     std::deque<InTransfer> m_in;
+    Bytes m_keptBuffer;
     std::deque<std::shared_ptr<platform::UsbRequest>> m_waitingReads;
     bool m_bDisconnectAfterAnswer = false;
     bool m_bDisconnected = false;

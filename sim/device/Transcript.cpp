@@ -70,10 +70,21 @@ void Transcript::Clear() {
     m_violations.clear();
 }
 
+void Transcript::SetKeptBytes(std::size_t bytes) {
+    DeviceGuard lock(*m_mutex);
+    m_keptBytes = std::min(bytes, kRecordedBytes);
+}
+
+std::size_t Transcript::KeptBytes() const {
+    DeviceGuard lock(*m_mutex);
+    return m_keptBytes;
+}
+
 void Transcript::Record(platform::UsbOperation operation) {
     DeviceGuard lock(*m_mutex);
-    if (operation.data.size() > kRecordedBytes) {
-        operation.data.resize(kRecordedBytes);
+    if (operation.data.size() > m_keptBytes) {
+        operation.data.resize(m_keptBytes);
+        operation.data.shrink_to_fit();
     }
     Keep(m_operations, std::move(operation), m_limit);
 }

@@ -48,6 +48,12 @@ public:
     void Clear();
     // The number of entries each list keeps (at least 1).
     void SetLimit(std::size_t entries);
+    // The bytes kept of a pipe operation's data, at most kRecordedBytes (its default). A simulator
+    // that nobody asks for its pipe operations keeps none: every chunk of image data would
+    // otherwise leave a record of kRecordedBytes behind, memory the system maps afresh each time
+    // until the list is full.
+    void SetKeptBytes(std::size_t bytes);
+    std::size_t KeptBytes() const;
 
     void Record(platform::UsbOperation operation);
     void Record(CommandRecord command);
@@ -56,6 +62,7 @@ public:
 private:
     SharedDeviceMutex m_mutex;
     std::size_t m_limit = kDefaultTranscriptLimit;
+    std::size_t m_keptBytes = kRecordedBytes;
     std::deque<platform::UsbOperation> m_operations;
     std::deque<CommandRecord> m_commands;
     std::deque<Violation> m_violations;

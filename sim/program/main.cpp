@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     std::shared_ptr<sim::SimulatedScanner> scanner;
     try {
         scanner = std::make_shared<sim::SimulatedScanner>(options->productId);
+        // The control channel asks for commands and violations only, never for pipe data.
+        scanner->GetTranscript().SetKeptBytes(0);
         scannersim::ApplyIdentity(*options, *scanner);
         scanner->Scan().SetFeedDelay(options->feedDelay);
         scanner->Scan().SetArrivalRate(options->arrivalRate);
