@@ -32,6 +32,39 @@ StreamResult SendAll(int socket, const void* data, std::size_t size) {
     return StreamResult::Ok;
 }
 
+StreamResult SendAllJoined(int socket, std::span<const std::uint8_t> head,
+                           std::span<const std::uint8_t> rest) {
+    // sendmsg only reads the bytes.
+    iovec parts[2] = {{const_cast<std::uint8_t*>(head.data()), head.size()},
+                      {const_cast<std::uint8_t*>(rest.data()), rest.size()}};
+    iovec* next = parts;
+    std::size_t left = rest.empty() ? 1 : 2;
+    while (left > 0) {
+        msghdr message{};
+        message.msg_iov = next;
+        message.msg_iovlen = left;
+        const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == EPIPE || errno == ECONNRESET ? StreamResult::Closed : StreamResult::Failed;
+        }
+        // A part sent whole is passed; the rest of one sent in part goes again.
+        auto count = static_cast<std::size_t>(sent);
+        while (left > 0 && count >= next->iov_len) {
+            count -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + count;
+            next->iov_len -= count;
+        }
+    }
+    return StreamResult::Ok;
+}
+
 StreamResult ReceiveAll(int socket, void* data, std::size_t size) {
     auto* at = static_cast<std::uint8_t*>(data);
     std::size_t received = 0;

@@ -20,6 +20,10 @@ enum class StreamResult {
 };
 
 StreamResult SendAll(int socket, const void* data, std::size_t size);
+// Sends head, then rest, as one run of bytes in as few system calls as the socket takes them (one,
+// as a rule): a message's header and its payload leave together, and wake the peer once.
+StreamResult SendAllJoined(int socket, std::span<const std::uint8_t> head,
+                           std::span<const std::uint8_t> rest);
 // Reads exactly size bytes.
 StreamResult ReceiveAll(int socket, void* data, std::size_t size);
 // As above, with one descriptor passed beside the bytes (SCM_RIGHTS). On receipt the descriptor

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/ipc/ipc_fields.h"
@@ -202,6 +203,42 @@ TEST(IpcStreamTest, FramesAreLengthCheckedAndBounded) {
     EXPECT_EQ(frame, (Bytes{'o', 'k'})) << "the refused frame sent nothing";
     other = UniqueFd();
     EXPECT_EQ(ipc::SendFrame(one.Get(), Bytes{'x'}, kMax), ipc::StreamResult::Closed) << "no SIGPIPE either";
+}
+
+// A head and its rest arrive as one run of bytes, in order, also when the socket takes them in
+// several pieces (a rest larger than its buffer, read meanwhile on another thread).
+TEST(IpcStreamTest, JoinedPartsArriveWholeAndInOrder) {
+    const struct {
+        std::size_t head;
+        std::size_t rest;
+    } cases[] = {{24, 0}, {24, 32}, {1, 1}, {24, 4u << 20}, {300000, 300000}};
+    for (const auto& c : cases) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        UniqueFd one(ends[0]);
+        UniqueFd other(ends[1]);
+        Bytes head(c.head);
+        Bytes rest(c.rest);
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            head[i] = static_cast<std::uint8_t>(i * 7);
+        }
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            rest[i] = static_cast<std::uint8_t>(i * 13 + 1);
+        }
+        Bytes received(c.head + c.rest);
+        ipc::StreamResult read = ipc::StreamResult::Failed;
+        std::thread reader([&] { read = ipc::ReceiveAll(other.Get(), received.data(), received.size()); });
+        EXPECT_EQ(ipc::SendAllJoined(one.Get(), head, rest), ipc::StreamResult::Ok)
+            << c.head << "+" << c.rest;
+        reader.join();
+        EXPECT_EQ(read, ipc::StreamResult::Ok);
+        Bytes expected = head;
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        EXPECT_TRUE(received == expected) << c.head << "+" << c.rest;
+        other = UniqueFd();
+        EXPECT_EQ(ipc::SendAllJoined(one.Get(), head, rest), ipc::StreamResult::Closed)
+            << "no SIGPIPE either";
+    }
 }
 
 TEST(IpcPacketTest, PacketsCarryDescriptorsAndAreBounded) {

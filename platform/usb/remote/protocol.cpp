@@ -73,11 +73,7 @@ LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> p
     }
     header.payloadBytes = static_cast<std::uint32_t>(payload.size());
     const std::vector<std::uint8_t> bytes = ipc::Encode(header);
-    const LinkResult result = ipc::SendAll(socket, bytes.data(), bytes.size());
-    if (result != LinkResult::Ok) {
-        return result;
-    }
-    return ipc::SendAll(socket, payload.data(), payload.size());
+    return ipc::SendAllJoined(socket, bytes, payload);
 }
 
 LinkResult SendMessageWithDescriptor(int socket, const MessageHeader& header, int descriptor) {
