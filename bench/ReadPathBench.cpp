@@ -1,4 +1,5 @@
 // readpath_bench [--sheets N] [--mode mono|gray|color] [--resolution DPI] [--rounds N] [--kills N]
+//                [--ways DIGITS]
 //
 // The read path side by side, in one run, on the same job (duplex sheets of the simulator's
 // pattern, chunks of at most 262144 bytes, logging off, every byte checked against the pattern,
@@ -23,6 +24,7 @@
 // client that holds the lock (idle, and in the middle of a job) to another client's successful lock, the
 // median and the worst of --kills rounds. Ratios, not absolute times, are what to compare between machines.
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +62,7 @@ constexpr std::size_t kModuleSimulatorProcessWay = 3;
 constexpr std::size_t kMetadataWay = 4;
 constexpr std::size_t kServiceWay = 5;
 constexpr std::size_t kUsbBusWay = 6;
+using WaySet = std::bitset<kWays>;
 // At most this many wake-ups a chunk of any one process on the ways across processes.
 constexpr double kMostSwitchesPerChunk = 4;
 
@@ -141,7 +144,7 @@ void PrintRelease(const ReleaseFigures& release) {
 int Usage(const std::string& reason) {
     std::fprintf(stderr,
                  "readpath_bench: %s\nusage: readpath_bench [--sheets N] [--mode mono|gray|color] "
-                 "[--resolution DPI] [--rounds N] [--kills N]\n",
+                 "[--resolution DPI] [--rounds N] [--kills N] [--ways DIGITS]\n",
                  reason.c_str());
     return 2;
 }
@@ -217,7 +220,8 @@ void RunWay(std::size_t way, krnscan::ScannerDriver& driver, ServedHal& hal,
 // One round: each way once, forwards in odd rounds and backwards in even ones.
 std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal,
                                  const krnscan::ScanOptions& options,
-                                 const std::vector<sim::ReceivedWindow>& windows, unsigned round) {
+                                 const std::vector<sim::ReceivedWindow>& windows, unsigned round,
+                                 const WaySet& ways) {
     std::vector<RunFigures> runs(kWays);
     runs[0].name = "0 memcpy into a mapped view";
     runs[1].name = "1 command layer, simulator in process";
@@ -228,12 +232,16 @@ std::vector<RunFigures> RunRound(krnscan::ScannerDriver& driver, ServedHal& hal,
     runs[6].name = "6 scanlld.dll Read, simulator on USB (libusb)";
     for (std::size_t i = 0; i < kWays; ++i) {
         const std::size_t way = round % 2 != 0 ? i : kWays - 1 - i;
+        if (!ways.test(way)) {
+            runs[way].failure = "not run: left out by --ways";
+            continue;
+        }
         RunWay(way, driver, hal, options, windows, round, &runs[way]);
     }
     return runs;
 }
 
-int Run(const krnscan::ScanOptions& options, unsigned roundCount, unsigned kills) {
+int Run(const krnscan::ScanOptions& options, unsigned roundCount, unsigned kills, const WaySet& ways) {
     std::string error;
     const std::unique_ptr<scannerstack::OwnPrefix> prefix =
         scannerstack::OwnPrefix::Make("krnscan", KRN_SCANLLD_MODULE, &error);
@@ -260,8 +268,20 @@ int Run(const krnscan::ScanOptions& options, unsigned roundCount, unsigned kills
             std::fprintf(stderr, "readpath_bench: the driver set no duplex windows %s\n", error.c_str());
             return 1;
         }
+        // A job that is not measured shows the served simulator the job's windows, so that it
+        // draws the first sheet of every measured job ahead.
+        RunFigures warmUp;
+        if (hal->NextJob(&error)) {
+            ReadThroughModule(*driver, hal->DevicePath(), options, &warmUp, {hal->SimulatorPid()});
+        } else {
+            warmUp.failure = error;
+        }
+        if (!warmUp.failure.empty()) {
+            std::fprintf(stderr, "readpath_bench: %s\n", warmUp.failure.c_str());
+            return 1;
+        }
         for (unsigned round = 1; round <= roundCount; ++round) {
-            rounds.Add(RunRound(*driver, *hal, options, windows, round));
+            rounds.Add(RunRound(*driver, *hal, options, windows, round, ways));
         }
         MeasureLockRelease(*hal, kills, &release);
     }
@@ -291,8 +311,25 @@ int main(int argc, char** argv) {
                                               "--mode",     "color",      "--resolution", "200"};
     unsigned rounds = 6;
     unsigned kills = 20;
+    bench::WaySet ways;
+    ways.set();
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& name = arguments[i];
+        if (name == "--ways" && i + 1 < arguments.size()) {
+            // The ways to run, by their digits ("123"); the others are left out, to profile a few.
+            const std::string& value = arguments[i + 1];
+            ways.reset();
+            for (const char digit : value) {
+                if (digit < '0' || digit >= static_cast<char>('0' + bench::kWays)) {
+                    return bench::Usage("bad value \"" + value + "\" for --ways");
+                }
+                ways.set(static_cast<std::size_t>(digit - '0'));
+            }
+            if (ways.none()) {
+                return bench::Usage("--ways names no way");
+            }
+            continue;
+        }
         if ((name == "--rounds" || name == "--kills") && i + 1 < arguments.size()) {
             const std::string& value = arguments[i + 1];
             unsigned& count = name == "--rounds" ? rounds : kills;
@@ -314,5 +351,5 @@ int main(int argc, char** argv) {
     if (!options) {
         return bench::Usage(error);
     }
-    return bench::Run(*options, rounds, kills);
+    return bench::Run(*options, rounds, kills, ways);
 }

@@ -78,7 +78,9 @@ void RoundFigures::PrintWays() const {
         const std::string failure = Failure(way);
         const std::string& name = m_rounds.front()[way].name;
         if (!failure.empty()) {
-            std::printf("%-46s failed: %s\n", name.c_str(), failure.c_str());
+            // A way left out ("not run: ...") did not fail.
+            std::printf("%-46s %s%s\n", name.c_str(),
+                        failure.starts_with("not run") ? "" : "failed: ", failure.c_str());
             continue;
         }
         const Spread real = SpreadOf(Values(way, RealRate));
