@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Builds the read-path benchmark (RelWithDebInfo, in build-bench/) and runs it once.
+# Builds the read-path benchmark (RelWithDebInfo, in build-bench/) and runs it: the ways in process
+# and across processes first, then the way through libusb on the emulated USB bus beside the way
+# in process it is compared with. That second run is under umockdev-wrapper, whose preloaded
+# library makes every system call of the process dearer (the in-process ways take about 1.6 times
+# as long under it): the first run is kept out of it.
 # Usage: bench/run.sh [--sheets N] [--mode mono|gray|color] [--resolution DPI] [--rounds N] [--kills N]
-#                     [--ways DIGITS]  (only the ways named, e.g. 123, to profile them)
+#                     [--ways DIGITS]  (only the ways named, e.g. 123, to profile them, in one run
+#                     under umockdev-wrapper)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" build-bench
-# Under umockdev-wrapper, for the way through libusb on the emulated USB bus.
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
-  umockdev-wrapper "$root/build-bench/bench/readpath_bench" "$@"
+bench=$root/build-bench/bench/readpath_bench
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+for argument in "$@"; do
+  if [ "$argument" = --ways ]; then
+    exec umockdev-wrapper "$bench" "$@"
+  fi
+done
+"$bench" --ways 012345 "$@"
+echo
+umockdev-wrapper "$bench" --ways 26 "$@" --kills 1
