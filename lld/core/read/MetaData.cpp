@@ -175,7 +175,8 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
     std::u16string strText;
     bool bJpeg = false;
     if (m_bUseMetadataCache && !request.bAppends) {
-        m_MetadataCache.Validate(m_Settings.m_ulCurrentChanges, strDocumentSourceID);
+        m_MetadataCache.Validate(m_Settings.m_ulCurrentChanges, m_Settings.m_bstrCurrent,
+                                 strDocumentSourceID);
         const CMetadataTemplate* pPrepared = m_MetadataCache.Find(iSide, bSecondWindow);
         if (pPrepared == nullptr) {
             MSXML6StoreBSTR* pSettings = m_MetadataCache.Settings(m_Settings.m_bstrCurrent);

@@ -86,14 +86,25 @@ BSTR CMetadataTemplate::Fill(const MetadataNumbers& numbers) const {
     return bstrText;
 }
 
-void CMetadataCache::Validate(ULONG ulSettingsChanges, const std::u16string& strDocumentSourceID) {
-    if (m_bValid && ulSettingsChanges == m_ulSettingsChanges &&
-        strDocumentSourceID == m_strDocumentSourceID) {
-        return;
+void CMetadataCache::Validate(ULONG ulSettingsChanges, BSTR bstrCurrentSettings,
+                              const std::u16string& strDocumentSourceID) {
+    const std::u16string_view settingsText(bstrCurrentSettings != nullptr ? bstrCurrentSettings : u"",
+                                           SysStringLen(bstrCurrentSettings));
+    if (m_bValid && strDocumentSourceID == m_strDocumentSourceID) {
+        if (ulSettingsChanges == m_ulSettingsChanges) {
+            return;
+        }
+        // The settings are written back after every page, mostly as they were: what was prepared
+        // from the same text still holds.
+        if (settingsText == m_strSettingsText) {
+            m_ulSettingsChanges = ulSettingsChanges;
+            return;
+        }
     }
     Clear();
     m_bValid = true;
     m_ulSettingsChanges = ulSettingsChanges;
+    m_strSettingsText.assign(settingsText);
     m_strDocumentSourceID = strDocumentSourceID;
 }
 
@@ -127,5 +138,6 @@ void CMetadataCache::Clear() {
     }
     m_pSettings.reset();
     m_bValid = false;
+    m_strSettingsText.clear();
     m_strDocumentSourceID.clear();
 }

@@ -55,9 +55,10 @@ private:
 
 class CMetadataCache {
 public:
-    // Drops everything prepared when the current settings changed (their change count) or the
-    // document source is another one.
-    void Validate(ULONG ulSettingsChanges, const std::u16string& strDocumentSourceID);
+    // Drops everything prepared when the current settings changed (their change count, unless
+    // their text stayed the same) or the document source is another one.
+    void Validate(ULONG ulSettingsChanges, BSTR bstrCurrentSettings,
+                  const std::u16string& strDocumentSourceID);
     // The prepared text for the side and window; null when it is still to be prepared.
     const CMetadataTemplate* Find(int iSide, bool bSecondWindow) const;
     const CMetadataTemplate* Store(int iSide, bool bSecondWindow, CMetadataTemplate prepared);
@@ -69,6 +70,8 @@ public:
 private:
     bool m_bValid = false;
     ULONG m_ulSettingsChanges = 0;
+    // The current settings the prepared forms were made from.
+    std::u16string m_strSettingsText;
     std::u16string m_strDocumentSourceID;
     std::unique_ptr<MSXML6StoreBSTR> m_pSettings;
     std::unique_ptr<CMetadataTemplate> m_apPrepared[2][2];

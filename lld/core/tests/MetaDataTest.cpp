@@ -2,6 +2,7 @@
 // settings, the side's totals at its end, the back side's sources, JPEG transfer, and the same
 // text whether the prepared template or the whole document work made it.
 #include "ScanJobFixture.h"
+#include "lld/core/read/MetadataCache.h"
 
 namespace lld_core_tests {
 namespace {
@@ -115,6 +116,36 @@ TEST_F(ScanJobTest, NewSettingsGiveNewlyPreparedMetadata) {
     EXPECT_EQ(ElementText(colour.front().strMeta, u"BitsPerPixel"), u"24");
     EXPECT_EQ(ElementText(colour.front().strMeta, u"Stream"), ElementText(colour.back().strMeta, u"Stream"));
     EXPECT_NE(ElementText(colour.front().strMeta, u"Stream"), ElementText(grey.front().strMeta, u"Stream"));
+}
+
+// What was prepared holds while the settings text and the document source stay: a change count
+// that moved on a text written back as it was keeps it, another text or source drops it.
+TEST(MetadataCacheTest, PreparedFormsLastAsLongAsTheirSettingsText) {
+    CComBSTR bstrFirst(u"<Settings a=\"1\"/>");
+    CComBSTR bstrOther(u"<Settings a=\"2\"/>");
+    CMetadataCache cache;
+    const auto prepare = [&] {
+        CMetadataTemplate prepared;
+        ASSERT_TRUE(prepared.Prepare(u"<Result/>", false));
+        cache.Store(0, false, std::move(prepared));
+    };
+    const struct {
+        ULONG ulChanges;
+        BSTR bstrSettings;
+        std::u16string strSource;
+        bool bKept;
+    } steps[] = {{1, bstrFirst, u"DS1", true},
+                 {2, bstrFirst, u"DS1", true},
+                 {3, bstrOther, u"DS1", false},
+                 {3, bstrOther, u"DS2", false},
+                 {4, bstrOther, u"DS2", true}};
+    cache.Validate(0, bstrFirst, u"DS1");
+    prepare();
+    for (const auto& step : steps) {
+        cache.Validate(step.ulChanges, step.bstrSettings, step.strSource);
+        EXPECT_EQ(cache.Find(0, false) != nullptr, step.bKept) << step.ulChanges;
+        prepare();
+    }
 }
 
 TEST_F(ScanJobTest, JpegTransferCountsBytesAndDropsTheLineFields) {
