@@ -93,7 +93,7 @@ HRESULT XmlDocument::LoadXml(std::u16string_view text) {
     }
     // Each thread converts its texts in one buffer, kept between loads unless a large text grew it.
     thread_local std::string t_utf8;
-    const std::size_t lone = detail::ToUtf8Checked(text, t_utf8);
+    const std::size_t lone = Utf16ToUtf8Checked(text, t_utf8);
     if (lone != std::u16string_view::npos) {
         return TakeOutcome(*m_state, IllFormedText(text, lone));
     }

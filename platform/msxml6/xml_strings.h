@@ -23,11 +23,6 @@ HRESULT ToXmlChars(std::u16string_view text, std::string& utf8);
 // which no document could be loaded with again.
 HRESULT ToXmlContent(std::u16string_view text, std::string& utf8);
 
-// The wide text as UTF-8 in utf8 (its content replaced), in one pass that also checks it: the
-// index of the text's first lone surrogate, utf8 then left empty, or npos. Reusing one utf8 for
-// many texts spares an allocation each.
-std::size_t ToUtf8Checked(std::u16string_view text, std::string& utf8);
-
 // A libxml2 text as wide text; null gives an empty text.
 std::u16string FromXmlChars(const xmlChar* text);
 

@@ -81,9 +81,11 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
 
 } // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// Appends the text as UTF-8. A lone surrogate becomes U+FFFD, or, with bStopAtLone, ends the
+// conversion: its index is returned (npos when the text had none).
+std::size_t AppendUtf16AsUtf8(std::string& out, std::u16string_view text, bool bStopAtLone) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         // Runs of ASCII, nearly all of a markup text, go across a unit a byte.
         std::size_t run = i;
@@ -101,11 +103,32 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
+            if (bStopAtLone) {
+                return i;
+            }
             cp = kReplacement;
         }
         AppendUtf8(out, cp);
     }
+    return std::u16string_view::npos;
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendUtf16AsUtf8(out, text, false);
     return out;
+}
+
+std::size_t Utf16ToUtf8Checked(std::u16string_view text, std::string& utf8) {
+    utf8.clear();
+    const std::size_t lone = AppendUtf16AsUtf8(utf8, text, true);
+    if (lone != std::u16string_view::npos) {
+        utf8.clear();
+    }
+    return lone;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

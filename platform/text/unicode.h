@@ -13,6 +13,11 @@ namespace platform {
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// The wide text as UTF-8 in utf8 (its content replaced, its room kept), in one pass that also
+// checks it: the index of the text's first lone surrogate, utf8 then left empty, or npos.
+// Reusing one utf8 for many texts spares an allocation each.
+std::size_t Utf16ToUtf8Checked(std::u16string_view text, std::string& utf8);
+
 // Where the first surrogate that is not half of a pair stands, or npos when the text is
 // well-formed UTF-16 (and so converts without replacement).
 std::size_t FindLoneSurrogate(std::u16string_view text);

@@ -1,15 +1,14 @@
-// The one-pass conversion that a load uses must agree with the platform's conversion and its check
-// for lone surrogates, also when one buffer takes text after text.
+// The checked one-pass conversion (which an XML load uses) must agree with the platform's conversion and its
+// check for lone surrogates, also when one buffer takes text after text.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/msxml6/xml_strings.h"
 #include "platform/text/unicode.h"
 
 namespace {
 
-TEST(XmlUtf8, AgreesWithThePlatformConversionAndSurrogateCheck) {
+TEST(Utf16ToUtf8Checked, AgreesWithThePlainConversionAndTheSurrogateCheck) {
     const std::u16string cases[] = {
         u"",
         u"<Result><Page>1</Page></Result>",
@@ -24,7 +23,7 @@ TEST(XmlUtf8, AgreesWithThePlatformConversionAndSurrogateCheck) {
     for (const std::u16string& text : cases) {
         const std::string label = std::to_string(text.size()) + " units";
         const std::size_t lone = platform::FindLoneSurrogate(text);
-        EXPECT_EQ(platform::xml::detail::ToUtf8Checked(text, reused), lone) << label;
+        EXPECT_EQ(platform::Utf16ToUtf8Checked(text, reused), lone) << label;
         if (lone == std::u16string::npos) {
             EXPECT_EQ(reused, platform::Utf16ToUtf8(text)) << label;
         } else {
