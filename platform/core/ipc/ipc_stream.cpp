@@ -16,29 +16,17 @@ constexpr std::size_t kFrameLengthBytes = sizeof(FrameLength);
 
 } // namespace
 
-StreamResult SendAll(int socket, const void* data, std::size_t size) {
-    const auto* at = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, at, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno == EPIPE || errno == ECONNRESET ? StreamResult::Closed : StreamResult::Failed;
-        }
-        at += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return StreamResult::Ok;
-}
-
 StreamResult SendAllJoined(int socket, std::span<const std::uint8_t> head,
                            std::span<const std::uint8_t> rest) {
     // sendmsg only reads the bytes.
-    iovec parts[2] = {{const_cast<std::uint8_t*>(head.data()), head.size()},
-                      {const_cast<std::uint8_t*>(rest.data()), rest.size()}};
+    iovec parts[2] = {};
+    std::size_t left = 0;
+    for (const std::span<const std::uint8_t> part : {head, rest}) {
+        if (!part.empty()) {
+            parts[left++] = {const_cast<std::uint8_t*>(part.data()), part.size()};
+        }
+    }
     iovec* next = parts;
-    std::size_t left = rest.empty() ? 1 : 2;
     while (left > 0) {
         msghdr message{};
         message.msg_iov = next;
@@ -63,6 +51,10 @@ StreamResult SendAllJoined(int socket, std::span<const std::uint8_t> head,
         }
     }
     return StreamResult::Ok;
+}
+
+StreamResult SendAll(int socket, const void* data, std::size_t size) {
+    return SendAllJoined(socket, {static_cast<const std::uint8_t*>(data), size}, {});
 }
 
 StreamResult ReceiveAll(int socket, void* data, std::size_t size) {
