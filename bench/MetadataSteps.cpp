@@ -31,6 +31,7 @@ struct MetadataSteps::State {
     IRasterBlock* pBlocks = nullptr;
     bool bFirst = true;
     bool bEmpty = true;
+    std::u16string firstResult;
 
     ~State() {
         if (pChunk != nullptr) {
@@ -56,8 +57,15 @@ std::unique_ptr<MetadataSteps> MetadataSteps::Make(std::string* error) {
     return std::unique_ptr<MetadataSteps>(new MetadataSteps(std::move(state)));
 }
 
+const std::u16string& MetadataSteps::FirstResult() const {
+    return m_state->firstResult;
+}
+
 bool MetadataSteps::Chunk(BSTR strMeta, bool bEndOfCall, double* seconds, double* cpuSeconds) {
     State& s = *m_state;
+    if (s.firstResult.empty() && strMeta != nullptr) {
+        s.firstResult.assign(strMeta, SysStringLen(strMeta));
+    }
     return Timed(seconds, cpuSeconds, [&] {
         if (s.bEmpty) {
             s.operation.LoadXML(u"<Operation/>");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "bench/RunFigures.h"
 #include "platform/win32.h"
@@ -25,6 +26,8 @@ public:
     // and processor time are added to *seconds and *cpuSeconds. False when a step refused the
     // text.
     bool Chunk(BSTR strMeta, bool bEndOfCall, double* seconds, double* cpuSeconds);
+    // The text of the first chunk's Result (empty before the first chunk).
+    const std::u16string& FirstResult() const;
 
 private:
     struct State;

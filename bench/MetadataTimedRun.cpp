@@ -64,7 +64,7 @@ bool SetUp(MetadataTimedScanner& lld, const krnscan::ScanOptions& options, std::
 } // namespace
 
 void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOptions& options,
-                           RunFigures* figures) {
+                           RunFigures* figures, std::u16string* firstResult) {
     const Clock::time_point start = Clock::now();
     MetadataTimedScanner lld(path);
     const std::unique_ptr<MetadataSteps> steps = MetadataSteps::Make(&figures->failure);
@@ -92,6 +92,9 @@ void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOption
                                          lResult == LLD_SUCCESS ? u"" : u"the driver core's Read failed"};
         },
         figures);
+    if (firstResult != nullptr) {
+        *firstResult = steps->FirstResult();
+    }
     figures->metadataSeconds = lld.MetadataSeconds() + stepSeconds;
     figures->metadataCpuSeconds = lld.MetadataCpuSeconds() + stepCpuSeconds;
     if (!bStepsPassed && figures->failure.empty()) {

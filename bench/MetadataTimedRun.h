@@ -12,7 +12,8 @@
 namespace bench {
 
 // path: where the scanner, its sheets loaded and its power event set, is attached.
+// firstResult, when given, receives the first chunk's Result text.
 void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOptions& options,
-                           RunFigures* figures);
+                           RunFigures* figures, std::u16string* firstResult = nullptr);
 
 } // namespace bench

@@ -20,9 +20,10 @@
 // same one. It prints each way's medians of the rounds and their spread: the rate by real time,
 // by the processor time of all the way's processes, microseconds and context switches a chunk,
 // and the wake-ups (voluntary switches) a chunk of the way's most-woken process; then the fair pairs as
-// ratios within each round, with their medians and spread against their goals. Last, the time from killing a
-// client that holds the lock (idle, and in the middle of a job) to another client's successful lock, the
-// median and the worst of --kills rounds. Ratios, not absolute times, are what to compare between machines.
+// ratios within each round, with their medians and spread against their goals; the machine's floors beside
+// them (MachineFloors.h). Last, the time from killing a client that holds the lock (idle, and in the middle
+// of a job) to another client's successful lock, the median and the worst of --kills rounds. Ratios, not
+// absolute times, are what to compare between machines.
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "bench/HalReadRun.h"
 #include "bench/InProcessScanner.h"
 #include "bench/LockReleaseRun.h"
+#include "bench/MachineFloors.h"
 #include "bench/MappedCopyRun.h"
 #include "bench/MetadataTimedRun.h"
 #include "bench/ProcessCounters.h"
@@ -130,6 +132,32 @@ void Print(const RoundFigures& rounds) {
     rounds.PrintSwitches(kServiceWay, kMostSwitchesPerChunk);
 }
 
+// The floors beside the chunks they bound: the Result load beside the metadata way's chunk (its
+// steps load two texts a chunk: the service's Result and the client's share of the Operation), the
+// round trip beside the chunk of the way across processes (three a command).
+void PrintFloors(const MachineFloors& floors, const RoundFigures& rounds) {
+    const Spread metadataChunk = rounds.MicrosecondsPerChunk(kMetadataWay);
+    const Spread linkChunk = rounds.MicrosecondsPerChunk(kModuleSimulatorProcessWay);
+    if (floors.resultLoadMicros >= 0) {
+        std::printf("floor: a chunk's Result loaded into the XML store (libxml2) %.1f us",
+                    floors.resultLoadMicros);
+        if (metadataChunk.valid && metadataChunk.median > 0) {
+            std::printf(", %.1f %% of way %zu's median chunk; two such loads a chunk",
+                        100 * floors.resultLoadMicros / metadataChunk.median, kMetadataWay);
+        }
+        std::printf("\n");
+    }
+    if (floors.roundTripMicros >= 0) {
+        std::printf("floor: a round trip between two processes over a socket %.1f us",
+                    floors.roundTripMicros);
+        if (linkChunk.valid && linkChunk.median > 0) {
+            std::printf(", %.1f %% of way %zu's median chunk; three such trips a command",
+                        100 * floors.roundTripMicros / linkChunk.median, kModuleSimulatorProcessWay);
+        }
+        std::printf("\n");
+    }
+}
+
 void PrintRelease(const ReleaseFigures& release) {
     if (!release.failure.empty()) {
         std::printf("lock of a killed client: failed: %s\n", release.failure.c_str());
@@ -162,6 +190,16 @@ std::vector<sim::ReceivedWindow> JobWindows(krnscan::ScannerDriver& driver,
     ReadThroughModule(driver, scanner.DevicePath(), options, &figures);
     *error = figures.failure;
     return MainWindows(scanner.Scanner());
+}
+
+// One chunk's Result text as the driver core hands it out, from a job of one sheet that is not
+// measured; empty when the job failed.
+std::u16string SampleResult(const krnscan::ScanOptions& options) {
+    InProcessScanner scanner(Instance(0, 4), 1);
+    RunFigures figures;
+    std::u16string result;
+    ReadWithMetadataTimed(scanner.DevicePath(), options, &figures, &result);
+    return figures.failure.empty() ? result : std::u16string();
 }
 
 // One way of a round.
@@ -252,6 +290,7 @@ int Run(const krnscan::ScanOptions& options, unsigned roundCount, unsigned kills
     }
     RoundFigures rounds(kWays);
     ReleaseFigures release;
+    MachineFloors floors;
     {
         const std::unique_ptr<ServedHal> hal = ServedHal::Start(krnscan::SheetArguments(options), &error);
         if (hal == nullptr) {
@@ -284,11 +323,13 @@ int Run(const krnscan::ScanOptions& options, unsigned roundCount, unsigned kills
             rounds.Add(RunRound(*driver, *hal, options, windows, round, ways));
         }
         MeasureLockRelease(*hal, kills, &release);
+        floors = MeasureMachineFloors(SampleResult(options));
     }
     CoUninitialize();
     std::printf("%u duplex sheets, %u dpi, %u rounds, the ways in turn forwards and backwards\n",
                 options.sheets, options.resolution, roundCount);
     Print(rounds);
+    PrintFloors(floors, rounds);
     PrintRelease(release);
     for (std::size_t way = 0; way < kWays; ++way) {
         // A way left out for want of the emulated bus did not fail.

@@ -12,7 +12,7 @@ double RealRate(const RunFigures& run) {
 double CpuRate(const RunFigures& run) {
     return run.BytesPerAllCpuSecond() / 1e6;
 }
-double MicrosecondsPerChunk(const RunFigures& run) {
+double ChunkMicroseconds(const RunFigures& run) {
     return run.chunks > 0 ? 1e6 * run.readSeconds / run.chunks : -1;
 }
 double SwitchesPerChunk(const RunFigures& run) {
@@ -85,7 +85,7 @@ void RoundFigures::PrintWays() const {
         }
         const Spread real = SpreadOf(Values(way, RealRate));
         const Spread cpu = SpreadOf(Values(way, CpuRate));
-        const Spread micro = SpreadOf(Values(way, MicrosecondsPerChunk));
+        const Spread micro = SpreadOf(Values(way, ChunkMicroseconds));
         const Spread switches = SpreadOf(Values(way, SwitchesPerChunk));
         const RunFigures& first = m_rounds.front()[way];
         char switchText[16] = "-";
@@ -131,6 +131,10 @@ void RoundFigures::PrintMetadataShare(std::size_t way, double goal) const {
                     "rounds %.2f-%.2f %% (goal: at most %.0f %%: %s)\n",
                     way, spread.median, spread.lowest, spread.highest, goal, Verdict(spread, goal, true));
     }
+}
+
+Spread RoundFigures::MicrosecondsPerChunk(std::size_t way) const {
+    return SpreadOf(Values(way, ChunkMicroseconds));
 }
 
 void RoundFigures::PrintSwitches(std::size_t way, double most) const {

@@ -36,6 +36,8 @@ public:
     // The wake-ups a chunk of the way's most-woken process against the most allowed, and the
     // context switches of all its processes beside them.
     void PrintSwitches(std::size_t way, double most) const;
+    // The median of the way's microseconds a chunk; invalid when no round of it passed.
+    Spread MicrosecondsPerChunk(std::size_t way) const;
 
 private:
     std::vector<double> Values(std::size_t way, double (*value)(const RunFigures&)) const;
