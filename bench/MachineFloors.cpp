@@ -8,10 +8,13 @@
 #include <cerrno>
 
 #include "bench/RunFigures.h"
+#include "platform/core/ipc/ipc_stream.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace bench {
 namespace {
+
+namespace ipc = platform::ipc;
 
 constexpr int kBatches = 5;
 constexpr int kLoadsPerBatch = 400;
@@ -46,22 +49,6 @@ double ResultLoadMicros(const std::u16string& text) {
     });
 }
 
-bool Transfer(int fd, char* bytes, std::size_t size, bool bSend) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t moved = bSend ? ::send(fd, bytes + done, size - done, MSG_NOSIGNAL)
-                                    : ::recv(fd, bytes + done, size - done, 0);
-        if (moved < 0 && errno == EINTR) {
-            continue;
-        }
-        if (moved <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(moved);
-    }
-    return true;
-}
-
 // The child answers each request until the socket ends; it only sends and receives, which is
 // safe in the child of a process with threads.
 double RoundTripMicros() {
@@ -78,8 +65,8 @@ double RoundTripMicros() {
     if (child == 0) {
         ::close(ends[0]);
         char bytes[kRequestBytes] = {};
-        while (Transfer(ends[1], bytes, kRequestBytes, false) &&
-               Transfer(ends[1], bytes, kAnswerBytes, true)) {
+        while (ipc::ReceiveAll(ends[1], bytes, kRequestBytes) == ipc::StreamResult::Ok &&
+               ipc::SendAll(ends[1], bytes, kAnswerBytes) == ipc::StreamResult::Ok) {
         }
         ::_exit(0);
     }
@@ -87,8 +74,8 @@ double RoundTripMicros() {
     char bytes[kRequestBytes] = {};
     const double micros = FastestBatchMicros(kRoundTripsPerBatch, [&] {
         for (int i = 0; i < kRoundTripsPerBatch; ++i) {
-            if (!Transfer(ends[0], bytes, kRequestBytes, true) ||
-                !Transfer(ends[0], bytes, kAnswerBytes, false)) {
+            if (ipc::SendAll(ends[0], bytes, kRequestBytes) != ipc::StreamResult::Ok ||
+                ipc::ReceiveAll(ends[0], bytes, kAnswerBytes) != ipc::StreamResult::Ok) {
                 return false;
             }
         }

@@ -132,30 +132,28 @@ void Print(const RoundFigures& rounds) {
     rounds.PrintSwitches(kServiceWay, kMostSwitchesPerChunk);
 }
 
-// The floors beside the chunks they bound: the Result load beside the metadata way's chunk (its
-// steps load two texts a chunk: the service's Result and the client's share of the Operation), the
-// round trip beside the chunk of the way across processes (three a command).
+// One floor beside the median chunk of the way it bounds, and how often a chunk pays it.
+void PrintFloor(const char* what, double micros, const RoundFigures& rounds, std::size_t way,
+                const char* times) {
+    if (micros < 0) {
+        return;
+    }
+    std::printf("floor: %s %.1f us", what, micros);
+    const Spread chunk = rounds.MicrosecondsPerChunk(way);
+    if (chunk.valid && chunk.median > 0) {
+        std::printf(", %.1f %% of way %zu's median chunk; %s", 100 * micros / chunk.median, way, times);
+    }
+    std::printf("\n");
+}
+
+// The Result load beside the metadata way's chunk (its steps load two texts a chunk: the service's
+// Result and the client's share of the Operation), the round trip beside the chunk of the way across
+// processes.
 void PrintFloors(const MachineFloors& floors, const RoundFigures& rounds) {
-    const Spread metadataChunk = rounds.MicrosecondsPerChunk(kMetadataWay);
-    const Spread linkChunk = rounds.MicrosecondsPerChunk(kModuleSimulatorProcessWay);
-    if (floors.resultLoadMicros >= 0) {
-        std::printf("floor: a chunk's Result loaded into the XML store (libxml2) %.1f us",
-                    floors.resultLoadMicros);
-        if (metadataChunk.valid && metadataChunk.median > 0) {
-            std::printf(", %.1f %% of way %zu's median chunk; two such loads a chunk",
-                        100 * floors.resultLoadMicros / metadataChunk.median, kMetadataWay);
-        }
-        std::printf("\n");
-    }
-    if (floors.roundTripMicros >= 0) {
-        std::printf("floor: a round trip between two processes over a socket %.1f us",
-                    floors.roundTripMicros);
-        if (linkChunk.valid && linkChunk.median > 0) {
-            std::printf(", %.1f %% of way %zu's median chunk; three such trips a command",
-                        100 * floors.roundTripMicros / linkChunk.median, kModuleSimulatorProcessWay);
-        }
-        std::printf("\n");
-    }
+    PrintFloor("a chunk's Result loaded into the XML store (libxml2)", floors.resultLoadMicros, rounds,
+               kMetadataWay, "two such loads a chunk");
+    PrintFloor("a round trip between two processes over a socket", floors.roundTripMicros, rounds,
+               kModuleSimulatorProcessWay, "three such trips a command");
 }
 
 void PrintRelease(const ReleaseFigures& release) {
