@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/core/host_environment.h"
@@ -173,6 +175,22 @@ std::string SetPrefixFolder(std::string_view folder) {
 
 std::uint64_t PrefixGeneration() {
     return Current().generation.load(std::memory_order_acquire);
+}
+
+bool RemovePrefixFolder(const std::string& folder) {
+    constexpr int kAttempts = 10;
+    constexpr auto kApart = std::chrono::milliseconds(20);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(kApart);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        if (!std::filesystem::exists(folder, ec) && !ec) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string PrefixFile(std::string_view name) {

@@ -26,6 +26,11 @@ std::string SetPrefixFolder(std::string_view folder);
 // it to see that it must look at another prefix.
 std::uint64_t PrefixGeneration();
 
+// Removes a prefix's folder with everything in it. A process of the prefix that is still ending
+// (its server, a service) may add a file while the folder is emptied: a few more attempts, a
+// moment apart, take that too. False when the folder is still there after them.
+bool RemovePrefixFolder(const std::string& folder);
+
 // A file of the platform's own inside the prefix (the registry database, the clock file, ...).
 std::string PrefixFile(std::string_view name);
 

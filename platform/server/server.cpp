@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
+#include "platform/core/prefix.h"
 #include "platform/core/server_client/server_socket.h"
 #include "platform/kernel32/clock.h"
 
@@ -140,8 +139,7 @@ bool Server::EndedWithOwner() {
     if (!m_forceAt) {
         return false;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(m_ownedFolder, ec);
+    RemovePrefixFolder(m_ownedFolder);
     return true;
 }
 

@@ -13,8 +13,10 @@
 
 namespace testing_support {
 
-std::string MakeFreshPrefix(std::string* previous) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "krn-test-XXXXXX").string();
+std::string MakeFreshPrefix(std::string* previous, const std::string& parent) {
+    const std::filesystem::path folder =
+        parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
+    std::string pattern = (folder / "krn-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::abort();
     }
@@ -34,8 +36,7 @@ std::string MakeFreshPrefix(std::string* previous) {
 }
 
 void RemovePrefix(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    platform::RemovePrefixFolder(path);
 }
 
 } // namespace testing_support

@@ -5,11 +5,11 @@
 
 namespace testing_support {
 
-// Creates a new prefix folder under the temporary folder and makes it the process's prefix
-// (platform::SetPrefixFolder, which points KRN_PREFIX at it for child processes). Returns its
-// host path; *previous, when given, receives the prefix it replaced. The prefix pins its creator
-// as an elevated administrator (AdministratorPins.h).
-std::string MakeFreshPrefix(std::string* previous = nullptr);
+// Creates a new prefix folder under the temporary folder (or under parent, when given) and makes
+// it the process's prefix (platform::SetPrefixFolder, which points KRN_PREFIX at it for child
+// processes). Returns its host path; *previous, when given, receives the prefix it replaced. The
+// prefix pins its creator as an elevated administrator (AdministratorPins.h).
+std::string MakeFreshPrefix(std::string* previous = nullptr, const std::string& parent = {});
 
 // Removes a prefix made by MakeFreshPrefix.
 void RemovePrefix(const std::string& path);

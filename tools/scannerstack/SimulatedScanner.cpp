@@ -19,7 +19,6 @@ namespace {
 
 // Real time the simulator may take to come up or to end.
 constexpr std::chrono::milliseconds kProcessLimit = std::chrono::seconds(20);
-constexpr int kRemoveAttempts = 10;
 
 } // namespace
 
@@ -65,12 +64,8 @@ std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::s
 }
 
 OwnPrefix::~OwnPrefix() {
-    // A service that is still ending may add a file while the folder is emptied: a few more
-    // attempts take that too (the prefix's server removes what is left once this process ends).
-    for (int attempt = 0; attempt < kRemoveAttempts && std::filesystem::exists(m_folder); ++attempt) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
+    // What is still left then, the prefix's server removes once this process ends.
+    platform::RemovePrefixFolder(m_folder);
 }
 
 std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScannerSetup& setup,
