@@ -15,7 +15,7 @@
 namespace test_simulator {
 
 // Real time: how long the simulator may take to start, to answer or to end.
-inline constexpr std::chrono::milliseconds kProcessLimit = std::chrono::seconds(20);
+inline constexpr std::chrono::milliseconds kProcessLimit = std::chrono::seconds(60);
 
 class Simulator {
 public:

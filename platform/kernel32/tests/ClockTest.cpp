@@ -114,16 +114,22 @@ TEST_F(Clock, StoppedClockMovesOnlyWhenStepped) {
     std::optional<SteppedClock> clock(std::in_place);
     EXPECT_TRUE(platform::ClockStopped());
     const ULONGLONG start = GetTickCount64();
+    std::atomic<int> started{0};
     std::thread waiter([&] {
+        ++started;
         waitResult = WaitForSingleObject(event, 10000);
         ++ended;
     });
     std::thread sleeper([&] {
+        ++started;
         Sleep(10000);
         ++ended;
     });
+    // Both threads must have read the clock before it is stepped, or their waits would begin after
+    // the first step and outlast the second: on a loaded machine a new thread may take a while to run.
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return started.load() == 2; }));
     // This tests the stopped clock itself: only real time passing shows that its waits stay.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(GetTickCount64(), start);
     EXPECT_EQ(ended.load(), 0);
 

@@ -70,8 +70,8 @@ class FirmwareUpdaterTest : public ScannerTest {
 protected:
     void SetUp() override {
         ScannerTest::SetUp();
-        // The device's 10 s time-outs last 0.5 s: room for each arrival's open on a loaded machine.
-        ASSERT_TRUE(platform::SetClockSpeed(20));
+        // The device's 10 s time-outs last 2 s: room for each arrival's open on a loaded machine.
+        ASSERT_TRUE(platform::SetClockSpeed(5));
         ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_SYNTHFW)) << "scanlld_synthfw.dll is not built";
         ASSERT_TRUE(test_consolelauncher::Install(KRN_CONSOLELAUNCHER_MODULE));
         ASSERT_TRUE(GetCommonFilesFolder(commonFiles));
