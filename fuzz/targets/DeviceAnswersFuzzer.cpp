@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "lld/device/access/ModelGroups.h"
+#include "lld/device/access/ProductTable.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "platform/kernel32/clock.h"
@@ -22,10 +22,6 @@ namespace {
 
 constexpr std::size_t kMaxSteps = 32;
 constexpr std::size_t kMaxTransfersPerStep = 8;
-
-constexpr std::array<DWORD, 5> kProducts = {engine_commands::PRODUCT_01A9, engine_commands::PRODUCT_01B3,
-                                            engine_commands::PRODUCT_01C2, engine_commands::PRODUCT_01C7,
-                                            engine_commands::PRODUCT_01CE};
 
 std::u16string ScannerPathOf(DWORD productId) {
     return platform::FormatWide(
@@ -133,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)fastClock;
 
     fuzz::FuzzInput input(data, size);
-    const std::u16string path = ScannerPathOf(kProducts[input.Byte() % kProducts.size()]);
+    const std::u16string path = ScannerPathOf(
+        engine_commands::kProducts[input.Byte() % engine_commands::kProducts.size()].dwProductId);
     auto device = std::make_shared<testing_support::ScriptedUsbBackend>();
     std::vector<BYTE> goodStatus(16, 0);
     device->RepeatIn(goodStatus);

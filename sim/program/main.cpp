@@ -52,26 +52,14 @@ constexpr const char* kHelp =
     "                             which the driver replaces and writes back: 0 in North America or\n"
     "                             an unknown region, else 240 with firmware above 1.02 (01C2 and\n"
     "                             01C7: 1.10), else 30\n"
-    "Commands on standard input, one a line, answered with one line:\n"
-    "  load <n> simplex|duplex [<length>]  load n generated sheets (decimal; length in 1/1200 inch)\n"
-    "  refill                     load the last 'load' again\n"
-    "  drawn                      'ok' once the next sheet's sides are drawn ahead (30 s at most)\n"
-    "  count                      'count <n>': the sheets left in the hopper\n"
-    "  count <command name>       'count <n>': the commands of that name answered\n"
-    "  sheets <n>                 load n (hex) sheets with a 16-byte white image each\n"
-    "  key <data>...  panel <state>  feed-buttons <i> <s>  cover <0|1>   (numbers in hex)\n"
-    "  indicator  colors  image  asleep  timers  counters\n"
-    "  sheet <k>[-<m>] <condition>...  conditions of waiting sheets: blank-front blank-back\n"
-    "                             second-front second-back double-feed folded-corner jam cover-open\n"
-    "                             control-front=<hex> control-back=<hex> patch-front=<hex> patch-back=<hex>\n"
-    "  stall <n>  feed-delay <ms>  rate <bytes/ms>  violations   (numbers in decimal)\n";
+    "Commands on standard input, one a line, answered with one line:\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        std::printf("%s%s", kUsage, kHelp);
+        std::printf("%s%s%s", kUsage, kHelp, scannersim::ControlChannel::Help().c_str());
         return 0;
     }
     std::string error;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/access/ProductTable.h"
 #include "platform/kernel32/clock.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
@@ -103,8 +104,7 @@ LLDError CKRNEngineLLD::BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra) {
         return LLD_SUCCESS;
     }
     LLDError lError = FailedCommandError();
-    const DWORD dwProduct = m_ScannerDevice.GetProductId();
-    if ((dwProduct != 0x01B3 && dwProduct != 0x01CE) ||
+    if (!engine_commands::TraitsOf(m_ScannerDevice.GetProductId()).bBufferWaitReadsStatus ||
         (lError != LLD_CANNOT_CONNECT && lError != LLD_PAPER_JAM)) {
         return lError;
     }

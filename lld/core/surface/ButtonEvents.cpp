@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lld/device/access/ProductTable.h"
+
 namespace {
 
 constexpr BYTE kKindMask = 0xC0;
@@ -11,15 +13,15 @@ constexpr BYTE kKindLongPress = 0x80;
 constexpr BYTE kButtonCodeMask = 0x30;
 constexpr BYTE kPanelStateAlternate = 0x80;
 
-bool HasFourButtonPanel(DWORD dwProductId) {
-    return dwProductId == 0x01A9 || dwProductId == 0x01C2 || dwProductId == 0x01C7;
+bool CodeIsButton(DWORD dwProductId) {
+    return engine_commands::TraitsOf(dwProductId).buttons == engine_commands::ButtonCoding::CodeIsButton;
 }
 
 } // namespace
 
 int ButtonNumber(BYTE byKeyData, BYTE byPanelState, DWORD dwProductId) {
     const int iCode = (byKeyData & kButtonCodeMask) >> 4;
-    if (HasFourButtonPanel(dwProductId)) {
+    if (CodeIsButton(dwProductId)) {
         return iCode;
     }
     switch (iCode) {
@@ -41,7 +43,7 @@ bool ApplyKeyRecord(ButtonEventState& state, const KeyEvent& record, DWORD dwPro
     for (std::size_t i = 0; i < count; ++i) {
         const BYTE byKeyData = record.Data.byKeyData[i];
         const int n = ButtonNumber(byKeyData, record.byPanelState, dwProductId);
-        if (!HasFourButtonPanel(dwProductId)) {
+        if (!CodeIsButton(dwProductId)) {
             state.byFunctionNumber = record.byPanelState & PANEL_FUNCTION_MASK;
         }
         BYTE& byLatch = state.abyLatch[n];

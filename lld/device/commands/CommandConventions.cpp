@@ -1,6 +1,6 @@
 // What every command method of the engine's command set shares: the model group of the bound
 // device, the entry and exit trace, and the 10-byte command layout.
-#include "lld/device/access/ModelGroups.h"
+#include "lld/device/access/ProductTable.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"
@@ -13,11 +13,11 @@ DWORD CEngineInterface::GetProductId() const {
 }
 
 bool CEngineInterface::IsGroupA() const {
-    return IsModelGroupA(GetProductId());
+    return TraitsOf(GetProductId()).group == ModelGroup::A;
 }
 
 bool CEngineInterface::IsGroupB() const {
-    return IsModelGroupB(GetProductId());
+    return TraitsOf(GetProductId()).group == ModelGroup::B;
 }
 
 void CEngineInterface::TraceEntered(const WCHAR* pszCommand) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
@@ -11,14 +12,6 @@ using namespace engine_commands;
 
 namespace {
 
-constexpr BYTE kVendorReadOpcode = 0xE0;
-constexpr BYTE kVendorWriteOpcode = 0xE1;
-constexpr BYTE kCounterCode = 0x86;
-constexpr BYTE kAllCountersCode = 0x9C;
-constexpr BYTE kCounterResetCode = 0x91;
-constexpr BYTE kThresholdsCode = 0x9D;
-constexpr BYTE kClockCode = 0x85;
-constexpr BYTE kWriteBufferOpcode = 0x3B;
 constexpr BYTE kFirmwareMode = 0x05;
 
 const std::size_t kAllCountersFields[] = {
@@ -34,7 +27,7 @@ bool CEngineInterface::SendFirmware(const BYTE* pChunk, WORD wLength, DWORD dwOf
         wLength = 0;
         dwOffset = 0;
     }
-    const BYTE cdb[10] = {kWriteBufferOpcode,
+    const BYTE cdb[10] = {opcode::kWriteBuffer,
                           kFirmwareMode,
                           static_cast<BYTE>(dwOffset >> 24),
                           static_cast<BYTE>(dwOffset >> 16),
@@ -52,7 +45,7 @@ bool CEngineInterface::SendFirmware(const BYTE* pChunk, WORD wLength, DWORD dwOf
 bool CEngineInterface::GetCounter(CounterData* pCounter) {
     TraceEntered(u"GetCounter");
     const bool bResult =
-        SendCommand10(kVendorReadOpcode, kCounterCode, 0x00, 0x00, sizeof(CounterData),
+        SendCommand10(opcode::kVendorRead, vendor_read::kCounter, 0x00, 0x00, sizeof(CounterData),
                       reinterpret_cast<BYTE*>(pCounter), sizeof(CounterData), SCSI_DIRECTION_READ);
     if (bResult) {
         SwapField(pCounter, offsetof(CounterData, dwTotalCounter), sizeof(DWORD));
@@ -69,7 +62,7 @@ bool CEngineInterface::GetCounter(CounterData* pCounter) {
 bool CEngineInterface::GetAllCounters(AllCounters* pCounters) {
     TraceEntered(u"GetAllCounters");
     const DWORD dwLength = IsGroupA() ? ALL_COUNTERS_LENGTH_GROUP_A : ALL_COUNTERS_LENGTH;
-    const bool bResult = SendCommand10(kVendorReadOpcode, kAllCountersCode, 0x00, 0x00, dwLength,
+    const bool bResult = SendCommand10(opcode::kVendorRead, vendor_read::kAllCounters, 0x00, 0x00, dwLength,
                                        reinterpret_cast<BYTE*>(pCounters), dwLength, SCSI_DIRECTION_READ);
     if (bResult) {
         for (std::size_t offset : kAllCountersFields) {
@@ -92,8 +85,9 @@ bool CEngineInterface::ClearWarning(const CounterReset* pReset) {
         dump.Bytes(u"byReserved_0x01", reset.byReserved_0x01, sizeof(reset.byReserved_0x01));
         _LogDataFmtInfo(u"%s", dump.Text().c_str());
     }
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kCounterResetCode, 0x00, 0x00, sizeof(reset),
-                                       reinterpret_cast<BYTE*>(&reset), sizeof(reset), SCSI_DIRECTION_WRITE);
+    const bool bResult =
+        SendCommand10(opcode::kVendorWrite, vendor_write::kCounterReset, 0x00, 0x00, sizeof(reset),
+                      reinterpret_cast<BYTE*>(&reset), sizeof(reset), SCSI_DIRECTION_WRITE);
     return TraceExit(u"ClearWarning", bResult);
 }
 
@@ -103,8 +97,8 @@ bool CEngineInterface::ClearWarning(DWORD dwCleaningThreshold, DWORD dwReplaceme
     PutBigEndian32(record + offsetof(WarningThresholds, dwClearRollerScanWarning), dwCleaningThreshold);
     PutBigEndian32(record + offsetof(WarningThresholds, dwRollerScanWarning), dwReplacementThreshold);
     const DWORD dwLength = IsGroupA() ? WARNING_THRESHOLDS_LENGTH_GROUP_A : WARNING_THRESHOLDS_LENGTH;
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kThresholdsCode, 0x00, 0x00, dwLength, record,
-                                       dwLength, SCSI_DIRECTION_WRITE);
+    const bool bResult = SendCommand10(opcode::kVendorWrite, vendor_write::kWarningThresholds, 0x00, 0x00,
+                                       dwLength, record, dwLength, SCSI_DIRECTION_WRITE);
     return TraceExit(u"ClearWarning", bResult);
 }
 
@@ -124,7 +118,7 @@ bool CEngineInterface::SetTime(const ClockData* pClock) {
         dump.Bytes(u"byReserved_0x06", clock.byReserved_0x06, sizeof(clock.byReserved_0x06));
         _LogDataFmtInfo(u"%s", dump.Text().c_str());
     }
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kClockCode, 0x00, 0x00, sizeof(clock),
+    const bool bResult = SendCommand10(opcode::kVendorWrite, vendor_write::kClock, 0x00, 0x00, sizeof(clock),
                                        reinterpret_cast<BYTE*>(&clock), sizeof(clock), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetTime", bResult);
 }

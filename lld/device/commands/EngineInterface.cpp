@@ -3,24 +3,23 @@
 #include <algorithm>
 #include <utility>
 
+#include "lld/device/access/ProductTable.h"
 #include "lld/device/access/USBDevice.h"
 #include "support/log/LogLine.h"
 
 namespace {
 
-constexpr DWORD kVendorId = 0xF2C4;
 // The 16-bit and 32-bit fields of the 84-byte window descriptor.
 const std::size_t kWindowWordOffsets[] = {2, 4, 27, 30, 70, 72};
 const std::size_t kWindowDwordOffsets[] = {6, 10, 14, 18, 48, 52, 76, 80};
 
 } // namespace
 
-CEngineInterface::CEngineInterface()
-    : CLogClient(u"Engine Device"), m_CompatibleDevices{{kVendorId, 0x01A9},
-                                                        {kVendorId, 0x01C2},
-                                                        {kVendorId, 0x01C7},
-                                                        {kVendorId, 0x01B3},
-                                                        {kVendorId, 0x01CE}} {}
+CEngineInterface::CEngineInterface() : CLogClient(u"Engine Device") {
+    for (const engine_commands::ProductTraits& product : engine_commands::kProducts) {
+        m_CompatibleDevices.emplace_back(engine_commands::kCompatibleVendorId, product.dwProductId);
+    }
+}
 
 CEngineInterface::~CEngineInterface() = default;
 

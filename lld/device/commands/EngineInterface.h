@@ -186,7 +186,7 @@ private:
     WORD SleepTimesLength();
 
     std::string m_strFirmwareRevision;
-    // The panel key of product 01C2, which reports only whether it is down.
+    // The panel key of the key-level form, which reports only whether it is down.
     bool m_bKeyPressed = false;
     bool m_bLongPressPending = false;
     DWORD m_dwKeyPressTick = 0;

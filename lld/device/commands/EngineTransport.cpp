@@ -6,6 +6,7 @@
 
 #include "lld/device/access/DeviceWait.h"
 #include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/sense/SenseTable.h"
 #include "platform/win32.h"
@@ -18,7 +19,6 @@ constexpr DWORD kBusyRetryDelayMs = 10;
 // A device that keeps answering BUSY for this much device time is not coming back. Generous,
 // since the engine may warm its lamp or finish a long document meanwhile.
 constexpr ULONGLONG kBusyRetryLimitMs = 5 * 60 * 1000;
-constexpr BYTE kRequestSenseOpcode = 0x03;
 // The data room is kept from command to command up to this size; a larger one (a big download)
 // is given back after its command.
 constexpr std::size_t kKeptDataRoom = 4u << 20;
@@ -73,7 +73,7 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
         DumpBefore(pCDB, dwCDBLength, pBuffer, dwDataLength, dwDirection);
     }
     if (!m_bInAutoSense && m_bSenseHeld && m_byStatus == SCSI_STATUS_CHECK_CONDITION && bAutoSense &&
-        pCDB[0] == kRequestSenseOpcode) {
+        pCDB[0] == engine_commands::opcode::kRequestSense) {
         return AnswerFromLastSense(pCDB, dwCDBLength, pBuffer, dwDataLength);
     }
     if ((pBuffer == nullptr || dwDataLength == 0) && dwDirection != SCSI_DIRECTION_NONE) {

@@ -1,4 +1,5 @@
 // The identification commands: readiness, INQUIRY, the version record and the serial number.
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/DeviceText.h"
@@ -8,11 +9,6 @@ using namespace engine_commands;
 
 namespace {
 
-constexpr BYTE kTestUnitReadyOpcode = 0x00;
-constexpr BYTE kInquiryOpcode = 0x12;
-constexpr BYTE kVendorReadOpcode = 0xE0;
-constexpr BYTE kVersionCode = 0x83;
-constexpr BYTE kSerialNumberCode = 0x92;
 constexpr std::size_t kFirmwareRevisionLength = 4;
 
 std::u16string FormatInquiry(const InquiryData& inquiry) {
@@ -37,14 +33,14 @@ std::u16string FormatInquiry(const InquiryData& inquiry) {
 
 bool CEngineInterface::TestUnitReady() {
     KRN_LOG_INFO(*this, u"TestUnitReady Entered.");
-    const BYTE cdb[6] = {kTestUnitReadyOpcode, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const BYTE cdb[6] = {opcode::kTestUnitReady, 0x00, 0x00, 0x00, 0x00, 0x00};
     return TraceExit(u"TestUnitReady",
                      DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
 }
 
 bool CEngineInterface::Inquiry(InquiryData* pInquiry) {
     TraceEntered(u"Inquiry");
-    const BYTE cdb[6] = {kInquiryOpcode, 0x00, 0x00, 0x00, sizeof(InquiryData), 0x00};
+    const BYTE cdb[6] = {opcode::kInquiry, 0x00, 0x00, 0x00, sizeof(InquiryData), 0x00};
     const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pInquiry),
                                        sizeof(InquiryData), SCSI_DIRECTION_READ, true);
     KRN_LOG_DATA_INFO(*this, u"%s", FormatInquiry(*pInquiry).c_str());
@@ -60,7 +56,7 @@ bool CEngineInterface::GetVersion(VersionData* pVersion) {
     TraceEntered(u"GetVersion");
     // Group A devices send a shorter record; the buffer always has room for the longer one.
     const DWORD dwAllocation = IsGroupA() ? VERSION_DATA_LENGTH_GROUP_A : sizeof(VersionData);
-    return SendCommand10(kVendorReadOpcode, kVersionCode, 0x00, 0x00, dwAllocation,
+    return SendCommand10(opcode::kVendorRead, vendor_read::kVersion, 0x00, 0x00, dwAllocation,
                          reinterpret_cast<BYTE*>(pVersion), sizeof(VersionData), SCSI_DIRECTION_READ);
 }
 
@@ -68,7 +64,7 @@ bool CEngineInterface::GetSN(std::u16string* pSerialNumber) {
     TraceEntered(u"GetSN");
     SerialNumberData record{};
     const bool bResult =
-        SendCommand10(kVendorReadOpcode, kSerialNumberCode, 0x00, 0x00, sizeof(SerialNumberData),
+        SendCommand10(opcode::kVendorRead, vendor_read::kSerialNumber, 0x00, 0x00, sizeof(SerialNumberData),
                       reinterpret_cast<BYTE*>(&record), sizeof(SerialNumberData), SCSI_DIRECTION_READ);
     if (bResult) {
         *pSerialNumber = ReadDeviceText(record.bySerialNumber, sizeof(record.bySerialNumber));

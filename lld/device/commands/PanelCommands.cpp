@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lld/device/access/ModelGroups.h"
+#include "lld/device/access/ProductTable.h"
 #include "lld/device/access/USBDevice.h"
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
@@ -15,21 +16,11 @@ using namespace engine_commands;
 
 namespace {
 
-constexpr BYTE kVendorReadOpcode = 0xE0;
-constexpr BYTE kVendorWriteOpcode = 0xE1;
-constexpr BYTE kWakeSleepCode = 0x45;
-constexpr BYTE kKeyStateCode = 0x32;
-constexpr BYTE kFeedStatusCode = 0xAE;
-constexpr BYTE kKeyEventCode = 0xB2;
-constexpr BYTE kColorCode = 0xB4;
-constexpr BYTE kImageCode = 0xB5;
-constexpr BYTE kIndicatorCode = 0xB6;
-
 constexpr DWORD kKeyStateLength = 6;
 constexpr DWORD kShortKeyEventLength = 2;
 constexpr BYTE kKeyDown = 0x01; // byte 1 of the key state
 
-// The events made up for the panel key of product 01C2.
+// The events made up for a panel key that reports only its level.
 constexpr BYTE kKeyPressed = 0x34;
 constexpr BYTE kKeyReleased = 0x70;
 constexpr BYTE kKeyLongPress = 0xB4;
@@ -47,10 +38,6 @@ constexpr DWORD kIndicatorTimeoutMs = 10000;
 constexpr BYTE kRedBlueMax = 31;
 constexpr BYTE kGreenMax = 63;
 
-bool HasNoPanelCommands(DWORD dwProductId) {
-    return dwProductId == PRODUCT_01C2 || dwProductId == PRODUCT_01C7 || dwProductId == PRODUCT_01A9;
-}
-
 WORD Rgb565(BYTE byRed, BYTE byGreen, BYTE byBlue) {
     return static_cast<WORD>(std::min(byRed, kRedBlueMax) * 2048 + std::min(byGreen, kGreenMax) * 32 +
                              std::min(byBlue, kRedBlueMax));
@@ -62,8 +49,9 @@ bool CEngineInterface::Wakup_Sleep(bool bWake) {
     TraceEntered(u"Wakup_Sleep");
     WakeSleepData data{};
     data.byMode = bWake ? WAKE_SLEEP_WAKE : WAKE_SLEEP_SLEEP;
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kWakeSleepCode, 0x00, 0x00, sizeof(data),
-                                       reinterpret_cast<BYTE*>(&data), sizeof(data), SCSI_DIRECTION_WRITE);
+    const bool bResult =
+        SendCommand10(opcode::kVendorWrite, vendor_write::kWakeOrSleep, 0x00, 0x00, sizeof(data),
+                      reinterpret_cast<BYTE*>(&data), sizeof(data), SCSI_DIRECTION_WRITE);
     return TraceExit(u"Wakup_Sleep", bResult);
 }
 
@@ -71,15 +59,18 @@ bool CEngineInterface::GetKeyEvent(KeyEvent* pEvent) {
     TraceEntered(u"GetKeyEvent");
     pEvent->byPanelState = 0;
     bool bResult = false;
-    const DWORD dwProductId = GetProductId();
-    if (dwProductId == PRODUCT_01C2) {
+    switch (TraitsOf(GetProductId()).keyRecord) {
+    case KeyRecordForm::KeyLevel:
         bResult = ReadKeyEventEmulated(pEvent);
-    } else if (dwProductId == PRODUCT_01C7 || dwProductId == PRODUCT_01A9) {
-        bResult = SendCommand10(kVendorReadOpcode, kKeyEventCode, 0x00, 0x00, kShortKeyEventLength,
+        break;
+    case KeyRecordForm::HeaderAndOneKey:
+        bResult = SendCommand10(opcode::kVendorRead, vendor_read::kKeyEvent, 0x00, 0x00, kShortKeyEventLength,
                                 reinterpret_cast<BYTE*>(&pEvent->Header), kShortKeyEventLength,
                                 SCSI_DIRECTION_READ);
-    } else {
+        break;
+    case KeyRecordForm::FullRecordByStatus:
         bResult = ReadKeyEventGroupA(pEvent);
+        break;
     }
     if (bResult && LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
@@ -91,12 +82,12 @@ bool CEngineInterface::GetKeyEvent(KeyEvent* pEvent) {
     return TraceExit(u"GetKeyEvent", bResult);
 }
 
-// Product 01C2 reports only whether its key is down; press, release and long press are made up
-// from that and the time the key was held.
+// A panel of the key-level form reports only whether its key is down; press, release and long press are made
+// up from that and the time the key was held.
 bool CEngineInterface::ReadKeyEventEmulated(KeyEvent* pEvent) {
     BYTE state[kKeyStateLength] = {};
-    const bool bResult = SendCommand10(kVendorReadOpcode, kKeyStateCode, 0x00, 0x00, kKeyStateLength, state,
-                                       kKeyStateLength, SCSI_DIRECTION_READ);
+    const bool bResult = SendCommand10(opcode::kVendorRead, vendor_read::kKeyState, 0x00, 0x00,
+                                       kKeyStateLength, state, kKeyStateLength, SCSI_DIRECTION_READ);
     // A failed read says nothing about the key: the press in progress stays as it was.
     if (!bResult) {
         return false;
@@ -145,7 +136,7 @@ bool CEngineInterface::ReadKeyEventGroupA(KeyEvent* pEvent) {
     }
     auto readEvents = [&] {
         *pEvent = KeyEvent{};
-        return SendCommand10(kVendorReadOpcode, kKeyEventCode, 0x00, 0x00, sizeof(KeyEvent),
+        return SendCommand10(opcode::kVendorRead, vendor_read::kKeyEvent, 0x00, 0x00, sizeof(KeyEvent),
                              reinterpret_cast<BYTE*>(pEvent), sizeof(KeyEvent), SCSI_DIRECTION_READ);
     };
     if (std::find(std::begin(kEventStatuses), std::end(kEventStatuses), status.dwStatus) !=
@@ -168,7 +159,7 @@ bool CEngineInterface::ReadKeyEventGroupA(KeyEvent* pEvent) {
 bool CEngineInterface::GetKeyEvent(FeedStatus* pStatus) {
     TraceEntered(u"GetKeyEvent");
     const bool bResult =
-        SendCommand10(kVendorReadOpcode, kFeedStatusCode, 0x00, 0x00, sizeof(FeedStatus),
+        SendCommand10(opcode::kVendorRead, vendor_read::kFeedStatus, 0x00, 0x00, sizeof(FeedStatus),
                       reinterpret_cast<BYTE*>(pStatus), sizeof(FeedStatus), SCSI_DIRECTION_READ);
     return TraceExit(u"GetKeyEvent", bResult);
 }
@@ -176,12 +167,12 @@ bool CEngineInterface::GetKeyEvent(FeedStatus* pStatus) {
 bool CEngineInterface::GetDuplexLED(bool* pbOn) {
     TraceEntered(u"GetDuplexLED");
     *pbOn = false;
-    if (HasNoPanelCommands(GetProductId())) {
+    if (!TraitsOf(GetProductId()).bPanelIndicator) {
         return TraceExit(u"GetDuplexLED", true);
     }
     BYTE answer[kShortKeyEventLength] = {};
-    const bool bResult = SendCommand10(kVendorReadOpcode, kKeyEventCode, 0x00, 0x00, sizeof(answer), answer,
-                                       sizeof(answer), SCSI_DIRECTION_READ);
+    const bool bResult = SendCommand10(opcode::kVendorRead, vendor_read::kKeyEvent, 0x00, 0x00,
+                                       sizeof(answer), answer, sizeof(answer), SCSI_DIRECTION_READ);
     if (bResult) {
         *pbOn = (answer[0] & PANEL_DUPLEX_OFF) == 0;
         KRN_LOG_DATA_INFO(*this, u"Header.byRemainAndNumEvents = 0x%02X\n", answer[1]);
@@ -191,7 +182,7 @@ bool CEngineInterface::GetDuplexLED(bool* pbOn) {
 
 bool CEngineInterface::SetIndicator(BYTE byFunction) {
     TraceEntered(u"SetIndicator");
-    if (HasNoPanelCommands(GetProductId())) {
+    if (!TraitsOf(GetProductId()).bPanelIndicator) {
         return TraceExit(u"SetIndicator", false);
     }
     const DWORD dwKeptTimeout = m_pUSBDevice != nullptr ? m_pUSBDevice->GetTimeout() : 0;
@@ -205,16 +196,18 @@ bool CEngineInterface::SetIndicator(BYTE byFunction) {
     IndicatorData data{};
     data.byIndicator =
         static_cast<BYTE>((bDuplexOn ? PANEL_DUPLEX_ON : 0) | (byFunction & PANEL_FUNCTION_MASK));
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kIndicatorCode, 0x00, 0x00, sizeof(data),
-                                       reinterpret_cast<BYTE*>(&data), sizeof(data), SCSI_DIRECTION_WRITE);
+    const bool bResult =
+        SendCommand10(opcode::kVendorWrite, vendor_write::kIndicator, 0x00, 0x00, sizeof(data),
+                      reinterpret_cast<BYTE*>(&data), sizeof(data), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetIndicator", bResult);
 }
 
 bool CEngineInterface::SetLCDImage(const BYTE* pImage) {
     TraceEntered(u"SetLCDImage");
     KRN_LOG_INFO(*this, u"SetLCDImage Params: ");
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kImageCode, 0x00, 0x00, PANEL_IMAGE_LENGTH,
-                                       const_cast<BYTE*>(pImage), PANEL_IMAGE_LENGTH, SCSI_DIRECTION_WRITE);
+    const bool bResult =
+        SendCommand10(opcode::kVendorWrite, vendor_write::kLcdImage, 0x00, 0x00, PANEL_IMAGE_LENGTH,
+                      const_cast<BYTE*>(pImage), PANEL_IMAGE_LENGTH, SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetLCDImage", bResult);
 }
 
@@ -233,7 +226,7 @@ bool CEngineInterface::SetColor(BYTE byTextRed, BYTE byTextGreen, BYTE byTextBlu
     BYTE data[sizeof(PanelColors)] = {};
     PutBigEndian16(data + offsetof(PanelColors, wBackGround), colors.wBackGround);
     PutBigEndian16(data + offsetof(PanelColors, wText), colors.wText);
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kColorCode, 0x00, 0x00, sizeof(data), data,
-                                       sizeof(data), SCSI_DIRECTION_WRITE);
+    const bool bResult = SendCommand10(opcode::kVendorWrite, vendor_write::kColors, 0x00, 0x00, sizeof(data),
+                                       data, sizeof(data), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetColor", bResult);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lld/device/access/RegionCheck.h"
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"
 #include "lld/device/records/ByteOrder.h"
@@ -11,10 +12,6 @@ using engine_process_state::PowerOffSupport;
 
 namespace {
 
-constexpr BYTE kVendorReadOpcode = 0xE0;
-constexpr BYTE kVendorWriteOpcode = 0xE1;
-constexpr BYTE kGetSleepTimeCode = 0x9E;
-constexpr BYTE kSetSleepTimeCode = 0x9F;
 constexpr WORD kSleepTimeOnlyLength = 2;
 
 constexpr WORD kShiftedOffFirst = 30; // 30 to 59 are coded one higher
@@ -42,8 +39,8 @@ bool CEngineInterface::GetSleepTime(WORD* pwSleepTime, WORD* pwOffTime) {
     *pwOffTime = 0;
     const WORD wLength = SleepTimesLength();
     BYTE record[sizeof(SleepTimes)] = {};
-    const bool bResult = SendCommand10(kVendorReadOpcode, kGetSleepTimeCode, 0x00, 0x00, wLength, record,
-                                       wLength, SCSI_DIRECTION_READ);
+    const bool bResult = SendCommand10(opcode::kVendorRead, vendor_read::kSleepTime, 0x00, 0x00, wLength,
+                                       record, wLength, SCSI_DIRECTION_READ);
     if (bResult) {
         *pwSleepTime = GetBigEndian16(record);
         *pwOffTime = GetBigEndian16(record + sizeof(WORD));
@@ -77,8 +74,8 @@ bool CEngineInterface::SetSleepTime(WORD wSleepTime, WORD wOffTime) {
     BYTE record[sizeof(SleepTimes)] = {};
     PutBigEndian16(record, wSleepTime);
     PutBigEndian16(record + sizeof(WORD), wOffTime);
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kSetSleepTimeCode, 0x00, 0x00, wLength, record,
-                                       wLength, SCSI_DIRECTION_WRITE);
+    const bool bResult = SendCommand10(opcode::kVendorWrite, vendor_write::kSleepTime, 0x00, 0x00, wLength,
+                                       record, wLength, SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetSleepTime", bResult);
 }
 
@@ -90,8 +87,8 @@ bool CEngineInterface::GetPowerOffSupport() {
     }
     // The probe: a device without the timer refuses the four-byte read.
     BYTE record[sizeof(SleepTimes)] = {};
-    const bool bProbe = SendCommand10(kVendorReadOpcode, kGetSleepTimeCode, 0x00, 0x00, sizeof(record),
-                                      record, sizeof(record), SCSI_DIRECTION_READ);
+    const bool bProbe = SendCommand10(opcode::kVendorRead, vendor_read::kSleepTime, 0x00, 0x00,
+                                      sizeof(record), record, sizeof(record), SCSI_DIRECTION_READ);
     support = bProbe ? PowerOffSupport::Supported : PowerOffSupport::NotSupported;
     engine_process_state::SetPowerOffSupport(support);
     return TraceExit(u"GetPowerOffSupport", support == PowerOffSupport::Supported);

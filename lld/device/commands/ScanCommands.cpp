@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lld/device/LowBits.h"
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"
 #include "lld/device/commands/RecordDump.h"
@@ -13,17 +14,6 @@
 using namespace engine_commands;
 
 namespace {
-
-constexpr BYTE kReleaseUnitOpcode = 0x17;
-constexpr BYTE kScanOpcode = 0x1B;
-constexpr BYTE kSetWindowOpcode = 0x24;
-constexpr BYTE kReadOpcode = 0x28;
-constexpr BYTE kSendOpcode = 0x2A;
-constexpr BYTE kObjectPositionOpcode = 0x31;
-constexpr BYTE kVendorWriteOpcode = 0xE1;
-constexpr BYTE kManualFeedTimeoutCode = 0x8D;
-constexpr BYTE kImprinterOpcode = 0xE4;
-constexpr BYTE kBarcodeOpcode = 0xE6;
 
 constexpr BYTE kGammaFront = 0x03;
 constexpr BYTE kGammaBack = 0x05;
@@ -92,13 +82,13 @@ std::u16string FormatWindow(const WindowData& window) {
 
 bool CEngineInterface::ReleaseUnit() {
     TraceEntered(u"ReleaseUnit");
-    const BYTE cdb[6] = {kReleaseUnitOpcode, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const BYTE cdb[6] = {opcode::kReleaseUnit, 0x00, 0x00, 0x00, 0x00, 0x00};
     return TraceExit(u"ReleaseUnit", DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
 }
 
 bool CEngineInterface::Scan() {
     TraceEntered(u"Scan");
-    const BYTE cdb[6] = {kScanOpcode, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const BYTE cdb[6] = {opcode::kScan, 0x00, 0x00, 0x00, 0x00, 0x00};
     return TraceExit(u"Scan", DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
 }
 
@@ -109,7 +99,7 @@ void CEngineInterface::LogWindowDescriptor(const WindowData& window) {
 bool CEngineInterface::SetWindow(WindowData* pWindow) {
     TraceEntered(u"SetWindow");
     if (pWindow == nullptr) {
-        return TraceExit(u"SetWindow", SendCommand10(kSetWindowOpcode, 0x00, 0x00, 0x00, 0, nullptr, 0,
+        return TraceExit(u"SetWindow", SendCommand10(opcode::kSetWindow, 0x00, 0x00, 0x00, 0, nullptr, 0,
                                                      SCSI_DIRECTION_NONE));
     }
     if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
@@ -122,7 +112,7 @@ bool CEngineInterface::SetWindow(WindowData* pWindow) {
               BYTE{0});
     const DWORD dwLength = static_cast<DWORD>(pWindow->Header.wBlockLengthInBytes) + sizeof(WindowHeader);
     WindowToWireOrder(*pWindow);
-    const bool bResult = SendCommand10(kSetWindowOpcode, 0x00, 0x00, 0x00, dwLength,
+    const bool bResult = SendCommand10(opcode::kSetWindow, 0x00, 0x00, 0x00, dwLength,
                                        reinterpret_cast<BYTE*>(pWindow), dwLength, SCSI_DIRECTION_WRITE);
     WindowToWireOrder(*pWindow);
     return TraceExit(u"SetWindow", bResult);
@@ -144,8 +134,8 @@ bool CEngineInterface::ReadImageData(DWORD dwBytesToRead, BYTE* pBuffer, bool bB
     } else {
         const BYTE byWindow = static_cast<BYTE>((bBackSide ? WINDOW_ID_BACK_FLAG : 0) |
                                                 (bSecondWindow ? WINDOW_ID_SECOND_FLAG : 0));
-        bResult = SendCommand10(kReadOpcode, 0x00, byPage, byWindow, dwBytesToRead, pBuffer, dwBytesToRead,
-                                SCSI_DIRECTION_READ, true);
+        bResult = SendCommand10(opcode::kRead10, read_type::kImage, byPage, byWindow, dwBytesToRead, pBuffer,
+                                dwBytesToRead, SCSI_DIRECTION_READ, true);
     }
     if (!bResult && dwBytesToRead <= kMaxReadCount) {
         *pdwBytesRead = 0;
@@ -173,21 +163,21 @@ bool CEngineInterface::SendGammaCorrData(const BYTE* pTable, BYTE byQualifier, b
     BYTE block[kGammaOffset + kGammaEntries] = {};
     std::memcpy(block + kGammaOffset, pTable, kGammaEntries);
     KRN_LOG_INFO(*this, u"SendGammaCorrData Params: ");
-    const bool bResult = SendCommand10(kSendOpcode, bBackSide ? kGammaBack : kGammaFront, 0x00, byQualifier,
+    const bool bResult = SendCommand10(opcode::kSend, bBackSide ? kGammaBack : kGammaFront, 0x00, byQualifier,
                                        sizeof(block), block, sizeof(block), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SendGammaCorrData", bResult);
 }
 
 bool CEngineInterface::ObjectPositionLoad() {
     TraceEntered(u"ObjectPositionLoad");
-    const BYTE cdb[10] = {kObjectPositionOpcode, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const BYTE cdb[10] = {opcode::kObjectPosition, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     return TraceExit(u"ObjectPositionLoad",
                      DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
 }
 
 bool CEngineInterface::ObjectPositionUnLoad() {
     TraceEntered(u"ObjectPositionUnLoad");
-    const BYTE cdb[10] = {kObjectPositionOpcode, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const BYTE cdb[10] = {opcode::kObjectPosition, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     return TraceExit(u"ObjectPositionUnLoad",
                      DoSCSICommand(cdb, sizeof(cdb), nullptr, 0, SCSI_DIRECTION_NONE, true));
 }
@@ -197,8 +187,8 @@ bool CEngineInterface::SetManualFeedTimeout(WORD wTimeout) {
     KRN_LOG_INFO(*this, u"SetManualFeedTimeout Params: Timeout = %d ms", wTimeout);
     BYTE data[2] = {};
     PutBigEndian16(data, wTimeout);
-    const bool bResult = SendCommand10(kVendorWriteOpcode, kManualFeedTimeoutCode, 0x00, 0x00, sizeof(data),
-                                       data, sizeof(data), SCSI_DIRECTION_WRITE);
+    const bool bResult = SendCommand10(opcode::kVendorWrite, vendor_write::kManualFeedTimeout, 0x00, 0x00,
+                                       sizeof(data), data, sizeof(data), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SetManualFeedTimeout", bResult);
 }
 
@@ -224,7 +214,7 @@ bool CEngineInterface::SetImprinterParams(ImprinterRecord* pRecord, BYTE byTextL
         _LogDataFmtInfo(u"%s", dump.Text().c_str());
     }
     const DWORD dwLength = IMPRINTER_HEADER_LENGTH + byTextLength;
-    const BYTE cdb[10] = {kImprinterOpcode,
+    const BYTE cdb[10] = {opcode::kImprinter,
                           bFrontImprinter ? IMPRINTER_FRONT_PRE_SCAN : IMPRINTER_BACK_POST_SCAN,
                           0x00,
                           0x00,
@@ -245,7 +235,7 @@ bool CEngineInterface::SetBarcodeParams(PatchCodeRecord* pRecord) {
     for (std::size_t offset : kBarcodeWordOffsets) {
         SwapField(pRecord, offset, sizeof(WORD));
     }
-    const BYTE cdb[10] = {kBarcodeOpcode,          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    const BYTE cdb[10] = {opcode::kBarcode,        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                           sizeof(PatchCodeRecord), 0x00};
     const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pRecord),
                                        sizeof(PatchCodeRecord), SCSI_DIRECTION_WRITE, true);

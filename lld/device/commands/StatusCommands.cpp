@@ -1,5 +1,6 @@
 // The state the scan engine polls: page status, scanner status, the document in the feeder and
 // the device's image buffer.
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/RecordDump.h"
 #include "lld/device/records/ByteOrder.h"
@@ -8,13 +9,6 @@
 using namespace engine_commands;
 
 namespace {
-
-constexpr BYTE kReadOpcode = 0x28;
-constexpr BYTE kPageStatusType = 0x96;
-constexpr BYTE kDocumentType = 0x81;
-constexpr BYTE kVendorReadOpcode = 0xE0;
-constexpr BYTE kScannerStatusCode = 0x01;
-constexpr BYTE kBufferStatusOpcode = 0x34;
 
 BYTE WindowIdOf(bool bBackSide, bool bSecondWindow) {
     return static_cast<BYTE>((bBackSide ? WINDOW_ID_BACK_FLAG : 0) |
@@ -25,8 +19,8 @@ BYTE WindowIdOf(bool bBackSide, bool bSecondWindow) {
 
 bool CEngineInterface::ReadPageStatus(PageStatus* pStatus, bool bBackSide, BYTE byPage, bool bSecondWindow) {
     const bool bResult = SendCommand10(
-        kReadOpcode, kPageStatusType, byPage, WindowIdOf(bBackSide, bSecondWindow), sizeof(PageStatus),
-        reinterpret_cast<BYTE*>(pStatus), sizeof(PageStatus), SCSI_DIRECTION_READ);
+        opcode::kRead10, read_type::kPageStatus, byPage, WindowIdOf(bBackSide, bSecondWindow),
+        sizeof(PageStatus), reinterpret_cast<BYTE*>(pStatus), sizeof(PageStatus), SCSI_DIRECTION_READ);
     SwapField(pStatus, offsetof(PageStatus, wReserved_0x01), sizeof(WORD));
     SwapField(pStatus, offsetof(PageStatus, wReserved_0x04), sizeof(WORD));
     return bResult;
@@ -34,7 +28,7 @@ bool CEngineInterface::ReadPageStatus(PageStatus* pStatus, bool bBackSide, BYTE 
 
 bool CEngineInterface::GetScannerStatus(ScannerStatus* pStatus) {
     const bool bResult =
-        SendCommand10(kVendorReadOpcode, kScannerStatusCode, 0x00, 0x00, sizeof(ScannerStatus),
+        SendCommand10(opcode::kVendorRead, vendor_read::kScannerStatus, 0x00, 0x00, sizeof(ScannerStatus),
                       reinterpret_cast<BYTE*>(pStatus), sizeof(ScannerStatus), SCSI_DIRECTION_READ);
     SwapField(pStatus, offsetof(ScannerStatus, dwStatus), sizeof(DWORD));
     SwapField(pStatus, offsetof(ScannerStatus, dwReserved_0x08), sizeof(DWORD));
@@ -44,8 +38,9 @@ bool CEngineInterface::GetScannerStatus(ScannerStatus* pStatus) {
 bool CEngineInterface::ReadDocument(bool* pbDocumentPresent, BYTE* pbySizeCode) {
     TraceEntered(u"ReadDocument");
     DocumentStatus status{};
-    const bool bResult = SendCommand10(kReadOpcode, kDocumentType, 0x00, 0x00, sizeof(status),
-                                       reinterpret_cast<BYTE*>(&status), sizeof(status), SCSI_DIRECTION_READ);
+    const bool bResult =
+        SendCommand10(opcode::kRead10, read_type::kDocumentStatus, 0x00, 0x00, sizeof(status),
+                      reinterpret_cast<BYTE*>(&status), sizeof(status), SCSI_DIRECTION_READ);
     if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
         RecordDump dump;
         dump.Byte(u"byDocumentSize", status.byDocumentSize);
@@ -61,8 +56,8 @@ bool CEngineInterface::ReadDocument(bool* pbDocumentPresent, BYTE* pbySizeCode) 
 bool CEngineInterface::GetDataBufferStatus(DWORD* pdwFilledBytes, BYTE* pbyWindowId) {
     TraceEntered(u"GetDataBufferStatus");
     BufferStatus status{};
-    const BYTE cdb[10] = {kBufferStatusOpcode, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                          sizeof(status),      0x00};
+    const BYTE cdb[10] = {opcode::kBufferStatus, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          sizeof(status),        0x00};
     const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(&status), sizeof(status),
                                        SCSI_DIRECTION_READ, true);
     if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {

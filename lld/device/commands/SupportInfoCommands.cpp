@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/device/commands/EngineProcessState.h"
 #include "lld/device/commands/RecordDump.h"
@@ -13,10 +14,6 @@ using namespace engine_commands;
 
 namespace {
 
-constexpr BYTE kReadOpcode = 0x28;
-constexpr BYTE kSupportInfoType = 0x93;
-constexpr BYTE kPatchCodeType = 0x90;
-constexpr BYTE kControlSheetType = 0x92;
 constexpr BYTE kBackSide = 0x80;
 
 // The seven 16-bit fields from wTotalMemorySize to wStepYRes.
@@ -60,7 +57,7 @@ std::u16string FormatSupportInfo(const SupportInfo& info) {
 bool CEngineInterface::ReadSupportInfo(SupportInfo* pSupportInfo) {
     TraceEntered(u"ReadSupportInfo");
     const bool bResult =
-        SendCommand10(kReadOpcode, kSupportInfoType, 0x00, 0x00, sizeof(SupportInfo),
+        SendCommand10(opcode::kRead10, read_type::kSupportInfo, 0x00, 0x00, sizeof(SupportInfo),
                       reinterpret_cast<BYTE*>(pSupportInfo), sizeof(SupportInfo), SCSI_DIRECTION_READ);
     SupportInfoToHostOrder(*pSupportInfo);
     if (bResult) {
@@ -72,7 +69,7 @@ bool CEngineInterface::ReadSupportInfo(SupportInfo* pSupportInfo) {
 
 bool CEngineInterface::ReadSupportInfo(BYTE byPage, bool bBackSide, PatchCodeInfo* pPatchCode) {
     TraceEntered(u"ReadSupportInfo");
-    bool bResult = SendCommand10(kReadOpcode, kPatchCodeType, byPage, bBackSide ? kBackSide : 0x00,
+    bool bResult = SendCommand10(opcode::kRead10, read_type::kPatchCode, byPage, bBackSide ? kBackSide : 0x00,
                                  sizeof(PatchCodeInfo), reinterpret_cast<BYTE*>(pPatchCode),
                                  sizeof(PatchCodeInfo), SCSI_DIRECTION_READ, true);
     if (!bResult && (m_LastSense.SenseKey & (SENSE_FLAG_ILI | SENSE_FLAG_EOM)) != 0) {
@@ -92,8 +89,9 @@ bool CEngineInterface::ReadSupportInfo(BYTE byPage, bool bBackSide, PatchCodeInf
 
 bool CEngineInterface::ReadSupportInfo(BYTE byPage, bool bBackSide, ControlSheetInfo* pControlSheet) {
     TraceEntered(u"ReadSupportInfo");
-    const bool bResult = SendCommand10(kReadOpcode, kControlSheetType, byPage, bBackSide ? kBackSide : 0x00,
-                                       sizeof(ControlSheetInfo), reinterpret_cast<BYTE*>(pControlSheet),
-                                       sizeof(ControlSheetInfo), SCSI_DIRECTION_READ);
+    const bool bResult =
+        SendCommand10(opcode::kRead10, read_type::kControlSheet, byPage, bBackSide ? kBackSide : 0x00,
+                      sizeof(ControlSheetInfo), reinterpret_cast<BYTE*>(pControlSheet),
+                      sizeof(ControlSheetInfo), SCSI_DIRECTION_READ);
     return TraceExit(u"ReadSupportInfo", bResult);
 }

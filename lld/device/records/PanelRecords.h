@@ -67,7 +67,7 @@ struct KeyEventData {
     BYTE byKeyData[10]; // one byte per event: bits 7-6 kind, bits 5-4 button
 };
 
-// Vendor read E0h code B2h (or made up from code 32h on product 01C2), 12 bytes.
+// Vendor read E0h code B2h (or made up from code 32h on a panel of the key-level form), 12 bytes.
 struct KeyEvent {
     BYTE byPanelState; // bits 0-3 the panel function number; bit 7 read by the duplex indicator
     KeyEventHeader Header;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/conversion/WindowUnits.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -15,13 +16,15 @@ using namespace window_bits;
 
 namespace {
 
-const std::u16string kControlSheetSensor = u"//Item[@Name=\"Sensor\"][@Type=\"ControlSheet\"]";
-const std::u16string kSeparationSheetSensor = u"//Item[@Name=\"Sensor\"][@Type=\"SeparationSheet\"]";
-const std::u16string kPatchCodeSensor = u"//Item[@Name=\"Sensor\"][@Type=\"PatchCode\"]";
-const std::u16string kDoubleFeedSensor = u"//Sensors/List/Item[@Type=\"DFD\"]";
-const std::u16string kFoldedCornerSensor = u"//Sensors/List/Item[@Type=\"DogEar\"]";
-const std::u16string kIsEnabledCurrent = u"/IsEnabled/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kActionCurrent = u"/Action/Enum/Value[@IsCurrent=\"true\"]";
+namespace paths = settings_paths;
+
+const std::u16string kControlSheetSensor = paths::SensorItem(paths::kControlSheet);
+const std::u16string kSeparationSheetSensor = paths::SensorItem(paths::kSeparationSheet);
+const std::u16string kPatchCodeSensor = paths::SensorItem(paths::kPatchCode);
+const std::u16string kDoubleFeedSensor = paths::ListedSensor(paths::kDoubleFeed);
+const std::u16string kFoldedCornerSensor = paths::ListedSensor(paths::kFoldedCorner);
+const std::u16string kIsEnabledCurrent = u"/" + paths::CurrentOf(paths::kIsEnabled);
+const std::u16string kActionCurrent = u"/" + paths::CurrentOf(paths::kAction);
 
 // Past the second image source nothing is read, so two positions are all a source needs.
 constexpr int kMaxImageSources = 2;
@@ -120,7 +123,7 @@ void CDocumentSourceConversion::ConvertSourceValues(bool& bSingle) {
     }
     ConvertControlSheet(bLong);
     ConvertSeparationSheet(bLong);
-    if (TextIs(kDoubleFeedSensor + u"/IsEnabled", u"On", u"DFD")) {
+    if (TextIs(kDoubleFeedSensor + u"/" + paths::kIsEnabled, u"On", paths::kDoubleFeed)) {
         ConvertDoubleFeed();
     }
     ConvertFoldedCorner();
@@ -128,7 +131,7 @@ void CDocumentSourceConversion::ConvertSourceValues(bool& bSingle) {
 }
 
 void CDocumentSourceConversion::ConvertControlSheet(bool bLong) {
-    if (!TextIs(kControlSheetSensor + kIsEnabledCurrent, u"On", u"ControlSheet") || bLong) {
+    if (!TextIs(kControlSheetSensor + kIsEnabledCurrent, u"On", paths::kControlSheet) || bLong) {
         return;
     }
     m_Window.bySupportedFeatures_0x3E |= kControlSheet;
@@ -138,7 +141,7 @@ void CDocumentSourceConversion::ConvertControlSheet(bool bLong) {
 }
 
 void CDocumentSourceConversion::ConvertSeparationSheet(bool bLong) {
-    if (!TextIs(kSeparationSheetSensor + kIsEnabledCurrent, u"On", u"SeparationSheet") || bLong) {
+    if (!TextIs(kSeparationSheetSensor + kIsEnabledCurrent, u"On", paths::kSeparationSheet) || bLong) {
         return;
     }
     m_Window.bySupportedFeatures_0x3E |= kSeparationSheet;
@@ -158,7 +161,7 @@ void CDocumentSourceConversion::ConvertDoubleFeed() {
         return;
     }
     m_Window.bySupportedFeatures_0x38 |= kUltrasonicDoubleFeed;
-    int iSensitivity = m_Store.GetIntAt(u"Sensitivities/Range/Value", -1);
+    int iSensitivity = m_Store.GetIntAt(paths::kSensitivityValue, -1);
     if (iSensitivity < 0) {
         iSensitivity = 2;
     }
@@ -166,7 +169,7 @@ void CDocumentSourceConversion::ConvertDoubleFeed() {
         static_cast<BYTE>((m_Window.bySupportedFeatures_0x2D & ~0x03) | (iSensitivity & 0x03));
 
     CComBSTR bstrAction;
-    if (m_Store.GetTextAt(u"Action/Enum/Value[@IsCurrent=\"true\"]", bstrAction)) {
+    if (m_Store.GetTextAt(paths::CurrentOf(paths::kAction).c_str(), bstrAction)) {
         if (BstrView(bstrAction) == u"Stop") {
             m_Window.bySupportedFeatures_0x29 |= kDoubleFeedStops;
         } else if (BstrView(bstrAction) == u"StopAndContinue") {
@@ -175,7 +178,7 @@ void CDocumentSourceConversion::ConvertDoubleFeed() {
         }
     }
 
-    const std::u16string strList = strItem + u"/DFDsensors/List";
+    const std::u16string strList = strItem + u"/" + paths::kDoubleFeedSensorList;
     if (!m_Store.SelectNode(OutsideStreamRequestOptions(strList).c_str())) {
         return; // without the list all three sensors are used
     }
@@ -199,16 +202,16 @@ void CDocumentSourceConversion::ConvertDoubleFeed() {
 }
 
 void CDocumentSourceConversion::ConvertFoldedCorner() {
-    if (!TextIs(kFoldedCornerSensor + kIsEnabledCurrent, u"On", u"DogEar")) {
+    if (!TextIs(kFoldedCornerSensor + kIsEnabledCurrent, u"On", paths::kFoldedCorner)) {
         return;
     }
     m_Window.byMirrorImage |= kFoldedCorner;
-    const int iLength = m_Reader.Int(kFoldedCornerSensor + u"/DogEarLength/Range/Value", -1);
+    const int iLength = m_Reader.Int(kFoldedCornerSensor + u"/" + paths::kDogEarLengthValue, -1);
     m_Window.dwDogEarLength = LengthToWindowUnits(std::max(iLength, 0));
 }
 
 void CDocumentSourceConversion::ConvertPatchCode() {
-    const bool bOn = TextIs(kPatchCodeSensor + kIsEnabledCurrent, u"On", u"PatchCode");
+    const bool bOn = TextIs(kPatchCodeSensor + kIsEnabledCurrent, u"On", paths::kPatchCode);
     m_Feeding.byPatchCodeDetection = bOn ? 1 : 0;
     if (!bOn) {
         return;
@@ -216,14 +219,14 @@ void CDocumentSourceConversion::ConvertPatchCode() {
     m_Feeding.patchCode = PatchCodeRecord{};
     m_Feeding.patchCode.byPatchCodeMode = 0x80;
     m_Feeding.patchCode.byPatchCodeThreshold =
-        static_cast<BYTE>(m_Reader.Int(kPatchCodeSensor + u"/PatchCodeThreshold/Range/Value", -1));
+        static_cast<BYTE>(m_Reader.Int(kPatchCodeSensor + u"/" + paths::kPatchCodeThresholdValue, -1));
     std::u16string strValue;
     BYTE byOptions = 0;
-    if (m_Reader.Text(kPatchCodeSensor + u"//PatchDirection/Enum/Value[@IsCurrent=\"true\"]", strValue) &&
+    if (m_Reader.Text(kPatchCodeSensor + u"//" + paths::CurrentOf(paths::kPatchDirection), strValue) &&
         strValue == u"Horizontal") {
         byOptions |= PATCH_CODE_HORIZONTAL;
     }
-    if (m_Reader.Text(kPatchCodeSensor + u"//PatchSearch/Enum/Value[@IsCurrent=\"true\"]", strValue) &&
+    if (m_Reader.Text(kPatchCodeSensor + u"//" + paths::CurrentOf(paths::kPatchSearch), strValue) &&
         strValue == u"Reverse") {
         byOptions |= PATCH_CODE_REVERSE_SEARCH;
     }

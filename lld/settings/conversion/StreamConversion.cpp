@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lld/device/access/ProductTable.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/conversion/WindowUnits.h"
 #include "lld/settings/nvdata/DeviceValues.h"
@@ -22,24 +23,6 @@ constexpr BYTE kJpegCompression = 0x81;
 constexpr int kMaxDespeckleRadius = 6;
 constexpr int kMaxJpegQuality = 100;
 constexpr DWORD kHalftonePatternsNeeded = 3;
-
-// The models whose descriptor defaults differ.
-bool HasNeutralDefaults(DWORD dwProductId) {
-    return dwProductId == 0x01A9 || dwProductId == 0x01C2 || dwProductId == 0x01C7;
-}
-
-// The model values that colour correction "CRT" sets.
-struct CrtValues {
-    DWORD dwProductId;
-    BYTE byContrast;
-    BYTE bySubsamplingBits;
-};
-constexpr CrtValues kCrtTable[] = {
-    {0x01C2, 0x98, 0x30},
-    {0x01C7, 0xC4, 0x70},
-    {0x01CE, 0x7F, 0x30},
-    {0x01B3, 0x7F, 0x30},
-};
 
 BYTE ImageEmphasisCode(const std::u16string& strValue) {
     struct Code {
@@ -136,7 +119,7 @@ StreamOutcome CStreamConversion::Convert() {
     }
 
     m_Window.byThreshold = 0x80;
-    if (HasNeutralDefaults(m_Engine.m_dwUsbProductId)) {
+    if (engine_commands::TraitsOf(m_Engine.m_dwUsbProductId).bNeutralToneDefaults) {
         m_Window.byThreshold = 0;
         m_Window.byBrightness = 0x80;
         m_Window.byContrast = 0x7F;
@@ -448,10 +431,8 @@ void CStreamConversion::ConvertColorCorrection() {
         m_Window.bySupportedFeatures_0x2E |= kSrgbCorrection;
     } else if (strCorrection == u"CRT") {
         m_Window.byGammaCorrection = 1;
-        for (const CrtValues& crt : kCrtTable) {
-            if (crt.dwProductId != m_Engine.m_dwUsbProductId) {
-                continue;
-            }
+        const engine_commands::CrtCorrection& crt = engine_commands::TraitsOf(m_Engine.m_dwUsbProductId).crt;
+        if (crt.bApplies) {
             m_Window.byThreshold = 0x81;
             m_Window.byBrightness = 0x81;
             m_Window.byContrast = crt.byContrast;
@@ -459,7 +440,6 @@ void CStreamConversion::ConvertColorCorrection() {
             m_Window.byImageEmphasis = 0;
             m_Window.byRedChoroma = 0x80;
             m_Window.byBlueChoroma = 0x80;
-            break;
         }
     } else {
         m_Window.byGammaCorrection = kGammaDefault; // "Download" and any other

@@ -5,6 +5,8 @@
 // client's settings (SetCurrent).
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "lld/device/sense/LLDError.h"
@@ -128,6 +130,19 @@ private:
                         LLDError& lResult);
     LLDError MergeFrame(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath,
                         LLDError& lResult);
+    // The Frame pass's parts: the limits of the frame's document source (thousandths of an inch),
+    // and one edge checked by its rule, which gives the replacement of a value out of bounds.
+    struct FrameLimits {
+        LONGLONG llWidth;
+        LONGLONG llMaxLength;
+        LONGLONG llMinWidth;
+        LONGLONG llMinLength;
+    };
+    using FrameEdgeRule = std::function<std::optional<LONGLONG>(LONGLONG)>;
+    LLDError ReadFrameLimits(SettingsStore& work, const CComBSTR& bstrPath, FrameLimits& limits);
+    LLDError MergeFrameEdge(SettingsStore& work, SettingsStore& input, const CComBSTR& bstrPath,
+                            const WCHAR* pszEdge, const FrameEdgeRule& rule, LONGLONG& llValue,
+                            LLDError& lResult);
     LLDError MergeFrameOverScan(SettingsStore& work, SettingsStore& input);
     LLDError MergeGamma(SettingsStore& work, SettingsStore& input);
     LLDError MergeMatrix(SettingsStore& work, SettingsStore& input);

@@ -1,6 +1,8 @@
 // The Frame pass of SetCurrent: the scan area is kept inside the document source's limits, in
 // thousandths of an inch, computed in 64 bits so that no client value can overflow.
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
@@ -32,13 +34,6 @@ bool WriteChildInt(SettingsStore& store, const WCHAR* pszName, LONGLONG llValue)
     return store.SetTextAt(pszName, strText.c_str());
 }
 
-struct FrameLimits {
-    LONGLONG llWidth;
-    LONGLONG llMaxLength;
-    LONGLONG llMinWidth;
-    LONGLONG llMinLength;
-};
-
 // An over-scan value the working frame takes; an empty one is written as "Off".
 bool IsOverScanValue(const CComBSTR& bstrValue) {
     const std::u16string_view value = BstrView(bstrValue);
@@ -52,9 +47,68 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
     CScopedStorePosition workFrame(work);
     CScopedStorePosition inputFrame(input);
 
+    FrameLimits limits{};
+    if (const LLDError lError = ReadFrameLimits(work, bstrPath, limits); lError != 0) {
+        return lError;
+    }
+    work.GoRoot();
+    if (!work.SelectNode(bstrPath)) {
+        LogError(u"SetCurrent failed because of bad Supported settings - %s", bstrPath.m_str);
+        return LLD_DRIVER_FAILURE;
+    }
+
+    // Each edge is checked against the limits and the edges merged before it.
+    LONGLONG llTop = 0;
+    LONGLONG llLeft = 0;
+    LONGLONG llLength = 0;
+    LONGLONG llWidth = 0;
+    const FrameEdgeRule top = [&](LONGLONG llValue) -> std::optional<LONGLONG> {
+        if (llValue < 0 || llValue > limits.llMaxLength - limits.llMinLength) {
+            return 0;
+        }
+        return std::nullopt;
+    };
+    const FrameEdgeRule left = [&](LONGLONG llValue) -> std::optional<LONGLONG> {
+        if (llValue < 0 || llValue > limits.llWidth - limits.llMinWidth) {
+            return 0;
+        }
+        return std::nullopt;
+    };
+    const FrameEdgeRule length = [&](LONGLONG llValue) -> std::optional<LONGLONG> {
+        if (llTop + llValue > limits.llMaxLength) {
+            return limits.llMaxLength - llTop;
+        }
+        if (llValue < limits.llMinLength) {
+            return limits.llMinLength;
+        }
+        return std::nullopt;
+    };
+    const FrameEdgeRule width = [&](LONGLONG llValue) -> std::optional<LONGLONG> {
+        if (llLeft + llValue > limits.llWidth) {
+            return limits.llWidth - llLeft;
+        }
+        if (llValue < limits.llMinWidth) {
+            return limits.llMinWidth;
+        }
+        return std::nullopt;
+    };
+    for (const auto& [pszEdge, rule, pllValue] :
+         {std::tuple{u"Top", &top, &llTop}, std::tuple{u"Left", &left, &llLeft},
+          std::tuple{u"Length", &length, &llLength}, std::tuple{u"Width", &width, &llWidth}}) {
+        if (const LLDError lError = MergeFrameEdge(work, input, bstrPath, pszEdge, *rule, *pllValue, lResult);
+            lError != 0) {
+            return lError;
+        }
+    }
+
+    return MergeFrameOverScan(work, input);
+}
+
+// The limits of the document source that holds the frame; the working store is left anywhere.
+LLDError CKRNScannerSettingsBase::ReadFrameLimits(SettingsStore& work, const CComBSTR& bstrPath,
+                                                  FrameLimits& limits) {
     const LONGLONG llResolution = work.GetIntAt(u"../Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
 
-    // The limits of the document source that holds the frame.
     std::u16string strLimits(BstrView(bstrPath));
     const std::size_t uCut = strLimits.find(u"ImageSources");
     if (uCut != std::u16string::npos) {
@@ -67,7 +121,6 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
         return LLD_DRIVER_FAILURE;
     }
 
-    FrameLimits limits{};
     if (!ReadChildInt(work, u"Width", limits.llWidth)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.Width) - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
@@ -98,58 +151,28 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
                  bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
+    return 0;
+}
 
-    work.GoRoot();
-    if (!work.SelectNode(bstrPath)) {
-        LogError(u"SetCurrent failed because of bad Supported settings - %s", bstrPath.m_str);
-        return LLD_DRIVER_FAILURE;
-    }
-
-    LONGLONG llTop = ChildIntOr(input, u"Top", -1);
-    if (llTop < 0 || llTop > limits.llMaxLength - limits.llMinLength) {
-        LogError(u"SetCurrent failed because of bad Frame.Top value - %s", bstrPath.m_str);
+// With both stores on the frame: one edge as the client gives it (-1 when it gives none), or the
+// rule's replacement, which makes the result adjusted; then the edge is written.
+LLDError CKRNScannerSettingsBase::MergeFrameEdge(SettingsStore& work, SettingsStore& input,
+                                                 const CComBSTR& bstrPath, const WCHAR* pszEdge,
+                                                 const FrameEdgeRule& rule, LONGLONG& llValue,
+                                                 LLDError& lResult) {
+    const std::u16string strEdge(pszEdge);
+    llValue = ChildIntOr(input, pszEdge, -1);
+    if (const std::optional<LONGLONG> replacement = rule(llValue)) {
+        LogError((u"SetCurrent failed because of bad Frame." + strEdge + u" value - %s").c_str(),
+                 bstrPath.m_str);
         lResult = LLD_VALUE_ADJUSTED;
-        llTop = 0;
+        llValue = *replacement;
     }
-    if (!WriteChildInt(work, u"Top", llTop)) {
-        LogError(u"SetCurrent failed to set Frame.Top - %s", bstrPath.m_str);
+    if (!WriteChildInt(work, pszEdge, llValue)) {
+        LogError((u"SetCurrent failed to set Frame." + strEdge + u" - %s").c_str(), bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
-
-    LONGLONG llLeft = ChildIntOr(input, u"Left", -1);
-    if (llLeft < 0 || llLeft > limits.llWidth - limits.llMinWidth) {
-        LogError(u"SetCurrent failed because of bad Frame.Left value - %s", bstrPath.m_str);
-        lResult = LLD_VALUE_ADJUSTED;
-        llLeft = 0;
-    }
-    if (!WriteChildInt(work, u"Left", llLeft)) {
-        LogError(u"SetCurrent failed to set Frame.Left - %s", bstrPath.m_str);
-        return LLD_DRIVER_FAILURE;
-    }
-
-    LONGLONG llLength = ChildIntOr(input, u"Length", -1);
-    if (llLength < limits.llMinLength || llTop + llLength > limits.llMaxLength) {
-        LogError(u"SetCurrent failed because of bad Frame.Length value - %s", bstrPath.m_str);
-        lResult = LLD_VALUE_ADJUSTED;
-        llLength = llTop + llLength > limits.llMaxLength ? limits.llMaxLength - llTop : limits.llMinLength;
-    }
-    if (!WriteChildInt(work, u"Length", llLength)) {
-        LogError(u"SetCurrent failed to set Frame.Length - %s", bstrPath.m_str);
-        return LLD_DRIVER_FAILURE;
-    }
-
-    LONGLONG llWidth = ChildIntOr(input, u"Width", -1);
-    if (llWidth < limits.llMinWidth || llLeft + llWidth > limits.llWidth) {
-        LogError(u"SetCurrent failed because of bad Frame.Width value - %s", bstrPath.m_str);
-        lResult = LLD_VALUE_ADJUSTED;
-        llWidth = llLeft + llWidth > limits.llWidth ? limits.llWidth - llLeft : limits.llMinWidth;
-    }
-    if (!WriteChildInt(work, u"Width", llWidth)) {
-        LogError(u"SetCurrent failed to set Frame.Width - %s", bstrPath.m_str);
-        return LLD_DRIVER_FAILURE;
-    }
-
-    return MergeFrameOverScan(work, input);
+    return 0;
 }
 
 // With both stores on their frames: each child's OverScan mark as the client gives it.

@@ -9,14 +9,18 @@
 #include <QSpinBox>
 
 #include "PanelTestSupport.h"
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace cfgpanel_tests {
 namespace {
 
-constexpr char16_t kDogEar[] = u"/.//Item[@Name=\"Sensor\"][@Type=\"DogEar\"]";
-constexpr char16_t kDogEarLength[] = u"/.//Item[@Name=\"Sensor\"][@Type=\"DogEar\"]/DogEarLength";
-constexpr char16_t kSeparation[] = u"/.//Item[@Name=\"Sensor\"][@Type=\"SeparationSheet\"]";
+namespace paths = settings_paths;
+
+// The items the bindings take: a range's or an enumeration's element, without its Range or Enum.
+const std::u16string kDogEar = paths::SensorItem(paths::kFoldedCorner);
+const std::u16string kDogEarLength = paths::SensorSetting(paths::kFoldedCorner, u"DogEarLength");
+const std::u16string kSeparation = paths::SensorItem(paths::kSeparationSheet);
 
 const CNHScannerQTModuleBase::BindTips kTips{QStringLiteral("enabled"), QStringLiteral("unsupported"),
                                              QStringLiteral("single"), QStringLiteral("missing")};
@@ -60,7 +64,7 @@ TEST_F(Binding, BindRangeSetsRangeValueAndTips) {
     EXPECT_TRUE(companion.toolTip().isEmpty());
 
     QSlider slider;
-    m_Module.BindRange(&m_Store, u"/.//Item[@Name=\"Sensor\"][@Type=\"DFD\"]/Sensitivities", &slider, {},
+    m_Module.BindRange(&m_Store, paths::SensorSetting(paths::kDoubleFeed, u"Sensitivities"), &slider, {},
                        true, kTips, true);
     EXPECT_EQ(slider.minimum(), -1);
     EXPECT_EQ(slider.maximum(), 1);

@@ -76,13 +76,13 @@ protected:
 TEST_F(DocumentHandlingPageSlots, DetectDoubleFeedsWritesTheStateAndRefreshesThePage) {
     m_Module.FindAs<QCheckBox>("m_chkScnrDocDfd")->setChecked(true);
     const std::u16string strSent = Sent();
-    EXPECT_TRUE(IsCurrent(strSent, SensorValue(u"DFD", u"IsEnabled", u"On")));
-    EXPECT_FALSE(IsCurrent(strSent, SensorValue(u"DFD", u"IsEnabled", u"Off")));
+    EXPECT_TRUE(IsCurrent(strSent, SensorValue(settings_paths::kDoubleFeed, u"IsEnabled", u"On")));
+    EXPECT_FALSE(IsCurrent(strSent, SensorValue(settings_paths::kDoubleFeed, u"IsEnabled", u"Off")));
     EXPECT_EQ(m_Module.m_iChangedSignals, 1);
     EXPECT_TRUE(Refreshed());
     // The refresh shows what the scanner now holds: the sensitivity became adjustable.
     EXPECT_TRUE(m_Module.Find("m_sldrScnrDocDfdSens")->isEnabled());
-    EXPECT_TRUE(IsCurrent(m_HAL->Supported(), SensorValue(u"DFD", u"IsEnabled", u"On")));
+    EXPECT_TRUE(IsCurrent(m_HAL->Supported(), SensorValue(settings_paths::kDoubleFeed, u"IsEnabled", u"On")));
 }
 
 TEST_F(DocumentHandlingPageSlots, AFailedSendEmitsNothingAndKeepsTheUsersChoice) {
@@ -105,8 +105,8 @@ TEST_F(DocumentHandlingPageSlots, CheckBoxesWriteTheirStates) {
         std::u16string strOff;
         bool bRefresh;
     } cases[] = {
-        {"m_chkScnrDocDetectDogEar", SensorValue(u"DogEar", u"IsEnabled", u"On"),
-         SensorValue(u"DogEar", u"IsEnabled", u"Off"), true},
+        {"m_chkScnrDocDetectDogEar", SensorValue(settings_paths::kFoldedCorner, u"IsEnabled", u"On"),
+         SensorValue(settings_paths::kFoldedCorner, u"IsEnabled", u"Off"), true},
         {"m_chkScnrDocFeedSpeedControl", u"/.//ExitSpeedControl/Enum/Value[.='On']",
          u"/.//ExitSpeedControl/Enum/Value[.='Off']", true},
     };
@@ -144,7 +144,7 @@ TEST_F(DocumentHandlingPageSlots, SplitLongDocumentTellsTheHostItsCapability) {
 
 TEST_F(DocumentHandlingPageSlots, SensorActionCombosWriteStateAndAction) {
     auto* pSeparation = m_Module.FindAs<QComboBox>("m_cbxScnrDocSeparationSheetAction");
-    const std::u16string strType = u"SeparationSheet";
+    const std::u16string strType = settings_paths::kSeparationSheet;
     const std::u16string actions[] = {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"};
 
     pSeparation->setCurrentIndex(4); // "Stop and exclude"
@@ -162,14 +162,15 @@ TEST_F(DocumentHandlingPageSlots, SensorActionCombosWriteStateAndAction) {
     EXPECT_TRUE(IsCurrent(strSent, SensorValue(strType, u"Action", u"ExcludeStop")));
 
     m_Module.FindAs<QComboBox>("m_cbxScnrDocControlSheetAction")->setCurrentIndex(2);
-    EXPECT_TRUE(IsCurrent(Sent(), SensorValue(u"ControlSheet", u"Action", u"ExcludeContinue")));
-    EXPECT_FALSE(IsCurrent(Sent(), SensorValue(u"ControlSheet", u"Action", u"IncludeContinue")));
+    EXPECT_TRUE(IsCurrent(Sent(), SensorValue(settings_paths::kControlSheet, u"Action", u"ExcludeContinue")));
+    EXPECT_FALSE(
+        IsCurrent(Sent(), SensorValue(settings_paths::kControlSheet, u"Action", u"IncludeContinue")));
     EXPECT_FALSE(Refreshed());
 
     m_HAL->ClearCalls();
     m_Module.FindAs<QComboBox>("m_cbxScnrDocPatchCodesAction")->setCurrentIndex(1);
-    EXPECT_TRUE(IsCurrent(Sent(), SensorValue(u"PatchCode", u"IsEnabled", u"On")));
-    EXPECT_TRUE(IsCurrent(Sent(), SensorValue(u"PatchCode", u"Action", u"IncludeContinue")));
+    EXPECT_TRUE(IsCurrent(Sent(), SensorValue(settings_paths::kPatchCode, u"IsEnabled", u"On")));
+    EXPECT_TRUE(IsCurrent(Sent(), SensorValue(settings_paths::kPatchCode, u"Action", u"IncludeContinue")));
     EXPECT_TRUE(Refreshed());
     EXPECT_EQ(m_Module.m_iChangedSignals, 4);
 }
@@ -184,10 +185,11 @@ TEST_F(DocumentHandlingPageSlots, ChoiceCombosWriteTheirValues) {
         {"m_cbxScnrDocSpeed", 1, u"/.//PaperHandling/Enum/Value[.='Fragile']",
          u"/.//PaperHandling/Enum/Value[.='Normal']"},
         {"m_cbxScnrDocSearchDirectionVertHoriz", 0,
-         SensorValue(u"PatchCode", u"PatchDirection", u"Horizontal"),
-         SensorValue(u"PatchCode", u"PatchDirection", u"Vertical")},
-        {"m_cbxScnrDocSearchDirectionFwdBack", 1, SensorValue(u"PatchCode", u"PatchSearch", u"Reverse"),
-         SensorValue(u"PatchCode", u"PatchSearch", u"Forward")},
+         SensorValue(settings_paths::kPatchCode, u"PatchDirection", u"Horizontal"),
+         SensorValue(settings_paths::kPatchCode, u"PatchDirection", u"Vertical")},
+        {"m_cbxScnrDocSearchDirectionFwdBack", 1,
+         SensorValue(settings_paths::kPatchCode, u"PatchSearch", u"Reverse"),
+         SensorValue(settings_paths::kPatchCode, u"PatchSearch", u"Forward")},
     };
     for (const auto& c : cases) {
         m_Module.FindAs<QComboBox>(c.pszWidget)->setCurrentIndex(c.iIndex);
@@ -208,7 +210,9 @@ TEST_F(DocumentHandlingPageSlots, LengthsAreWrittenInMils) {
     pDogEar->setRange(0, 10);
     pDogEar->setValue(1.25);
     emit pDogEar->editingFinished();
-    EXPECT_EQ(TextAt(Sent(), SensorPath(u"DogEar") + u"/DogEarLength/Range/Value"), u"1250");
+    EXPECT_EQ(TextAt(Sent(), settings_paths::SensorSetting(settings_paths::kFoldedCorner,
+                                                           settings_paths::kDogEarLengthValue)),
+              u"1250");
     EXPECT_EQ(m_Module.m_iChangedSignals, 2);
     EXPECT_FALSE(Refreshed());
 }
@@ -234,9 +238,9 @@ TEST_F(DocumentHandlingPageSlots, SlidersQueueTheirValueForTheSettingsTimer) {
     pSensitivity->setRange(-5, 5);
     pSensitivity->setValue(5);
     ASSERT_EQ(m_Module.m_PendingChanges.size(), 2);
-    EXPECT_EQ(
-        m_Module.m_PendingChanges[0].strXPath,
-        QStringLiteral("/.//Item[@Name=\"Sensor\"][@Type=\"PatchCode\"]/PatchCodeThreshold/Range/Value"));
+    EXPECT_EQ(m_Module.m_PendingChanges[0].strXPath,
+              QString::fromStdU16String(settings_paths::SensorSetting(
+                  settings_paths::kPatchCode, settings_paths::kPatchCodeThresholdValue)));
     EXPECT_EQ(m_Module.m_PendingChanges[0].strValue, QStringLiteral("100"));
     EXPECT_EQ(m_Module.m_PendingChanges[1].strValue, QStringLiteral("1"));
 
@@ -250,9 +254,13 @@ TEST_F(DocumentHandlingPageSlots, SlidersQueueTheirValueForTheSettingsTimer) {
     // The timer's slot sends them together.
     m_Module.OnSettingsChangedTimer();
     ASSERT_EQ(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT).size(), 1u);
-    EXPECT_EQ(TextAt(m_HAL->Supported(), SensorPath(u"PatchCode") + u"/PatchCodeThreshold/Range/Value"),
-              u"90");
-    EXPECT_EQ(TextAt(m_HAL->Supported(), SensorPath(u"DFD") + u"/Sensitivities/Range/Value"), u"1");
+    EXPECT_EQ(
+        TextAt(m_HAL->Supported(), settings_paths::SensorSetting(settings_paths::kPatchCode,
+                                                                 settings_paths::kPatchCodeThresholdValue)),
+        u"90");
+    EXPECT_EQ(TextAt(m_HAL->Supported(), settings_paths::SensorSetting(settings_paths::kDoubleFeed,
+                                                                       settings_paths::kSensitivityValue)),
+              u"1");
 }
 
 TEST_F(DocumentHandlingPageSlots, WhiteFromPaperIsReachedByNameOnly) {

@@ -16,12 +16,15 @@
 namespace cfgpanel_tests {
 namespace {
 
-const std::u16string kDfdState = SensorPath(u"DFD") + u"/IsEnabled/Enum/Value";
-const std::u16string kDogEarState = SensorPath(u"DogEar") + u"/IsEnabled/Enum/Value";
-const std::u16string kControlSheetState = SensorPath(u"ControlSheet") + u"/IsEnabled/Enum/Value";
-const std::u16string kSeparationState = SensorPath(u"SeparationSheet") + u"/IsEnabled/Enum/Value";
-const std::u16string kPatchState = SensorPath(u"PatchCode") + u"/IsEnabled/Enum/Value";
-const std::u16string kThreshold = SensorPath(u"PatchCode") + u"/PatchCodeThreshold/Range/Value";
+const std::u16string kDfdState = SensorPath(settings_paths::kDoubleFeed) + u"/IsEnabled/Enum/Value";
+const std::u16string kDogEarState = SensorPath(settings_paths::kFoldedCorner) + u"/IsEnabled/Enum/Value";
+const std::u16string kControlSheetState =
+    SensorPath(settings_paths::kControlSheet) + u"/IsEnabled/Enum/Value";
+const std::u16string kSeparationState =
+    SensorPath(settings_paths::kSeparationSheet) + u"/IsEnabled/Enum/Value";
+const std::u16string kPatchState = SensorPath(settings_paths::kPatchCode) + u"/IsEnabled/Enum/Value";
+const std::u16string kThreshold =
+    settings_paths::SensorSetting(settings_paths::kPatchCode, settings_paths::kPatchCodeThresholdValue);
 const std::u16string kLongLength = u"/.//LongLengthEnabled/Enum/Value";
 const std::u16string kLongDocument = u"/.//LongDocumentMode/Enum/Value";
 const std::u16string kPageLength = std::u16string(kSetMonoStream) + u"/.//Frame/Length";
@@ -89,7 +92,9 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
         {"SensitivityWithoutStep",
          110,
          [](PageDocument& d) {
-             d.RemoveAttribute(SensorPath(u"DFD") + u"/Sensitivities/Range/Value", u"Step");
+             d.RemoveAttribute(settings_paths::SensorSetting(settings_paths::kDoubleFeed,
+                                                             settings_paths::kSensitivityValue),
+                               u"Step");
          },
          {{"m_sldrScnrDocDfdSens", "disabled value=1 range=0..2"}}},
         {"LongLengthOn",
@@ -126,21 +131,23 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
         {"PageLongerThanTheLineLimit",
          111,
          [](PageDocument& d) {
-             d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024").Text(kPageLength, u"16747");
+             d.Attribute(SensorPath(settings_paths::kFoldedCorner), u"MaxLen", u"5024")
+                 .Text(kPageLength, u"16747");
          },
          {{"m_chkScnrDocDetectDogEar", "disabled unchecked",
            "Decrease the resolution and/or the page length to enable this option"}}},
         {"PageAtTheLineLimit",
          111,
          [](PageDocument& d) {
-             d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024").Text(kPageLength, u"16746");
+             d.Attribute(SensorPath(settings_paths::kFoldedCorner), u"MaxLen", u"5024")
+                 .Text(kPageLength, u"16746");
          },
          {{"m_chkScnrDocDetectDogEar", "enabled", kDogEarOn}}},
         // A resolution of 0 gives scan lines no length: there is no limit, and no division by it.
         {"LineLimitAtResolutionZero",
          111,
          [](PageDocument& d) {
-             d.Attribute(SensorPath(u"DogEar"), u"MaxLen", u"5024")
+             d.Attribute(SensorPath(settings_paths::kFoldedCorner), u"MaxLen", u"5024")
                  .Text(kPageLength, u"90000")
                  .Text(kResolution, u"0");
          },
@@ -163,7 +170,7 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
           {"m_spnScnrDocDetectDogEarLen", "disabled"}}},
         {"NoFoldedCornerSensor",
          110,
-         [](PageDocument& d) { d.Remove(SensorPath(u"DogEar")); },
+         [](PageDocument& d) { d.Remove(SensorPath(settings_paths::kFoldedCorner)); },
          {{"m_chkScnrDocDetectDogEar", "disabled", kUnavailable}}},
         {"DelicatePaper",
          110,
@@ -178,7 +185,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          110,
          [](PageDocument& d) {
              d.Current(kControlSheetState, u"On")
-                 .Current(SensorPath(u"ControlSheet") + u"/Action/Enum/Value", u"ExcludeContinue");
+                 .Current(SensorPath(settings_paths::kControlSheet) + u"/Action/Enum/Value",
+                          u"ExcludeContinue");
          },
          {{"m_cbxScnrDocControlSheetAction", "enabled index=2"},
           {"m_cbxScnrDocPatchCodesAction", "disabled index=0",
@@ -189,7 +197,8 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          [](PageDocument& d) {
              d.Current(kControlSheetState, u"On")
                  .Current(kSeparationState, u"On")
-                 .Current(SensorPath(u"SeparationSheet") + u"/Action/Enum/Value", u"ExcludeStop");
+                 .Current(SensorPath(settings_paths::kSeparationSheet) + u"/Action/Enum/Value",
+                          u"ExcludeStop");
          },
          {{"m_cbxScnrDocSeparationSheetAction", "enabled index=4"},
           {"m_cbxScnrDocPatchCodesAction", "disabled index=0",
@@ -212,7 +221,7 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
         {"PatchCodeOffWithOneSearchDirection",
          110,
          [](PageDocument& d) {
-             d.Remove(SensorPath(u"PatchCode") + u"/PatchSearch/Enum/Value[.='Reverse']");
+             d.Remove(SensorPath(settings_paths::kPatchCode) + u"/PatchSearch/Enum/Value[.='Reverse']");
          },
          {{"m_cbxScnrDocSearchDirectionVertHoriz", "disabled", kSelectAction},
           {"m_cbxScnrDocSearchDirectionFwdBack", "disabled", kFixed}}},

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(DocumentHandlingService, ThePagesWritesReachTheDriverAndShowOnTheNextPage) {
     MessageBoxAnswerer answerer;
-    const std::u16string strSeparation = SensorPath(u"SeparationSheet");
+    const std::u16string strSeparation = SensorPath(settings_paths::kSeparationSheet);
     {
         ModuleProbe module;
         module.setModule_Instance(m_pHAL);
@@ -54,11 +54,14 @@ TEST_F(DocumentHandlingService, ThePagesWritesReachTheDriverAndShowOnTheNextPage
         EXPECT_EQ(module.m_iChangedSignals, 5 - (pSplit->isHidden() ? 1 : 0));
 
         const std::u16string strCurrent = ControlText(m_pHAL, KRNHAL_CC_GET_CURRENT);
-        EXPECT_TRUE(IsCurrent(strCurrent, SensorPath(u"DFD") + u"/IsEnabled/Enum/Value[.='On']"));
+        EXPECT_TRUE(IsCurrent(strCurrent,
+                              SensorPath(settings_paths::kDoubleFeed) + u"/IsEnabled/Enum/Value[.='On']"));
         EXPECT_TRUE(IsCurrent(strCurrent, u"/.//PaperHandling/Enum/Value[.='Fragile']"));
         EXPECT_TRUE(IsCurrent(strCurrent, strSeparation + u"/IsEnabled/Enum/Value[.='On']"));
         EXPECT_TRUE(IsCurrent(strCurrent, strSeparation + u"/Action/Enum/Value[.='ExcludeStop']"));
-        EXPECT_EQ(TextAt(strCurrent, SensorPath(u"DFD") + u"/Sensitivities/Range/Value"), u"1");
+        EXPECT_EQ(TextAt(strCurrent, settings_paths::SensorSetting(settings_paths::kDoubleFeed,
+                                                                   settings_paths::kSensitivityValue)),
+                  u"1");
         if (!pSplit->isHidden()) {
             EXPECT_EQ(
                 TextAt(ControlText(m_pHAL, KRNHAL_CC_GET_SUPPORTED), u"/.//LongDocumentModeLen/Range/Value"),

@@ -76,8 +76,8 @@ std::u16string PageDocument::Xml() {
     return strXml;
 }
 
-std::u16string SensorPath(const std::u16string& strType) {
-    return u"/.//Item[@Name=\"Sensor\"][@Type=\"" + strType + u"\"]";
+std::u16string SensorPath(std::u16string_view type) {
+    return settings_paths::SensorItem(type);
 }
 
 } // namespace cfgpanel_tests

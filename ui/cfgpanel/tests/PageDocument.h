@@ -4,8 +4,10 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace cfgpanel_tests {
@@ -37,6 +39,6 @@ private:
 inline constexpr char16_t kSetMonoStream[] =
     u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource'][@IsSet='true']"
     u"/.//Item[@Name='Stream'][@IsSet='true']";
-std::u16string SensorPath(const std::u16string& strType);
+std::u16string SensorPath(std::u16string_view type);
 
 } // namespace cfgpanel_tests

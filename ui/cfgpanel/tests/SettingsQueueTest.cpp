@@ -1,13 +1,15 @@
 // The pending-change queue: changes close together go out as one SET_CURRENT of the whole
 // document, and a queue that could not send tries again, a bounded number of times.
 #include "PanelTestSupport.h"
+#include "interfaces/SettingsDocumentPaths.h"
 
 namespace cfgpanel_tests {
 namespace {
 
 using testing_support::FakeKRNHAL;
 
-constexpr char16_t kDogEarLength[] = u"/.//Item[@Name=\"Sensor\"][@Type=\"DogEar\"]/DogEarLength/Range/Value";
+const std::u16string kDogEarLength =
+    settings_paths::SensorSetting(settings_paths::kFoldedCorner, settings_paths::kDogEarLengthValue);
 constexpr char16_t kPaperHandling[] = u"/.//PaperHandling/Enum/Value";
 
 class SettingsQueue : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/module/SettingsDocumentReader.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
@@ -36,25 +37,24 @@ const std::u16string kExitSpeedChoices = u"/.//ExitSpeedControl/IsEnabled/Enum";
 const std::u16string kPaperHandling = u"/.//PaperHandling/Enum/Value[@IsCurrent=\"true\"]";
 const std::u16string kScanSpeedChoices = u"/.//ScanSpeed/IsEnabled/Enum";
 
-std::u16string Sensor(const std::u16string& strType) {
-    return u"/.//Item[@Name=\"Sensor\"][@Type=\"" + strType + u"\"]";
+namespace paths = settings_paths;
+
+std::u16string SensorState(std::u16string_view type) {
+    return paths::SensorSetting(type, paths::kIsEnabled) + paths::kCurrentValue;
 }
-std::u16string SensorState(const std::u16string& strType) {
-    return Sensor(strType) + u"/IsEnabled/Enum/Value[@IsCurrent=\"true\"]";
+std::u16string SensorStateChoices(std::u16string_view type) {
+    return paths::SensorSetting(type, paths::kIsEnabled) + paths::kChoices;
 }
-std::u16string SensorStateChoices(const std::u16string& strType) {
-    return Sensor(strType) + u"/IsEnabled/Enum";
+std::u16string SensorAction(std::u16string_view type) {
+    return paths::SensorSetting(type, paths::kAction) + paths::kCurrentValue;
 }
-std::u16string SensorAction(const std::u16string& strType) {
-    return Sensor(strType) + u"/Action/Enum/Value[@IsCurrent=\"true\"]";
-}
-std::u16string SensorActionChoices(const std::u16string& strType) {
-    return Sensor(strType) + u"/Action/Enum";
+std::u16string SensorActionChoices(std::u16string_view type) {
+    return paths::SensorSetting(type, paths::kAction) + paths::kChoices;
 }
 // The sensor's current state in the feeder's sensor list, exactly Off or On.
-std::u16string ListedSensorIs(const std::u16string& strType, const std::u16string& strState) {
-    return u"/.//Sensors/List/Item[@Type=\"" + strType + u"\"]/IsEnabled/Enum/Value[@IsCurrent='true'][.='" +
-           strState + u"']";
+std::u16string ListedSensorIs(std::u16string_view type, const std::u16string& strState) {
+    return paths::ListedSensor(type) + u"/" + paths::CurrentOf(paths::kIsEnabled) + u"[.='" + strState +
+           u"']";
 }
 
 // What a range item holds; nullopt unless Minimum, Maximum, Step and a text are all there.
@@ -177,6 +177,421 @@ static QString UnitsLabel(RulerUnits units) {
     }
 }
 
+namespace {
+
+// One fill of the document-handling page over one fetched document: a step for each group of
+// controls, in the page's order, and what the steps share.
+class DocumentPageFill {
+public:
+    DocumentPageFill(const NHScannerQTModule& module, SettingsDocumentReader& reader,
+                     Ui::NHScannerQTModuleDocPanel& form)
+        : m_Module(module), m_Reader(reader), ui(form) {}
+
+    void Run() {
+        m_bLongDocument = m_Reader.Exists(kLongDocumentOn);
+        m_bLongLength = m_Reader.Exists(kLongLengthOn);
+        m_bWIA = m_Reader.Text(kWIAMode).value_or(u"") == u"TRUE";
+        FillDoubleFeed();
+        FillSensitivity();
+        FillFoldedCorner();
+        FillFoldedCornerLength();
+        FillSplitLongDocument();
+        FillExitSpeed();
+        FillDocumentHandling();
+        FillSheetActions();
+        FillSearchDirection();
+        FillThreshold();
+        HideWhatWiaLacks();
+    }
+
+private:
+    void Unavailable(std::initializer_list<QWidget*> widgets) const {
+        SetEnabled(widgets, false);
+        SetToolTip(widgets, m_strUnavailable);
+    }
+    void Fixed(std::initializer_list<QWidget*> widgets) const {
+        SetEnabled(widgets, false);
+        SetToolTip(widgets, m_strFixed);
+    }
+    static QString Always(QCheckBox* pCheck) {
+        return pCheck->isChecked() ? NHScannerQTModule::tr("This option is always turned on")
+                                   : NHScannerQTModule::tr("This option is always turned off");
+    }
+
+    void FillDoubleFeed();
+    void FillSensitivity();
+    void FillFoldedCorner();
+    void FillFoldedCornerLength();
+    void FillSplitLongDocument();
+    void FillExitSpeed();
+    void FillDocumentHandling();
+    // Control sheet, file separation and patch code: a state, an action, and the combo box's
+    // index; *pbOn tells whether the sensor is on.
+    void FillSensorAction(std::u16string_view type, QComboBox* pCombo, QLabel* pLabel, const QString& strTip,
+                          std::initializer_list<const char16_t*> actions, bool* pbOn);
+    void FillSheetActions();
+    void FillSearchDirection();
+    void FillThreshold();
+    void HideWhatWiaLacks();
+
+    const NHScannerQTModule& m_Module;
+    SettingsDocumentReader& m_Reader;
+    Ui::NHScannerQTModuleDocPanel& ui;
+
+    const QString m_strUnavailable =
+        NHScannerQTModule::tr("This option is not available with the current settings");
+    const QString m_strFixed = NHScannerQTModule::tr("This option cannot be changed");
+    const QString m_strNotAdjustable = NHScannerQTModule::tr("This option cannot be adjusted");
+    const QString m_strSelectAction =
+        NHScannerQTModule::tr("Select a patch code action to enable this option");
+    bool m_bLongDocument = false;
+    bool m_bLongLength = false;
+    bool m_bWIA = false;
+    QString m_strSelectDfd;
+    bool m_bPatchOn = false;
+};
+
+void DocumentPageFill::FillDoubleFeed() {
+    if (const auto state = m_Reader.Text(SensorState(paths::kDoubleFeed))) {
+        ui.m_chkScnrDocDfd->setChecked(*state == u"On");
+        if (m_bLongLength || m_Reader.Choices(SensorStateChoices(paths::kDoubleFeed)) == 1) {
+            ui.m_chkScnrDocDfd->setEnabled(false);
+            ui.m_chkScnrDocDfd->setToolTip(
+                m_bLongLength ? NHScannerQTModule::tr("Deselect \"Long document\" to enable this option")
+                              : Always(ui.m_chkScnrDocDfd));
+        } else {
+            ui.m_chkScnrDocDfd->setEnabled(true);
+            ui.m_chkScnrDocDfd->setToolTip(NHScannerQTModule::tr(
+                "Detect when more than one item is being fed through at a single time"));
+        }
+    } else {
+        Unavailable({ui.m_chkScnrDocDfd});
+    }
+    QString strDfdText = ui.m_chkScnrDocDfd->text();
+    strDfdText.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+    m_strSelectDfd = NHScannerQTModule::tr("Select \"%1\" to enable this option").arg(strDfdText);
+}
+
+void DocumentPageFill::FillSensitivity() {
+    const std::u16string strSensitivity = paths::SensorSetting(paths::kDoubleFeed, paths::kSensitivityValue);
+    if (!m_Reader.Exists(strSensitivity)) {
+        Unavailable({ui.m_sldrScnrDocDfdSens, ui.m_lblScnrDocDfdSensHdr, ui.m_lblScnrDocDfdSensMin,
+                     ui.m_lblScnrDocDfdSensMid, ui.m_lblScnrDocDfdSensMax});
+        return;
+    }
+    const std::optional<bool> adjustable = SetUpSlider(m_Reader, strSensitivity, ui.m_sldrScnrDocDfdSens);
+    if (!adjustable) {
+        return;
+    }
+    const bool bChecked = ui.m_chkScnrDocDfd->isChecked();
+    const bool bEnabled = bChecked && *adjustable;
+    const QString strTip =
+        !*adjustable ? m_strNotAdjustable
+        : bChecked   ? NHScannerQTModule::tr("Fine-tune the sensitivity level for the double-feed sensor(s)")
+                     : m_strSelectDfd;
+    const QString strLabelTip = bEnabled ? QString() : strTip;
+    ui.m_sldrScnrDocDfdSens->setEnabled(bEnabled);
+    ui.m_sldrScnrDocDfdSens->setToolTip(strTip);
+    SetEnabled({ui.m_lblScnrDocDfdSensHdr, ui.m_lblScnrDocDfdSensMin, ui.m_lblScnrDocDfdSensMid,
+                ui.m_lblScnrDocDfdSensMax},
+               bEnabled);
+    SetToolTip({ui.m_lblScnrDocDfdSensHdr, ui.m_lblScnrDocDfdSensMin, ui.m_lblScnrDocDfdSensMid,
+                ui.m_lblScnrDocDfdSensMax},
+               strLabelTip);
+}
+
+void DocumentPageFill::FillFoldedCorner() {
+    const long long llPageLength = m_Reader.Int(kPageLength, 1);
+    const long long llResolution = m_Reader.Int(kResolution, 1);
+    const bool bAutoCrop = m_Reader.Text(kAutoCrop).value_or(u"On") == u"On";
+
+    QCheckBox* const pDogEar = ui.m_chkScnrDocDetectDogEar;
+    auto enableDogEarRow = [&](bool bEnabled) {
+        SetEnabled({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
+                    ui.m_lblScnrDocDetectDogEarLenDim},
+                   bEnabled);
+    };
+    const std::u16string strDogEarRange =
+        paths::SensorSetting(paths::kFoldedCorner, paths::kDogEarLengthValue);
+    if (m_bLongDocument) {
+        pDogEar->setEnabled(false);
+        pDogEar->setToolTip(NHScannerQTModule::tr("Deselect \"Split long document\" to enable this option"));
+        pDogEar->setChecked(false);
+        enableDogEarRow(false);
+    } else if (!m_Reader.Select(paths::SensorItem(paths::kFoldedCorner))) {
+        Unavailable({pDogEar});
+        enableDogEarRow(false);
+    } else if (const PageLengthLimit limit = ReadPageLengthLimit(m_Reader, llResolution);
+               limit.Exceeded(llPageLength)) {
+        pDogEar->setEnabled(false);
+        pDogEar->setToolTip(limit.bFromLines
+                                ? NHScannerQTModule::tr(
+                                      "Decrease the resolution and/or the page length to enable this option")
+                                : NHScannerQTModule::tr(
+                                      "This option is not available when the page length exceeds 14 inches"));
+        pDogEar->setChecked(false);
+        enableDogEarRow(false);
+    } else if (const auto state = m_Reader.Text(SensorState(paths::kFoldedCorner)); !state) {
+        Unavailable({pDogEar});
+        enableDogEarRow(false);
+    } else {
+        pDogEar->setChecked(*state == u"On");
+        if (m_Reader.Choices(SensorStateChoices(paths::kFoldedCorner)) == 1) {
+            pDogEar->setEnabled(false);
+            enableDogEarRow(false);
+            pDogEar->setToolTip(Always(pDogEar));
+        } else if (bAutoCrop) {
+            pDogEar->setEnabled(true);
+            pDogEar->setToolTip(
+                NHScannerQTModule::tr("Detect when an item being scanned has a corner folded down"));
+            const bool bChecked = pDogEar->isChecked();
+            enableDogEarRow(bChecked && SetUpLengthSpinBox(m_Module, m_Reader, strDogEarRange,
+                                                           ui.m_spnScnrDocDetectDogEarLen));
+        } else {
+            pDogEar->setEnabled(false);
+            pDogEar->setChecked(false);
+            pDogEar->setToolTip(NHScannerQTModule::tr("Select \"Straighten image\" to enable this option"));
+            enableDogEarRow(false);
+        }
+    }
+}
+
+void DocumentPageFill::FillFoldedCornerLength() {
+    if (m_Reader.Exists(paths::SensorSetting(paths::kFoldedCorner, paths::kDogEarLengthValue))) {
+        SetToolTip({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
+                    ui.m_lblScnrDocDetectDogEarLenDim},
+                   ui.m_spnScnrDocDetectDogEarLen->isEnabled()
+                       ? NHScannerQTModule::tr("Input the length of the folded corner area")
+                       : NHScannerQTModule::tr("Select \"Detect folded corners\" to enable this option"));
+        ui.m_lblScnrDocDetectDogEarLenDim->setText(UnitsLabel(m_Module.CurrentRulerUnits()));
+    } else {
+        SetHidden({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
+                   ui.m_lblScnrDocDetectDogEarLenDim});
+    }
+}
+
+void DocumentPageFill::FillSplitLongDocument() {
+    const bool bSplitRange = m_Reader.Exists(kSplitLengthRange);
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{
+             ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim}) {
+        pWidget->setVisible(bSplitRange);
+    }
+    const auto mode = m_Reader.Text(kLongDocumentMode);
+    if (!mode) {
+        Unavailable({ui.m_chkScnrDocSplitLongImage, ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen,
+                     ui.m_lblScnrDocSplitDocLenDim});
+        return;
+    }
+    QCheckBox* const pSplit = ui.m_chkScnrDocSplitLongImage;
+    pSplit->setEnabled(m_bLongLength);
+    pSplit->setToolTip(
+        m_bLongLength
+            ? NHScannerQTModule::tr("If the value in the \"Document size\" custom field is less than the "
+                                    "actual document length,<br/> the scanned page will be split across "
+                                    "multiple images.")
+            : NHScannerQTModule::tr("Select \"Long document\" to enable this option"));
+    pSplit->setChecked(*mode == u"On");
+    const bool bChecked = pSplit->isChecked();
+    SetEnabled({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim},
+               bChecked);
+    SetToolTip({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim},
+               bChecked ? NHScannerQTModule::tr("Input the physical document length")
+                        : NHScannerQTModule::tr("Select \"Split long document\" to enable this option"));
+    const bool bSetUp =
+        bSplitRange && SetUpLengthSpinBox(m_Module, m_Reader, kSplitLengthRange, ui.m_spnScnrDocSplitDocLen);
+    ui.m_lblScnrDocSplitDocLenDim->setText(UnitsLabel(m_Module.CurrentRulerUnits()));
+    if (!bSetUp) {
+        Unavailable({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim});
+    }
+}
+
+void DocumentPageFill::FillExitSpeed() {
+    const auto state = m_Reader.Text(kExitSpeedState);
+    if (!state) {
+        Unavailable({ui.m_chkScnrDocFeedSpeedControl});
+        return;
+    }
+    QCheckBox* const pExit = ui.m_chkScnrDocFeedSpeedControl;
+    pExit->setChecked(*state == u"On");
+    if (m_Reader.Choices(kExitSpeedChoices) == 1) {
+        pExit->setEnabled(false);
+        pExit->setToolTip(Always(pExit));
+    } else {
+        pExit->setEnabled(true);
+        pExit->setToolTip(
+            NHScannerQTModule::tr("Slow the exit rollers to help keep short items in the output tray"));
+    }
+}
+
+void DocumentPageFill::FillDocumentHandling() {
+    int iSpeed = 0;
+    if (const auto handling = m_Reader.Text(kPaperHandling)) {
+        iSpeed = *handling == u"Fragile" ? 1 : 0;
+        if (m_Reader.Choices(kScanSpeedChoices) == 1) {
+            Fixed({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed});
+        } else {
+            SetEnabled({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed}, true);
+            ui.m_cbxScnrDocSpeed->setToolTip(
+                NHScannerQTModule::tr("Select the document type.<br/>\"Delicate\" will reduce the document "
+                                      "feeder speed to protect fragile documents."));
+            ui.m_lblScnrDocSpeed->setToolTip(QString());
+        }
+    } else {
+        Unavailable({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed});
+    }
+    ui.m_cbxScnrDocSpeed->setCurrentIndex(iSpeed);
+}
+
+void DocumentPageFill::FillSensorAction(std::u16string_view type, QComboBox* pCombo, QLabel* pLabel,
+                                        const QString& strTip, std::initializer_list<const char16_t*> actions,
+                                        bool* pbOn) {
+    int iIndex = 0;
+    if (const auto state = m_Reader.Text(SensorState(type))) {
+        SetEnabled({pCombo, pLabel}, true);
+        SetToolTip({pCombo, pLabel}, strTip);
+        if (*state == u"On") {
+            if (pbOn != nullptr) {
+                *pbOn = true;
+            }
+            iIndex = SensorActionIndex(m_Reader.Text(SensorAction(type)), actions);
+        }
+        if (m_Reader.Choices(SensorStateChoices(type)) == 1 &&
+            (*state == u"Off" || m_Reader.Choices(SensorActionChoices(type)) == 1)) {
+            Fixed({pCombo, pLabel});
+        }
+    } else {
+        Unavailable({pCombo, pLabel});
+    }
+    pCombo->setCurrentIndex(iIndex);
+}
+
+void DocumentPageFill::FillSheetActions() {
+    FillSensorAction(paths::kControlSheet, ui.m_cbxScnrDocControlSheetAction,
+                     ui.m_lblScnrDocControlSheetAction,
+                     NHScannerQTModule::tr("Select the action to perform when a control sheet is detected"),
+                     {u"IncludeContinue", u"ExcludeContinue"}, nullptr);
+    FillSensorAction(
+        paths::kSeparationSheet, ui.m_cbxScnrDocSeparationSheetAction, ui.m_lblScnrDocSeparationSheetAction,
+        NHScannerQTModule::tr("Select the action to perform when a file separation sheet is detected"),
+        {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"}, nullptr);
+
+    if (m_Reader.Exists(kLongLengthOff) && m_Reader.Exists(ListedSensorIs(paths::kControlSheet, u"Off")) &&
+        m_Reader.Exists(ListedSensorIs(paths::kSeparationSheet, u"Off"))) {
+        FillSensorAction(paths::kPatchCode, ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocPatchCodesAction,
+                         NHScannerQTModule::tr("Select the action to perform when a patch code is detected"),
+                         {u"IncludeContinue", u"ExcludeContinue"}, &m_bPatchOn);
+        return;
+    }
+    QString strReason = m_strUnavailable;
+    if (m_Reader.Exists(kLongLengthOn)) {
+        strReason = NHScannerQTModule::tr("Deselect \"Long document\" to enable this option");
+    }
+    if (m_Reader.Exists(ListedSensorIs(paths::kControlSheet, u"On"))) {
+        strReason = NHScannerQTModule::tr("Deselect \"Control sheet\" to enable this option");
+    }
+    if (m_Reader.Exists(ListedSensorIs(paths::kSeparationSheet, u"On"))) {
+        strReason = NHScannerQTModule::tr("Deselect \"File separation\" to enable this option");
+    }
+    ui.m_cbxScnrDocPatchCodesAction->setCurrentIndex(0);
+    SetEnabled({ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocPatchCodesAction}, false);
+    SetToolTip({ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocPatchCodesAction}, strReason);
+}
+
+void DocumentPageFill::FillSearchDirection() {
+    const std::u16string strDirection = paths::SensorSetting(paths::kPatchCode, paths::kPatchDirection);
+    const std::u16string strSearch = paths::SensorSetting(paths::kPatchCode, paths::kPatchSearch);
+    const auto direction = m_Reader.Text(strDirection + paths::kCurrentValue);
+    const auto search = m_Reader.Text(strSearch + paths::kCurrentValue);
+    QComboBox* const pDirection = ui.m_cbxScnrDocSearchDirectionVertHoriz;
+    QComboBox* const pSearch = ui.m_cbxScnrDocSearchDirectionFwdBack;
+    if (!direction || !search) {
+        Unavailable({ui.m_lblScnrDocSearchDirection, pDirection, pSearch});
+        return;
+    }
+    SetEnabled({ui.m_lblScnrDocSearchDirection, pDirection, pSearch}, m_bPatchOn);
+    ui.m_lblScnrDocSearchDirection->setToolTip(m_bPatchOn ? QString() : m_strSelectAction);
+    pDirection->setCurrentIndex(*direction == u"Horizontal" ? 0 : 1);
+    pSearch->setCurrentIndex(*search == u"Forward" ? 0 : 1);
+    if (m_Reader.Choices(strDirection + paths::kChoices) == 1) {
+        Fixed({pDirection});
+    } else {
+        pDirection->setToolTip(
+            m_bPatchOn
+                ? NHScannerQTModule::tr("Select the expected orientation of the patch code relative to the "
+                                        "feed direction of the scanned item")
+                : m_strSelectAction);
+    }
+    if (m_Reader.Choices(strSearch + paths::kChoices) == 1) {
+        Fixed({pSearch});
+    } else {
+        pSearch->setToolTip(
+            m_bPatchOn
+                ? NHScannerQTModule::tr("Select the direction to read the detected patch code, relative to "
+                                        "left or top edge of the scanned item.<br/>Which edge depends on the "
+                                        "selected patch code orientation.")
+                : m_strSelectAction);
+    }
+    if (!pDirection->isEnabled() && !pSearch->isEnabled()) {
+        ui.m_lblScnrDocSearchDirection->setEnabled(false);
+    }
+}
+
+void DocumentPageFill::FillThreshold() {
+    const std::u16string strThreshold =
+        paths::SensorSetting(paths::kPatchCode, paths::kPatchCodeThresholdValue);
+    if (!m_Reader.Exists(strThreshold)) {
+        Unavailable({ui.m_sldrScnrDocPatchCodesThreshold, ui.m_lblScnrDocPatchCodesThresholdHdr,
+                     ui.m_lblScnrDocPatchCodesThresholdVal, ui.m_pxmScnrDocPatchCodesThresholdMin,
+                     ui.m_pxmScnrDocPatchCodesThresholdMax});
+        return;
+    }
+    const std::optional<bool> adjustable =
+        SetUpSlider(m_Reader, strThreshold, ui.m_sldrScnrDocPatchCodesThreshold);
+    if (!adjustable) {
+        return;
+    }
+    ui.m_lblScnrDocPatchCodesThresholdVal->setText(
+        QString::number(ui.m_sldrScnrDocPatchCodesThreshold->value()));
+    const bool bEnabled = m_bPatchOn && *adjustable;
+    const QString strTip =
+        !*adjustable ? m_strNotAdjustable
+        : m_bPatchOn
+            ? NHScannerQTModule::tr(
+                  "Adjust the midpoint gray level for deciding what is black and what is white on "
+                  "the patch code sheet.<br/>Lower this value if your patch code appears on a darker "
+                  "background. Raise this value if your patch code appears on a lighter background.")
+            : m_strSelectAction;
+    ui.m_sldrScnrDocPatchCodesThreshold->setEnabled(bEnabled);
+    ui.m_sldrScnrDocPatchCodesThreshold->setToolTip(strTip);
+    SetEnabled({ui.m_lblScnrDocPatchCodesThresholdHdr, ui.m_lblScnrDocPatchCodesThresholdVal,
+                ui.m_pxmScnrDocPatchCodesThresholdMin, ui.m_pxmScnrDocPatchCodesThresholdMax},
+               bEnabled);
+    SetToolTip({ui.m_lblScnrDocPatchCodesThresholdHdr, ui.m_lblScnrDocPatchCodesThresholdVal,
+                ui.m_pxmScnrDocPatchCodesThresholdMin, ui.m_pxmScnrDocPatchCodesThresholdMax},
+               bEnabled ? QString() : strTip);
+}
+
+// The WIA driver offers no folded-corner, file-separation or patch-code settings.
+void DocumentPageFill::HideWhatWiaLacks() {
+    if (!m_bWIA) {
+        return;
+    }
+    SetHidden({ui.m_chkScnrDocDetectDogEar, ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
+               ui.m_lblScnrDocDetectDogEarLenDim, ui.m_lblScnrDocSeparationSheetAction,
+               ui.m_cbxScnrDocSeparationSheetAction, ui.m_lblScnrDocPatchCodesAction,
+               ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocSearchDirection,
+               ui.m_cbxScnrDocSearchDirectionVertHoriz, ui.m_cbxScnrDocSearchDirectionFwdBack,
+               ui.m_lblScnrDocPatchCodesThresholdHdr, ui.m_lblScnrDocPatchCodesThresholdVal,
+               ui.m_pxmScnrDocPatchCodesThresholdMin, ui.m_pxmScnrDocPatchCodesThresholdMax,
+               ui.m_sldrScnrDocPatchCodesThreshold});
+    ui.m_spcrScnrDocRightBottom->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    ui.m_glytScnrDocColumnRight->invalidate();
+    ui.m_glytScnrDocColumnRight->activate();
+    ui.m_glytScnrDocColumnRight->update();
+}
+
+} // namespace
+
 void NHScannerQTModule::UpdateDocSettings() {
     if (!IsDocFormBuilt()) {
         return;
@@ -187,22 +602,6 @@ void NHScannerQTModule::UpdateDocSettings() {
     }
     SettingsDocumentReader reader(store);
     Ui::NHScannerQTModuleDocPanel& ui = m_DocUi;
-
-    const QString strUnavailable = tr("This option is not available with the current settings");
-    const QString strFixed = tr("This option cannot be changed");
-    const QString strNotAdjustable = tr("This option cannot be adjusted");
-    auto unavailable = [&](std::initializer_list<QWidget*> widgets) {
-        SetEnabled(widgets, false);
-        SetToolTip(widgets, strUnavailable);
-    };
-    auto fixed = [&](std::initializer_list<QWidget*> widgets) {
-        SetEnabled(widgets, false);
-        SetToolTip(widgets, strFixed);
-    };
-    auto always = [&](QCheckBox* pCheck) {
-        return pCheck->isChecked() ? tr("This option is always turned on")
-                                   : tr("This option is always turned off");
-    };
 
     // The programmatic changes below must not run the page's writers.
     std::vector<QSignalBlocker> blockers;
@@ -216,319 +615,5 @@ void NHScannerQTModule::UpdateDocSettings() {
              ui.m_sldrScnrDocPatchCodesThreshold, ui.m_cbxScnrDocControlSheetAction}) {
         blockers.emplace_back(pWidget);
     }
-
-    const bool bLongDocument = reader.Exists(kLongDocumentOn);
-    const bool bLongLength = reader.Exists(kLongLengthOn);
-    const bool bWIA = reader.Text(kWIAMode).value_or(u"") == u"TRUE";
-
-    // Double feed.
-    if (const auto state = reader.Text(SensorState(u"DFD"))) {
-        ui.m_chkScnrDocDfd->setChecked(*state == u"On");
-        if (bLongLength || reader.Choices(SensorStateChoices(u"DFD")) == 1) {
-            ui.m_chkScnrDocDfd->setEnabled(false);
-            ui.m_chkScnrDocDfd->setToolTip(bLongLength
-                                               ? tr("Deselect \"Long document\" to enable this option")
-                                               : always(ui.m_chkScnrDocDfd));
-        } else {
-            ui.m_chkScnrDocDfd->setEnabled(true);
-            ui.m_chkScnrDocDfd->setToolTip(
-                tr("Detect when more than one item is being fed through at a single time"));
-        }
-    } else {
-        unavailable({ui.m_chkScnrDocDfd});
-    }
-    QString strDfdText = ui.m_chkScnrDocDfd->text();
-    strDfdText.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-    const QString strSelectDfd = tr("Select \"%1\" to enable this option").arg(strDfdText);
-
-    // Sensitivity.
-    const std::u16string strSensitivity = Sensor(u"DFD") + u"/Sensitivities/Range/Value";
-    if (reader.Exists(strSensitivity)) {
-        if (const std::optional<bool> adjustable =
-                SetUpSlider(reader, strSensitivity, ui.m_sldrScnrDocDfdSens)) {
-            const bool bChecked = ui.m_chkScnrDocDfd->isChecked();
-            const bool bEnabled = bChecked && *adjustable;
-            const QString strTip = !*adjustable ? strNotAdjustable
-                                   : bChecked
-                                       ? tr("Fine-tune the sensitivity level for the double-feed sensor(s)")
-                                       : strSelectDfd;
-            const QString strLabelTip = bEnabled ? QString() : strTip;
-            ui.m_sldrScnrDocDfdSens->setEnabled(bEnabled);
-            ui.m_sldrScnrDocDfdSens->setToolTip(strTip);
-            SetEnabled({ui.m_lblScnrDocDfdSensHdr, ui.m_lblScnrDocDfdSensMin, ui.m_lblScnrDocDfdSensMid,
-                        ui.m_lblScnrDocDfdSensMax},
-                       bEnabled);
-            SetToolTip({ui.m_lblScnrDocDfdSensHdr, ui.m_lblScnrDocDfdSensMin, ui.m_lblScnrDocDfdSensMid,
-                        ui.m_lblScnrDocDfdSensMax},
-                       strLabelTip);
-        }
-    } else {
-        unavailable({ui.m_sldrScnrDocDfdSens, ui.m_lblScnrDocDfdSensHdr, ui.m_lblScnrDocDfdSensMin,
-                     ui.m_lblScnrDocDfdSensMid, ui.m_lblScnrDocDfdSensMax});
-    }
-
-    const long long llPageLength = reader.Int(kPageLength, 1);
-    const long long llResolution = reader.Int(kResolution, 1);
-    const bool bAutoCrop = reader.Text(kAutoCrop).value_or(u"On") == u"On";
-
-    // Folded corner.
-    QCheckBox* const pDogEar = ui.m_chkScnrDocDetectDogEar;
-    auto enableDogEarRow = [&](bool bEnabled) {
-        SetEnabled({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
-                    ui.m_lblScnrDocDetectDogEarLenDim},
-                   bEnabled);
-    };
-    const std::u16string strDogEarRange = Sensor(u"DogEar") + u"/DogEarLength/Range/Value";
-    if (bLongDocument) {
-        pDogEar->setEnabled(false);
-        pDogEar->setToolTip(tr("Deselect \"Split long document\" to enable this option"));
-        pDogEar->setChecked(false);
-        enableDogEarRow(false);
-    } else if (!reader.Select(Sensor(u"DogEar"))) {
-        unavailable({pDogEar});
-        enableDogEarRow(false);
-    } else if (const PageLengthLimit limit = ReadPageLengthLimit(reader, llResolution);
-               limit.Exceeded(llPageLength)) {
-        pDogEar->setEnabled(false);
-        pDogEar->setToolTip(limit.bFromLines
-                                ? tr("Decrease the resolution and/or the page length to enable this option")
-                                : tr("This option is not available when the page length exceeds 14 inches"));
-        pDogEar->setChecked(false);
-        enableDogEarRow(false);
-    } else if (const auto state = reader.Text(SensorState(u"DogEar")); !state) {
-        unavailable({pDogEar});
-        enableDogEarRow(false);
-    } else {
-        pDogEar->setChecked(*state == u"On");
-        if (reader.Choices(SensorStateChoices(u"DogEar")) == 1) {
-            pDogEar->setEnabled(false);
-            enableDogEarRow(false);
-            pDogEar->setToolTip(always(pDogEar));
-        } else if (bAutoCrop) {
-            pDogEar->setEnabled(true);
-            pDogEar->setToolTip(tr("Detect when an item being scanned has a corner folded down"));
-            const bool bChecked = pDogEar->isChecked();
-            enableDogEarRow(bChecked && SetUpLengthSpinBox(*this, reader, strDogEarRange,
-                                                           ui.m_spnScnrDocDetectDogEarLen));
-        } else {
-            pDogEar->setEnabled(false);
-            pDogEar->setChecked(false);
-            pDogEar->setToolTip(tr("Select \"Straighten image\" to enable this option"));
-            enableDogEarRow(false);
-        }
-    }
-
-    // Folded-corner length row.
-    if (reader.Exists(strDogEarRange)) {
-        SetToolTip({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
-                    ui.m_lblScnrDocDetectDogEarLenDim},
-                   ui.m_spnScnrDocDetectDogEarLen->isEnabled()
-                       ? tr("Input the length of the folded corner area")
-                       : tr("Select \"Detect folded corners\" to enable this option"));
-        ui.m_lblScnrDocDetectDogEarLenDim->setText(UnitsLabel(m_RulerUnits));
-    } else {
-        SetHidden({ui.m_spnScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLen,
-                   ui.m_lblScnrDocDetectDogEarLenDim});
-    }
-
-    // Split long document.
-    const bool bSplitRange = reader.Exists(kSplitLengthRange);
-    for (QWidget* pWidget : std::initializer_list<QWidget*>{
-             ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim}) {
-        pWidget->setVisible(bSplitRange);
-    }
-    if (const auto mode = reader.Text(kLongDocumentMode)) {
-        QCheckBox* const pSplit = ui.m_chkScnrDocSplitLongImage;
-        pSplit->setEnabled(bLongLength);
-        pSplit->setToolTip(bLongLength
-                               ? tr("If the value in the \"Document size\" custom field is less than the "
-                                    "actual document length,<br/> the scanned page will be split across "
-                                    "multiple images.")
-                               : tr("Select \"Long document\" to enable this option"));
-        pSplit->setChecked(*mode == u"On");
-        const bool bChecked = pSplit->isChecked();
-        SetEnabled({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim},
-                   bChecked);
-        SetToolTip({ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim},
-                   bChecked ? tr("Input the physical document length")
-                            : tr("Select \"Split long document\" to enable this option"));
-        const bool bSetUp =
-            bSplitRange && SetUpLengthSpinBox(*this, reader, kSplitLengthRange, ui.m_spnScnrDocSplitDocLen);
-        ui.m_lblScnrDocSplitDocLenDim->setText(UnitsLabel(m_RulerUnits));
-        if (!bSetUp) {
-            unavailable(
-                {ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen, ui.m_lblScnrDocSplitDocLenDim});
-        }
-    } else {
-        unavailable({ui.m_chkScnrDocSplitLongImage, ui.m_lblScnrDocSplitDocLen, ui.m_spnScnrDocSplitDocLen,
-                     ui.m_lblScnrDocSplitDocLenDim});
-    }
-
-    // Reduce exit speed.
-    if (const auto state = reader.Text(kExitSpeedState)) {
-        QCheckBox* const pExit = ui.m_chkScnrDocFeedSpeedControl;
-        pExit->setChecked(*state == u"On");
-        if (reader.Choices(kExitSpeedChoices) == 1) {
-            pExit->setEnabled(false);
-            pExit->setToolTip(always(pExit));
-        } else {
-            pExit->setEnabled(true);
-            pExit->setToolTip(tr("Slow the exit rollers to help keep short items in the output tray"));
-        }
-    } else {
-        unavailable({ui.m_chkScnrDocFeedSpeedControl});
-    }
-
-    // Document handling.
-    int iSpeed = 0;
-    if (const auto handling = reader.Text(kPaperHandling)) {
-        iSpeed = *handling == u"Fragile" ? 1 : 0;
-        if (reader.Choices(kScanSpeedChoices) == 1) {
-            fixed({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed});
-        } else {
-            SetEnabled({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed}, true);
-            ui.m_cbxScnrDocSpeed->setToolTip(
-                tr("Select the document type.<br/>\"Delicate\" will reduce the document "
-                   "feeder speed to protect fragile documents."));
-            ui.m_lblScnrDocSpeed->setToolTip(QString());
-        }
-    } else {
-        unavailable({ui.m_cbxScnrDocSpeed, ui.m_lblScnrDocSpeed});
-    }
-    ui.m_cbxScnrDocSpeed->setCurrentIndex(iSpeed);
-
-    // Control sheet, file separation and patch code: a state, an action, and the combo box's
-    // index; *bOn tells whether the sensor is on.
-    auto fillSensorAction = [&](const std::u16string& strType, QComboBox* pCombo, QLabel* pLabel,
-                                const QString& strTip, std::initializer_list<const char16_t*> actions,
-                                bool* pbOn) {
-        int iIndex = 0;
-        if (const auto state = reader.Text(SensorState(strType))) {
-            SetEnabled({pCombo, pLabel}, true);
-            SetToolTip({pCombo, pLabel}, strTip);
-            if (*state == u"On") {
-                if (pbOn != nullptr) {
-                    *pbOn = true;
-                }
-                iIndex = SensorActionIndex(reader.Text(SensorAction(strType)), actions);
-            }
-            if (reader.Choices(SensorStateChoices(strType)) == 1 &&
-                (*state == u"Off" || reader.Choices(SensorActionChoices(strType)) == 1)) {
-                fixed({pCombo, pLabel});
-            }
-        } else {
-            unavailable({pCombo, pLabel});
-        }
-        pCombo->setCurrentIndex(iIndex);
-    };
-    fillSensorAction(u"ControlSheet", ui.m_cbxScnrDocControlSheetAction, ui.m_lblScnrDocControlSheetAction,
-                     tr("Select the action to perform when a control sheet is detected"),
-                     {u"IncludeContinue", u"ExcludeContinue"}, nullptr);
-    fillSensorAction(u"SeparationSheet", ui.m_cbxScnrDocSeparationSheetAction,
-                     ui.m_lblScnrDocSeparationSheetAction,
-                     tr("Select the action to perform when a file separation sheet is detected"),
-                     {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"}, nullptr);
-
-    bool bPatchOn = false;
-    if (reader.Exists(kLongLengthOff) && reader.Exists(ListedSensorIs(u"ControlSheet", u"Off")) &&
-        reader.Exists(ListedSensorIs(u"SeparationSheet", u"Off"))) {
-        fillSensorAction(u"PatchCode", ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocPatchCodesAction,
-                         tr("Select the action to perform when a patch code is detected"),
-                         {u"IncludeContinue", u"ExcludeContinue"}, &bPatchOn);
-    } else {
-        QString strReason = strUnavailable;
-        if (reader.Exists(kLongLengthOn)) {
-            strReason = tr("Deselect \"Long document\" to enable this option");
-        }
-        if (reader.Exists(ListedSensorIs(u"ControlSheet", u"On"))) {
-            strReason = tr("Deselect \"Control sheet\" to enable this option");
-        }
-        if (reader.Exists(ListedSensorIs(u"SeparationSheet", u"On"))) {
-            strReason = tr("Deselect \"File separation\" to enable this option");
-        }
-        ui.m_cbxScnrDocPatchCodesAction->setCurrentIndex(0);
-        SetEnabled({ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocPatchCodesAction}, false);
-        SetToolTip({ui.m_cbxScnrDocPatchCodesAction, ui.m_lblScnrDocPatchCodesAction}, strReason);
-    }
-
-    // Search direction.
-    const QString strSelectAction = tr("Select a patch code action to enable this option");
-    const auto direction =
-        reader.Text(Sensor(u"PatchCode") + u"/PatchDirection/Enum/Value[@IsCurrent=\"true\"]");
-    const auto search = reader.Text(Sensor(u"PatchCode") + u"/PatchSearch/Enum/Value[@IsCurrent=\"true\"]");
-    QComboBox* const pDirection = ui.m_cbxScnrDocSearchDirectionVertHoriz;
-    QComboBox* const pSearch = ui.m_cbxScnrDocSearchDirectionFwdBack;
-    if (direction && search) {
-        SetEnabled({ui.m_lblScnrDocSearchDirection, pDirection, pSearch}, bPatchOn);
-        ui.m_lblScnrDocSearchDirection->setToolTip(bPatchOn ? QString() : strSelectAction);
-        pDirection->setCurrentIndex(*direction == u"Horizontal" ? 0 : 1);
-        pSearch->setCurrentIndex(*search == u"Forward" ? 0 : 1);
-        if (reader.Choices(Sensor(u"PatchCode") + u"/PatchDirection/Enum") == 1) {
-            fixed({pDirection});
-        } else {
-            pDirection->setToolTip(
-                bPatchOn ? tr("Select the expected orientation of the patch code relative to the "
-                              "feed direction of the scanned item")
-                         : strSelectAction);
-        }
-        if (reader.Choices(Sensor(u"PatchCode") + u"/PatchSearch/Enum") == 1) {
-            fixed({pSearch});
-        } else {
-            pSearch->setToolTip(
-                bPatchOn ? tr("Select the direction to read the detected patch code, relative to "
-                              "left or top edge of the scanned item.<br/>Which edge depends on the "
-                              "selected patch code orientation.")
-                         : strSelectAction);
-        }
-        if (!pDirection->isEnabled() && !pSearch->isEnabled()) {
-            ui.m_lblScnrDocSearchDirection->setEnabled(false);
-        }
-    } else {
-        unavailable({ui.m_lblScnrDocSearchDirection, pDirection, pSearch});
-    }
-
-    // Threshold.
-    const std::u16string strThreshold = Sensor(u"PatchCode") + u"/PatchCodeThreshold/Range/Value";
-    if (reader.Exists(strThreshold)) {
-        if (const std::optional<bool> adjustable =
-                SetUpSlider(reader, strThreshold, ui.m_sldrScnrDocPatchCodesThreshold)) {
-            ui.m_lblScnrDocPatchCodesThresholdVal->setText(
-                QString::number(ui.m_sldrScnrDocPatchCodesThreshold->value()));
-            const bool bEnabled = bPatchOn && *adjustable;
-            const QString strTip =
-                !*adjustable ? strNotAdjustable
-                : bPatchOn
-                    ? tr("Adjust the midpoint gray level for deciding what is black and what is white on "
-                         "the patch code sheet.<br/>Lower this value if your patch code appears on a darker "
-                         "background. Raise this value if your patch code appears on a lighter background.")
-                    : strSelectAction;
-            ui.m_sldrScnrDocPatchCodesThreshold->setEnabled(bEnabled);
-            ui.m_sldrScnrDocPatchCodesThreshold->setToolTip(strTip);
-            SetEnabled({ui.m_lblScnrDocPatchCodesThresholdHdr, ui.m_lblScnrDocPatchCodesThresholdVal,
-                        ui.m_pxmScnrDocPatchCodesThresholdMin, ui.m_pxmScnrDocPatchCodesThresholdMax},
-                       bEnabled);
-            SetToolTip({ui.m_lblScnrDocPatchCodesThresholdHdr, ui.m_lblScnrDocPatchCodesThresholdVal,
-                        ui.m_pxmScnrDocPatchCodesThresholdMin, ui.m_pxmScnrDocPatchCodesThresholdMax},
-                       bEnabled ? QString() : strTip);
-        }
-    } else {
-        unavailable({ui.m_sldrScnrDocPatchCodesThreshold, ui.m_lblScnrDocPatchCodesThresholdHdr,
-                     ui.m_lblScnrDocPatchCodesThresholdVal, ui.m_pxmScnrDocPatchCodesThresholdMin,
-                     ui.m_pxmScnrDocPatchCodesThresholdMax});
-    }
-
-    // The WIA driver offers no folded-corner, file-separation or patch-code settings.
-    if (bWIA) {
-        SetHidden({ui.m_chkScnrDocDetectDogEar, ui.m_spnScnrDocDetectDogEarLen,
-                   ui.m_lblScnrDocDetectDogEarLen, ui.m_lblScnrDocDetectDogEarLenDim,
-                   ui.m_lblScnrDocSeparationSheetAction, ui.m_cbxScnrDocSeparationSheetAction,
-                   ui.m_lblScnrDocPatchCodesAction, ui.m_cbxScnrDocPatchCodesAction,
-                   ui.m_lblScnrDocSearchDirection, pDirection, pSearch, ui.m_lblScnrDocPatchCodesThresholdHdr,
-                   ui.m_lblScnrDocPatchCodesThresholdVal, ui.m_pxmScnrDocPatchCodesThresholdMin,
-                   ui.m_pxmScnrDocPatchCodesThresholdMax, ui.m_sldrScnrDocPatchCodesThreshold});
-        ui.m_spcrScnrDocRightBottom->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
-        ui.m_glytScnrDocColumnRight->invalidate();
-        ui.m_glytScnrDocColumnRight->activate();
-        ui.m_glytScnrDocColumnRight->update();
-    }
+    DocumentPageFill(*this, reader, ui).Run();
 }

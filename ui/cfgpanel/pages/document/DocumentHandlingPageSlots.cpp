@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/module/SettingsDocumentReader.h"
 #include "ui/cfgpanel/module/SettingsStoreRoutines.h"
@@ -14,10 +15,10 @@
 
 namespace {
 
-std::u16string SensorValue(const std::u16string& strType, const std::u16string& strChild,
-                           const std::u16string& strValue) {
-    return u"/.//Item[@Name=\"Sensor\"][@Type=\"" + strType + u"\"]/" + strChild + u"/Enum/Value[.=\"" +
-           strValue + u"\"]";
+namespace paths = settings_paths;
+
+std::u16string SensorValue(std::u16string_view type, std::u16string_view setting, std::u16string_view value) {
+    return paths::SensorSetting(type, setting) + paths::EnumValue(value);
 }
 
 std::u16string Decimal(long long llValue) {
@@ -56,11 +57,12 @@ void NHScannerQTModule::MarkSendAndRefresh(const std::vector<CurrentMark>& marks
 
 void NHScannerQTModule::WriteSensorAction(const std::u16string& strType, int iIndex,
                                           const std::vector<std::u16string>& actions, bool bRefresh) {
-    std::vector<CurrentMark> marks = {{SensorValue(strType, u"IsEnabled", u"On"), iIndex != 0},
-                                      {SensorValue(strType, u"IsEnabled", u"Off"), iIndex == 0}};
+    std::vector<CurrentMark> marks = {{SensorValue(strType, paths::kIsEnabled, u"On"), iIndex != 0},
+                                      {SensorValue(strType, paths::kIsEnabled, u"Off"), iIndex == 0}};
     if (iIndex > 0) {
         for (std::size_t i = 0; i < actions.size(); ++i) {
-            marks.push_back({SensorValue(strType, u"Action", actions[i]), static_cast<int>(i) + 1 == iIndex});
+            marks.push_back(
+                {SensorValue(strType, paths::kAction, actions[i]), static_cast<int>(i) + 1 == iIndex});
         }
     }
     if (bRefresh) {
@@ -71,13 +73,13 @@ void NHScannerQTModule::WriteSensorAction(const std::u16string& strType, int iIn
 }
 
 void NHScannerQTModule::on_m_chkScnrDocDfd_toggled(bool bChecked) {
-    MarkSendAndRefresh({{SensorValue(u"DFD", u"IsEnabled", u"On"), bChecked},
-                        {SensorValue(u"DFD", u"IsEnabled", u"Off"), !bChecked}});
+    MarkSendAndRefresh({{SensorValue(paths::kDoubleFeed, paths::kIsEnabled, u"On"), bChecked},
+                        {SensorValue(paths::kDoubleFeed, paths::kIsEnabled, u"Off"), !bChecked}});
 }
 
 void NHScannerQTModule::on_m_chkScnrDocDetectDogEar_toggled(bool bChecked) {
-    MarkSendAndRefresh({{SensorValue(u"DogEar", u"IsEnabled", u"On"), bChecked},
-                        {SensorValue(u"DogEar", u"IsEnabled", u"Off"), !bChecked}});
+    MarkSendAndRefresh({{SensorValue(paths::kFoldedCorner, paths::kIsEnabled, u"On"), bChecked},
+                        {SensorValue(paths::kFoldedCorner, paths::kIsEnabled, u"Off"), !bChecked}});
 }
 
 void NHScannerQTModule::on_m_chkScnrDocFeedSpeedControl_toggled(bool bChecked) {
@@ -110,16 +112,16 @@ void NHScannerQTModule::on_m_chkWhiteFromPaper_toggled(bool bChecked) {
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocControlSheetAction_currentIndexChanged(int iIndex) {
-    WriteSensorAction(u"ControlSheet", iIndex, {u"IncludeContinue", u"ExcludeContinue"}, false);
+    WriteSensorAction(paths::kControlSheet, iIndex, {u"IncludeContinue", u"ExcludeContinue"}, false);
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSeparationSheetAction_currentIndexChanged(int iIndex) {
-    WriteSensorAction(u"SeparationSheet", iIndex,
+    WriteSensorAction(paths::kSeparationSheet, iIndex,
                       {u"IncludeContinue", u"ExcludeContinue", u"IncludeStop", u"ExcludeStop"}, false);
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocPatchCodesAction_currentIndexChanged(int iIndex) {
-    WriteSensorAction(u"PatchCode", iIndex, {u"IncludeContinue", u"ExcludeContinue"}, true);
+    WriteSensorAction(paths::kPatchCode, iIndex, {u"IncludeContinue", u"ExcludeContinue"}, true);
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSpeed_currentIndexChanged(int iIndex) {
@@ -128,13 +130,13 @@ void NHScannerQTModule::on_m_cbxScnrDocSpeed_currentIndexChanged(int iIndex) {
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSearchDirectionVertHoriz_currentIndexChanged(int iIndex) {
-    SendMarks({{SensorValue(u"PatchCode", u"PatchDirection", u"Horizontal"), iIndex == 0},
-               {SensorValue(u"PatchCode", u"PatchDirection", u"Vertical"), iIndex == 1}});
+    SendMarks({{SensorValue(paths::kPatchCode, paths::kPatchDirection, u"Horizontal"), iIndex == 0},
+               {SensorValue(paths::kPatchCode, paths::kPatchDirection, u"Vertical"), iIndex == 1}});
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSearchDirectionFwdBack_currentIndexChanged(int iIndex) {
-    SendMarks({{SensorValue(u"PatchCode", u"PatchSearch", u"Forward"), iIndex == 0},
-               {SensorValue(u"PatchCode", u"PatchSearch", u"Reverse"), iIndex == 1}});
+    SendMarks({{SensorValue(paths::kPatchCode, paths::kPatchSearch, u"Forward"), iIndex == 0},
+               {SensorValue(paths::kPatchCode, paths::kPatchSearch, u"Reverse"), iIndex == 1}});
 }
 
 void NHScannerQTModule::WriteLength(const std::u16string& strXPath, double dValue) {
@@ -150,7 +152,7 @@ void NHScannerQTModule::WriteLength(const std::u16string& strXPath, double dValu
 }
 
 void NHScannerQTModule::on_m_spnScnrDocDetectDogEarLen_editingFinished() {
-    WriteLength(u"/.//Item[@Name=\"Sensor\"][@Type=\"DogEar\"]/DogEarLength/Range/Value",
+    WriteLength(paths::SensorSetting(paths::kFoldedCorner, paths::kDogEarLengthValue),
                 m_DocUi.m_spnScnrDocDetectDogEarLen->value());
 }
 
@@ -189,7 +191,7 @@ void NHScannerQTModule::QueueSliderWrite(const std::u16string& strXPath, int iPo
 }
 
 void NHScannerQTModule::on_m_sldrScnrDocDfdSens_sliderReleased() {
-    QueueSliderWrite(u"/.//Item[@Name=\"Sensor\"][@Type=\"DFD\"]/Sensitivities/Range/Value",
+    QueueSliderWrite(paths::SensorSetting(paths::kDoubleFeed, paths::kSensitivityValue),
                      m_DocUi.m_sldrScnrDocDfdSens->value(), false);
 }
 
@@ -203,7 +205,7 @@ void NHScannerQTModule::on_m_sldrScnrDocDfdSens_valueChanged(int) {
 void NHScannerQTModule::on_m_sldrScnrDocPatchCodesThreshold_sliderReleased() {
     QSlider* const pSlider = m_DocUi.m_sldrScnrDocPatchCodesThreshold;
     m_DocUi.m_lblScnrDocPatchCodesThresholdVal->setText(QString::number(pSlider->value()));
-    QueueSliderWrite(u"/.//Item[@Name=\"Sensor\"][@Type=\"PatchCode\"]/PatchCodeThreshold/Range/Value",
+    QueueSliderWrite(paths::SensorSetting(paths::kPatchCode, paths::kPatchCodeThresholdValue),
                      pSlider->value(), true);
 }
 

@@ -79,72 +79,82 @@ QString NHScannerQTModule::KeenixDependenceToTooltip(std::u16string name, std::u
     return strTip + tr("<BR>Or launch the TWAIN help file for additional information.");
 }
 
-void NHScannerQTModule::UpdateImgSettings() {
-    if (!IsImageFormBuilt()) {
-        return;
-    }
-    MSXML6StoreSTL store;
-    if (FetchSupported(store) != S_OK) {
-        return;
-    }
-    SettingsDocumentReader reader(store);
-    Ui::NHScannerQTModuleImagePanel& ui = m_ImageUi;
-    const QString strUnavailable = tr("This option is not available with the current settings");
+namespace {
 
-    // The programmatic changes below must not run the page's writers.
-    std::vector<QSignalBlocker> blockers;
-    for (QWidget* pWidget : std::initializer_list<QWidget*>{
-             ui.m_chkAutoBrightness, ui.m_chkSmoothLines, ui.m_lblSmoothLinesPixelType,
-             ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern, ui.m_cbxSmoothLinesPattern,
-             ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin, ui.m_sldrASBrightness,
-             ui.m_pxmASBrightnessMax}) {
-        blockers.emplace_back(pWidget);
+// One fill of the image page over one fetched document: a step for each group of controls.
+class ImagePageFill {
+public:
+    ImagePageFill(NHScannerQTModule& module, MSXML6StoreSTL& store, SettingsDocumentReader& reader,
+                  Ui::NHScannerQTModuleImagePanel& form)
+        : m_Module(module), m_Store(store), m_Reader(reader), ui(form) {}
+
+    void Run() {
+        FillAutoBrightness();
+        FillSmoothLines();
+        FillTextBrightness();
     }
 
+private:
     // The blocking item's tool tip, when the stream names one.
-    auto blockingTip = [&]() -> std::optional<QString> {
-        if (!reader.Select(kBlockingItem)) {
+    std::optional<QString> BlockingTip() {
+        if (!m_Reader.Select(kBlockingItem)) {
             return std::nullopt;
         }
-        return KeenixDependenceToTooltip(reader.Attribute(u"Name").value_or(u""),
-                                         reader.Attribute(u"Reason").value_or(u""));
-    };
+        return m_Module.KeenixDependenceToTooltip(m_Reader.Attribute(u"Name").value_or(u""),
+                                                  m_Reader.Attribute(u"Reason").value_or(u""));
+    }
 
-    // Automatic brightness.
+    void FillAutoBrightness();
+    void FillSmoothLines();
+    void FillTextBrightness();
+
+    NHScannerQTModule& m_Module;
+    MSXML6StoreSTL& m_Store;
+    SettingsDocumentReader& m_Reader;
+    Ui::NHScannerQTModuleImagePanel& ui;
+    const QString m_strUnavailable =
+        NHScannerQTModule::tr("This option is not available with the current settings");
+};
+
+void ImagePageFill::FillAutoBrightness() {
     QCheckBox* const pAuto = ui.m_chkAutoBrightness;
-    const QString strSplitTip = tr("Deselect \"Split long document\" to enable this option");
+    const QString strSplitTip =
+        NHScannerQTModule::tr("Deselect \"Split long document\" to enable this option");
     const std::u16string strAutoBrightness = kAdfStreamQuality + u"/AutoBrightness";
-    const long long llPageLength = reader.Int(kImageAdfSetStream + u"/.//Frame/Length", 0);
+    const long long llPageLength = m_Reader.Int(kImageAdfSetStream + u"/.//Frame/Length", 0);
     const long long llResolution =
-        reader.Int(kImageAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
-    if (!reader.Exists(kAdf + u"/.//LongDocumentMode/.//Value[@IsCurrent='true'][.='Off']")) {
+        m_Reader.Int(kImageAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
+    if (!m_Reader.Exists(kAdf + u"/.//LongDocumentMode/.//Value[@IsCurrent='true'][.='Off']")) {
         pAuto->setChecked(false);
         Disable({pAuto}, strSplitTip);
-    } else if (!reader.Select(strAutoBrightness)) {
+    } else if (!m_Reader.Select(strAutoBrightness)) {
         Disable({pAuto}, strSplitTip);
-    } else if (const PageLengthLimit limit = ReadPageLengthLimit(reader, llResolution);
+    } else if (const PageLengthLimit limit = ReadPageLengthLimit(m_Reader, llResolution);
                limit.Exceeded(llPageLength)) {
         Disable({pAuto}, limit.bFromLines
-                             ? tr("Decrease the resolution and/or the page length to enable this option")
-                             : tr("This option is not available when the page length exceeds 14 inches"));
+                             ? NHScannerQTModule::tr(
+                                   "Decrease the resolution and/or the page length to enable this option")
+                             : NHScannerQTModule::tr(
+                                   "This option is not available when the page length exceeds 14 inches"));
         pAuto->setChecked(false);
-    } else if (const auto state = reader.Text(strAutoBrightness + u"/Enum/Value[@IsCurrent=\"true\"]");
+    } else if (const auto state = m_Reader.Text(strAutoBrightness + u"/Enum/Value[@IsCurrent=\"true\"]");
                !state) {
         Disable({pAuto}, strSplitTip);
     } else {
         pAuto->setChecked(*state == u"On");
-        if (reader.Choices(strAutoBrightness + u"/Enum") == 1) {
-            Disable({pAuto}, tr("This option cannot be changed"));
+        if (m_Reader.Choices(strAutoBrightness + u"/Enum") == 1) {
+            Disable({pAuto}, NHScannerQTModule::tr("This option cannot be changed"));
         } else {
             pAuto->setEnabled(true);
-            pAuto->setToolTip(
-                tr("Automatically adjust the overall lightness or darkness of the image.<br/>Turning "
-                   "this feature on will disable custom brightness, contrast, gamma correction, white "
-                   "level, and black level."));
+            pAuto->setToolTip(NHScannerQTModule::tr(
+                "Automatically adjust the overall lightness or darkness of the image.<br/>Turning "
+                "this feature on will disable custom brightness, contrast, gamma correction, white "
+                "level, and black level."));
         }
     }
+}
 
-    // Smooth lines.
+void ImagePageFill::FillSmoothLines() {
     QCheckBox* const pSmooth = ui.m_chkSmoothLines;
     const std::initializer_list<QWidget*> smoothParts = {
         ui.m_lblSmoothLinesPixelType, ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern,
@@ -154,58 +164,63 @@ void NHScannerQTModule::UpdateImgSettings() {
             pWidget->setEnabled(bEnabled);
         }
     };
-    if (!reader.Exists(kAdfStreamQuality + u"/SmoothLine")) {
+    if (!m_Reader.Exists(kAdfStreamQuality + u"/SmoothLine")) {
         pSmooth->hide();
         for (QWidget* pWidget : smoothParts) {
             pWidget->hide();
         }
     } else {
-        if (!reader.Exists(kSelectedStreamQuality + u"/SmoothLine")) {
+        if (!m_Reader.Exists(kSelectedStreamQuality + u"/SmoothLine")) {
             pSmooth->setEnabled(false);
             enableSmoothParts(false);
-            pSmooth->setToolTip(tr("Select \"Black & White\" to enable this option"));
-        } else if (reader.Select(kSetStreamQuality + u"/SmoothLine")) {
-            const std::u16string strPath = BuildNodeXPath(&store, false, true, true, true);
-            if (const auto state = reader.Text(strPath + u"/IsEnabled/Enum/Value[@IsCurrent=\"true\"]")) {
+            pSmooth->setToolTip(NHScannerQTModule::tr("Select \"Black & White\" to enable this option"));
+        } else if (m_Reader.Select(kSetStreamQuality + u"/SmoothLine")) {
+            const std::u16string strPath = BuildNodeXPath(&m_Store, false, true, true, true);
+            if (const auto state = m_Reader.Text(strPath + u"/IsEnabled/Enum/Value[@IsCurrent=\"true\"]")) {
                 pSmooth->setChecked(*state == u"On");
                 pSmooth->setEnabled(true);
                 if (pSmooth->isChecked()) {
-                    if (const auto pattern = reader.Text(strPath + u"/SmoothLinePattern/Range/Value")) {
+                    if (const auto pattern = m_Reader.Text(strPath + u"/SmoothLinePattern/Range/Value")) {
                         const long long llPattern = LeadingInteger(*pattern);
                         ui.m_cbxSmoothLinesPattern->setCurrentIndex(llPattern == 2 ? 1 : 0);
                     }
                     const std::u16string strPixels =
-                        reader.Text(strPath + u"/SmoothLinePixelType/Enum/Value[@IsCurrent='true']")
+                        m_Reader.Text(strPath + u"/SmoothLinePixelType/Enum/Value[@IsCurrent='true']")
                             .value_or(u"");
                     ui.m_cbxSmoothLinesPixelType->setCurrentIndex(strPixels == u"White"  ? 1
                                                                   : strPixels == u"Both" ? 2
                                                                                          : 0);
                 }
                 enableSmoothParts(pSmooth->isChecked());
-                pSmooth->setToolTip(tr("Clean up the edges of straight lines"));
+                pSmooth->setToolTip(NHScannerQTModule::tr("Clean up the edges of straight lines"));
             } else {
                 pSmooth->setEnabled(false);
                 enableSmoothParts(false);
-                pSmooth->setToolTip(tr("This option cannot be changed"));
+                pSmooth->setToolTip(NHScannerQTModule::tr("This option cannot be changed"));
             }
         } else {
-            pSmooth->setToolTip(blockingTip().value_or(strUnavailable));
+            pSmooth->setToolTip(BlockingTip().value_or(m_strUnavailable));
             pSmooth->setEnabled(false);
             enableSmoothParts(false);
         }
         if (ui.m_lblSmoothLinesPattern->isEnabled()) {
-            ui.m_lblSmoothLinesPattern->setToolTip(tr("Select the number of pixels to be removed"));
-            ui.m_cbxSmoothLinesPattern->setToolTip(tr("Select the number of pixels to be removed"));
-            ui.m_lblSmoothLinesPixelType->setToolTip(tr("Select the color of the pixels to be removed"));
-            ui.m_cbxSmoothLinesPixelType->setToolTip(tr("Select the color of the pixels to be removed"));
+            ui.m_lblSmoothLinesPattern->setToolTip(
+                NHScannerQTModule::tr("Select the number of pixels to be removed"));
+            ui.m_cbxSmoothLinesPattern->setToolTip(
+                NHScannerQTModule::tr("Select the number of pixels to be removed"));
+            ui.m_lblSmoothLinesPixelType->setToolTip(
+                NHScannerQTModule::tr("Select the color of the pixels to be removed"));
+            ui.m_cbxSmoothLinesPixelType->setToolTip(
+                NHScannerQTModule::tr("Select the color of the pixels to be removed"));
         } else {
             for (QWidget* pWidget : smoothParts) {
-                pWidget->setToolTip(tr("Select \"Smooth lines\" to enable this option"));
+                pWidget->setToolTip(NHScannerQTModule::tr("Select \"Smooth lines\" to enable this option"));
             }
         }
     }
+}
 
-    // Text brightness.
+void ImagePageFill::FillTextBrightness() {
     QSlider* const pBrightness = ui.m_sldrASBrightness;
     const std::initializer_list<QWidget*> brightnessLabels = {
         ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin, ui.m_pxmASBrightnessMax};
@@ -218,26 +233,26 @@ void NHScannerQTModule::UpdateImgSettings() {
         pBrightness->setEnabled(bEnabled);
     };
     const QString strBitDepthTip =
-        tr("Select \"Black & White\" and a threshold with dithering option in the Bit "
-           "depth reduction list to enable this option");
+        NHScannerQTModule::tr("Select \"Black & White\" and a threshold with dithering option in the Bit "
+                              "depth reduction list to enable this option");
     const std::u16string strSelectedTextAndGraphics =
         kSelectedStreamQuality +
         u"/BitDepthReductions/Enum/Value[@IsCurrent=\"true\"][contains(.,'TextAndGraphics')]";
     const std::u16string strSelectedBrightness =
         kSelectedStreamQuality + u"/AutoSeparationCharBrightness/Range/Value";
-    if (!reader.Exists(kAdfStreamQuality + u"/AutoSeparationCharBrightness")) {
+    if (!m_Reader.Exists(kAdfStreamQuality + u"/AutoSeparationCharBrightness")) {
         pBrightness->hide();
         for (QWidget* pWidget : brightnessLabels) {
             pWidget->hide();
         }
-    } else if (reader.Select(kSetStreamQuality + u"/AutoSeparationCharBrightness/Range/Value")) {
-        const auto minimum = reader.AttributeInt(u"Minimum");
-        const auto maximum = reader.AttributeInt(u"Maximum");
-        const auto step = reader.AttributeInt(u"Step");
-        const auto value = reader.CurrentInt();
+    } else if (m_Reader.Select(kSetStreamQuality + u"/AutoSeparationCharBrightness/Range/Value")) {
+        const auto minimum = m_Reader.AttributeInt(u"Minimum");
+        const auto maximum = m_Reader.AttributeInt(u"Maximum");
+        const auto step = m_Reader.AttributeInt(u"Step");
+        const auto value = m_Reader.CurrentInt();
         if (!minimum || !maximum || !step || !value) {
-            setGroup(strUnavailable, false);
-        } else if (reader.Exists(strSelectedTextAndGraphics) && reader.Exists(strSelectedBrightness)) {
+            setGroup(m_strUnavailable, false);
+        } else if (m_Reader.Exists(strSelectedTextAndGraphics) && m_Reader.Exists(strSelectedBrightness)) {
             const long long llStep = *step == 0 ? 1 : *step;
             pBrightness->setRange(static_cast<int>(*minimum / llStep), static_cast<int>(*maximum / llStep));
             pBrightness->setSingleStep(1);
@@ -247,21 +262,47 @@ void NHScannerQTModule::UpdateImgSettings() {
             const long long llPercent =
                 *maximum != *minimum ? (*value - *minimum) * 100 / (*maximum - *minimum) : 0;
             ui.m_lblASBrightnessVal->setText(QStringLiteral("%1%").arg(llPercent));
-            setGroup(*maximum == *minimum
-                         ? tr("This option cannot be adjusted")
-                         : tr("Adjust the overall lightness or darkness of the document's text "
-                              "region"),
-                     true);
+            setGroup(
+                *maximum == *minimum
+                    ? NHScannerQTModule::tr("This option cannot be adjusted")
+                    : NHScannerQTModule::tr("Adjust the overall lightness or darkness of the document's text "
+                                            "region"),
+                true);
         } else {
             setGroup(strBitDepthTip, false);
         }
     } else {
-        std::optional<QString> tip = blockingTip();
+        std::optional<QString> tip = BlockingTip();
         if (!tip) {
-            tip = !reader.Exists(strSelectedTextAndGraphics) || !reader.Exists(strSelectedBrightness)
+            tip = !m_Reader.Exists(strSelectedTextAndGraphics) || !m_Reader.Exists(strSelectedBrightness)
                       ? strBitDepthTip
-                      : strUnavailable;
+                      : m_strUnavailable;
         }
         setGroup(*tip, false);
     }
+}
+
+} // namespace
+
+void NHScannerQTModule::UpdateImgSettings() {
+    if (!IsImageFormBuilt()) {
+        return;
+    }
+    MSXML6StoreSTL store;
+    if (FetchSupported(store) != S_OK) {
+        return;
+    }
+    SettingsDocumentReader reader(store);
+    Ui::NHScannerQTModuleImagePanel& ui = m_ImageUi;
+
+    // The programmatic changes below must not run the page's writers.
+    std::vector<QSignalBlocker> blockers;
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{
+             ui.m_chkAutoBrightness, ui.m_chkSmoothLines, ui.m_lblSmoothLinesPixelType,
+             ui.m_cbxSmoothLinesPixelType, ui.m_lblSmoothLinesPattern, ui.m_cbxSmoothLinesPattern,
+             ui.m_lblASBrightnessHdr, ui.m_lblASBrightnessVal, ui.m_pxmASBrightnessMin, ui.m_sldrASBrightness,
+             ui.m_pxmASBrightnessMax}) {
+        blockers.emplace_back(pWidget);
+    }
+    ImagePageFill(*this, store, reader, ui).Run();
 }

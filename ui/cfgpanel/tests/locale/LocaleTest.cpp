@@ -1,8 +1,8 @@
 // The panel in the system language this process was started with: the property pages' names and
 // texts, their translators loaded again for each application the page manager makes, the
 // Drivers page's resource tree registered only while that application lives, English forced,
-// and the plug-in module's pages compared with the forms' source texts. Each page is saved as a
-// picture for a person to check that the longer languages fit.
+// and the plug-in module's pages, every text as the language's own files translate it. Each page
+// is saved as a picture for a person to check that the longer languages fit.
 #include "platform/core/prefix.h"
 #include "platform/user32/window_records.h"
 #include "platform/win32.h"
@@ -91,6 +91,28 @@ ShownTexts TextsOf(const QWidget* pRoot) {
     return texts;
 }
 
+// The texts of the plug-in module's forms as they stand, before any translator is installed,
+// each with its form's class, the context its translation is looked up in.
+struct FormSource {
+    const char* pszContext;
+    QString strSource;
+};
+
+std::map<QString, FormSource> PluginFormSources() {
+    std::map<QString, FormSource> sources;
+    auto add = [&sources](const char* pszContext, auto ui) {
+        QWidget form;
+        ui.setupUi(&form);
+        for (const auto& [strKey, strText] : TextsOf(&form)) {
+            sources.emplace(strKey, FormSource{pszContext, strText});
+        }
+    };
+    add("NHScannerQTModuleConfigPanel", Ui::NHScannerQTModuleConfigPanel());
+    add("NHScannerQTModuleDocPanel", Ui::NHScannerQTModuleDocPanel());
+    add("NHScannerQTModuleImagePanel", Ui::NHScannerQTModuleImagePanel());
+    return sources;
+}
+
 // The forms as they stand, before any translator is installed.
 ShownTexts SourceTexts() {
     ShownTexts texts;
@@ -106,19 +128,6 @@ ShownTexts SourceTexts() {
     add(Ui::NHScannerQTModuleConfigPanelHWIP());
     add(Ui::DriversConfig());
     return texts;
-}
-
-// The texts that differ from the forms' own, as they are shown; texts the forms leave empty are
-// the code's and not compared.
-ShownTexts ChangedTexts(const ShownTexts& shown, const ShownTexts& source) {
-    ShownTexts changed;
-    for (const auto& [strKey, strText] : shown) {
-        const auto it = source.find(strKey);
-        if (it != source.end() && !it->second.isEmpty() && it->second != strText) {
-            changed[strKey] = strText;
-        }
-    }
-    return changed;
 }
 
 QWidget* ShownWidget(const char* pszName) {
@@ -156,14 +165,12 @@ protected:
     void SetUp() override {
         PrepareQt();
         m_strLanguage = Language();
-        m_pTexts = TextsFor(m_strLanguage);
-        ASSERT_NE(m_pTexts, nullptr) << "KRN_TEST_LANGUAGE names no tested language";
+        ASSERT_TRUE(IsTestedLanguage(m_strLanguage)) << "KRN_TEST_LANGUAGE names no tested language";
         ASSERT_EQ(QLocale::system().name().left(2), m_strLanguage)
             << "the environment did not give the system locale: " << QLocale::system().name().toStdString();
     }
 
     QString m_strLanguage;
-    const LanguageTexts* m_pTexts = nullptr;
 };
 
 // A property sheet with its three pages, in a window of its own; its pages have no HAL.
@@ -209,14 +216,31 @@ TEST_F(LocaleTest, PropertyPagesShowTheSystemLanguageForEveryApplicationTheManag
         SCOPED_TRACE(iRound == 0 ? "first application" : "application made again");
         EXPECT_FALSE(QFile::exists(kDriversTreeFile));
         // The names come first, as a host asks for them before it makes a page.
+        std::vector<QString> names;
         for (int iPage = 0; iPage < 3; ++iPage) {
-            EXPECT_EQ(PageName(manager, iPage), QString::fromUtf8(m_pTexts->pageNames[iPage])) << iPage;
+            names.push_back(PageName(manager, iPage));
         }
         ASSERT_TRUE(manager.OwnsApplication());
         EXPECT_TRUE(QFile::exists(kDriversTreeFile));
         ASSERT_TRUE(sheet.Open());
-        for (const PageText& text : m_pTexts->propertyPageTexts) {
-            EXPECT_EQ(ShownText(text.pszObject), QString::fromUtf8(text.pszText)) << text.pszObject;
+        {
+            // Read while the Drivers page's tree is registered: a translator reads the file in place.
+            const LanguageFiles files(m_strLanguage);
+            EXPECT_EQ(files.PanelFileLoaded(), HasTranslationFiles(m_strLanguage));
+            EXPECT_EQ(files.DriversFileLoaded(), HasTranslationFiles(m_strLanguage));
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const SourceText& name = PageNames()[i];
+                EXPECT_EQ(names[i], files.Translate(name.pszContext, QString::fromUtf8(name.pszSource))) << i;
+            }
+            for (const SourceText& text : PropertyPageTexts()) {
+                EXPECT_EQ(ShownText(text.pszObject),
+                          files.Translate(text.pszContext, QString::fromUtf8(text.pszSource)))
+                    << text.pszObject;
+            }
+            if (HasTranslationFiles(m_strLanguage) && m_strLanguage != QLatin1String("en")) {
+                EXPECT_NE(names[0], QString::fromUtf8(PageNames()[0].pszSource))
+                    << "the page names are translated";
+            }
         }
         if (iRound == 0) {
             for (int iPage = 0; iPage < 3; ++iPage) {
@@ -242,11 +266,21 @@ TEST_F(LocaleTest, ForcedEnglishLoadsTheEnglishFilesWhateverTheSystemLanguage) {
     PropertySheet sheet(manager);
     EXPECT_EQ(PageName(manager, 0), QStringLiteral("Device settings"));
     EXPECT_EQ(PageName(manager, 2), QStringLiteral("HW IP"));
-    EXPECT_EQ(QCoreApplication::translate("NHScannerQTModuleDocPanel", "&Control sheet:"),
-              QStringLiteral("&Control sheet action:"));
     ASSERT_TRUE(sheet.Open());
-    EXPECT_EQ(ShownText("m_chkDriversLock"), QStringLiteral("Lock settings"));
-    EXPECT_EQ(ShownText("m_chkDriverHWIP_Despeckle"), QStringLiteral("Despeckle"));
+    {
+        const LanguageFiles english(QStringLiteral("en"));
+        ASSERT_TRUE(english.PanelFileLoaded());
+        // The English file changes a few of the forms' texts; those are what the pages show.
+        const QString strSource = QStringLiteral("&Control sheet:");
+        const QString strEnglish = english.Translate("NHScannerQTModuleDocPanel", strSource);
+        EXPECT_NE(strEnglish, strSource);
+        EXPECT_EQ(QCoreApplication::translate("NHScannerQTModuleDocPanel", "&Control sheet:"), strEnglish);
+        for (const SourceText& text : PropertyPageTexts()) {
+            EXPECT_EQ(ShownText(text.pszObject),
+                      english.Translate(text.pszContext, QString::fromUtf8(text.pszSource)))
+                << text.pszObject;
+        }
+    }
     sheet.Close();
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
@@ -272,8 +306,9 @@ protected:
     std::unique_ptr<NHScannerQTModule> m_pModule;
 };
 
-TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeActionLabels) {
+TEST_F(PluginHost, EveryTextOfThePagesShowsAsTheLanguagesFilesTranslateIt) {
     const ShownTexts source = SourceTexts();
+    const std::map<QString, FormSource> formSources = PluginFormSources();
     m_pModule = std::make_unique<NHScannerQTModule>();
     // The host sets the panel's font as the application's, by the file name the module gives.
     QFile fontFile(QStringLiteral(":/fonts/") + m_pModule->getFontFileName());
@@ -285,9 +320,6 @@ TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeAction
     brandFont.setBold(true);
     QApplication::setFont(brandFont);
 
-    for (const PageText& text : m_pTexts->pluginPageTexts) {
-        EXPECT_EQ(ShownText(text.pszObject), QString::fromUtf8(text.pszText)) << text.pszObject;
-    }
     ShownTexts shown;
     for (QWidget* pPage :
          {m_pModule->getCfgPanelUI(0), m_pModule->getDocPanelUI(0), m_pModule->getImgPanelUI(0)}) {
@@ -295,19 +327,26 @@ TEST_F(PluginHost, PagesShowTheSystemLanguageAndEnglishChangesOnlyTheThreeAction
         const ShownTexts pageTexts = TextsOf(pPage);
         shown.insert(pageTexts.begin(), pageTexts.end());
     }
-    const ShownTexts changed = ChangedTexts(shown, source);
-    if (m_strLanguage == QLatin1String("en")) {
-        ShownTexts expected;
-        for (const PageText& text : EnglishChangedLabels()) {
-            expected[QString::fromLatin1(text.pszObject) + QStringLiteral(".text")] =
-                QString::fromUtf8(text.pszText);
+    // Texts the forms leave empty are the code's and not compared.
+    const LanguageFiles files(m_strLanguage);
+    EXPECT_EQ(files.PanelFileLoaded(), HasTranslationFiles(m_strLanguage));
+    std::size_t translated = 0;
+    for (const auto& [strKey, strText] : shown) {
+        const auto it = formSources.find(strKey);
+        if (it == formSources.end() || it->second.strSource.isEmpty()) {
+            continue;
         }
-        EXPECT_EQ(changed, expected);
-    } else if (m_strLanguage == QLatin1String("ja")) {
-        EXPECT_EQ(changed, ShownTexts()) << "a language without files shows the source texts";
+        const QString strExpected = files.Translate(it->second.pszContext, it->second.strSource);
+        EXPECT_EQ(strText, strExpected) << strKey.toStdString();
+        translated += strExpected != it->second.strSource ? 1 : 0;
+    }
+    if (!HasTranslationFiles(m_strLanguage)) {
+        EXPECT_EQ(translated, 0u) << "a language without files shows the source texts";
+    } else if (m_strLanguage == QLatin1String("en")) {
+        EXPECT_GT(translated, 0u) << "the English file changes a few labels";
     } else {
         // Labels of every page are translated (which ones the translators left alike is theirs).
-        EXPECT_GT(changed.size(), source.size() / 4) << changed.size() << " of " << source.size();
+        EXPECT_GT(translated, source.size() / 4) << translated << " of " << source.size();
     }
 
     // Each page as a host's tab lays it out: at least as large as its texts ask.
