@@ -99,7 +99,7 @@ private:
     std::vector<BYTE> m_bytes;
 };
 
-class ScanJobTest : public ::testing::Test {
+class KrnScanJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-job-XXXXXX").string();
@@ -149,7 +149,7 @@ protected:
 
 constexpr std::uintmax_t kSideFile = kSideBytes + sizeof("P5\n16 4\n255\n") - 1;
 
-TEST_F(ScanJobTest, OnlySidesWhoseChunksFitTogetherAreWrittenAndAJobCutShortFails) {
+TEST_F(KrnScanJobTest, OnlySidesWhoseChunksFitTogetherAreWrittenAndAJobCutShortFails) {
     const struct {
         const char* name;
         std::vector<Piece> pieces;
@@ -214,7 +214,7 @@ TEST_F(ScanJobTest, OnlySidesWhoseChunksFitTogetherAreWrittenAndAJobCutShortFail
     }
 }
 
-TEST_F(ScanJobTest, ADiskThatFillsAtTheLastWriteIsAFailureAndLeavesNoSide) {
+TEST_F(KrnScanJobTest, ADiskThatFillsAtTheLastWriteIsAFailureAndLeavesNoSide) {
     // A JPEG side small enough to be written only as its file is closed; its file leads to the
     // always-full device.
     const std::filesystem::path part = std::filesystem::path(options.output) / "sheet-001-front.jpg.part";
