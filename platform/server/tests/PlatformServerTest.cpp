@@ -1,14 +1,20 @@
 // The platform server's life: one server per prefix however many processes start one at once,
-// and its end once no process has been connected for a while or its prefix is gone. Each test
-// works in a prefix of its own, which this test process never connects to.
+// and its end once no process has been connected for a while, its prefix is gone or the process
+// that owns the prefix has gone, with the prefix's services. Each test works in a prefix of its
+// own, which this test process never connects to.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,7 +32,10 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/kernel32/sync/waits.h"
 #include "platform/winapi/errors.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/ServerPeer.h"
+
+extern char** environ;
 
 namespace {
 
@@ -168,6 +177,124 @@ TEST_F(PlatformServerTest, OnlyAPrefixMadeForItsOwnerEndsWithIt) {
             EXPECT_TRUE(ProcessEnds(server, 10s));
         }
     }
+}
+
+// A process of its own that the test ends: "sleep", so that two of them differ in nothing the
+// system tells of them but their ids and start times.
+class Sleeper {
+public:
+    Sleeper() {
+        char program[] = "sleep";
+        char seconds[] = "600";
+        char* argv[] = {program, seconds, nullptr};
+        if (posix_spawnp(&m_pid, program, nullptr, nullptr, argv, environ) != 0) {
+            m_pid = -1;
+        }
+    }
+    ~Sleeper() { End(); }
+    Sleeper(const Sleeper&) = delete;
+    Sleeper& operator=(const Sleeper&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    void End() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+TEST_F(PlatformServerTest, AnOwnedPrefixEndsOnceItsOwnerIsGoneHoweverItWent) {
+    enum class Owner { Lives, Ended, IdTakenByAnother };
+    const struct {
+        const char* name;
+        Owner owner;
+    } cases[] = {{"the owner lives", Owner::Lives},
+                 {"the owner ended before the server started", Owner::Ended},
+                 {"the owner's id now names a later process", Owner::IdTakenByAnother}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(m_prefix);
+        Sleeper owner;
+        ASSERT_GT(owner.Pid(), 0);
+        const std::optional<platform::PrefixOwner> record = platform::RunningProcess(owner.Pid());
+        ASSERT_TRUE(record);
+        platform::PrefixOwner named = *record;
+        std::optional<Sleeper> later;
+        if (c.owner == Owner::Ended) {
+            owner.End();
+        } else if (c.owner == Owner::IdTakenByAnother) {
+            // The owner's record with the id of a process started some clock ticks after it, as
+            // when the owner was killed and the system gave its id to a new process.
+            owner.End();
+            ::usleep(50000);
+            later.emplace();
+            ASSERT_GT(later->Pid(), 0);
+            named.pid = later->Pid();
+        }
+        auto peer = Peer();
+        ASSERT_EQ("fail no-slot", peer->Run("set nothing")); // running, the server not yet asked for
+        std::string error;
+        ASSERT_TRUE(platform::WritePrefixOwner(m_prefix, named, &error)) << error;
+        const pid_t server = ServerOf(*peer);
+        ASSERT_GT(server, 0);
+        // The idle time-out over in moments: a server still up then keeps the prefix for nothing.
+        ASSERT_EQ("ok", peer->Run("clock 100"));
+        ASSERT_EQ(0, peer->Finish());
+        EXPECT_TRUE(ProcessEnds(server, 10s));
+        EXPECT_EQ(std::filesystem::exists(m_prefix), c.owner == Owner::Lives);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_prefix, ignored);
+    }
+}
+
+TEST_F(PlatformServerTest, AServiceThatDoesNotStopEndsSoonAfterItsPrefixsOwner) {
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    std::vector<std::string> variables = {"KRN_PREFIX=" + m_prefix};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "KRN_PREFIX=", 11) != 0) {
+            variables.emplace_back(*entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = KRN_STUCK_SERVICE_OWNER;
+    char role[] = "owner";
+    char* argv[] = {program.data(), role, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    pid_t owner = -1;
+    const int spawned = posix_spawn(&owner, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    ASSERT_EQ(spawned, 0);
+    std::string line;
+    for (char c = 0; line.find('\n') == std::string::npos;) {
+        pollfd readable{output[0], POLLIN, 0};
+        if (::poll(&readable, 1, 60000) != 1 || ::read(output[0], &c, 1) != 1) {
+            break;
+        }
+        line += c;
+    }
+    ::close(output[0]);
+    // Killed, as a scan program can be, with its service running.
+    ::kill(owner, SIGKILL);
+    ::waitpid(owner, nullptr, 0);
+    ASSERT_EQ(0u, line.rfind("ok ", 0)) << line;
+    const pid_t service = static_cast<pid_t>(std::atoi(line.c_str() + 3));
+    ASSERT_GT(service, 0);
+    // Asked to stop, the service hangs; it is ended a short grace later, and the prefix with it.
+    EXPECT_TRUE(ProcessEnds(service, 30s));
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return !std::filesystem::exists(m_prefix); }, 30s));
 }
 
 // A connection that speaks raw packets, as a broken or hostile client would.
