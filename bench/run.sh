@@ -11,12 +11,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Only the benchmark and the programs and modules it starts (its build dependencies), in a
-# folder of its own: RelWithDebInfo without sanitizers, the benchmark's fixtures need the tests'
-# libraries (KRN_BUILD_TESTS), and each source compiles on its own.
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRN_BUILD_TESTS=ON -DKRN_UNITY_BUILD=OFF -DKRN_SANITIZE=OFF
-         -DKRN_FUZZ=OFF)
+# folder of its own: RelWithDebInfo without sanitizers, with the tests' libraries that the
+# benchmark's fixtures need (KRN_BUILD_TESTS), in batches as the test builds compile.
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRN_BUILD_TESTS=ON -DKRN_SANITIZE=OFF -DKRN_FUZZ=OFF)
 source "$root/scripts/build-options.sh"
-krn_speed_options "$root/build-bench"
+krn_build_options "$root/build-bench"
 "$root/scripts/setup.sh" build-bench "${options[@]}" --target readpath_bench
 if [ "${1:-}" = --build-only ]; then
   [ $# -eq 1 ] || { echo "bench/run.sh: --build-only takes no other option" >&2; exit 2; }
