@@ -16,11 +16,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRN_BUILD_TESTS=ON -DKRN_SANITIZE=OFF -DKRN_FUZZ=OFF)
 source "$root/scripts/build-options.sh"
 krn_build_options "$root/build-bench"
-"$root/scripts/setup.sh" build-bench "${options[@]}" --target readpath_bench
+build_only=0
 if [ "${1:-}" = --build-only ]; then
   [ $# -eq 1 ] || { echo "bench/run.sh: --build-only takes no other option" >&2; exit 2; }
-  exit 0
+  build_only=1
 fi
+"$root/scripts/setup.sh" build-bench "${options[@]}" --target readpath_bench
+[ "$build_only" = 0 ] || exit 0
 bench=$root/build-bench/bench/readpath_bench
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 for argument in "$@"; do
