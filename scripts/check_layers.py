@@ -15,7 +15,10 @@ through a hook that the lower module owns and the upper one sets when it loads. 
 only: it includes nothing but winapi/ and the C++ library.
 
 A quoted include must name a file of the tree, relative to the including file or to the root,
-or one of the headers the build generates (GENERATED_HEADERS).
+or one of the headers the build generates (GENERATED_HEADERS). So must a source file that a
+comment names ("(backend.h)", "see testing/stack/StandinRecorder.h"): a bare name may sit in
+any folder, a path may be given from the root, from the commenting file's folder, or by its
+last folders ("remote/link.h").
 
 Prints each offending line with its reason and exits 1 when there is one.
 """
@@ -328,6 +331,55 @@ def link_violation(source, target):
     return violation(source, target)
 
 
+# The files whose comments are read, beside the sources: the build's and the scripts'.
+COMMENTED_SUFFIXES = SOURCE_SUFFIXES + (".py", ".sh", ".cmake", "CMakeLists.txt")
+# A word of a comment that names a file: the kinds of file that a comment points a reader to.
+NAMED_FILE_RE = re.compile(r"(?<![\w./-])((?:[\w.-]+/)*[\w-]+(?:\.[\w-]+)*\.(?:h|hpp|cpp|cc|inl|py|sh|cmake))\b")
+C_COMMENT_RE = re.compile(r"^\s*(?:/\*|\*)")
+
+
+def tree_files():
+    """Every file of the tree (build folders and hidden folders left out), by path."""
+    for folder, subfolders, files in os.walk(ROOT):
+        subfolders[:] = sorted(d for d in subfolders if not d.startswith(("build", ".")))
+        for name in sorted(files):
+            yield os.path.relpath(os.path.join(folder, name), ROOT).replace(os.sep, "/")
+
+
+def comment_text(path, line):
+    """The comment part of one line, or "" (a C++ line comment, a block comment's line, a line
+    of # comment in a script or in the build)."""
+    if path.endswith(SOURCE_SUFFIXES):
+        if INCLUDE_RE.match(line):
+            return ""
+        start = line.find("//")
+        if start >= 0:
+            return line[start:]
+        return line if C_COMMENT_RE.match(line) else ""
+    return line if line.lstrip().startswith("#") and not line.startswith("#!") else ""
+
+
+def check_comment_files(report):
+    paths = list(tree_files())
+    names = {os.path.basename(path) for path in paths}
+    for source in paths:
+        if not source.endswith(COMMENTED_SUFFIXES):
+            continue
+        folder = os.path.dirname(source)
+        with open(os.path.join(ROOT, source), encoding="utf-8", errors="replace") as handle:
+            lines = handle.readlines()
+        for number, text in enumerate(lines, 1):
+            for match in NAMED_FILE_RE.finditer(comment_text(source, text)):
+                name = match.group(1)
+                if "/" not in name:
+                    known = name in names or name in GENERATED_HEADERS
+                else:
+                    known = any(path == name or path == os.path.normpath(os.path.join(folder, name)) or
+                                path.endswith("/" + name) for path in paths)
+                if not known:
+                    report(source, number, text.rstrip("\n"), "the comment names %s, no file of the tree" % name)
+
+
 def main(arguments):
     global ROOT
     if len(arguments) == 2 and arguments[0] == "--root":
@@ -343,10 +395,12 @@ def main(arguments):
 
     check_includes(report)
     check_links(report)
+    check_comment_files(report)
     if failures:
-        print("check-layers: %d line(s) against the layering" % len(failures), file=sys.stderr)
+        print("check-layers: %d line(s) against the layering or naming no file" % len(failures),
+              file=sys.stderr)
         return 1
-    print("check-layers: includes and links follow the layering")
+    print("check-layers: includes and links follow the layering; comments name files of the tree")
     return 0
 
 

@@ -6,15 +6,18 @@
 # Usage: scripts/run.sh [krnscan options...]   (default: --mode color --resolution 150)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# Only krnscan and what it lays into its prefix and starts (its build dependencies): no tests,
-# fixtures, fuzz targets or benchmarks.
-"$root/scripts/setup.sh" build -DKRN_BUILD_TESTS=OFF --target krnscan
+# Only krnscan and what it lays into its prefix and starts (its build dependencies), in the
+# programs' configuration of build/ (scripts/build-options.sh), which scripts/panel.sh shares.
+options=()
+source "$root/scripts/build-options.sh"
+krn_program_options "$root/build"
+"$root/scripts/setup.sh" build "${options[@]}" --target krnscan
 output="$root/build/scans"
 rm -rf "$output"
-options=("$@")
-[ ${#options[@]} -gt 0 ] || options=(--mode color --resolution 150)
+scan_options=("$@")
+[ ${#scan_options[@]} -gt 0 ] || scan_options=(--mode color --resolution 150)
 echo
-"$root/build/tools/krnscan/krnscan" --simulate --sheets 3 --source duplex --output "$output" "${options[@]}"
+"$root/build/tools/krnscan/krnscan" --simulate --sheets 3 --source duplex --output "$output" "${scan_options[@]}"
 echo
 echo "The image files are in $output:"
 ls -1 "$output"

@@ -9,7 +9,7 @@
 //
 // A thread impersonates while a local COM server serves a call after CoImpersonateClient: its
 // token is then the caller's, and named objects it opens are opened as the caller too
-// (impersonation.h).
+// (impersonation.cpp, through kernel32/named_object_security.h).
 #pragma once
 
 #include <sys/types.h>

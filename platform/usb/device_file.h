@@ -1,5 +1,5 @@
 // Device files: CreateFileW on a device interface path gives a handle to the device attached there
-// (usb_backend.h), and overlapped ReadFile, WriteFile and DeviceIoControl run on it as on the
+// (backend.h), and overlapped ReadFile, WriteFile and DeviceIoControl run on it as on the
 // still-image USB driver: bulk transfers go pending (ERROR_IO_PENDING) and complete through the
 // event of their OVERLAPPED record; CancelIo completes the calling thread's pending requests
 // with ERROR_OPERATION_ABORTED at once, so that neither the record nor the buffer is touched

@@ -1,6 +1,6 @@
 // One device attached at a device interface path: its backend, the handles open on it with their
 // access and sharing, and the requests still pending on them. The table of attached devices
-// (AttachUsbBackend, usb_backend.h) holds the nodes by path.
+// (AttachUsbBackend, backend.h) holds the nodes by path.
 #pragma once
 
 #include <functional>
@@ -60,7 +60,7 @@ private:
 };
 
 // The node attached at the path in this process, else the one another process of the prefix
-// serves there (usb_remote_link.h), else the device on the USB bus the path names
+// serves there (remote/link.h), else the device on the USB bus the path names
 // (libusb_devices.h), or null.
 std::shared_ptr<UsbDeviceNode> FindUsbDevice(std::u16string_view devicePath);
 

@@ -29,7 +29,7 @@ GOOD_TREE = {
     "support/Log.h": '#include "interfaces/Contract.h"\n',
     "lld/core/CMakeLists.txt": "add_library(lld_core STATIC)\ntarget_link_libraries(lld_core PUBLIC support)\n",
     "lld/core/Driver.cpp": '#include "Driver.h"\n#include "support/Log.h"\n',
-    "lld/core/Driver.h": "",
+    "lld/core/Driver.h": "// Opened by Driver.cpp through platform/core/prefix.h and core/prefix.h.\n",
     "hal/CMakeLists.txt": "add_library(hal STATIC)\ntarget_link_libraries(hal PUBLIC support Qt5::Widgets)\n",
     "hal/Service.cpp": '#include "interfaces/Contract.h"\n#include <vector>\n',
     "ui/Panel.cpp": '#include "ui_DriversConfig.h"\n#include "support/Log.h"\n',
@@ -52,7 +52,8 @@ class CheckLayersTest(unittest.TestCase):
     def test_a_tree_that_keeps_the_rules_passes(self):
         code, output = run(GOOD_TREE)
         self.assertEqual(0, code, output)
-        self.assertEqual(["check-layers: includes and links follow the layering"], output.splitlines())
+        self.assertEqual(["check-layers: includes and links follow the layering; comments name files of the tree"],
+                         output.splitlines())
 
     def test_each_rule_reports_its_line_and_reason(self):
         cases = [
@@ -78,6 +79,14 @@ class CheckLayersTest(unittest.TestCase):
              "platform/kernel32/CMakeLists.txt:3:", "part of libplatform"),
             ("support/CMakeLists.txt", "add_library(support STATIC)\ntarget_link_libraries(support PUBLIC nosuch)\n",
              "support/CMakeLists.txt:2:", "names no target of the build"),
+            # A comment that names a file which has gone, by its bare name, by a path, in a block
+            # comment and in the build.
+            ("lld/core/Driver.h", "// The table (usb_backend.h) holds them.\n", "lld/core/Driver.h:1:",
+             "names usb_backend.h, no file"),
+            ("lld/core/Driver.h", "/* Served by\n * platform/usb/remote/link.h. */\n", "lld/core/Driver.h:2:",
+             "names platform/usb/remote/link.h"),
+            ("hal/CMakeLists.txt", "# See hal/Gone.cmake.\nadd_library(hal STATIC)\n", "hal/CMakeLists.txt:1:",
+             "names hal/Gone.cmake"),
         ]
         for path, text, where, reason in cases:
             with self.subTest(path=path, reason=reason):

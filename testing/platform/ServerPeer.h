@@ -1,4 +1,4 @@
-// Drives a server peer (peer/ServerPeer.cpp): another process of the prefix, or of another prefix
+// Drives a server peer (testing/programs/ServerPeer.cpp): another process of the prefix, or of another prefix
 // or user, that holds named objects for a test. Each Run sends one command and returns its
 // answer line; device changes the peer reports are kept apart for NextChange.
 #pragma once

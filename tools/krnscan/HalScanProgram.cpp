@@ -26,12 +26,14 @@ namespace {
 constexpr ULONGLONG kBlockCount = 64;
 
 // The installed scanners with their names, then each scanner plugged in without a HAL service of
-// its own (a real one the bus watch found before or without its installation).
+// its own (a real one the bus watch found before or without its installation). An empty list is
+// a failure with its reason, so that a script sees it.
 int ListScanners(const std::vector<InstalledScanner>& scanners) {
     for (const InstalledScanner& scanner : scanners) {
         std::printf("%s\t%s\n", platform::Utf16ToUtf8(scanner.devicePath).c_str(),
                     platform::Utf16ToUtf8(scanner.friendlyName).c_str());
     }
+    std::size_t listed = scanners.size();
     for (const std::u16string& path : scannerstack::PresentScanners()) {
         const bool bInstalled =
             std::any_of(scanners.begin(), scanners.end(), [&path](const InstalledScanner& scanner) {
@@ -39,9 +41,16 @@ int ListScanners(const std::vector<InstalledScanner>& scanners) {
             });
         if (!bInstalled) {
             std::printf("%s\t(no HAL service installed)\n", platform::Utf16ToUtf8(path).c_str());
+            ++listed;
         }
     }
-    return 0;
+    if (listed != 0) {
+        return 0;
+    }
+    if (const std::string problem = platform::PrefixDatabaseProblem(); !problem.empty()) {
+        return Fail(problem);
+    }
+    return Fail("no scanner is installed or plugged in");
 }
 
 // The settings through the pipeline-module face; the scanner's own answer, with its reason, when

@@ -28,15 +28,124 @@ bool ParseChoice(const std::string& text, const std::map<std::string, T>& choice
     return true;
 }
 
+// Every option, its value's name (nullptr for a flag) and what it does, with its values and its
+// default: the parser's list of options and the help text both come from here.
+struct OptionEntry {
+    const char* name;
+    const char* value;
+    const char* help;
+    const char* shortName = nullptr;
+};
+
+constexpr OptionEntry kOptions[] = {
+    {"--device", "PATH",
+     "scan with the scanner of this device interface path\n"
+     "(as --list prints it); default: the first installed\n"
+     "scanner whose driver key names a HAL service (with\n"
+     "--direct: the first scanner of the driver's list)"},
+    {"--simulate", nullptr,
+     "plug a simulated scanner into a prefix of the\n"
+     "program's own, install the stack for it there and scan\n"
+     "with it; the prefix is removed at the end"},
+    {"--sheets", "N",
+     "with --simulate: duplex sheets in the hopper, 0 to 500\n"
+     "[3]"},
+    {"--page-length", "MILS",
+     "with --simulate: the sheets' length in 1/1000 inch, 1\n"
+     "to 100000 [as long as the scan window]"},
+    {"--sim-fast", nullptr,
+     "with --simulate: the simulator's instant pace [a real\n"
+     "scanner's pace: a sheet's data some 0.7 s after its\n"
+     "feed, each side's at 15 MB/s]"},
+    {"--sim-command", "CMD",
+     "with --simulate: send CMD to the simulator's control\n"
+     "channel before the job, e.g. \"sheet 2 jam\" or \"rate\n"
+     "300\"; repeatable, up to 1000 (scannersim --help lists\n"
+     "them)"},
+    {"--list", nullptr,
+     "list the installed scanners (path and name), then the\n"
+     "plugged ones without a HAL service, and exit; with\n"
+     "--direct the driver's scanners; exit 1 when there is\n"
+     "none"},
+    {"--direct", nullptr,
+     "drive scanlld.dll in this process through its Control\n"
+     "and Read instead of the in-process HAL and the HAL\n"
+     "service (reaches only a simulated scanner)"},
+    {"--settings", "FILE",
+     "send this current-settings document (the driver's own\n"
+     "format) in place of the scanner's own settings; the\n"
+     "options given beside it apply on top [the scanner's\n"
+     "own settings]"},
+    {"--source", "front|back|duplex", "the sides scanned [duplex]"},
+    {"--mode", "mono|gray|color", "the colour mode (also grey, colour) [color]"},
+    {"--resolution", "DPI", "the resolution, 1 to 1200 [the driver's current one]"},
+    {"--jpeg", nullptr,
+     "keep the scanner's JPEG streams as .jpg files [off:\n"
+     "raw sides]"},
+    {"--format", "png|pnm",
+     "the files of raw sides: PNG, or PBM/PGM/PPM by mode\n"
+     "[png]"},
+    {"--output", "DIR",
+     "the folder the sides are written into [the current\n"
+     "folder]"},
+    {"--help", nullptr, "print this help and exit", "-h"},
+};
+
+// Where an option's description starts in the help text.
+constexpr std::size_t kHelpColumn = 26;
+
+const OptionEntry* FindOption(const std::string& name) {
+    for (const OptionEntry& entry : kOptions) {
+        if (name == entry.name || (entry.shortName != nullptr && name == entry.shortName)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const char* UsageText() {
-    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS] [--sim-fast]\n"
-           "                                       [--sim-command CMD]...] [--list] [--direct]\n"
-           "               [--settings FILE] [--source front|back|duplex] [--mode mono|gray|color]\n"
-           "               [--resolution DPI] [--jpeg] [--format png|pnm] [--output DIR]\n"
-           "exit codes: 0 done, 1 failed or stopped by the scanner, 2 bad command line,\n"
-           "            3 done with a sheet the scanner flagged, 130/143 stopped by Ctrl-C/SIGTERM\n";
+    return "usage: krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS]\n"
+           "                 [--sim-fast] [--sim-command CMD]...] [--list] [--direct]\n"
+           "               [--settings FILE] [--source front|back|duplex]\n"
+           "               [--mode mono|gray|color] [--resolution DPI] [--jpeg]\n"
+           "               [--format png|pnm] [--output DIR]\n";
+}
+
+std::string HelpText() {
+    std::string text = UsageText();
+    text += "\n"
+            "Scans the whole hopper of a scanner into image files, one a side\n"
+            "(sheet-NNN-front, sheet-NNN-back), through the in-process HAL and the\n"
+            "scanner's HAL service, in the prefix KRN_PREFIX names (default ~/.krn-prefix).\n"
+            "\n"
+            "Options:\n";
+    for (const OptionEntry& entry : kOptions) {
+        std::string head = "  ";
+        if (entry.shortName != nullptr) {
+            head += std::string(entry.shortName) + ", ";
+        }
+        head += entry.name;
+        if (entry.value != nullptr) {
+            head += std::string(" ") + entry.value;
+        }
+        text += head;
+        text += head.size() < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ')
+                                          : "\n" + std::string(kHelpColumn, ' ');
+        for (const char* c = entry.help; *c != '\0'; ++c) {
+            text += *c;
+            if (*c == '\n') {
+                text += std::string(kHelpColumn, ' ');
+            }
+        }
+        text += "\n";
+    }
+    text += "\n"
+            "Exit codes: 0 done, 1 failed or stopped by the scanner (also: --list found\n"
+            "no scanner), 2 a bad command line, 3 done with a sheet the scanner flagged\n"
+            "(a waited double feed, a folded corner), 130/143 stopped by Ctrl-C/SIGTERM.\n";
+    return text;
 }
 
 std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& arguments, std::string* error) {
@@ -55,8 +164,12 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         options.given.insert(name);
-        if (name == "--simulate" || name == "--list" || name == "--direct" || name == "--jpeg" ||
-            name == "--sim-fast" || name == "--help" || name == "-h") {
+        const OptionEntry* entry = FindOption(name);
+        if (entry == nullptr) {
+            *error = (name.rfind("--", 0) == 0 ? "unknown option \"" : "unknown argument \"") + name + "\"";
+            return std::nullopt;
+        }
+        if (entry->value == nullptr) {
             options.simulate |= name == "--simulate";
             options.simFast |= name == "--sim-fast";
             options.list |= name == "--list";
@@ -64,13 +177,6 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
             options.jpeg |= name == "--jpeg";
             options.help |= name == "--help" || name == "-h";
             continue;
-        }
-        static const std::set<std::string> valued = {
-            "--device",     "--sheets", "--page-length", "--source",   "--mode",
-            "--resolution", "--format", "--output",      "--settings", "--sim-command"};
-        if (valued.count(name) == 0) {
-            *error = (name.rfind("--", 0) == 0 ? "unknown option \"" : "unknown argument \"") + name + "\"";
-            return std::nullopt;
         }
         if (i + 1 >= arguments.size()) {
             *error = name + " needs a value";

@@ -1,8 +1,5 @@
-// The command line of krnscan, in the manner of the scanner tools people use on Linux:
-//     krnscan [--device PATH | --simulate [--sheets N] [--page-length MILS] [--sim-fast]
-//              [--sim-command CMD]...] [--list] [--direct] [--settings FILE]
-//             [--source front|back|duplex] [--mode mono|gray|color] [--resolution DPI] [--jpeg]
-//             [--format png|pnm] [--output DIR]
+// The command line of krnscan, in the manner of the scanner tools people use on Linux; its
+// options and what each does are listed once, in ScanOptions.cpp (krnscan --help prints them).
 #pragma once
 
 #include <optional>
@@ -52,6 +49,9 @@ struct ScanOptions {
 // that do not go together.
 std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& arguments, std::string* error);
 
+// The usage line, which a bad command line is answered with.
 const char* UsageText();
+// The usage line, then every option with its values and its default, then the exit codes.
+std::string HelpText();
 
 } // namespace krnscan

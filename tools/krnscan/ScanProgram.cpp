@@ -79,11 +79,12 @@ std::string SheetConditionText(const ChunkMetadata& meta) {
     return "  [" + text + "]";
 }
 
+// An empty list is a failure with its reason, so that a script sees it.
 int ListScanners(const std::vector<std::u16string>& paths) {
     for (const std::u16string& path : paths) {
         std::printf("%s\n", platform::Utf16ToUtf8(path).c_str());
     }
-    return 0;
+    return paths.empty() ? Fail("the driver lists no scanner") : 0;
 }
 
 ScannerAccess DriverAccess(ScannerDriver& driver) {

@@ -1,4 +1,4 @@
-// The client side of a served USB backend (usb_remote_link.h): a backend of this process that
+// The client side of a served USB backend (remote/link.h): a backend of this process that
 // forwards opens, closes, requests and aborts to the serving process and completes the host's
 // requests from its answers. The device file reaches it through FindUsbDevice when a path is
 // not attached in this process.

@@ -1,4 +1,4 @@
-// One process's connection to a served USB backend (usb_remote_link.h). The host's threads send
+// One process's connection to a served USB backend (remote/link.h). The host's threads send
 // on it, and the server's answers complete the host's requests, a read's bytes copied from the
 // transfer area the server passed at the hello. A thread that submits a request reads the answers
 // itself for a moment (most come back within it), so that a request costs it one wake-up and

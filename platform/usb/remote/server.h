@@ -1,4 +1,4 @@
-// The serving side of one served USB backend (usb_remote_link.h): the listening socket in the
+// The serving side of one served USB backend (remote/link.h): the listening socket in the
 // prefix, a lock file that makes the process the path's only server, and a thread that admits
 // each connecting process of the same user (or root) into a session of its own.
 #pragma once

@@ -1,4 +1,4 @@
-// The serving side of one client connection to a served USB backend (usb_remote_link.h): a
+// The serving side of one client connection to a served USB backend (remote/link.h): a
 // thread that reads the client's messages, plays them on the backend, and sends each request's
 // completion back as soon as the backend has completed it. A bulk-in request is given a room of
 // the connection's transfer area to be read into, and its completion only names the room. When the connection

@@ -1,6 +1,6 @@
 // What the program says about a prefix it cannot use: a registry file that is no database is
-// named as damaged (not taken for a registry without scanners), and a relative KRN_PREFIX stops
-// the program before it makes anything.
+// named as damaged (not taken for a registry without scanners), a relative KRN_PREFIX stops
+// the program before it makes anything, and a list of a prefix without scanners says so.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,6 +10,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/host_environment.h"
 #include "testing/stack/ProgramRun.h"
@@ -34,11 +36,13 @@ protected:
     }
 
     // The program run on a prefix named by that value, from the test's folder.
-    test_programs::ProgramRun ScanWithPrefix(const std::string& prefix) {
+    test_programs::ProgramRun ScanWithPrefix(const std::string& prefix,
+                                             std::vector<std::string> arguments = {}) {
         platform::SetHostVariable("KRN_PREFIX", prefix.c_str());
         const std::filesystem::path here = std::filesystem::current_path();
         std::filesystem::current_path(folder);
-        test_programs::ProgramRun run = test_programs::RunProgram(KRN_KRNSCAN, {}, folder, kPrefixRunLimit);
+        test_programs::ProgramRun run =
+            test_programs::RunProgram(KRN_KRNSCAN, std::move(arguments), folder, kPrefixRunLimit);
         std::filesystem::current_path(here);
         return run;
     }
@@ -56,6 +60,14 @@ TEST_F(KrnScanPrefixTest, ARegistryThatIsNoDatabaseIsNamedAsDamaged) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "krnscan: the registry " + (prefix / "registry.db").string() +
                            " is damaged: file is not a database\n");
+}
+
+// A script that lists before it scans must be able to tell an empty prefix from a listed scanner.
+TEST_F(KrnScanPrefixTest, AListWithoutScannersSaysSoAndFails) {
+    const test_programs::ProgramRun run = ScanWithPrefix((folder / "empty").string(), {"--list"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "krnscan: no scanner is installed or plugged in\n");
 }
 
 TEST_F(KrnScanPrefixTest, ARelativePrefixIsRefusedBeforeAnythingIsMade) {

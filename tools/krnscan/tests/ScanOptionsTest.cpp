@@ -1,6 +1,9 @@
 // The command line: what it takes, and a clear reason for what it does not.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+
 #include "tools/krnscan/ScanOptions.h"
 
 namespace krnscan {
@@ -78,6 +81,48 @@ TEST(ScanOptionsTest, RefusesWhatItCannotMeanWithTheReason) {
         EXPECT_FALSE(ParseScanOptions(c.arguments, &error)) << c.reason;
         EXPECT_EQ(error, c.reason);
     }
+}
+
+// The help describes each option of the usage line on a line of its own, and every option it
+// describes is one the parser takes.
+TEST(ScanOptionsTest, TheHelpDescribesEveryOptionOfTheUsageLine) {
+    const std::string usage = UsageText();
+    const std::string help = HelpText();
+    EXPECT_EQ(help.rfind(usage, 0), 0u) << help;
+    const std::regex option("--[a-z-]+");
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_NE(help.find("\n  " + it->str()), std::string::npos) << it->str() << " is not described:\n"
+                                                                    << help;
+    }
+    const std::regex described("^  (?:-h, )?(--[a-z-]+)(?: (\\S+))?(?:  |$)");
+    std::istringstream lines(help);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, described)) {
+            continue;
+        }
+        ++count;
+        std::vector<std::string> arguments{match[1].str()};
+        if (match[2].matched) {
+            // A value the option takes: the first of a list of choices, or a number.
+            const std::string value = match[2].str();
+            arguments.push_back(value.find('|') != std::string::npos ? value.substr(0, value.find('|'))
+                                                                     : "1");
+        }
+        if (arguments[0] == "--sheets" || arguments[0] == "--page-length" || arguments[0] == "--sim-fast" ||
+            arguments[0] == "--sim-command") {
+            arguments.push_back("--simulate");
+        }
+        std::string error;
+        EXPECT_TRUE(ParseScanOptions(arguments, &error)) << line << ": " << error;
+    }
+    EXPECT_GE(count, 16u) << help;
+    std::string error;
+    const std::optional<ScanOptions> shortHelp = ParseScanOptions({"-h"}, &error);
+    ASSERT_TRUE(shortHelp) << error;
+    EXPECT_TRUE(shortHelp->help);
 }
 
 } // namespace

@@ -52,6 +52,8 @@ constexpr DWORD kStopTimeoutMs = 30000;
 
 } // namespace
 
+CConfigFileWatcher::Watch::Watch(std::function<void()> callback) : onChange(std::move(callback)) {}
+
 CConfigFileWatcher::Watch::~Watch() {
     if (hStop != nullptr) {
         CloseHandle(hStop);

@@ -25,7 +25,8 @@ public:
 private:
     // What the thread uses, owned by the watcher and the thread together.
     struct Watch {
-        explicit Watch(std::function<void()> callback) : onChange(std::move(callback)) {}
+        // Out of line, as the destructor: both need the whole Stamp.
+        explicit Watch(std::function<void()> callback);
         ~Watch();
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;

@@ -67,7 +67,7 @@ Bytes Pattern(std::size_t size, BYTE seed) {
     return bytes;
 }
 
-// The peer program (usblink/UsbLinkPeer.cpp), driven a command a line.
+// The peer program (testing/programs/UsbLinkPeer.cpp), driven a command a line.
 class LinkPeer {
 public:
     LinkPeer() {
