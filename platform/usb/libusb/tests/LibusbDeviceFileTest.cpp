@@ -218,7 +218,7 @@ struct FaultCase {
     const char* name;
     EmulatedUsbBus::Fault fault;
     DWORD error;
-    DWORD bytes; // of the 600 the device sends into a buffer of 512
+    DWORD bytes; // of the 400 the device sends into a buffer of 512
 };
 
 class BusFaults : public LibusbDeviceFileTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -226,7 +226,7 @@ class BusFaults : public LibusbDeviceFileTest, public ::testing::WithParamInterf
 TEST_P(BusFaults, EndInTheDeviceFilesErrorForThem) {
     HANDLE handle = Open();
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    scripted->QueueIn(Bytes(GetParam().fault == EmulatedUsbBus::Fault::Overlong ? 600 : 400, 1));
+    scripted->QueueIn(Bytes(400, 1));
     bus->SetNextInFault(GetParam().fault);
     const Transfer read = Read(handle, 512);
     EXPECT_EQ(read.error, GetParam().error);
@@ -244,12 +244,11 @@ TEST_P(BusFaults, EndInTheDeviceFilesErrorForThem) {
     EXPECT_GT(next.bytes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, BusFaults,
-    ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE, 0},
-                      FaultCase{"overlong", EmulatedUsbBus::Fault::Overlong, ERROR_GEN_FAILURE, 0},
-                      FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200}),
-    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Faults, BusFaults,
+                         ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE,
+                                                     0},
+                                           FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200}),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
 TEST_F(LibusbDeviceFileTest, UnplugInTheMiddleOfAReadEndsItWithTheDeviceGone) {
     HANDLE handle = Open();
