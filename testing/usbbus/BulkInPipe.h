@@ -53,10 +53,10 @@ private:
     std::size_t m_offset = 0;
     std::size_t m_transferLength = 0; // all bytes of the current transfer read from the device
     bool m_bInTransfer = false;
-    bool m_bEnded = false;       // the device has sent its current transfer's last byte
-    bool m_bZeroPending = false; // a zero-length packet still ends the current transfer
+    bool m_bEnded = false;               // the device has sent its current transfer's last byte
+    bool m_bZeroPending = false;         // a zero-length packet still ends the current transfer
     std::size_t m_pauseAfter = kNoPause; // armed for the device's next transfer
-    std::size_t m_pauseLimit = 0;         // of the current one
+    std::size_t m_pauseLimit = 0;        // of the current one
     std::size_t m_sentBeforePause = 0;
     bool m_bPaused = false;
     bool m_bPausing = false; // the current transfer carries the pause
