@@ -41,7 +41,11 @@ void DeviceFile::CancelPipeTransfers(UsbPipe pipe) {
 }
 
 void DeviceFile::OnClose() {
-    CancelAndCollect([&](const UsbDeviceNode::Pending& pending) { return pending.owner == this; });
+    // The backend's close waits for what is given up here, as the device's last handle goes.
+    AbortUsbRequests(m_node->Backend(), m_node->TakePending([&](const UsbDeviceNode::Pending& pending) {
+        return pending.owner == this;
+    }),
+                     ERROR_OPERATION_ABORTED);
     m_node->ReleaseHandle(this);
     m_node->Backend().Close();
 }

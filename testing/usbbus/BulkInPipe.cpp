@@ -1,7 +1,6 @@
 #include "testing/usbbus/BulkInPipe.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace testing_usbbus {
 
@@ -30,14 +29,14 @@ BulkInPipe::Outcome BulkInPipe::Move(BYTE* buffer, std::size_t room, std::size_t
         m_offset += packet;
         m_sentBeforePause += packet;
         if (packet > left) {
-            std::memcpy(buffer + *moved, from, left);
+            std::copy(from, from + left, buffer + *moved);
             *moved = room;
             if (Unsent() == 0 && m_bEnded && !m_bZeroPending) {
                 m_bInTransfer = false;
             }
             return Outcome::Overflow;
         }
-        std::memcpy(buffer + *moved, from, packet);
+        std::copy(from, from + packet, buffer + *moved);
         *moved += packet;
         if (packet == 0) {
             m_bZeroPending = false;

@@ -88,7 +88,7 @@ struct EmulatedUsbBus::State {
     UMockdevIoctlBase* handler = nullptr;
     bool bPlugged = false;
     Fault nextInFault = Fault::None;
-    bool bHoldNextOut = false;
+    int outsBeforeHold = -1; // bulk-out URBs to pass before the one held; -1: none held
     bool bClaimedElsewhere = false;
     bool bKernelDriver = false;
     unsigned controlFailures = 0;
@@ -446,8 +446,7 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         ShowReadiness();
         return;
     }
-    if (bHoldNextOut) {
-        bHoldNextOut = false;
+    if (outsBeforeHold >= 0 && outsBeforeHold-- == 0) {
         appended.bHeld = true;
         return;
     }
@@ -852,7 +851,7 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
         state.bClaimedElsewhere = false;
         state.bKernelDriver = false;
         state.controlFailures = 0;
-        state.bHoldNextOut = false;
+        state.outsBeforeHold = -1;
         // Complete before it is added: adding announces the device, and a watch of the bus that
         // opens it at once must find its descriptors and its ioctl handler there.
         GError* error = nullptr;
@@ -1004,9 +1003,9 @@ void EmulatedUsbBus::SetNextInPause(std::size_t bytes) {
     m_state->pipe.PauseNextAfter(bytes);
 }
 
-void EmulatedUsbBus::HoldNextOut() {
+void EmulatedUsbBus::HoldNextOut(unsigned after) {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->bHoldNextOut = true;
+    m_state->outsBeforeHold = static_cast<int>(after);
 }
 
 void EmulatedUsbBus::SetControlFailures(unsigned count) {

@@ -67,9 +67,9 @@ public:
     // The device's next bulk-in transfer stops after this many bytes (whole packets) until the
     // host gives up the URB that waits for the rest; the rest then goes to the next URB.
     void SetNextInPause(std::size_t bytes);
-    // The device takes no byte of the next bulk-out URB (it answers every packet with NAK) until
-    // the host gives the URB up.
-    void HoldNextOut();
+    // The device takes no byte of a bulk-out URB (it answers every packet with NAK) until the host
+    // gives the URB up: of the one after the next `after` URBs (0: the next one).
+    void HoldNextOut(unsigned after = 0);
     // The next string-descriptor reads fail, as a device just plugged in may fail them.
     void SetControlFailures(unsigned count);
     // Claiming the interface fails as when another program holds it; GETDRIVER names a kernel

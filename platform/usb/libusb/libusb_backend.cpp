@@ -286,12 +286,12 @@ bool LibusbBackend::InFlightOn(unsigned char endpoint, bool givenUpOnly) const {
 
 void LibusbBackend::ResetPipe(const std::shared_ptr<UsbRequest>& request) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    libusb_device_handle* handle = m_handle;
     const bool bIn = request->Pipe() == UsbPipe::BulkIn;
     const unsigned char endpoint = bIn ? m_bulkIn : m_bulkOut;
     // Transfers given up come back by themselves; one still running keeps the pipe busy.
     m_idle.wait_for(lock, kCancelBound, [&] { return !InFlightOn(endpoint, true); });
     const bool bIdle = !InFlightOn(endpoint, false);
+    libusb_device_handle* handle = m_handle;
     if (handle != nullptr && !bIdle) {
         lock.unlock();
         request->Finish(ERROR_BUSY);
