@@ -60,10 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"overflow", 600, {16, 1024}, {{Outcome::Overflow, 16}, {Outcome::Complete, 88}}},
         PipeCase{"short_packet_ends", 700, {4096}, {{Outcome::Complete, 700}}},
         // Whole packets end on a zero-length packet, which a URB of exactly their size leaves.
-        PipeCase{"zero_length_packet_left", 1024, {1024, 512}, {{Outcome::Complete, 1024}, {Outcome::Complete, 0}}},
+        PipeCase{"zero_length_packet_left",
+                 1024,
+                 {1024, 512},
+                 {{Outcome::Complete, 1024}, {Outcome::Complete, 0}}},
         PipeCase{"zero_length_packet_taken", 1024, {1536}, {{Outcome::Complete, 1024}}},
         PipeCase{"empty_transfer", 0, {512}, {{Outcome::Complete, 0}}},
-        PipeCase{"full_urbs_then_the_rest", 1300, {512, 512, 512}, {{Outcome::Complete, 512}, {Outcome::Complete, 512}, {Outcome::Complete, 276}}}),
+        PipeCase{"full_urbs_then_the_rest",
+                 1300,
+                 {512, 512, 512},
+                 {{Outcome::Complete, 512}, {Outcome::Complete, 512}, {Outcome::Complete, 276}}}),
     [](const ::testing::TestParamInfo<PipeCase>& param) { return param.param.name; });
 
 TEST(BulkInPipeTest, APausedTransferGoesOnAfterResume) {
