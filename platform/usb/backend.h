@@ -96,6 +96,10 @@ public:
     // The host gave up a request (cancel, close, device gone) and has completed it already: the
     // backend drops it.
     virtual void Abort(const std::shared_ptr<UsbRequest>& request) = 0;
+    // After Abort of these requests: returns once the backend is done with them, so that what the
+    // host sends next (a pipe reset) finds no transfer of theirs still under way; within a bound
+    // of the backend's own. A backend that drops a request at once returns at once.
+    virtual void AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>& requests) { (void)requests; }
 };
 
 // Makes a device interface path of this process open onto the backend. False when the path is

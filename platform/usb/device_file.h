@@ -3,7 +3,8 @@
 // still-image USB driver: bulk transfers go pending (ERROR_IO_PENDING) and complete through the
 // event of their OVERLAPPED record; CancelIo completes the calling thread's pending requests
 // with ERROR_OPERATION_ABORTED at once, so that neither the record nor the buffer is touched
-// after it has returned.
+// after it has returned, and returns once the device has given them back (within a bound), so
+// that a pipe reset sent next finds the pipe idle.
 //
 // Only what the system uses is here: no ordinary files, overlapped requests only (each with an
 // event), and the driver's two pipe requests (still_image.h).

@@ -28,28 +28,35 @@ std::shared_ptr<UsbRequest> DeviceFile::Start(UsbRequestKind kind, UsbPipe pipe,
 
 void DeviceFile::CancelCallingThreadRequests() {
     const DWORD threadId = GetCurrentThreadId();
-    AbortUsbRequests(m_node->Backend(), m_node->TakePending([&](const UsbDeviceNode::Pending& pending) {
+    CancelAndCollect([&](const UsbDeviceNode::Pending& pending) {
         return pending.owner == this && pending.threadId == threadId;
-    }),
-                     ERROR_OPERATION_ABORTED);
+    });
 }
 
 void DeviceFile::CancelPipeTransfers(UsbPipe pipe) {
     const UsbRequestKind transfer =
         pipe == UsbPipe::BulkIn ? UsbRequestKind::BulkIn : UsbRequestKind::BulkOut;
-    AbortUsbRequests(m_node->Backend(), m_node->TakePending([&](const UsbDeviceNode::Pending& pending) {
-        return pending.request->Kind() == transfer;
-    }),
-                     ERROR_OPERATION_ABORTED);
+    CancelAndCollect(
+        [&](const UsbDeviceNode::Pending& pending) { return pending.request->Kind() == transfer; });
 }
 
 void DeviceFile::OnClose() {
+    // The backend's close waits for what is given up here, as the device's last handle goes.
     AbortUsbRequests(m_node->Backend(), m_node->TakePending([&](const UsbDeviceNode::Pending& pending) {
         return pending.owner == this;
     }),
                      ERROR_OPERATION_ABORTED);
     m_node->ReleaseHandle(this);
     m_node->Backend().Close();
+}
+
+void DeviceFile::CancelAndCollect(const std::function<bool(const UsbDeviceNode::Pending&)>& match) {
+    const std::vector<std::shared_ptr<UsbRequest>> requests = m_node->TakePending(match);
+    AbortUsbRequests(m_node->Backend(), requests, ERROR_OPERATION_ABORTED);
+    // A cancel ends when the device has given the requests back, not when it was asked for.
+    if (!requests.empty()) {
+        m_node->Backend().AwaitAborted(requests);
+    }
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // with, and the requests it starts.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/core/kernel_object.h"
@@ -31,6 +32,9 @@ public:
     void OnClose() override;
 
 private:
+    // Aborts the pending requests that match and waits until the device has given them back.
+    void CancelAndCollect(const std::function<bool(const UsbDeviceNode::Pending&)>& match);
+
     const std::shared_ptr<UsbDeviceNode> m_node;
     const bool m_bRead;
     const bool m_bWrite;

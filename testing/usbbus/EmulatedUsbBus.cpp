@@ -8,6 +8,7 @@
 #include <umockdev.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -24,23 +25,33 @@
 #include "platform/kernel32/sync/events.h"
 #include "platform/text/unicode.h"
 #include "platform/winapi/errors.h"
+#include "testing/usbbus/BulkInPipe.h"
 
 namespace testing_usbbus {
 namespace {
 
-constexpr unsigned kPacketSize = 512;
+constexpr guint8 kBulkIn = 0x85;
+constexpr guint8 kBulkOut = 0x04;
+// What an xHCI host announces, less what the emulation has no ioctl for (mapping, dropping
+// privileges, connection details, suspend). Scatter-gather lets libusb send a bulk transfer as
+// one URB; bulk continuation is not announced, as an xHCI host does not.
+constexpr guint32 kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
+                                  USBDEVFS_CAP_BULK_SCATTER_GATHER | USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
+// How long the host controller takes to give a discarded URB back (it stops the endpoint first).
+constexpr guint kGiveBackMs = 20;
 
 std::vector<guint8> Descriptors(const EmulatedDevice& device) {
     const auto lo = [](unsigned value) { return static_cast<guint8>(value & 0xFF); };
     const auto hi = [](unsigned value) { return static_cast<guint8>(value >> 8); };
+    const unsigned packet = static_cast<unsigned>(kBulkPacketSize);
     std::vector<guint8> bytes = {
         18, 1, 0x00, 0x02, 0, 0, 0, 64, lo(device.vendorId), hi(device.vendorId), lo(device.productId),
         hi(device.productId), 0x00, 0x01, 0, 0, static_cast<guint8>(device.serial.empty() ? 0 : 3), 1,
         // configuration: one interface of the still-image class with bulk in, bulk out, interrupt in
         9, 2, 39, 0, 1, 1, 0, 0xC0, 50, 9, 4, 0, 0, 3, 6, 1, 1, 0,
         // endpoints, deliberately not in the order the pipes are numbered
-        7, 5, 0x83, 3, 8, 0, 16, 7, 5, 0x04, 2, lo(kPacketSize), hi(kPacketSize), 0, 7, 5, 0x85, 2,
-        lo(kPacketSize), hi(kPacketSize), 0};
+        7, 5, 0x83, 3, 8, 0, 16, 7, 5, kBulkOut, 2, lo(packet), hi(packet), 0, 7, 5, kBulkIn, 2, lo(packet),
+        hi(packet), 0};
     return bytes;
 }
 
@@ -51,13 +62,17 @@ std::vector<guint8> Descriptors(const EmulatedDevice& device) {
 // them: another process that opens the device (the bus watch reading a serial) reaps only its own,
 // and a URB's addresses mean nothing in any other process.
 struct Urb {
+    unsigned long id = 0;
     UMockdevIoctlClient* client = nullptr; // the connection of the open file, referenced
     UMockdevIoctlData* urb = nullptr;      // the host's struct usbdevfs_urb
     UMockdevIoctlData* buffer = nullptr;   // its data
-    std::shared_ptr<platform::UsbRequest> request;
-    std::vector<BYTE> in;
-    EmulatedUsbBus::Fault fault = EmulatedUsbBus::Fault::None;
-    int status = 1; // > 0 while the device has not answered
+    guint8 endpoint = 0;
+    bool bControl = false;
+    std::shared_ptr<platform::UsbRequest> request; // a bulk-out's, at the device
+    std::size_t actual = 0;
+    int status = 1;           // > 0 while queued
+    bool bGivingBack = false; // discarded: the host controller gives it back in a moment
+    bool bHeld = false;       // a bulk-out the device does not take (it NAKs every packet)
 };
 
 struct EmulatedUsbBus::State {
@@ -73,10 +88,31 @@ struct EmulatedUsbBus::State {
     UMockdevIoctlBase* handler = nullptr;
     bool bPlugged = false;
     Fault nextInFault = Fault::None;
+    int outsBeforeHold = -1; // bulk-out URBs to pass before the one held; -1: none held
     bool bClaimedElsewhere = false;
     bool bKernelDriver = false;
+    unsigned controlFailures = 0;
     unsigned transfers = 0;
+    unsigned controlTransfers = 0;
+    unsigned refusedResets = 0;
+    unsigned long nextUrbId = 1;
     std::deque<Urb> urbs; // submitted, in order, until reaped
+    // The open file that claimed the interface, referenced; null while nobody has.
+    UMockdevIoctlClient* claimHolder = nullptr;
+
+    // The bulk endpoints: a stall stays until a clear-halt; a refused reset breaks the endpoint.
+    struct Endpoint {
+        bool bHalted = false;
+        bool bBroken = false;
+    };
+    Endpoint in;
+    Endpoint out;
+    BulkInPipe pipe{kBulkPacketSize};
+    // The bus's one read of the device's bulk-in pipe, while the pipe needs more of the device.
+    std::shared_ptr<platform::UsbRequest> deviceRead;
+    std::vector<BYTE> deviceReadBytes;
+    std::size_t deviceReadAsked = 0;
+
     // Set by the device's completions; the loop then moves them into their URBs.
     std::shared_ptr<platform::Event> completed;
     // The device node is a pipe of one page that the host polls, as it polls usbfs: writable only
@@ -103,19 +139,33 @@ struct EmulatedUsbBus::State {
 
     // On the loop thread: one ioctl of the host.
     gboolean Handle(UMockdevIoctlClient* client);
+    void Capabilities(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    void Claim(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    void ReleaseClaim(UMockdevIoctlClient* client);
+    void GetDriver(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    void ClearHalt(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
     void Submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
-    void Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg, bool bWait);
+    void SubmitControl(UMockdevIoctlClient* client, UMockdevIoctlData* urbData, UMockdevIoctlData* buffer);
+    void Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
     void Discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
-    void Append(UMockdevIoctlClient* client, Urb entry);
+    void GiveBack(unsigned long id);
+    // True when the file holds the interface, or took it now that nobody did: usbfs claims it
+    // for a file that uses it without having claimed it.
+    bool HoldsInterface(UMockdevIoctlClient* client);
+    Urb& Append(UMockdevIoctlClient* client, Urb entry);
     static void Release(Urb& entry);
-    // Drops the URBs of files that were closed (a process that ended): the device gives up their
-    // requests, as usbfs does when a file is closed.
+    // Ends a queued URB with this status and what it moved so far.
+    static void Finish(Urb& entry, int status);
+    // Drops the URBs and the claim of files that were closed (a process that ended): the device
+    // gives up their requests, as usbfs does when a file is closed.
     void DropClosed();
     std::vector<guint8> ControlAnswer(const guint8* setup, int length) const;
     // The handler of the last device, kept after its unplug until the host has reaped what it had.
     void DropHandler();
-    // Moves the device's answers into the URBs that have one; true when the front one is ready.
-    bool Settle();
+    // Takes in the device's answers and moves the bulk-in pipe's packets into the URBs waiting.
+    void Settle();
+    void Pump();
+    void AbortDeviceRead();
     // Makes the node poll writable exactly while a URB can be reaped (or the device is gone).
     void ShowReadiness();
     // The node as a pipe, not ready; false when it cannot be made.
@@ -138,6 +188,18 @@ gboolean OnCompleted(gint, GIOCondition, gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+struct GiveBackCall {
+    EmulatedUsbBus::State* state;
+    unsigned long id;
+};
+
+gboolean OnGiveBack(gpointer data) {
+    auto* call = static_cast<GiveBackCall*>(data);
+    std::lock_guard<std::mutex> lock(call->state->mutex);
+    call->state->GiveBack(call->id);
+    return G_SOURCE_REMOVE;
+}
+
 int StatusOf(DWORD error) {
     switch (error) {
     case 0:
@@ -151,6 +213,18 @@ int StatusOf(DWORD error) {
     }
 }
 
+// The unsigned int an ioctl's argument points to; false when it cannot be read.
+bool ReadArgument(UMockdevIoctlData* arg, unsigned* value) {
+    GError* error = nullptr;
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned), &error);
+    if (data == nullptr) {
+        g_clear_error(&error);
+        return false;
+    }
+    std::memcpy(value, data->data, sizeof(unsigned));
+    return true;
+}
+
 } // namespace
 
 gboolean EmulatedUsbBus::State::Handle(UMockdevIoctlClient* client) {
@@ -161,57 +235,34 @@ gboolean EmulatedUsbBus::State::Handle(UMockdevIoctlClient* client) {
     if (!bPlugged) {
         // Gone: what was in flight is still reaped, with its status, then every call fails.
         if (request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY) {
-            Reap(client, arg, false);
+            Reap(client, arg);
         } else {
             umockdev_ioctl_client_complete(client, -1, ENODEV);
         }
         return TRUE;
     }
     switch (request) {
-    case USBDEVFS_GET_CAPABILITIES: {
-        GError* error = nullptr;
-        UMockdevIoctlData* caps = umockdev_ioctl_data_resolve(arg, 0, sizeof(guint32), &error);
-        if (caps == nullptr) {
-            g_clear_error(&error);
-            umockdev_ioctl_client_complete(client, -1, EFAULT);
-            return TRUE;
-        }
-        const guint32 bits = USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM;
-        std::memcpy(caps->data, &bits, sizeof bits);
-        umockdev_ioctl_client_complete(client, 0, 0);
+    case USBDEVFS_GET_CAPABILITIES:
+        Capabilities(client, arg);
         return TRUE;
-    }
     case USBDEVFS_CLAIMINTERFACE:
-        umockdev_ioctl_client_complete(client, bClaimedElsewhere ? -1 : 0, bClaimedElsewhere ? EBUSY : 0);
+        Claim(client, arg);
         return TRUE;
     case USBDEVFS_RELEASEINTERFACE:
+        ReleaseClaim(client);
+        return TRUE;
     case USBDEVFS_CLEAR_HALT:
-        umockdev_ioctl_client_complete(client, 0, 0);
+        ClearHalt(client, arg);
         return TRUE;
-    case USBDEVFS_GETDRIVER: {
-        if (!bKernelDriver) {
-            umockdev_ioctl_client_complete(client, -1, ENODATA);
-            return TRUE;
-        }
-        GError* error = nullptr;
-        UMockdevIoctlData* driver =
-            umockdev_ioctl_data_resolve(arg, 0, sizeof(struct usbdevfs_getdriver), &error);
-        if (driver == nullptr) {
-            g_clear_error(&error);
-            umockdev_ioctl_client_complete(client, -1, EFAULT);
-            return TRUE;
-        }
-        auto* record = reinterpret_cast<usbdevfs_getdriver*>(driver->data);
-        std::strcpy(record->driver, "usblp");
-        umockdev_ioctl_client_complete(client, 0, 0);
+    case USBDEVFS_GETDRIVER:
+        GetDriver(client, arg);
         return TRUE;
-    }
     case USBDEVFS_SUBMITURB:
         Submit(client, arg);
         return TRUE;
     case USBDEVFS_REAPURB:
     case USBDEVFS_REAPURBNDELAY:
-        Reap(client, arg, request == USBDEVFS_REAPURB);
+        Reap(client, arg);
         return TRUE;
     case USBDEVFS_DISCARDURB:
         Discard(client, arg);
@@ -220,6 +271,113 @@ gboolean EmulatedUsbBus::State::Handle(UMockdevIoctlClient* client) {
         umockdev_ioctl_client_complete(client, -1, ENOTTY);
         return TRUE;
     }
+}
+
+void EmulatedUsbBus::State::Capabilities(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    GError* error = nullptr;
+    UMockdevIoctlData* caps = umockdev_ioctl_data_resolve(arg, 0, sizeof(guint32), &error);
+    if (caps == nullptr) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    std::memcpy(caps->data, &kCapabilities, sizeof kCapabilities);
+    umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+bool EmulatedUsbBus::State::HoldsInterface(UMockdevIoctlClient* client) {
+    if (claimHolder == nullptr) {
+        claimHolder = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
+    }
+    return claimHolder == client;
+}
+
+void EmulatedUsbBus::State::Claim(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    unsigned number = 0;
+    if (!ReadArgument(arg, &number)) {
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    // Without an active configuration there is no interface to claim.
+    if (!device.configured || number != 0) {
+        umockdev_ioctl_client_complete(client, -1, ENOENT);
+        return;
+    }
+    const bool bHeld = !bClaimedElsewhere && HoldsInterface(client);
+    umockdev_ioctl_client_complete(client, bHeld ? 0 : -1, bHeld ? 0 : EBUSY);
+}
+
+void EmulatedUsbBus::State::ReleaseClaim(UMockdevIoctlClient* client) {
+    if (claimHolder != client) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return;
+    }
+    g_object_unref(claimHolder);
+    claimHolder = nullptr;
+    umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+void EmulatedUsbBus::State::GetDriver(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    // An interface another open file claimed is bound to usbfs itself.
+    const char* driver = bKernelDriver ? "usblp" : claimHolder != nullptr ? "usbfs" : nullptr;
+    if (driver == nullptr) {
+        umockdev_ioctl_client_complete(client, -1, ENODATA);
+        return;
+    }
+    GError* error = nullptr;
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(struct usbdevfs_getdriver), &error);
+    if (data == nullptr) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    auto* record = reinterpret_cast<usbdevfs_getdriver*>(data->data);
+    std::snprintf(record->driver, sizeof record->driver, "%s", driver);
+    umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+void EmulatedUsbBus::State::ClearHalt(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    unsigned address = 0;
+    if (!ReadArgument(arg, &address)) {
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    if (address != kBulkIn && address != kBulkOut) {
+        umockdev_ioctl_client_complete(client, -1, ENOENT);
+        return;
+    }
+    if (!HoldsInterface(client)) {
+        umockdev_ioctl_client_complete(client, -1, EBUSY);
+        return;
+    }
+    const bool bIn = address == kBulkIn;
+    Endpoint& endpoint = bIn ? in : out;
+    // The request reaches the device whatever the host then does with its own end: the device
+    // clears its halt and abandons what it was sending.
+    endpoint.bHalted = false;
+    if (bIn) {
+        pipe.Clear();
+    }
+    auto reset = std::make_shared<platform::UsbRequest>(
+        platform::UsbRequestKind::ResetPipe, bIn ? platform::UsbPipe::BulkIn : platform::UsbPipe::BulkOut,
+        nullptr, nullptr, 0, nullptr, nullptr);
+    backend->Submit(reset);
+    if (reset->Finish(0)) {
+        backend->Abort(reset); // a device slow to answer: the host does not wait for it here
+    }
+    // The host resets its end of the endpoint only when no transfer of it is queued; otherwise it
+    // refuses, and the endpoint takes no transfer until a reset that it carries out.
+    const bool bQueued = std::any_of(urbs.begin(), urbs.end(), [&](const Urb& entry) {
+        return !entry.bControl && entry.endpoint == address && entry.status > 0;
+    });
+    endpoint.bBroken = bQueued;
+    if (bQueued) {
+        ++refusedResets;
+        std::fprintf(stderr, "emulated bus: endpoint %02x not empty, its reset refused\n", address);
+    }
+    umockdev_ioctl_client_complete(client, 0, 0);
+    Pump();
+    ShowReadiness();
 }
 
 void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
@@ -240,51 +398,56 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         return;
     }
     if (urb->type == USBDEVFS_URB_TYPE_CONTROL) {
-        // The setup packet leads the buffer; the answer follows it.
-        const std::vector<guint8> answer = ControlAnswer(buffer->data, buffer->data_len);
-        const std::size_t room = static_cast<std::size_t>(buffer->data_len) - 8;
-        const std::size_t size = std::min(answer.size(), room);
-        std::memcpy(buffer->data + 8, answer.data(), size);
-        urb->actual_length = static_cast<int>(size);
-        urb->status = answer.empty() ? -EPIPE : 0;
-        Urb entry;
-        entry.urb = umockdev_ioctl_data_ref(urbData);
-        entry.buffer = umockdev_ioctl_data_ref(buffer);
-        entry.status = urb->status;
-        Append(client, std::move(entry));
-        umockdev_ioctl_client_complete(client, 0, 0);
-        ShowReadiness();
+        SubmitControl(client, urbData, buffer);
         return;
     }
-    const bool bIn = (urb->endpoint & 0x80) != 0;
-    const DWORD length = static_cast<DWORD>(urb->buffer_length);
+    if (urb->endpoint != kBulkIn && urb->endpoint != kBulkOut) {
+        umockdev_ioctl_client_complete(client, -1, ENOENT);
+        return;
+    }
+    if (!HoldsInterface(client)) {
+        umockdev_ioctl_client_complete(client, -1, EBUSY);
+        return;
+    }
+    const bool bIn = urb->endpoint == kBulkIn;
+    if ((bIn ? in : out).bBroken) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return;
+    }
     Urb entry;
     entry.urb = umockdev_ioctl_data_ref(urbData);
     entry.buffer = umockdev_ioctl_data_ref(buffer);
-    if (bIn) {
-        entry.fault = nextInFault;
-        nextInFault = Fault::None;
-        entry.in.resize(length);
-        entry.request = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkIn,
-                                                               platform::UsbPipe::BulkIn, entry.in.data(),
-                                                               nullptr, length, nullptr, completed);
-    } else {
-        entry.request = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkOut,
-                                                               platform::UsbPipe::BulkOut, nullptr,
-                                                               buffer->data, length, nullptr, completed);
-    }
+    entry.endpoint = urb->endpoint;
     ++transfers;
-    std::shared_ptr<platform::UsbRequest> request = entry.request;
-    const Fault fault = entry.fault;
-    Append(client, std::move(entry));
-    umockdev_ioctl_client_complete(client, 0, 0);
-    if (fault == Fault::Stall) {
-        request->Finish(ERROR_GEN_FAILURE); // the device never sees it
-        urbs.back().status = -EPIPE;
-        auto* stalled = reinterpret_cast<usbdevfs_urb*>(urbs.back().urb->data);
-        stalled->status = -EPIPE;
-        stalled->actual_length = 0;
+    if (bIn) {
+        Append(client, std::move(entry));
+        umockdev_ioctl_client_complete(client, 0, 0);
+        const Fault fault = nextInFault;
+        nextInFault = Fault::None;
+        if (fault == Fault::Stall) {
+            in.bHalted = true;
+        } else if (fault == Fault::Short) {
+            pipe.CutNext();
+        }
+        Pump();
         ShowReadiness();
+        return;
+    }
+    const DWORD length = static_cast<DWORD>(urb->buffer_length);
+    entry.request =
+        std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkOut, platform::UsbPipe::BulkOut,
+                                               nullptr, buffer->data, length, nullptr, completed);
+    std::shared_ptr<platform::UsbRequest> request = entry.request;
+    Urb& appended = Append(client, std::move(entry));
+    umockdev_ioctl_client_complete(client, 0, 0);
+    if (out.bHalted) {
+        request->Finish(ERROR_GEN_FAILURE);
+        Finish(appended, -EPIPE);
+        ShowReadiness();
+        return;
+    }
+    if (outsBeforeHold >= 0 && outsBeforeHold-- == 0) {
+        appended.bHeld = true;
         return;
     }
     // The device answers in its own time; a scanner may complete it at once, even here.
@@ -293,27 +456,128 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
     ShowReadiness();
 }
 
-bool EmulatedUsbBus::State::Settle() {
+void EmulatedUsbBus::State::SubmitControl(UMockdevIoctlClient* client, UMockdevIoctlData* urbData,
+                                          UMockdevIoctlData* buffer) {
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(urbData->data);
+    ++controlTransfers;
+    // The setup packet leads the buffer; the answer follows it.
+    std::vector<guint8> answer = ControlAnswer(buffer->data, buffer->data_len);
+    int status = answer.empty() ? -EPIPE : 0;
+    if (controlFailures > 0) {
+        --controlFailures;
+        answer.clear();
+        status = -EPROTO;
+    }
+    const std::size_t room = buffer->data_len > 8 ? static_cast<std::size_t>(buffer->data_len) - 8 : 0;
+    const std::size_t size = std::min(answer.size(), room);
+    std::memcpy(buffer->data + 8, answer.data(), size);
+    urb->actual_length = static_cast<int>(size);
+    urb->status = status;
+    Urb entry;
+    entry.urb = umockdev_ioctl_data_ref(urbData);
+    entry.buffer = umockdev_ioctl_data_ref(buffer);
+    entry.bControl = true;
+    entry.status = status;
+    entry.actual = size;
+    Append(client, std::move(entry));
+    umockdev_ioctl_client_complete(client, 0, 0);
+    ShowReadiness();
+}
+
+void EmulatedUsbBus::State::Finish(Urb& entry, int status) {
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(entry.urb->data);
+    entry.status = status;
+    urb->status = status;
+    urb->actual_length = static_cast<int>(entry.actual);
+}
+
+void EmulatedUsbBus::State::Settle() {
+    if (deviceRead != nullptr && deviceRead->IsDone()) {
+        const std::shared_ptr<platform::UsbRequest> read = std::move(deviceRead);
+        deviceRead.reset();
+        if (read->Error() == 0) {
+            pipe.Received(deviceReadBytes.data(), read->BytesTransferred(), deviceReadAsked);
+        } else if (read->Error() != ERROR_OPERATION_ABORTED) {
+            // The device failed the read: the URB that waited for it fails with it.
+            for (Urb& entry : urbs) {
+                if (!entry.bControl && entry.endpoint == kBulkIn && entry.status > 0 && !entry.bGivingBack) {
+                    Finish(entry, StatusOf(read->Error()));
+                    break;
+                }
+            }
+        }
+    }
     for (Urb& entry : urbs) {
-        if (entry.status <= 0 || entry.request == nullptr || !entry.request->IsDone()) {
+        if (entry.status > 0 && entry.request != nullptr && entry.request->IsDone() && !entry.bGivingBack) {
+            entry.actual = entry.request->BytesTransferred();
+            Finish(entry, StatusOf(entry.request->Error()));
+        }
+    }
+    Pump();
+}
+
+void EmulatedUsbBus::State::Pump() {
+    if (!bPlugged) {
+        return;
+    }
+    // The bulk-in URBs take the pipe's packets in the order they were submitted.
+    Urb* waiting = nullptr;
+    for (Urb& entry : urbs) {
+        if (entry.bControl || entry.endpoint != kBulkIn || entry.status <= 0 || entry.bGivingBack) {
+            continue;
+        }
+        if (in.bHalted) {
+            Finish(entry, -EPIPE);
             continue;
         }
         auto* urb = reinterpret_cast<usbdevfs_urb*>(entry.urb->data);
-        DWORD bytes = entry.request->BytesTransferred();
-        entry.status = StatusOf(entry.request->Error());
-        if ((urb->endpoint & 0x80) != 0 && entry.status == 0) {
-            if (entry.fault == Fault::Short && bytes > 1) {
-                bytes /= 2; // half of it lost on the way
-            } else if (entry.fault == Fault::Overlong) {
-                bytes = entry.request->Length(); // the buffer filled, and the device had more
-                entry.status = -EOVERFLOW;
-            }
-            std::memcpy(entry.buffer->data, entry.in.data(), bytes);
+        const std::size_t length = static_cast<std::size_t>(urb->buffer_length);
+        std::size_t moved = 0;
+        const BulkInPipe::Outcome outcome =
+            pipe.Move(entry.buffer->data + entry.actual, length - entry.actual, &moved);
+        entry.actual += moved;
+        if (outcome == BulkInPipe::Outcome::Complete) {
+            Finish(entry, 0);
+        } else if (outcome == BulkInPipe::Outcome::Overflow) {
+            Finish(entry, -EOVERFLOW);
+        } else {
+            waiting = &entry;
+            break;
         }
-        urb->actual_length = static_cast<int>(bytes);
-        urb->status = entry.status;
     }
-    return !urbs.empty() && urbs.front().status <= 0;
+    if (waiting == nullptr) {
+        // Nobody waits for the device: what it has not sent yet stays with it.
+        AbortDeviceRead();
+        return;
+    }
+    if (deviceRead != nullptr || !pipe.NeedsDevice()) {
+        return;
+    }
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(waiting->urb->data);
+    deviceReadAsked = pipe.ReadSizeFor(static_cast<std::size_t>(urb->buffer_length) - waiting->actual);
+    if (deviceReadBytes.size() < deviceReadAsked) {
+        deviceReadBytes.resize(deviceReadAsked);
+    }
+    deviceRead = std::make_shared<platform::UsbRequest>(
+        platform::UsbRequestKind::BulkIn, platform::UsbPipe::BulkIn, deviceReadBytes.data(), nullptr,
+        static_cast<DWORD>(deviceReadAsked), nullptr, completed);
+    const std::shared_ptr<platform::UsbRequest> read = deviceRead;
+    backend->Submit(read);
+    if (read->IsDone()) {
+        Settle(); // answered at once: it goes on at once
+    }
+}
+
+void EmulatedUsbBus::State::AbortDeviceRead() {
+    if (deviceRead == nullptr) {
+        return;
+    }
+    if (deviceRead->Finish(ERROR_OPERATION_ABORTED)) {
+        backend->Abort(deviceRead);
+        deviceRead.reset();
+        return;
+    }
+    Settle(); // it came just now: its bytes are on the pipe
 }
 
 void EmulatedUsbBus::State::ShowReadiness() {
@@ -351,26 +615,15 @@ bool EmulatedUsbBus::State::MakeReadinessNode() {
     return true;
 }
 
-void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg, bool bWait) {
+void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
     // The device's answers may come later (a scanner that has no data yet): the host reaps again.
-    const std::size_t total = urbs.size();
-    std::size_t ready = total;
     Settle();
-    for (std::size_t i = 0; i < total; ++i) {
-        if (urbs[i].client == client && urbs[i].status <= 0) {
-            ready = i;
-            break;
-        }
-    }
-    (void)bWait;
-    if (ready == total) {
-        if (!bPlugged) {
-            ShowReadiness();
-            umockdev_ioctl_client_complete(client, -1, ENODEV);
-            return;
-        }
+    const auto ready = std::find_if(urbs.begin(), urbs.end(), [&](const Urb& entry) {
+        return entry.client == client && entry.status <= 0;
+    });
+    if (ready == urbs.end()) {
         ShowReadiness();
-        umockdev_ioctl_client_complete(client, -1, EAGAIN);
+        umockdev_ioctl_client_complete(client, -1, bPlugged ? EAGAIN : ENODEV);
         return;
     }
     GError* error = nullptr;
@@ -380,17 +633,19 @@ void EmulatedUsbBus::State::Reap(UMockdevIoctlClient* client, UMockdevIoctlData*
         umockdev_ioctl_client_complete(client, -1, EFAULT);
         return;
     }
-    Urb entry = std::move(urbs[ready]);
-    urbs.erase(urbs.begin() + static_cast<std::ptrdiff_t>(ready));
+    Urb entry = std::move(*ready);
+    urbs.erase(ready);
     umockdev_ioctl_data_set_ptr(pointer, 0, entry.urb);
     umockdev_ioctl_client_complete(client, 0, 0);
     Release(entry);
     ShowReadiness();
 }
 
-void EmulatedUsbBus::State::Append(UMockdevIoctlClient* client, Urb entry) {
+Urb& EmulatedUsbBus::State::Append(UMockdevIoctlClient* client, Urb entry) {
     entry.client = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
+    entry.id = nextUrbId++;
     urbs.push_back(std::move(entry));
+    return urbs.back();
 }
 
 void EmulatedUsbBus::State::Release(Urb& entry) {
@@ -401,6 +656,10 @@ void EmulatedUsbBus::State::Release(Urb& entry) {
 }
 
 void EmulatedUsbBus::State::DropClosed() {
+    if (claimHolder != nullptr && !umockdev_ioctl_client_get_connected(claimHolder)) {
+        g_object_unref(claimHolder); // usbfs releases what a closed file claimed
+        claimHolder = nullptr;
+    }
     bool bDropped = false;
     for (auto it = urbs.begin(); it != urbs.end();) {
         if (umockdev_ioctl_client_get_connected(it->client)) {
@@ -415,6 +674,7 @@ void EmulatedUsbBus::State::DropClosed() {
         bDropped = true;
     }
     if (bDropped) {
+        Pump();
         ShowReadiness();
     }
 }
@@ -424,19 +684,41 @@ void EmulatedUsbBus::State::Discard(UMockdevIoctlClient* client, UMockdevIoctlDa
     gulong address = 0;
     std::memcpy(&address, arg->data,
                 std::min<std::size_t>(sizeof address, static_cast<std::size_t>(arg->data_len)));
+    const auto found = std::find_if(urbs.begin(), urbs.end(), [&](const Urb& entry) {
+        return entry.client == client && entry.urb->client_addr == address && entry.status > 0 &&
+               !entry.bGivingBack;
+    });
+    if (found == urbs.end()) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL); // done already: it is reaped as it ended
+        return;
+    }
+    found->bGivingBack = true;
+    if (found->request != nullptr && found->request->Finish(ERROR_OPERATION_ABORTED) && !found->bHeld) {
+        backend->Abort(found->request);
+    }
+    if (found->endpoint == kBulkIn) {
+        pipe.Resume(); // a device that paused inside a transfer has the rest ready by now
+    }
+    // Unlinking is asynchronous: the host controller stops the endpoint, then gives the URB back.
+    GSource* source = g_timeout_source_new(kGiveBackMs);
+    g_source_set_callback(source, OnGiveBack, new GiveBackCall{this, found->id},
+                          [](gpointer data) { delete static_cast<GiveBackCall*>(data); });
+    g_source_attach(source, context);
+    g_source_unref(source);
+    umockdev_ioctl_client_complete(client, 0, 0);
+    Pump();
+    ShowReadiness();
+}
+
+void EmulatedUsbBus::State::GiveBack(unsigned long id) {
     for (Urb& entry : urbs) {
-        if (entry.client == client && entry.urb->client_addr == address && entry.status > 0 &&
-            entry.request != nullptr) {
-            if (entry.request->Finish(ERROR_OPERATION_ABORTED)) {
-                backend->Abort(entry.request);
-            }
-            Settle();
+        if (entry.id == id && entry.bGivingBack) {
+            entry.bGivingBack = false;
+            Finish(entry, -ENOENT);
             ShowReadiness();
-            umockdev_ioctl_client_complete(client, 0, 0);
             return;
         }
     }
-    umockdev_ioctl_client_complete(client, -1, EINVAL);
 }
 
 void EmulatedUsbBus::State::DropHandler() {
@@ -444,6 +726,15 @@ void EmulatedUsbBus::State::DropHandler() {
         Release(entry);
     }
     urbs.clear();
+    if (claimHolder != nullptr) {
+        g_object_unref(claimHolder);
+        claimHolder = nullptr;
+    }
+    AbortDeviceRead();
+    deviceRead.reset();
+    pipe.Clear();
+    in = Endpoint{};
+    out = Endpoint{};
     if (readiness >= 0) {
         ::close(readiness);
         readiness = -1;
@@ -559,6 +850,8 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
         state.nextInFault = Fault::None;
         state.bClaimedElsewhere = false;
         state.bKernelDriver = false;
+        state.controlFailures = 0;
+        state.outsBeforeHold = -1;
         // Complete before it is added: adding announces the device, and a watch of the bus that
         // opens it at once must find its descriptors and its ioctl handler there.
         GError* error = nullptr;
@@ -575,13 +868,20 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
             std::snprintf(hex, sizeof hex, "%02x", byte);
             descriptors += hex;
         }
+        // The kernel's record: the serial number it read at the arrival, the active configuration
+        // (empty when there is none).
+        std::string record = std::string("A: bConfigurationValue=") + (device.configured ? "1" : "") + "\n";
+        if (!device.serial.empty() && device.serialInSysfs) {
+            record += "A: serial=" + device.serial + "\n";
+        }
         char text[2048];
-        std::snprintf(text, sizeof text,
-                      "P: /devices/usb1/1-%u\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
-                      "E: DEVNAME=/dev/bus/usb/001/%03u\nE: BUSNUM=001\nE: DEVNUM=%03u\nA: busnum=1\n"
-                      "A: devnum=%u\nA: idVendor=%04x\nA: idProduct=%04x\nA: speed=480\nH: descriptors=%s\n",
-                      device.port, device.address, device.address, device.address, device.address,
-                      device.vendorId, device.productId, descriptors.c_str());
+        std::snprintf(
+            text, sizeof text,
+            "P: /devices/usb1/1-%u\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
+            "E: DEVNAME=/dev/bus/usb/001/%03u\nE: BUSNUM=001\nE: DEVNUM=%03u\nA: busnum=1\n"
+            "A: devnum=%u\nA: idVendor=%04x\nA: idProduct=%04x\nA: speed=480\n%sH: descriptors=%s\n",
+            device.port, device.address, device.address, device.address, device.address, device.vendorId,
+            device.productId, record.c_str(), descriptors.c_str());
         if (!umockdev_testbed_add_from_string(state.testbed, text, &error)) {
             std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
             g_clear_error(&error);
@@ -617,8 +917,15 @@ void EmulatedUsbBus::Unplug() {
             if (entry.request != nullptr && entry.request->Finish(ERROR_DEVICE_NOT_CONNECTED)) {
                 state.backend->Abort(entry.request);
             }
+            if (entry.status > 0) {
+                State::Finish(entry, -ENODEV);
+            }
         }
-        state.Settle();
+        if (state.deviceRead != nullptr && state.deviceRead->Finish(ERROR_DEVICE_NOT_CONNECTED)) {
+            state.backend->Abort(state.deviceRead);
+        }
+        state.deviceRead.reset();
+        state.pipe.Clear();
         state.ShowReadiness();
     });
     if (!bWasPlugged) {
@@ -689,6 +996,36 @@ void EmulatedUsbBus::SetNodeMode(unsigned mode) {
 unsigned EmulatedUsbBus::Transfers() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->transfers;
+}
+
+void EmulatedUsbBus::SetNextInPause(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->pipe.PauseNextAfter(bytes);
+}
+
+void EmulatedUsbBus::HoldNextOut(unsigned after) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->outsBeforeHold = static_cast<int>(after);
+}
+
+void EmulatedUsbBus::SetControlFailures(unsigned count) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->controlFailures = count;
+}
+
+unsigned EmulatedUsbBus::ControlTransfers() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->controlTransfers;
+}
+
+unsigned EmulatedUsbBus::RefusedResets() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->refusedResets;
+}
+
+unsigned EmulatedUsbBus::QueuedUrbs() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return static_cast<unsigned>(m_state->urbs.size());
 }
 
 } // namespace testing_usbbus

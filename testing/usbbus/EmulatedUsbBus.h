@@ -1,19 +1,37 @@
 // A USB bus emulated for the process (umockdev): devices added to it are enumerated, opened and
-// driven by libusb as devices on a real bus would be, and every bulk transfer the host submits is
-// handed to a platform::UsbBackend that plays the device (the simulated scanner, a scripted link).
+// driven by libusb as devices on a real bus would be, and the bulk transfers the host submits are
+// carried to a platform::UsbBackend that plays the device (the simulated scanner, a scripted link).
 // The process must run under umockdev-wrapper.
 //
-// Faults act on the next bulk-in transfer as a device or its cable would: a stall, fewer bytes
-// than the device sent, more bytes than the host's buffer holds. Unplug announces the removal and removes the
+// It is usbfs as Linux has it on an xHCI host, where the host can tell:
+// - One open file of the node claims the interface; another one's claim (or a transfer that would
+//   claim it) fails with EBUSY until the first releases it or is closed.
+// - Bulk-in moves in packets of the endpoint's size (BulkInPipe.h): a URB ends full, on a short
+//   packet or on a zero-length one, and overflows (EOVERFLOW) when the next packet does not fit.
+//   What the device has put on the pipe stays there when the host gives a URB up.
+// - A discarded URB is given back a moment later, not at once; until then it is queued.
+// - A clear-halt reaches the device (a pipe reset of its backend) and clears a stall, which
+//   otherwise stays; sent while a URB of that endpoint is still queued, the host refuses to reset
+//   its end and leaves the endpoint broken: URBs submitted to it fail (EINVAL) until a clear-halt
+//   with nothing queued mends it.
+// - Scatter-gather is announced, so libusb submits a bulk transfer as one URB.
+// - The kernel's record of the device (sysfs) holds its serial number and active configuration.
+//
+// Faults act on the next bulk-in transfer as a device or its cable would: a stall, a transfer cut
+// short, a device that stops in the middle of one. Unplug announces the removal and removes the
 // device: the transfers in flight come back with the device gone and later ones fail.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/usb/backend.h"
 
 namespace testing_usbbus {
+
+// The bulk endpoints' packet size (high speed).
+constexpr std::size_t kBulkPacketSize = 512;
 
 struct EmulatedDevice {
     WORD vendorId = 0xF2C4;
@@ -22,11 +40,15 @@ struct EmulatedDevice {
     // Its place on the bus: /dev/bus/usb/001/<address>, port 1-<port>.
     unsigned address = 2;
     unsigned port = 1;
+    // The kernel read the serial number when the device arrived; false: it could not.
+    bool serialInSysfs = true;
+    // False: the device has no active configuration (its interfaces cannot be claimed).
+    bool configured = true;
 };
 
 class EmulatedUsbBus {
 public:
-    enum class Fault { None, Stall, Short, Overlong };
+    enum class Fault { None, Stall, Short };
 
     // The one bus of the process (umockdev's test bed, made at first use). Null when the process
     // does not run under umockdev-wrapper.
@@ -42,6 +64,14 @@ public:
     std::string NodePath() const;
 
     void SetNextInFault(Fault fault);
+    // The device's next bulk-in transfer stops after this many bytes (whole packets) until the
+    // host gives up the URB that waits for the rest; the rest then goes to the next URB.
+    void SetNextInPause(std::size_t bytes);
+    // The device takes no byte of a bulk-out URB (it answers every packet with NAK) until the host
+    // gives the URB up: of the one after the next `after` URBs (0: the next one).
+    void HoldNextOut(unsigned after = 0);
+    // The next string-descriptor reads fail, as a device just plugged in may fail them.
+    void SetControlFailures(unsigned count);
     // Claiming the interface fails as when another program holds it; GETDRIVER names a kernel
     // driver on it.
     void SetClaimedElsewhere(bool claimed);
@@ -50,6 +80,12 @@ public:
     void SetNodeMode(unsigned mode);
     // Bulk transfers that reached the device.
     unsigned Transfers() const;
+    // Control transfers the host sent (string-descriptor reads).
+    unsigned ControlTransfers() const;
+    // Clear-halts sent while a URB of the endpoint was still queued.
+    unsigned RefusedResets() const;
+    // URBs submitted and not yet reaped.
+    unsigned QueuedUrbs() const;
 
     struct State;
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/usb/libusb/libusb_context.h"
 #include "platform/usb/libusb/libusb_identity.h"
+#include "platform/winapi/busy_errors.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {
@@ -18,12 +20,14 @@ struct LibusbBackend::Transfer {
     libusb_transfer* transfer;
     TransferBuffers::Buffer buffer; // a bulk-in's; a bulk-out sends the request's own bytes
     bool bCompleting = false;       // its callback runs: no longer to be cancelled
+    std::size_t kept = 0;           // a bulk-in's: kept bytes in front of what the device sends now
 };
 
 namespace {
 
-// How long a close waits for cancelled transfers to come back before it gives the handle up.
+// How long a cancel, a pipe reset or a close waits for cancelled transfers to come back.
 constexpr auto kCancelBound = std::chrono::seconds(5);
+constexpr std::size_t kDefaultPacket = 512;
 
 std::u16string LowerInstance(const std::u16string& instanceId) {
     std::u16string instance = instanceId.substr(instanceId.rfind(u'\\') + 1);
@@ -76,6 +80,12 @@ StillImageInterface FindInterface(libusb_device* device) {
     }
     libusb_free_config_descriptor(config);
     return found;
+}
+
+// The length of a bulk-in transfer for a read of size bytes: whole packets, and room for one
+// more than the read needs, so that the packet ending the device's transfer comes with it.
+std::size_t WholePackets(std::size_t size, std::size_t packet) {
+    return (size / packet + 1) * packet;
 }
 
 void SayNoAccess(const std::string& node) {
@@ -149,6 +159,12 @@ DWORD LibusbBackend::OpenDevice() {
         if (bByPort && PortInstance(list[i]) != m_name.instance) {
             continue;
         }
+        // The kernel's record names the device without opening it (and so never another one).
+        const std::optional<std::string> serial = bByPort ? std::nullopt : KernelSerialNumber(list[i]);
+        if (serial.has_value() &&
+            LowerInstance(std::u16string(serial->begin(), serial->end())) != m_name.instance) {
+            continue;
+        }
         libusb_device_handle* candidate = nullptr;
         const int opened = libusb_open(list[i], &candidate);
         if (opened == LIBUSB_ERROR_ACCESS) {
@@ -173,8 +189,13 @@ DWORD LibusbBackend::OpenDevice() {
             SayNoAccess(deniedNode);
         }
     } else {
+        int configuration = -1;
         found = FindInterface(device);
-        if (found.number < 0) {
+        if (libusb_get_configuration(handle, &configuration) == LIBUSB_SUCCESS && configuration == 0) {
+            std::fprintf(stderr, "scanner at %s: the device has no active configuration; not using it\n",
+                         UsbDeviceNodePath(device).c_str());
+            error = ERROR_NOT_READY;
+        } else if (found.number < 0) {
             error = ERROR_FILE_NOT_FOUND; // not a still-image device after all
         } else if (libusb_kernel_driver_active(handle, found.number) == 1) {
             // Taking the interface from its driver would break whatever uses it: leave it there.
@@ -193,10 +214,12 @@ DWORD LibusbBackend::OpenDevice() {
             handle = nullptr;
         }
     }
-    libusb_free_device_list(list, 1);
     if (error != 0) {
+        libusb_free_device_list(list, 1);
         return error;
     }
+    const int packet = libusb_get_max_packet_size(device, found.bulkIn);
+    libusb_free_device_list(list, 1);
     m_context.Hold();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handle = handle;
@@ -204,6 +227,9 @@ DWORD LibusbBackend::OpenDevice() {
     m_bulkIn = found.bulkIn;
     m_bulkOut = found.bulkOut;
     m_interrupt = found.interrupt;
+    m_inPacket = packet > 0 ? static_cast<std::size_t>(packet) : kDefaultPacket;
+    m_inKept.clear();
+    m_bKeptEnded = false;
     return 0;
 }
 
@@ -224,6 +250,8 @@ void LibusbBackend::Close() {
     libusb_device_handle* handle = m_handle;
     const int number = m_interface;
     m_handle = nullptr;
+    m_inKept.clear();
+    m_bKeptEnded = false;
     lock.unlock();
     if (bIdle) {
         libusb_release_interface(handle, number);
@@ -240,31 +268,98 @@ void LibusbBackend::Submit(const std::shared_ptr<UsbRequest>& request) {
     case UsbRequestKind::BulkOut:
         SubmitBulk(request);
         return;
-    case UsbRequestKind::ResetPipe: {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        libusb_device_handle* handle = m_handle;
-        const unsigned char endpoint = request->Pipe() == UsbPipe::BulkIn ? m_bulkIn : m_bulkOut;
-        lock.unlock();
-        const int result = handle != nullptr ? libusb_clear_halt(handle, endpoint) : LIBUSB_ERROR_NO_DEVICE;
-        request->Finish(Win32ErrorOfLibusb(result));
-        if (result == LIBUSB_ERROR_NO_DEVICE) {
-            Gone();
-        }
+    case UsbRequestKind::ResetPipe:
+        ResetPipe(request);
         return;
-    }
-    case UsbRequestKind::CancelPipe: {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const unsigned char endpoint = request->Pipe() == UsbPipe::BulkIn ? m_bulkIn : m_bulkOut;
-        for (Transfer* transfer : m_inFlight) {
-            if (!transfer->bCompleting && transfer->transfer->endpoint == endpoint) {
-                libusb_cancel_transfer(transfer->transfer);
-            }
-        }
-        request->Finish(m_handle != nullptr ? 0 : ERROR_DEVICE_NOT_CONNECTED);
+    case UsbRequestKind::CancelPipe:
+        CancelPipe(request);
         return;
-    }
     }
     request->Finish(ERROR_INVALID_PARAMETER);
+}
+
+bool LibusbBackend::InFlightOn(unsigned char endpoint, bool givenUpOnly) const {
+    return std::any_of(m_inFlight.begin(), m_inFlight.end(), [&](const Transfer* transfer) {
+        return transfer->transfer->endpoint == endpoint && (!givenUpOnly || transfer->request->IsDone());
+    });
+}
+
+void LibusbBackend::ResetPipe(const std::shared_ptr<UsbRequest>& request) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool bIn = request->Pipe() == UsbPipe::BulkIn;
+    const unsigned char endpoint = bIn ? m_bulkIn : m_bulkOut;
+    // Transfers given up come back by themselves; one still running keeps the pipe busy.
+    m_idle.wait_for(lock, kCancelBound, [&] { return !InFlightOn(endpoint, true); });
+    const bool bIdle = !InFlightOn(endpoint, false);
+    libusb_device_handle* handle = m_handle;
+    if (handle != nullptr && !bIdle) {
+        lock.unlock();
+        request->Finish(ERROR_BUSY);
+        return;
+    }
+    if (bIn) {
+        m_inKept.clear(); // what the device sent before the reset is not for the reads after it
+        m_bKeptEnded = false;
+    }
+    lock.unlock();
+    const int result = handle != nullptr ? libusb_clear_halt(handle, endpoint) : LIBUSB_ERROR_NO_DEVICE;
+    request->Finish(Win32ErrorOfLibusb(result));
+    if (result == LIBUSB_ERROR_NO_DEVICE) {
+        Gone();
+    }
+}
+
+void LibusbBackend::CancelPipe(const std::shared_ptr<UsbRequest>& request) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const unsigned char endpoint = request->Pipe() == UsbPipe::BulkIn ? m_bulkIn : m_bulkOut;
+    for (Transfer* transfer : m_inFlight) {
+        if (!transfer->bCompleting && transfer->transfer->endpoint == endpoint) {
+            libusb_cancel_transfer(transfer->transfer);
+        }
+    }
+    // Done when the kernel has given them back.
+    m_idle.wait_for(lock, kCancelBound, [&] { return !InFlightOn(endpoint, true); });
+    const DWORD error = m_handle != nullptr ? 0 : ERROR_DEVICE_NOT_CONNECTED;
+    lock.unlock();
+    request->Finish(error);
+}
+
+void LibusbBackend::AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>& requests) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait_for(lock, kCancelBound, [&] {
+        return std::none_of(m_inFlight.begin(), m_inFlight.end(), [&](const Transfer* transfer) {
+            return std::find(requests.begin(), requests.end(), transfer->request) != requests.end();
+        });
+    });
+}
+
+bool LibusbBackend::AnswerFromKept(std::unique_lock<std::mutex>& lock,
+                                   const std::shared_ptr<UsbRequest>& request) {
+    if (m_inKept.empty() || (m_inKept.size() < request->Length() && !m_bKeptEnded)) {
+        return false;
+    }
+    const std::size_t size = std::min<std::size_t>(m_inKept.size(), request->Length());
+    const std::vector<unsigned char> bytes(m_inKept.begin(),
+                                           m_inKept.begin() + static_cast<std::ptrdiff_t>(size));
+    m_inKept.erase(m_inKept.begin(), m_inKept.begin() + static_cast<std::ptrdiff_t>(size));
+    const bool bEnded = m_bKeptEnded;
+    m_bKeptEnded = m_bKeptEnded && !m_inKept.empty();
+    lock.unlock();
+    if (!request->Receive(bytes.data(), static_cast<DWORD>(size))) {
+        // Given up meanwhile: the bytes stay first in line.
+        lock.lock();
+        m_inKept.insert(m_inKept.begin(), bytes.begin(), bytes.end());
+        m_bKeptEnded = bEnded;
+    }
+    return true;
+}
+
+void LibusbBackend::KeepIn(const unsigned char* bytes, std::size_t size, bool bEnded) {
+    if (size == 0) {
+        return;
+    }
+    m_inKept.insert(m_inKept.end(), bytes, bytes + size);
+    m_bKeptEnded = bEnded;
 }
 
 void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
@@ -280,9 +375,16 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
         request->Finish(ERROR_INVALID_PARAMETER);
         return;
     }
+    if (bIn && AnswerFromKept(lock, request)) {
+        return;
+    }
     auto* transfer = new Transfer{this, request, libusb_alloc_transfer(0), {}};
+    std::size_t length = request->Length();
     if (bIn) {
-        transfer->buffer = m_buffers.Take(request->Length());
+        // The kept bytes lead; the device's next packets follow them.
+        transfer->kept = m_inKept.size();
+        length = WholePackets(request->Length() - transfer->kept, m_inPacket);
+        transfer->buffer = m_buffers.Take(transfer->kept + length);
     }
     if (transfer->transfer == nullptr || (bIn && transfer->buffer.bytes == nullptr)) {
         libusb_free_transfer(transfer->transfer);
@@ -291,16 +393,22 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
         request->Finish(ERROR_NOT_ENOUGH_MEMORY);
         return;
     }
+    if (transfer->kept > 0) {
+        std::memcpy(transfer->buffer.bytes.get(), m_inKept.data(), transfer->kept);
+        m_inKept.clear();
+        m_bKeptEnded = false;
+    }
     // The bytes of a bulk-out stay with the request, which the transfer holds until its callback;
     // libusb only reads them.
-    unsigned char* bytes =
-        bIn ? transfer->buffer.bytes.get() : const_cast<unsigned char*>(request->OutData().data());
+    unsigned char* bytes = bIn ? transfer->buffer.bytes.get() + transfer->kept
+                               : const_cast<unsigned char*>(request->OutData().data());
     // No time-out of the transfer's own: the driver's waits end it by cancelling.
     libusb_fill_bulk_transfer(transfer->transfer, m_handle, bIn ? m_bulkIn : m_bulkOut, bytes,
-                              static_cast<int>(request->Length()), &LibusbBackend::TransferCallback, transfer,
-                              0);
+                              static_cast<int>(length), &LibusbBackend::TransferCallback, transfer, 0);
     const int submitted = libusb_submit_transfer(transfer->transfer);
     if (submitted != LIBUSB_SUCCESS) {
+        KeepIn(transfer->buffer.bytes.get(), transfer->kept, false); // not lost: still first in line
+        m_buffers.Give(std::move(transfer->buffer));
         libusb_free_transfer(transfer->transfer);
         delete transfer;
         lock.unlock();
@@ -335,36 +443,49 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
     const libusb_transfer& done = *transfer->transfer;
     UsbRequest& request = *transfer->request;
     const DWORD actual = static_cast<DWORD>(std::max(done.actual_length, 0));
+    const bool bIn = request.Kind() == UsbRequestKind::BulkIn;
+    // A bulk-in's bytes that no read takes now: kept for the next, as the device sent them.
+    const unsigned char* received = transfer->buffer.bytes.get();
+    std::size_t total = bIn ? transfer->kept + actual : 0;
+    std::size_t taken = 0;
+    bool bEnded = false;
     bool bGone = false;
     switch (done.status) {
     case LIBUSB_TRANSFER_COMPLETED:
-        if (request.Kind() == UsbRequestKind::BulkIn) {
-            request.Receive(transfer->buffer.bytes.get(), actual);
+        if (bIn) {
+            // A short packet (or a zero-length one) ended the device's transfer inside this one.
+            bEnded = done.actual_length < done.length;
+            const std::size_t size = std::min<std::size_t>(total, request.Length());
+            taken = request.Receive(received, static_cast<DWORD>(size)) ? size : 0;
         } else {
             request.Finish(0, actual);
         }
         break;
     case LIBUSB_TRANSFER_CANCELLED:
-        request.Finish(ERROR_OPERATION_ABORTED); // the host completed it when it gave it up
+        // The host completed it when it gave it up; what moved before the cancel stays in line.
+        request.Finish(ERROR_OPERATION_ABORTED);
         break;
     case LIBUSB_TRANSFER_NO_DEVICE:
         request.Finish(ERROR_DEVICE_NOT_CONNECTED);
         bGone = true;
+        total = 0;
         break;
-    default: // stall, overflow (the device sent more than asked), time-out, error
+    default: // stall, overflow (a packet larger than the endpoint's), time-out, error
         request.Finish(ERROR_GEN_FAILURE);
+        total = 0; // the host resets the pipe after a failure
         break;
     }
     libusb_free_transfer(transfer->transfer);
-    // libusb is done with the buffer once the callback runs, cancelled or not.
-    m_buffers.Give(std::move(transfer->buffer));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (total > taken) {
+            KeepIn(received + taken, total - taken, bEnded);
+        }
+        // libusb is done with the buffer once the callback runs, cancelled or not.
+        m_buffers.Give(std::move(transfer->buffer));
         std::erase(m_inFlight, transfer);
         delete transfer;
-        if (m_inFlight.empty()) {
-            m_idle.notify_all();
-        }
+        m_idle.notify_all();
     }
     if (bGone) {
         Gone();

@@ -4,16 +4,29 @@
 // interface, the last one releases it. The endpoints come from the interface's descriptors.
 //
 // Bulk requests are asynchronous transfers without a time-out of their own: the driver waits with
-// its own time-outs and cancels, and each cancel reaches the transfer. The device's answers map to
-// the device file's errors: gone is ERROR_DEVICE_NOT_CONNECTED; a stall, more bytes than the
-// buffer holds, or any other failure is ERROR_GEN_FAILURE; a short read is a read of fewer bytes.
+// its own time-outs and cancels, and each cancel reaches the transfer. A cancel, and the close,
+// return once the kernel has given the transfers back; a pipe reset (a clear-halt) is sent only
+// when no transfer of its endpoint is queued, as a host controller refuses to reset an endpoint
+// with transfers on it and may leave it unusable. The device's answers map to the device file's
+// errors: gone is ERROR_DEVICE_NOT_CONNECTED; a stall or any other failure is ERROR_GEN_FAILURE;
+// a short read is a read of fewer bytes.
 //
-// A device whose interface another program has claimed, or a kernel driver holds, is refused with
-// ERROR_SHARING_VIOLATION (never detached from its driver); one this user may not open is refused
-// with ERROR_ACCESS_DENIED and one line on standard error naming its node and how to grant access.
+// The device sends in packets of the endpoint's size, and a packet that does not fit a read
+// overflows it. A bulk-in read is therefore submitted in whole packets, one more than it needs to
+// hold the request (so that the short or zero-length packet ending the device's transfer is taken
+// with it), into the backend's own buffer; bytes beyond the request, and those a cancelled read
+// had moved, are kept for the next read of the pipe, in the order the device sent them. A reset
+// of the pipe, and the last close, drop them. Reads of one pipe are taken one at a time.
+//
+// A device whose interface another program has claimed is refused with ERROR_BUSY, one a kernel
+// driver holds with ERROR_SHARING_VIOLATION (never detached from its driver), one without an
+// active configuration with ERROR_NOT_READY and a line on standard error; one this user may not
+// open is refused with ERROR_ACCESS_DENIED and one line on standard error naming its node and how
+// to grant access.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,13 +59,22 @@ public:
     void Close() override;
     void Submit(const std::shared_ptr<UsbRequest>& request) override;
     void Abort(const std::shared_ptr<UsbRequest>& request) override;
+    void AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>& requests) override;
 
     struct Transfer;
 
 private:
     DWORD OpenDevice();
     void SubmitBulk(const std::shared_ptr<UsbRequest>& request);
+    // Answers a bulk-in request from the kept bytes; false when the device must be read.
+    bool AnswerFromKept(std::unique_lock<std::mutex>& lock, const std::shared_ptr<UsbRequest>& request);
+    void ResetPipe(const std::shared_ptr<UsbRequest>& request);
+    void CancelPipe(const std::shared_ptr<UsbRequest>& request);
+    // Under m_mutex: a transfer of the endpoint is in flight (the host gave up its request: only
+    // such a one when givenUpOnly).
+    bool InFlightOn(unsigned char endpoint, bool givenUpOnly) const;
     void OnTransferDone(Transfer* transfer);
+    void KeepIn(const unsigned char* bytes, std::size_t size, bool bEnded);
     void Gone();
     static void TransferCallback(struct libusb_transfer* transfer);
 
@@ -63,12 +85,17 @@ private:
     // holds while it completes transfers, and a completion takes m_mutex: they run under this one.
     std::mutex m_openMutex;
     mutable std::mutex m_mutex;
-    std::condition_variable m_idle; // the last transfer in flight has come back
+    std::condition_variable m_idle; // a transfer in flight has come back
     libusb_device_handle* m_handle = nullptr;
     int m_interface = -1;
     unsigned char m_bulkIn = 0;
     unsigned char m_bulkOut = 0;
     unsigned char m_interrupt = 0; // the device's event endpoint; the driver's pipes do not use it
+    std::size_t m_inPacket = 512;  // the bulk-in endpoint's packet size
+    // Bytes the device sent on bulk-in that no read has taken yet, and whether the device's
+    // transfer ended with them (else the device's next bytes continue it).
+    std::vector<unsigned char> m_inKept;
+    bool m_bKeptEnded = false;
     unsigned m_opens = 0;
     bool m_bGone = false;
     std::vector<Transfer*> m_inFlight;

@@ -1,7 +1,11 @@
 #include "platform/usb/libusb/libusb_identity.h"
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 
+#include "platform/winapi/busy_errors.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {
@@ -29,6 +33,51 @@ std::optional<WORD> ParseHex4(std::u16string_view text) {
 
 std::u16string Ascii(const std::string& text) {
     return std::u16string(text.begin(), text.end());
+}
+
+// A device just plugged in may fail its first requests: a serial number read is tried this often.
+constexpr int kSerialAttempts = 3;
+constexpr auto kSerialPause = std::chrono::milliseconds(20);
+
+// The instance is one path element: keep what a path and a registry key name can hold.
+std::string PlainSerial(const char* text, std::size_t length) {
+    std::string serial;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        const bool bPlain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            c == '-' || c == '_' || c == '.';
+        serial.push_back(bPlain ? c : '_');
+    }
+    return serial;
+}
+
+// "1-1.2": the device's folder under /sys/bus/usb/devices.
+std::string SysfsName(libusb_device* device) {
+    uint8_t ports[8] = {};
+    const int count = libusb_get_port_numbers(device, ports, static_cast<int>(sizeof ports));
+    std::string name = std::to_string(libusb_get_bus_number(device));
+    for (int i = 0; i < count; ++i) {
+        name += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+    }
+    return name;
+}
+
+std::string SerialFromDevice(libusb_device_handle* handle, uint8_t index) {
+    for (int attempt = 0; attempt < kSerialAttempts; ++attempt) {
+        if (attempt != 0) {
+            std::this_thread::sleep_for(kSerialPause);
+        }
+        unsigned char text[128] = {};
+        const int length =
+            libusb_get_string_descriptor_ascii(handle, index, text, static_cast<int>(sizeof text));
+        if (length > 0) {
+            return PlainSerial(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+        }
+        if (length == LIBUSB_ERROR_NO_DEVICE) {
+            break;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -73,6 +122,21 @@ std::u16string PortInstance(libusb_device* device) {
     return Ascii(text);
 }
 
+std::optional<std::string> KernelSerialNumber(libusb_device* device) {
+    std::ifstream file("/sys/bus/usb/devices/" + SysfsName(device) + "/serial");
+    std::string text;
+    if (!file || !std::getline(file, text)) {
+        return std::nullopt;
+    }
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return PlainSerial(text.data(), text.size());
+}
+
 std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle) {
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(device, &descriptor);
@@ -80,16 +144,8 @@ std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle
     std::snprintf(ids, sizeof ids, "USB\\VID_%04X&PID_%04X\\", descriptor.idVendor, descriptor.idProduct);
     std::string serial;
     if (handle != nullptr && descriptor.iSerialNumber != 0) {
-        unsigned char text[128] = {};
-        const int length = libusb_get_string_descriptor_ascii(handle, descriptor.iSerialNumber, text,
-                                                              static_cast<int>(sizeof text));
-        for (int i = 0; i < length; ++i) {
-            const char c = static_cast<char>(text[i]);
-            // The instance is one path element: keep what a path and a registry key name can hold.
-            const bool bPlain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                c == '-' || c == '_' || c == '.';
-            serial.push_back(bPlain ? c : '_');
-        }
+        const std::optional<std::string> known = KernelSerialNumber(device);
+        serial = known.has_value() ? *known : SerialFromDevice(handle, descriptor.iSerialNumber);
     }
     if (serial.empty()) {
         return Ascii(ids) + PortInstance(device);
@@ -115,7 +171,7 @@ DWORD Win32ErrorOfLibusb(int error) {
     case LIBUSB_ERROR_NOT_FOUND:
         return ERROR_FILE_NOT_FOUND;
     case LIBUSB_ERROR_BUSY:
-        return ERROR_SHARING_VIOLATION;
+        return ERROR_BUSY; // another open file of the device holds what was asked for
     case LIBUSB_ERROR_NO_MEM:
         return ERROR_NOT_ENOUGH_MEMORY;
     case LIBUSB_ERROR_INVALID_PARAM:

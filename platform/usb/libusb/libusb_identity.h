@@ -29,8 +29,15 @@ std::optional<UsbDeviceName> ParseUsbInterfacePath(std::u16string_view path);
 // "port_1-1.2": the instance of a device without a serial number, in lower case.
 std::u16string PortInstance(libusb_device* device);
 
-// The instance ID of the device ("USB\VID_F2C4&PID_01B3\SN123"); the serial number is read through
-// the open handle when there is one. Upper-case hex as the bus writes it.
+// The device's serial number as the kernel read it when the device arrived (the "serial"
+// attribute of its sysfs folder), kept to what a path element can hold; nothing when the kernel
+// has none.
+std::optional<std::string> KernelSerialNumber(libusb_device* device);
+
+// The instance ID of the device ("USB\VID_F2C4&PID_01B3\SN123"). Without a handle it is named by
+// its port; with one by its serial number: the kernel's, else read from the device (a read that
+// fails is tried again a few times, as a device just plugged in may fail its first requests).
+// Upper-case hex as the bus writes it.
 std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle);
 
 // "/dev/bus/usb/001/002": the node a person grants access to.

@@ -1,7 +1,8 @@
 // The device file over a device on the (emulated) USB bus, played by a scripted link: bytes both
 // ways through the endpoints the descriptors give, answers that come later, cancellation, the
 // bus's faults as the device file's errors, the device going in the middle of a transfer, and the
-// devices that are not ours to take.
+// devices that are not ours to take. The bus is usbfs as Linux has it: packets, a cancel that the
+// kernel finishes later, stalls that stay, one claim per open file.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -16,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <libusb.h>
+
 #include "platform/win32.h"
+#include "platform/winapi/busy_errors.h"
 #include "testing/platform/ScriptedUsbBackend.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 
@@ -25,6 +29,7 @@ namespace {
 using testing_support::ScriptedUsbBackend;
 using testing_usbbus::EmulatedDevice;
 using testing_usbbus::EmulatedUsbBus;
+using testing_usbbus::kBulkPacketSize;
 
 constexpr DWORD kWait = 20000; // a bound for a hang, never reached when all is well
 
@@ -106,6 +111,34 @@ protected:
             bytes->assign(pending->buffer.begin(), pending->buffer.begin() + result.bytes);
         }
         return result;
+    }
+
+    // A pipe request (IOCTL_RESET_PIPE, IOCTL_CANCEL_IO); true when it succeeded.
+    static bool PipeRequest(HANDLE handle, DWORD code, DWORD pipe) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        BOOL done = DeviceIoControl(handle, code, &pipe, sizeof pipe, nullptr, 0, nullptr, &overlapped);
+        DWORD ignored = 0;
+        if (!done && GetLastError() == ERROR_IO_PENDING) {
+            done = GetOverlappedResult(handle, &overlapped, &ignored, TRUE);
+        }
+        CloseHandle(overlapped.hEvent);
+        return done != FALSE;
+    }
+
+    HANDLE OpenShared() {
+        HANDLE handle =
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            handles.push_back(handle);
+        }
+        return handle;
+    }
+
+    void Close(HANDLE handle) {
+        CloseHandle(handle);
+        std::erase(handles, handle);
     }
 
     Transfer Write(HANDLE handle, const std::vector<BYTE>& bytes) {
@@ -218,7 +251,7 @@ struct FaultCase {
     const char* name;
     EmulatedUsbBus::Fault fault;
     DWORD error;
-    DWORD bytes; // of the 600 the device sends into a buffer of 512
+    DWORD bytes; // of the 400 the device sends into a buffer of 512
 };
 
 class BusFaults : public LibusbDeviceFileTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -226,7 +259,7 @@ class BusFaults : public LibusbDeviceFileTest, public ::testing::WithParamInterf
 TEST_P(BusFaults, EndInTheDeviceFilesErrorForThem) {
     HANDLE handle = Open();
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    scripted->QueueIn(Bytes(GetParam().fault == EmulatedUsbBus::Fault::Overlong ? 600 : 400, 1));
+    scripted->QueueIn(Bytes(400, 1));
     bus->SetNextInFault(GetParam().fault);
     const Transfer read = Read(handle, 512);
     EXPECT_EQ(read.error, GetParam().error);
@@ -244,12 +277,11 @@ TEST_P(BusFaults, EndInTheDeviceFilesErrorForThem) {
     EXPECT_GT(next.bytes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, BusFaults,
-    ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE, 0},
-                      FaultCase{"overlong", EmulatedUsbBus::Fault::Overlong, ERROR_GEN_FAILURE, 0},
-                      FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200}),
-    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Faults, BusFaults,
+                         ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE,
+                                                     0},
+                                           FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200}),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
 TEST_F(LibusbDeviceFileTest, UnplugInTheMiddleOfAReadEndsItWithTheDeviceGone) {
     HANDLE handle = Open();
@@ -272,7 +304,7 @@ TEST_F(LibusbDeviceFileTest, ADeviceHeldElsewhereIsRefusedAndNotTaken) {
     DWORD error = 0;
     bus->SetClaimedElsewhere(true);
     EXPECT_EQ(Open(&error), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUSY));
     bus->SetClaimedElsewhere(false);
     bus->SetKernelDriver(true);
     EXPECT_EQ(Open(&error), INVALID_HANDLE_VALUE);
@@ -330,6 +362,226 @@ TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGr
     EXPECT_NE(said.find("udev rule"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     bus->SetNodeMode(0666);
+}
+
+// The device's transfers, whatever their lengths, reach the reads as the device sent them: a read
+// shorter than the device's transfer leaves the rest for the next read, and a transfer of whole
+// packets ends for the host on the zero-length packet behind it.
+struct PacketCase {
+    const char* name;
+    std::vector<std::size_t> transfers; // the device's, in order, each of bytes counted from 1
+    std::vector<DWORD> reads;           // the host's buffer sizes, in order
+    std::vector<std::size_t> received;  // what each read takes
+};
+
+class Packets : public LibusbDeviceFileTest, public ::testing::WithParamInterface<PacketCase> {};
+
+TEST_P(Packets, ReadsSeeTheDevicesTransfersWhateverTheirLengths) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::vector<BYTE> sent;
+    for (std::size_t length : GetParam().transfers) {
+        std::vector<BYTE> transfer = Bytes(length, static_cast<BYTE>(sent.size()));
+        sent.insert(sent.end(), transfer.begin(), transfer.end());
+        scripted->QueueIn(std::move(transfer));
+    }
+    std::vector<BYTE> received;
+    for (std::size_t i = 0; i < GetParam().reads.size(); ++i) {
+        std::vector<BYTE> bytes;
+        const Transfer read = Read(handle, GetParam().reads[i], &bytes);
+        EXPECT_EQ(read.error, 0u) << "read " << i;
+        EXPECT_EQ(read.bytes, GetParam().received[i]) << "read " << i;
+        received.insert(received.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(received, sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, Packets,
+    ::testing::Values(PacketCase{"status_read_of_a_longer_transfer", {600}, {16, 1000}, {16, 584}},
+                      PacketCase{
+                          "header_read_inside_a_packet", {2 * kBulkPacketSize + 40}, {30, 4096}, {30, 1034}},
+                      PacketCase{"whole_packets_then_the_next", {1024, 16}, {1024, 512}, {1024, 16}},
+                      PacketCase{"an_empty_transfer", {0, 8}, {512, 512}, {0, 8}}),
+    [](const ::testing::TestParamInfo<PacketCase>& param) { return param.param.name; });
+
+TEST_F(LibusbDeviceFileTest, WhatACancelledReadMovedGoesToTheNextRead) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    bus->SetNextInPause(2 * kBulkPacketSize);
+    scripted->QueueIn(Bytes(3000, 5));
+    // Two packets move before the read has even gone pending, then the device pauses.
+    std::unique_ptr<Pending> pending = StartRead(handle, 4096);
+    ASSERT_TRUE(CancelIo(handle));
+    EXPECT_EQ(Finish(handle, *pending).error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    std::vector<BYTE> received;
+    const Transfer read = Read(handle, 4096, &received);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(received, Bytes(3000, 5));
+}
+
+// A pipe reset right after a cancel reaches a pipe whose transfers the kernel has given back:
+// sent while one is still queued, the host would refuse it and leave the pipe broken.
+class ResetAfterCancel : public LibusbDeviceFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ResetAfterCancel, FindsThePipeIdleAndLeavesItWorking) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(handle, 512);
+    if (GetParam()) {
+        ASSERT_TRUE(PipeRequest(handle, IOCTL_CANCEL_IO, READ_DATA_PIPE));
+    } else {
+        ASSERT_TRUE(CancelIo(handle));
+    }
+    EXPECT_TRUE(PipeRequest(handle, IOCTL_RESET_PIPE, READ_DATA_PIPE));
+    EXPECT_EQ(Finish(handle, *pending).error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(bus->RefusedResets(), 0u);
+    scripted->QueueIn(Bytes(16, 4));
+    std::vector<BYTE> received;
+    EXPECT_EQ(Read(handle, 512, &received).error, 0u);
+    EXPECT_EQ(received, Bytes(16, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancels, ResetAfterCancel, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "cancel_pipe" : "cancel_io";
+                         });
+
+TEST_F(LibusbDeviceFileTest, AStallStaysUntilItsOwnPipeIsReset) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    bus->SetNextInFault(EmulatedUsbBus::Fault::Stall);
+    scripted->QueueIn(Bytes(16, 1));
+    EXPECT_EQ(Read(handle, 512).error, static_cast<DWORD>(ERROR_GEN_FAILURE));
+    EXPECT_EQ(Read(handle, 512).error, static_cast<DWORD>(ERROR_GEN_FAILURE)) << "the stall went by itself";
+    EXPECT_TRUE(PipeRequest(handle, IOCTL_RESET_PIPE, WRITE_DATA_PIPE));
+    EXPECT_EQ(Read(handle, 512).error, static_cast<DWORD>(ERROR_GEN_FAILURE))
+        << "the other pipe's reset cleared it";
+    EXPECT_TRUE(PipeRequest(handle, IOCTL_RESET_PIPE, READ_DATA_PIPE));
+    std::vector<BYTE> received;
+    EXPECT_EQ(Read(handle, 512, &received).error, 0u);
+    EXPECT_EQ(received, Bytes(16, 1));
+    // Each reset reached the device, on the pipe asked for.
+    std::vector<std::string> resets;
+    for (const std::string& line : scripted->Trace()) {
+        if (line.starts_with("reset")) {
+            resets.push_back(line);
+        }
+    }
+    EXPECT_EQ(resets, (std::vector<std::string>{"reset 2", "reset 1"}));
+}
+
+TEST_F(LibusbDeviceFileTest, AShortWriteIsReportedShort) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    scripted->ShortWriteNext(10);
+    const Transfer written = Write(handle, Bytes(24, 1));
+    EXPECT_EQ(written.error, 0u);
+    EXPECT_EQ(written.bytes, 10u);
+}
+
+TEST_F(LibusbDeviceFileTest, ACloseGivesItsTransfersBackBeforeItReturns) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(handle, 512);
+    Close(handle);
+    EXPECT_EQ(bus->QueuedUrbs(), 0u);
+    EXPECT_EQ(WaitForSingleObject(pending->overlapped.hEvent, 0), WAIT_OBJECT_0);
+    CloseHandle(pending->overlapped.hEvent);
+    // Closed whole: the interface is free for the next open.
+    handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    scripted->QueueIn(Bytes(8, 2));
+    EXPECT_EQ(Read(handle, 512).bytes, 8u);
+}
+
+TEST_F(LibusbDeviceFileTest, ASecondHandleKeepsTheDeviceWhenTheFirstCloses) {
+    HANDLE first = OpenShared();
+    HANDLE second = OpenShared();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    Close(first);
+    EXPECT_EQ(Write(second, Bytes(24, 1)).bytes, 24u);
+    scripted->QueueIn(Bytes(8, 2));
+    EXPECT_EQ(Read(second, 512).bytes, 8u);
+}
+
+// Another program with the device open: its own libusb, its own open file of the node.
+struct OtherProgram {
+    libusb_context* context = nullptr;
+    libusb_device_handle* handle = nullptr;
+    OtherProgram() {
+        if (libusb_init(&context) == LIBUSB_SUCCESS) {
+            handle = libusb_open_device_with_vid_pid(context, 0xF2C4, 0x01B3);
+        }
+    }
+    ~OtherProgram() {
+        if (handle != nullptr) {
+            libusb_close(handle);
+        }
+        if (context != nullptr) {
+            libusb_exit(context);
+        }
+    }
+};
+
+TEST_F(LibusbDeviceFileTest, OneOpenFileHoldsTheInterfaceAtATime) {
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    {
+        OtherProgram other;
+        ASSERT_NE(other.handle, nullptr);
+        EXPECT_EQ(libusb_claim_interface(other.handle, 0), LIBUSB_ERROR_BUSY);
+        Close(handle);
+        ASSERT_EQ(libusb_claim_interface(other.handle, 0), LIBUSB_SUCCESS);
+        DWORD error = 0;
+        EXPECT_EQ(Open(&error), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUSY));
+    }
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << "the other program's close released the interface";
+}
+
+// The serial number that names the device is the kernel's; read from the device only when the
+// kernel has none, and then again when the first read fails.
+struct SerialCase {
+    const char* name;
+    bool inSysfs;
+    unsigned failingReads;
+};
+
+class Serials : public LibusbDeviceFileTest, public ::testing::WithParamInterface<SerialCase> {};
+
+TEST_P(Serials, NameTheDeviceEvenWhenItsReadsFail) {
+    bus->Unplug();
+    EmulatedDevice device;
+    device.serial = "SER" + std::string(GetParam().name);
+    device.address = 60;
+    device.port = 9;
+    device.serialInSysfs = GetParam().inSysfs;
+    Plug(device);
+    bus->SetControlFailures(GetParam().failingReads);
+    const unsigned before = bus->ControlTransfers();
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE);
+    if (GetParam().inSysfs) {
+        EXPECT_EQ(bus->ControlTransfers(), before) << "the serial number was read from the device";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Serials,
+                         ::testing::Values(SerialCase{"kernel", true, 100}, SerialCase{"device", false, 2}),
+                         [](const ::testing::TestParamInfo<SerialCase>& param) { return param.param.name; });
+
+TEST_F(LibusbDeviceFileTest, AnUnconfiguredDeviceIsRefusedAsNotReady) {
+    bus->Unplug();
+    EmulatedDevice device;
+    device.serial = "UNCONF";
+    device.address = 61;
+    device.port = 10;
+    device.configured = false;
+    Plug(device);
+    DWORD error = 0;
+    EXPECT_EQ(Open(&error), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_READY));
 }
 
 } // namespace

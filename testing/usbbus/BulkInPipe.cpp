@@ -1,0 +1,115 @@
+#include "testing/usbbus/BulkInPipe.h"
+
+#include <algorithm>
+
+namespace testing_usbbus {
+
+BulkInPipe::Outcome BulkInPipe::Move(BYTE* buffer, std::size_t room, std::size_t* moved) {
+    *moved = 0;
+    while (m_bInTransfer && !m_bPaused) {
+        const std::size_t unsent = Unsent();
+        std::size_t packet = 0;
+        if (unsent >= m_packetSize) {
+            packet = m_packetSize;
+        } else if (!m_bEnded) {
+            return Outcome::Waiting; // the rest of this packet is still in the device
+        } else if (unsent > 0) {
+            packet = unsent;
+        } else if (!m_bZeroPending) {
+            m_bInTransfer = false; // the transfer is over: the next packet starts the device's next one
+            break;
+        }
+        if (m_bPausing && m_sentBeforePause >= m_pauseLimit) {
+            m_bPausing = false;
+            m_bPaused = true;
+            return Outcome::Waiting;
+        }
+        const std::size_t left = room - *moved;
+        const BYTE* from = m_bytes.data() + m_offset;
+        m_offset += packet;
+        m_sentBeforePause += packet;
+        if (packet > left) {
+            std::copy(from, from + left, buffer + *moved);
+            *moved = room;
+            if (Unsent() == 0 && m_bEnded && !m_bZeroPending) {
+                m_bInTransfer = false;
+            }
+            return Outcome::Overflow;
+        }
+        std::copy(from, from + packet, buffer + *moved);
+        *moved += packet;
+        if (packet == 0) {
+            m_bZeroPending = false;
+        }
+        if (Unsent() == 0 && m_bEnded && !m_bZeroPending) {
+            m_bInTransfer = false;
+        }
+        if (packet < m_packetSize || *moved == room) {
+            return Outcome::Complete;
+        }
+    }
+    // Between the device's transfers: a later one starts a fresh packet.
+    if (!m_bInTransfer) {
+        m_bytes.clear();
+        m_offset = 0;
+    }
+    return Outcome::Waiting;
+}
+
+bool BulkInPipe::NeedsDevice() const {
+    return !m_bPaused && (!m_bInTransfer || (!m_bEnded && Unsent() < m_packetSize));
+}
+
+std::size_t BulkInPipe::ReadSizeFor(std::size_t room) const {
+    return std::max(room, m_packetSize) + 1;
+}
+
+void BulkInPipe::Received(const BYTE* data, std::size_t size, std::size_t asked) {
+    bool bCut = false;
+    if (!m_bInTransfer) {
+        m_bytes.clear();
+        m_offset = 0;
+        m_bInTransfer = true;
+        m_bEnded = false;
+        m_bZeroPending = false;
+        m_transferLength = 0;
+        m_sentBeforePause = 0;
+        m_bPausing = m_pauseAfter != kNoPause;
+        if (m_bPausing) {
+            m_pauseLimit = m_pauseAfter - m_pauseAfter % m_packetSize;
+            m_pauseAfter = kNoPause;
+        }
+        bCut = m_bCutNext;
+        m_bCutNext = false;
+    } else if (m_offset > 0) {
+        m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_offset));
+        m_offset = 0;
+    }
+    if (bCut) {
+        size /= 2;
+    }
+    m_bytes.insert(m_bytes.end(), data, data + size);
+    m_transferLength += size;
+    if (bCut || size < asked) {
+        m_bEnded = true;
+        m_bZeroPending = m_transferLength % m_packetSize == 0;
+    }
+}
+
+void BulkInPipe::Resume() {
+    m_bPaused = false;
+    m_bPausing = false;
+}
+
+void BulkInPipe::Clear() {
+    m_bytes.clear();
+    m_offset = 0;
+    m_bInTransfer = false;
+    m_bEnded = false;
+    m_bZeroPending = false;
+    m_transferLength = 0;
+    m_bPaused = false;
+    m_bPausing = false;
+}
+
+} // namespace testing_usbbus
