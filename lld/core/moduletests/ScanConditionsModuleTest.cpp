@@ -18,6 +18,7 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/FastClock.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/platform/SteppedClock.h"
@@ -412,7 +413,9 @@ TEST_F(ScanConditionsTest, AManualFeedReadWaitsAWholePollForTheNextSheet) {
     platform_tests::SteppedClock clock;
     std::atomic<bool> bDone{false};
     std::string strCode;
+    platform_tests::ThreadIdSlot reading;
     std::thread reader([&] {
+        reading.Publish();
         strCode = read(&dwBoundary);
         bDone = true;
     });
@@ -420,6 +423,9 @@ TEST_F(ScanConditionsTest, AManualFeedReadWaitsAWholePollForTheNextSheet) {
         return Ask("count GET DATA BUFFER STATUS") == "count " + std::to_string(stQueriesBefore + 1);
     });
     EXPECT_TRUE(bAsked) << "the Read did not ask for the buffer";
+    // The device counts the query before the driver has its answer: the Read is in the pause once
+    // it is blocked.
+    EXPECT_TRUE(reading.WaitUntilBlocked());
     clock.Advance(490);
     // A shorter pause would end now, and the Read with it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

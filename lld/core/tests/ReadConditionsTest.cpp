@@ -2,11 +2,15 @@
 // the caller, the error ends the job at the next Read, and the job after it starts clean with the
 // sheets the device still holds. A failed Read itself hands out nothing, and the wait for data
 // ends when its time does.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
 #include "ScanJobFixture.h"
+#include "testing/platform/BlockedThread.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/SteppedClock.h"
 
 namespace lld_core_tests {
@@ -134,40 +138,40 @@ TEST_F(ScanJobTest, AFailedReadHandsOutNoBytesOfAChunkReadBeforeTheFailure) {
 }
 
 // A wait for buffered data pauses a whole poll of 500 ms between two queries, however little of the
-// wait is left; only the wait as a whole is bounded: on a stopped clock, a wait of 0 ms ends after
-// one pause (its second query finds the time used up), and one of 700 ms after two. The clock is
-// stepped finely, and a waiter the machine holds back only adds to the time it measures, so the
-// upper bounds leave room for that.
+// wait is left; only the wait as a whole is bounded. On a stopped clock, a wait of 0 ms that has
+// asked once is still waiting 490 ms of clock later, and its next query ends it.
 TEST_F(ScanJobTest, ABufferWaitPausesAWholePollBetweenItsQueries) {
-    struct Case {
-        DWORD dwTimeout;
-        ULONGLONG ullMinClock;
-        ULONGLONG ullMaxClock;
-    } const cases[] = {{0, 500, 800}, {700, 1000, 1300}};
     auto lld = OpenForScan({});
     // A started scan whose sheet is still on its way: the device answers, with nothing buffered.
     LoadSheets(*lld, 1);
     scanner->Scan().SetFeedDelay(10000000);
     ASSERT_EQ(lld->PrepareScan(), LLD_SUCCESS);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dwTimeout);
-        platform_tests::SteppedClock clock;
-        std::atomic<bool> bDone{false};
-        LLDError lResult = LLD_SUCCESS;
-        ULONGLONG ullTaken = 0;
-        std::thread waiter([&] {
-            const ULONGLONG ullStart = GetTickCount64();
-            DWORD dwFilled = 0;
-            lResult = lld->WaitForDataBuffer(c.dwTimeout, &dwFilled, nullptr, nullptr);
-            ullTaken = GetTickCount64() - ullStart;
-            bDone = true;
-        });
-        EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 10, 2000));
-        waiter.join();
-        EXPECT_EQ(lResult, LLD_TIMEOUT_EXPIRED);
-        EXPECT_GE(ullTaken, c.ullMinClock);
-        EXPECT_LE(ullTaken, c.ullMaxClock);
-    }
+    ClearTranscript();
+    auto queries = [&] {
+        const std::vector<std::string> names = CommandNames();
+        return std::count(names.begin(), names.end(), "GET DATA BUFFER STATUS");
+    };
+    platform_tests::SteppedClock clock;
+    std::atomic<bool> bDone{false};
+    LLDError lResult = LLD_SUCCESS;
+    platform_tests::ThreadIdSlot waiting;
+    std::thread waiter([&] {
+        waiting.Publish();
+        DWORD dwFilled = 0;
+        lResult = lld->WaitForDataBuffer(0, &dwFilled, nullptr, nullptr);
+        bDone = true;
+    });
+    // Asked once, and in the pause: the device records the query before the driver has its answer.
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return queries() >= 1 || bDone.load(); }));
+    EXPECT_TRUE(waiting.WaitUntilBlocked());
+    clock.Advance(490);
+    // A shorter pause would end now, and the wait with it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(bDone.load()) << "the wait paused less than 500 ms";
+    EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 10, 2000));
+    waiter.join();
+    EXPECT_EQ(lResult, LLD_TIMEOUT_EXPIRED);
+    EXPECT_EQ(queries(), 2);
 }
 
 } // namespace
