@@ -17,6 +17,22 @@ KRN_EXPORT int Control(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR*
 KRN_EXPORT int Read(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
                     DWORD* pdwBoundary);
 
+// Where a chunk of Read stands in the scan job (*pdwBoundary); the driver also keeps the value as
+// the next Read's starting point. Callers treat the values as session levels, 1 (lowest) to 6: a
+// level reached means every lower one was reached too.
+enum LLDSessionBoundary {
+    // The chunk lies inside a page side; more data of the same side follows.
+    kBoundaryInsideSide = 1,
+    // The chunk ends a side; the other side of the same sheet is still to come.
+    kBoundarySideEnd = 2,
+    // The chunk ends a sheet (or the feeder ran empty in manual feed); the next Read starts the
+    // next sheet.
+    kBoundarySheetEnd = 3,
+    // The job has ended (no more paper, the page limit, an error or a cancel); the next Read
+    // starts a new job.
+    kBoundaryJobEnd = 6,
+};
+
 using PFN_LLD_CONTROL = decltype(&Control);
 using PFN_LLD_READ = decltype(&Read);
 

@@ -50,7 +50,7 @@ bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer*
                 return false;
             }
         }
-        if (dwBoundary == 6) {
+        if (dwBoundary == kBoundaryJobEnd) {
             if (!assembler.Empty()) {
                 *error = "the job ended before " + assembler.Unfinished() + " were complete";
                 return false;

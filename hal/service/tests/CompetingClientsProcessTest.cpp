@@ -122,6 +122,36 @@ TEST_P(EndFromASecondThread, DuringAReadLeavesTheScannerToTheNextClient) {
     }
 }
 
+// A client's cancel from a second thread while its Read waits for the feeder: the service takes
+// the call in the driver's wait, and the driver ends the Read's job there with the cancel's own
+// steps (the unit is released), so the Read fails long before the sheet would come.
+TEST_F(CompetingClientsTest, ACancelDuringAReadEndsItsJobThere) {
+    ASSERT_NO_FATAL_FAILURE(ServeSlowFeeder());
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    IKRNHAL* pOther = CreateHAL();
+    ASSERT_TRUE(pHAL != nullptr && pOther != nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenForDuplexGrey(pHAL));
+    ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
+    const std::optional<std::string> releasesBefore = m_simulator->Ask("count RELEASE UNIT");
+    {
+        ReadingThread reader(pHAL);
+        ASSERT_TRUE(platform_tests::WaitUntil([&] { return AReadRuns(pOther) || reader.Done(); }));
+        ASSERT_FALSE(reader.Done()) << "the Read did not wait for the feeder: " << std::hex
+                                    << reader.Result();
+
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_CANCEL_OPERATION).hr, S_OK);
+        reader.Join();
+        EXPECT_TRUE(FAILED(reader.Result()));
+    }
+    EXPECT_NE(m_simulator->Ask("count RELEASE UNIT"), releasesBefore) << "the device was not told";
+    EXPECT_EQ(Unlock(pHAL), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    pOther->Release();
+    pHAL->Release();
+}
+
 // Another client's open that the service is still serving when a Read arrives: the Read does not
 // run on top of that open (which could not answer before the job had ended), the open answers at
 // once and the Read waits for the feeder as usual. The Read starts at a few offsets from the open.

@@ -26,7 +26,17 @@ CDeviceTable::~CDeviceTable() {
     DeleteCriticalSection(&m_DeviceListLock);
 }
 
-LLDError CDeviceTable::LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD) {
+CDeviceTable::DeviceEntry* CDeviceTable::FindEntry(void* pvDevHandle) {
+    const auto uHandle = reinterpret_cast<ULONG_PTR>(pvDevHandle);
+    for (DeviceEntry& entry : m_lstDevices) {
+        if (entry.uHandle == uHandle) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+LLDError CDeviceTable::LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD, bool bRead) {
     LLDError lResult = LLD_SUCCESS;
     CApiLogClient& log = GetApiLogClient();
     CFuncTraceHolder trace(BeginFuncTrace(log, u"LockScannerClass"));
@@ -40,38 +50,51 @@ LLDError CDeviceTable::LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD
         lResult = LLD_INVALID_HANDLE;
         return lResult;
     }
-    const auto uHandle = reinterpret_cast<ULONG_PTR>(pvDevHandle);
     CScopedLock lock(&m_DeviceListLock);
-    for (DeviceEntry& entry : m_lstDevices) {
-        if (entry.uHandle != uHandle) {
-            continue;
-        }
-        if (entry.bInUse) {
-            KRN_LOG_ERROR(log, u"LockScannerClass failed because device is used by other program");
-            lResult = LLD_IN_USE;
-            return lResult;
-        }
-        entry.bInUse = true;
-        *ppLLD = entry.pLLD.get();
+    DeviceEntry* pEntry = FindEntry(pvDevHandle);
+    if (pEntry == nullptr) {
+        lResult = LLD_INVALID_HANDLE;
         return lResult;
     }
-    lResult = LLD_INVALID_HANDLE;
+    if (pEntry->bInUse) {
+        KRN_LOG_ERROR(log, u"LockScannerClass failed because device is used by other program");
+        lResult = LLD_IN_USE;
+        return lResult;
+    }
+    pEntry->bInUse = true;
+    pEntry->bReading = bRead;
+    *ppLLD = pEntry->pLLD.get();
     return lResult;
 }
 
-bool CDeviceTable::RequestCancelOfRunningCall(void* pvDevHandle) {
-    const auto uHandle = reinterpret_cast<ULONG_PTR>(pvDevHandle);
-    CScopedLock lock(&m_DeviceListLock);
-    for (DeviceEntry& entry : m_lstDevices) {
-        if (entry.uHandle == uHandle && entry.bInUse) {
-            entry.pLLD->RequestCancel();
-            return true;
+LLDError CDeviceTable::LockScannerClassForCancel(void* pvDevHandle, CKRNEngineLLD** ppLLD, bool* pbPassed) {
+    *pbPassed = false;
+    if (pvDevHandle != nullptr) {
+        CScopedLock lock(&m_DeviceListLock);
+        DeviceEntry* pEntry = FindEntry(pvDevHandle);
+        if (pEntry != nullptr && pEntry->bInUse && pEntry->bReading) {
+            // Only noted: the Read acts on it on its own thread.
+            pEntry->pLLD->RequestCancel();
+            *pbPassed = true;
+            *ppLLD = nullptr;
+            return LLD_SUCCESS;
         }
     }
-    return false;
+    // The table may change between the two looks; the lock's own look decides then.
+    return LockScannerClass(pvDevHandle, ppLLD);
 }
 
 LLDError CDeviceTable::UnlockScannerClass(CKRNEngineLLD* pLLD) {
+    return UnlockEntry(pLLD, nullptr);
+}
+
+bool CDeviceTable::TakeCancelOrUnlock(CKRNEngineLLD* pLLD) {
+    bool bTaken = false;
+    UnlockEntry(pLLD, &bTaken);
+    return bTaken;
+}
+
+LLDError CDeviceTable::UnlockEntry(CKRNEngineLLD* pLLD, bool* pbCancelTaken) {
     LLDError lResult = LLD_SUCCESS;
     CApiLogClient& log = GetApiLogClient();
     CFuncTraceHolder trace(BeginFuncTrace(log, u"UnlockScannerClass"));
@@ -80,10 +103,17 @@ LLDError CDeviceTable::UnlockScannerClass(CKRNEngineLLD* pLLD) {
     }
     CScopedLock lock(&m_DeviceListLock);
     for (DeviceEntry& entry : m_lstDevices) {
-        if (entry.pLLD.get() == pLLD) {
-            entry.bInUse = false;
+        if (entry.pLLD.get() != pLLD) {
+            continue;
+        }
+        if (pbCancelTaken != nullptr && entry.bReading && pLLD->CancelRequested()) {
+            pLLD->TakeCancelRequest();
+            *pbCancelTaken = true;
             return lResult;
         }
+        entry.bInUse = false;
+        entry.bReading = false;
+        return lResult;
     }
     KRN_LOG_ERROR(log, u"UnlockScannerClass failed because pLLD is not in the g_lst_Devices");
     lResult = LLD_INVALID_HANDLE;
@@ -93,7 +123,7 @@ LLDError CDeviceTable::UnlockScannerClass(CKRNEngineLLD* pLLD) {
 void* CDeviceTable::AddScanner(std::unique_ptr<CKRNEngineLLD> pLLD) {
     CScopedLock lock(&m_DeviceListLock);
     const ULONG_PTR uHandle = ++m_uLastHandle;
-    m_lstDevices.push_back(DeviceEntry{std::move(pLLD), uHandle, false});
+    m_lstDevices.push_back(DeviceEntry{std::move(pLLD), uHandle, false, false});
     ++m_nCount;
     return reinterpret_cast<void*>(uHandle);
 }

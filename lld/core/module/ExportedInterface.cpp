@@ -43,12 +43,16 @@ void LogApiError(const WCHAR* pszLine) {
     KRN_LOG_ERROR(log, u"%s", pszLine);
 }
 
-// The argument checks of the flag bits, the handle's first.
+// The argument checks of the flag bits, the handle's first. A cancel of a handle whose Read runs
+// is passed to that Read (*pbPassed), which ends the job; nothing more is checked or run then.
 LLDError CheckArguments(DWORD dwControlCode, void* pvDevHandle, BSTR strIn, BSTR* pstrOut, void* pIn,
-                        SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, CKRNEngineLLD** ppLLD) {
+                        SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, CKRNEngineLLD** ppLLD,
+                        bool* pbPassed) {
     if ((dwControlCode & LLD_CC_NEEDS_HANDLE) != 0) {
-        const LLDError lError = GetDeviceTable().LockScannerClass(pvDevHandle, ppLLD);
-        if (lError != LLD_SUCCESS) {
+        const LLDError lError = dwControlCode == LLD_CC_CANCEL_OPERATION
+                                    ? GetDeviceTable().LockScannerClassForCancel(pvDevHandle, ppLLD, pbPassed)
+                                    : GetDeviceTable().LockScannerClass(pvDevHandle, ppLLD);
+        if (lError != LLD_SUCCESS || *pbPassed) {
             return lError;
         }
     }
@@ -126,14 +130,12 @@ LLDError RunControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* ps
     if (dwControlCode == LLD_CC_RESET_HARDWARE) {
         return LLD_NOT_IMPLEMENTED;
     }
-    // A cancel while a Read of the handle waits for the feeder reaches that Read, which then ends
-    // the job; the caller need not wait for the whole feed time-out.
-    if (dwControlCode == LLD_CC_CANCEL_OPERATION &&
-        GetDeviceTable().RequestCancelOfRunningCall(pvDevHandle)) {
+    bool bPassedToRead = false;
+    const LLDError lCheck = CheckArguments(dwControlCode, pvDevHandle, strIn, pstrOut, pIn, stSizeIn, pOut,
+                                           pstSizeOut, ppLLD, &bPassedToRead);
+    if (bPassedToRead) {
         return LLD_SUCCESS;
     }
-    const LLDError lCheck =
-        CheckArguments(dwControlCode, pvDevHandle, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, ppLLD);
     if (lCheck != LLD_SUCCESS) {
         if (dwControlCode == LLD_CC_GET_SCANNER_SUPPORTED_STRING && pstrOut != nullptr) {
             return DefaultSupportedSettings(lCheck, pstrOut);
@@ -219,23 +221,32 @@ int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR
         return 0;
     }
     CKRNEngineLLD* pLLD = nullptr;
-    lResult = GetDeviceTable().LockScannerClass(pvDevHandle, &pLLD);
+    lResult = GetDeviceTable().LockScannerClass(pvDevHandle, &pLLD, true);
     if (lResult != LLD_SUCCESS) {
         LogApiError(u"Read failed because pLLD = NULL");
+        *pstrMetaOut = ResultFor(nullptr, lResult);
     } else {
-        pLLD->ForgetCancelRequest();
         lResult = pLLD->Read(pbyBufferOut, pstActualSizeOut, pstrMetaOut, pdwBoundary);
+        // A cancel that came during the Read ends the job, wherever the Read stopped; one that
+        // comes while the job ends is taken back as well. The Result is made while the entry is
+        // still in use: once it is free, another thread may close the scanner.
+        bool bCanceled = false;
+        for (;;) {
+            if (lResult != LLD_SUCCESS) {
+                SysFreeString(*pstrMetaOut);
+                *pstrMetaOut = ResultFor(pLLD, lResult);
+            }
+            if (!GetDeviceTable().TakeCancelOrUnlock(pLLD)) {
+                break;
+            }
+            if (!bCanceled) {
+                lResult = pLLD->EndCanceledRead(lResult, pstActualSizeOut, pdwBoundary);
+                bCanceled = true;
+            }
+        }
     }
     if (lResult != LLD_SUCCESS) {
-        // Only a text the scanner object made is freed; the caller's own value is not ours.
-        if (pLLD != nullptr) {
-            SysFreeString(*pstrMetaOut);
-        }
-        *pstrMetaOut = ResultFor(pLLD, lResult);
         KRN_LOG_ERROR(log, u"Read failed with err = %d, error string = %s", lResult, *pstrMetaOut);
-    }
-    if (pLLD != nullptr) {
-        GetDeviceTable().UnlockScannerClass(pLLD);
     }
     return lResult == LLD_SUCCESS ? 1 : 0;
 }

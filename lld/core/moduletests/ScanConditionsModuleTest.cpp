@@ -7,7 +7,10 @@
 // to the size its last chunk reports, and the simulator must have seen no protocol violation.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,7 +18,10 @@
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
+#include "testing/platform/BlockedThread.h"
 #include "testing/platform/FastClock.h"
+#include "testing/platform/RealTimeWait.h"
+#include "testing/platform/SteppedClock.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace scanlld_module_tests {
@@ -130,7 +136,7 @@ protected:
             std::size_t& stSide = astSide[ElementText(strMeta, u"Side") == u"Back" ? 1 : 0];
             stSide += stSize;
             strLast = strMeta;
-            if (dwBoundary == 1) {
+            if (dwBoundary == kBoundaryInsideSide) {
                 continue;
             }
             // Every byte of the side reached the caller.
@@ -144,7 +150,7 @@ protected:
             add(SideName(strMeta) + std::to_string(dwBoundary) + ":" +
                 Utf8(ElementText(strMeta, u"BitsPerPixel")) + Additions(strMeta));
             stSide = 0;
-            if (dwBoundary == 6) {
+            if (dwBoundary == kBoundaryJobEnd) {
                 return strJob;
             }
         }
@@ -379,6 +385,55 @@ TEST_F(ScanConditionsTest, SlowDataComesInShortReadsOfBothSidesByTurns) {
     // Which side is complete first depends on the pace; both are, whole (ReadJob counts them).
     const std::string strJob = ReadJob();
     EXPECT_TRUE(strJob == "1F2:8 1B6:8" || strJob == "1B2:8 1F6:8") << strJob;
+    ExpectNoViolation();
+}
+
+// Manual feed with the feeder empty at a sheet boundary: the driver's buffer wait of 0 ms still
+// pauses a whole poll of 500 ms before it asks the device again, and only then answers 68. On a
+// stopped clock the Read, once it has asked, is still waiting 490 ms of clock later.
+TEST_F(ScanConditionsTest, AManualFeedReadWaitsAWholePollForTheNextSheet) {
+    ScanSettingsChoice choice;
+    Choose(choice, {{kAutoFeed, u"Off"}});
+    Tell({"load 1 simplex"});
+    auto read = [&](DWORD* pdwBoundary) {
+        std::vector<BYTE> buffer(1 << 20);
+        SIZE_T stSize = buffer.size();
+        BSTR bstrMeta = nullptr;
+        const int iReturn = module->Read(handle, buffer.data(), &stSize, &bstrMeta, pdwBoundary);
+        const std::u16string strMeta(bstrMeta, SysStringLen(bstrMeta));
+        SysFreeString(bstrMeta);
+        return iReturn == 1 ? std::string("0") : Utf8(ElementText(strMeta, u"ErrorCode"));
+    };
+    DWORD dwBoundary = 0;
+    ASSERT_EQ(read(&dwBoundary), "0");
+    ASSERT_EQ(dwBoundary, kBoundarySheetEnd);
+    const std::string strQueriesBefore = Ask("count GET DATA BUFFER STATUS");
+    const std::size_t stQueriesBefore = std::stoul(strQueriesBefore.substr(strQueriesBefore.find(' ') + 1));
+
+    platform_tests::SteppedClock clock;
+    std::atomic<bool> bDone{false};
+    std::string strCode;
+    platform_tests::ThreadIdSlot reading;
+    std::thread reader([&] {
+        reading.Publish();
+        strCode = read(&dwBoundary);
+        bDone = true;
+    });
+    const bool bAsked = platform_tests::WaitUntil([&] {
+        return Ask("count GET DATA BUFFER STATUS") == "count " + std::to_string(stQueriesBefore + 1);
+    });
+    EXPECT_TRUE(bAsked) << "the Read did not ask for the buffer";
+    // The device counts the query before the driver has its answer: the Read is in the pause once
+    // it is blocked.
+    EXPECT_TRUE(reading.WaitUntilBlocked());
+    clock.Advance(490);
+    // A shorter pause would end now, and the Read with it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(bDone.load()) << "the Read paused less than 500 ms";
+    EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 10, 3000));
+    reader.join();
+    EXPECT_EQ(strCode, "68");
+    EXPECT_EQ(dwBoundary, kBoundarySheetEnd);
     ExpectNoViolation();
 }
 

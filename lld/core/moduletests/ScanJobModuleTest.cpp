@@ -75,7 +75,7 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
     for (int i = 0; i < 5000; ++i) {
         const ModuleChunk chunk = Read(20000);
         ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.strMeta);
-        if (runs.empty() || chunk.dwBoundary != 1 || runs.back() != 1) {
+        if (runs.empty() || chunk.dwBoundary != kBoundaryInsideSide || runs.back() != 1) {
             runs.push_back(chunk.dwBoundary);
         }
         const std::u16string& meta = chunk.strMeta;
@@ -89,7 +89,7 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
         EXPECT_EQ(Number(meta, u"NumberOfLines"),
                   static_cast<long>(chunk.bytes.size()) / Number(meta, u"BytesPerLine"));
         side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
-        if (chunk.dwBoundary == 1) {
+        if (chunk.dwBoundary == kBoundaryInsideSide) {
             EXPECT_EQ(Number(meta, u"ImageSize"), 0);
             EXPECT_EQ(Number(meta, u"Length"), 0);
             continue;
@@ -111,7 +111,7 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
             << "sheet " << spec.sheet << (bBack ? " back" : " front");
         side.clear();
         ++iSides;
-        if (chunk.dwBoundary == 6) {
+        if (chunk.dwBoundary == kBoundaryJobEnd) {
             break;
         }
     }
@@ -130,10 +130,61 @@ INSTANTIATE_TEST_SUITE_P(Streams, DuplexStreams,
                              return platform::Utf16ToUtf8(param.param.pszStream);
                          });
 
+// Data that trail the host come in short reads that end anywhere in a line: the part line waits
+// for the side's next chunk, so every chunk is whole lines (grey lines of 1700 bytes here, which
+// the pace of 320 bytes a millisecond cuts anywhere) that the metadata counts as such, and the side
+// comes back byte for byte.
+TEST_F(ScanJobModuleTest, SlowDataComesInChunksOfWholeLines) {
+    ScanSettingsChoice choice;
+    choice.strStream = u"Gray";
+    choice.iWidth = 8000;
+    Choose(choice);
+    ASSERT_EQ(Ask("load 1 simplex"), "ok");
+    ASSERT_EQ(Ask("rate 320"), "ok");
+
+    std::vector<BYTE> side;
+    long lLinesSoFar = 0;
+    int iChunks = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const ModuleChunk chunk = Read(262144);
+        ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.strMeta);
+        ++iChunks;
+        const std::u16string& meta = chunk.strMeta;
+        const long lBytesPerLine = Number(meta, u"BytesPerLine");
+        ASSERT_GT(lBytesPerLine, 0);
+        EXPECT_EQ(static_cast<long>(chunk.bytes.size()) % lBytesPerLine, 0) << "chunk " << iChunks;
+        EXPECT_NE(chunk.bytes.size(), 0u) << "chunk " << iChunks;
+        EXPECT_EQ(Number(meta, u"NumberOfLines"), static_cast<long>(chunk.bytes.size()) / lBytesPerLine);
+        EXPECT_EQ(Number(meta, u"LineOffset"), lLinesSoFar);
+        EXPECT_EQ(Number(meta, u"ByteOffset"), static_cast<long>(side.size()));
+        lLinesSoFar += static_cast<long>(chunk.bytes.size()) / lBytesPerLine;
+        side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
+        if (chunk.dwBoundary == kBoundaryInsideSide) {
+            continue;
+        }
+        EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
+        EXPECT_EQ(Number(meta, u"Length"), lLinesSoFar);
+        sim::PatternSpec spec;
+        spec.pixelsPerLine = static_cast<DWORD>(Number(meta, u"Width"));
+        spec.lines = static_cast<DWORD>(Number(meta, u"Length"));
+        spec.bitsPerPixel = 8;
+        spec.composition = 2;
+        spec.xRes = static_cast<WORD>(Number(meta, u"X"));
+        spec.yRes = static_cast<WORD>(Number(meta, u"Y"));
+        spec.left = static_cast<DWORD>(Number(meta, u"Left"));
+        spec.top = static_cast<DWORD>(Number(meta, u"Top"));
+        EXPECT_TRUE(side == sim::PatternImage(spec)) << side.size() << " bytes";
+        break;
+    }
+    // The pace made the side come in more than one chunk.
+    EXPECT_GT(iChunks, 1);
+    EXPECT_EQ(Ask("violations"), "violations 0");
+}
+
 TEST_F(ScanJobModuleTest, EmptyFeederGivesNoPaper) {
     const ModuleChunk chunk = Read(20000);
     EXPECT_EQ(chunk.iReturn, 0);
-    EXPECT_EQ(chunk.dwBoundary, 6u);
+    EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
     EXPECT_EQ(ElementText(chunk.strMeta, u"ErrorCode"), u"7");
 }
 
@@ -141,7 +192,7 @@ TEST_F(ScanJobModuleTest, BackgroundDataFollowsTheFirstChunkAndUnlockingReleases
     ASSERT_EQ(Ask("load 2 duplex"), "ok");
     const ModuleChunk first = Read(20000);
     ASSERT_EQ(first.iReturn, 1);
-    EXPECT_EQ(first.dwBoundary, 1u);
+    EXPECT_EQ(first.dwBoundary, kBoundaryInsideSide);
 
     std::vector<BYTE> background(100000);
     SIZE_T stSize = background.size();

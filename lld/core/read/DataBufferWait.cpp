@@ -1,22 +1,16 @@
 // WaitForDataBuffer: polls the device's buffer status until image data is buffered, pausing
 // between queries while the thread's window messages are dispatched. An empty feeder answers no
 // data; on the products that report it, the scanner status word tells a stop from a finished job.
-#include <algorithm>
-
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/access/ProductTable.h"
 #include "platform/kernel32/clock.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
-#include "support/utilities/MessageWait.h"
 
 namespace {
 
+// The pause between two queries, window messages dispatched meanwhile.
 constexpr DWORD kPollPause = 500;
-// The pause once the wait's time is used up: one more query comes soon after.
-constexpr DWORD kLastPause = 50;
-// The job was canceled by an application command.
-constexpr LLDError kScanCanceled = 31;
 constexpr DWORD kStatusNoData = 0x10000000;
 constexpr DWORD kStatusJamAtFeed = 0x11000000;
 constexpr DWORD kStatusJamAtDischarge = 0x12000000;
@@ -27,29 +21,6 @@ bool IsNoPaperSense(const SenseData& sense) {
     return (sense.SenseKey & SENSE_KEY_MASK) == 0x03 && sense.SenseCode == 0x3A &&
            sense.SenseQualifier == 0x00;
 }
-
-// An event nobody sets: the pause between two queries, during which messages are dispatched.
-class CPauseEvent {
-public:
-    ~CPauseEvent() {
-        if (m_hEvent != nullptr) {
-            CloseHandle(m_hEvent);
-        }
-    }
-    void Pause(DWORD dwMilliseconds) {
-        if (m_hEvent == nullptr) {
-            m_hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        }
-        if (m_hEvent == nullptr) {
-            Sleep(dwMilliseconds);
-            return;
-        }
-        WaitWithMessageLoop(m_hEvent, dwMilliseconds);
-    }
-
-private:
-    HANDLE m_hEvent = nullptr;
-};
 
 } // namespace
 
@@ -63,9 +34,12 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
         *pbySide = m_Job.iCurrentSide == kBackSide ? WINDOW_ID_BACK : WINDOW_ID_FRONT;
     }
     const DWORD dwStart = GetTickCount();
-    CPauseEvent pause;
     LLDError lResult = LLD_SUCCESS;
     for (;;) {
+        if (CancelRequested()) {
+            lResult = LLD_SCAN_CANCELED;
+            break;
+        }
         DWORD dwFilled = 0;
         BYTE byWindow = 0;
         if (!m_EngineScanner.GetDataBufferStatus(&dwFilled, &byWindow)) {
@@ -84,14 +58,8 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
             lResult = LLD_TIMEOUT_EXPIRED;
             break;
         }
-        // A wait near its end pauses only for what is left of it, so a short wait is not drawn out
-        // to a whole pause.
-        const DWORD dwLeft = dwTimeout - dwSpent;
-        pause.Pause(dwLeft == 0 ? kLastPause : std::min(kPollPause, dwLeft));
-        if (m_bCancelRequested.exchange(false)) {
-            lResult = kScanCanceled;
-            break;
-        }
+        // A whole pause even near the wait's end: the device is asked once more after it.
+        PauseForCancel(kPollPause);
     }
     KRN_LOG_INFO(*this,
                  lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE" : u"WaitForDataBuffer Exit. FALSE");

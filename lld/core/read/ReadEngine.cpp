@@ -21,8 +21,11 @@ const WindowDescriptor& CKRNEngineLLD::DescriptorInUse(int iSide) {
 }
 
 LLDError CKRNEngineLLD::EndJob(DWORD* pdwBoundary, LLDError lCode) {
-    *pdwBoundary = 6;
-    m_dwNextBoundary = 6;
+    *pdwBoundary = kBoundaryJobEnd;
+    m_dwNextBoundary = kBoundaryJobEnd;
+    if (StoppedForCancel(lCode)) {
+        return lCode; // the cancel's own steps end the job
+    }
     FlushKeyEvents();
     m_ulStatus = 2;
     m_EngineScanner.SetWindow(nullptr);
@@ -38,6 +41,8 @@ void CKRNEngineLLD::ClearSheetProgress() {
     m_lPendingPageCondition = LLD_SUCCESS;
     m_Job.aullBytesRead[kFrontSide] = 0;
     m_Job.aullBytesRead[kBackSide] = 0;
+    m_Job.abyPartLine[kFrontSide].clear();
+    m_Job.abyPartLine[kBackSide].clear();
     m_Job.lRestartCode = LLD_SUCCESS;
     m_Job.bNeedStatus = true;
 }
@@ -62,7 +67,7 @@ bool CKRNEngineLLD::RestartScan(DWORD* pdwBoundary, LLDError* plResult) {
             (dwFilled == 0 || dwFilled == kFilledUnknown)) {
             // The caller learns that the feeder waits for a sheet; the scan stays started, so
             // the next Read goes on with the sheet put in.
-            *pdwBoundary = 3;
+            *pdwBoundary = kBoundarySheetEnd;
             *plResult = LLD_FEEDER_EMPTY;
             return true;
         }
@@ -101,14 +106,17 @@ LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
     try {
         lResult = ReadChunk(pbyBufferOut, pstActualSizeOut, pstrMetaOut, pdwBoundary);
     } catch (const ScanJobError& error) {
-        m_dwNextBoundary = 6;
-        *pdwBoundary = 6;
-        FlushKeyEvents();
+        m_dwNextBoundary = kBoundaryJobEnd;
+        *pdwBoundary = kBoundaryJobEnd;
         *pstActualSizeOut = 0;
-        m_ulStatus = 2;
-        SetDeviceTimeout(m_dwDeviceTimeout);
-        m_EngineScanner.ReleaseUnit();
         lResult = error.lCode;
+        // A Read stopped for a cancel leaves the device to the cancel's own steps.
+        if (!StoppedForCancel(error.lCode)) {
+            FlushKeyEvents();
+            m_ulStatus = 2;
+            SetDeviceTimeout(m_dwDeviceTimeout);
+            m_EngineScanner.ReleaseUnit();
+        }
     }
     if (trace && IsTracingData(*this)) {
         dwActualSize = static_cast<DWORD>(*pstActualSizeOut);
@@ -122,10 +130,13 @@ LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
 
 LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
                                   DWORD* pdwBoundary) {
-    if (m_dwNextBoundary == 6) {
+    if (m_dwNextBoundary == kBoundaryJobEnd) {
         m_Job.dwSideEndCount = 1;
         m_Job.dwPageNumber = 1;
         const LLDError lPrepare = PrepareScan();
+        if (StoppedForCancel(lPrepare)) {
+            throw ScanJobError{lPrepare};
+        }
         if (lPrepare != LLD_SUCCESS) {
             LogError(u"Read failed because PrepareScan() failed");
             throw ScanJobError{lPrepare};
@@ -133,7 +144,8 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
         m_Job.aullBytesReadCopy[kFrontSide] = 0;
         m_Job.aullBytesReadCopy[kBackSide] = 0;
     }
-    const bool bSheetBoundary = m_dwNextBoundary != 1 && m_dwNextBoundary != 2;
+    const bool bSheetBoundary =
+        m_dwNextBoundary != kBoundaryInsideSide && m_dwNextBoundary != kBoundarySideEnd;
     if ((bSheetBoundary || m_Job.bEndAtNextRead) && m_Job.bDeferredPending) {
         const LLDError lDeferred = m_lPendingPageCondition;
         m_Job.bDeferredPending = false;
@@ -144,8 +156,6 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
     if (bSheetBoundary) {
         m_Job.aullLinesDelivered[kFrontSide] = 0;
         m_Job.aullLinesDelivered[kBackSide] = 0;
-        m_Job.aullLineBytesOver[kFrontSide] = 0;
-        m_Job.aullLineBytesOver[kBackSide] = 0;
     }
     if (m_Job.lRestartCode != LLD_SUCCESS) {
         LLDError lRestart = LLD_SUCCESS;
@@ -155,25 +165,30 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
         }
     }
     *pdwBoundary = m_dwNextBoundary;
-    if (*pdwBoundary == 3) {
+    if (*pdwBoundary == kBoundarySheetEnd) {
         ++m_Job.dwPageNumber;
     }
     const LLDError lResult = ReadImageBlock(pbyBufferOut, pstActualSizeOut, pdwBoundary);
+    // Whatever the engine did last, a cancel that came meanwhile ends the job now.
+    if (CancelRequested()) {
+        throw ScanJobError{LLD_SCAN_CANCELED};
+    }
     m_dwNextBoundary = *pdwBoundary;
     const int iSide = m_Job.iCurrentSide;
     if (DescriptorInUse(iSide).byCompressionType == 0 && m_Job.adwBytesPerLine[iSide] != 0) {
-        // A short read of data that trail the host may end inside a line: its bytes count
-        // towards the line the next chunk completes.
-        const std::uint64_t ullBytes = m_Job.aullLineBytesOver[iSide] + *pstActualSizeOut;
-        m_Job.aullLinesDelivered[iSide] += ullBytes / m_Job.adwBytesPerLine[iSide];
-        m_Job.aullLineBytesOver[iSide] = ullBytes % m_Job.adwBytesPerLine[iSide];
+        m_Job.aullLinesDelivered[iSide] += *pstActualSizeOut / m_Job.adwBytesPerLine[iSide];
     }
-    if (!GenerateMetaData(static_cast<DWORD>(*pstActualSizeOut), *pdwBoundary != 1, pstrMetaOut,
-                          m_Settings.GetSelectedSettingsString(), iSide == kBackSide)) {
+    if (!GenerateMetaData(static_cast<DWORD>(*pstActualSizeOut), *pdwBoundary != kBoundaryInsideSide,
+                          pstrMetaOut, m_Settings.GetSelectedSettingsString(), iSide == kBackSide)) {
         LogError(u"Read failed because GenerateMetaData() failed");
+        // A Read the engine failed hands out neither bytes nor metadata: the device's error is
+        // what the caller must learn, and the engine has ended the job already.
+        if (lResult != LLD_SUCCESS) {
+            return lResult;
+        }
         throw ScanJobError{LLD_DRIVER_FAILURE};
     }
-    if (*pdwBoundary >= 3) {
+    if (*pdwBoundary >= kBoundarySheetEnd) {
         UpdateSettingsAfterPage();
     }
     m_bstrMetadata.Empty();

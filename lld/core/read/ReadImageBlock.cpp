@@ -4,6 +4,8 @@
 // the overrun cut, the boundary, the page-end check, the page limit and the wait for the next
 // sheet. A pass that delivers nothing counts; too many in a row end the job.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/read/BlockRead.h"
@@ -50,13 +52,13 @@ LLDError CKRNEngineLLD::ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pSte
         if (lSense == LLD_NO_PAPER) {
             return EndJob(pdwBoundary, LLD_NO_PAPER_AFTER_SHEET);
         }
-        *pdwBoundary = 3;
+        *pdwBoundary = kBoundarySheetEnd;
         return lSense;
     }
     DWORD dwFilled = 0;
     if (!bPaper && WaitForDataBuffer(0, &dwFilled, nullptr, nullptr) != LLD_SUCCESS && dwFilled == 0) {
         *pStep = BlockStep::Return;
-        *pdwBoundary = 3;
+        *pdwBoundary = kBoundarySheetEnd;
         return LLD_FEEDER_EMPTY;
     }
     return LLD_SUCCESS;
@@ -64,7 +66,7 @@ LLDError CKRNEngineLLD::ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pSte
 
 LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
     *pStep = BlockStep::Proceed;
-    if (m_dwNextBoundary != 1 && m_dwNextBoundary != 2) {
+    if (m_dwNextBoundary != kBoundaryInsideSide && m_dwNextBoundary != kBoundarySideEnd) {
         m_Job.iCurrentSide = kFrontSide;
         for (int side : {kFrontSide, kBackSide}) {
             m_Job.awControlSheet[side] = 0;
@@ -73,11 +75,11 @@ LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
             m_Job.abSideDone[side] = false;
             m_Job.abSecondStatusRead[side] = false;
         }
-        m_dwNextBoundary = 1;
+        m_dwNextBoundary = kBoundaryInsideSide;
         if (m_Settings.m_byManualFeed != 0) {
             const LLDError lCheck = ManualFeedPaperCheck(pdwBoundary, pStep);
             if (*pStep == BlockStep::Return) {
-                if (*pdwBoundary == 3 && m_Job.dwPageNumber > 1) {
+                if (*pdwBoundary == kBoundarySheetEnd && m_Job.dwPageNumber > 1) {
                     // The sheet did not start: the Read that finds it counts the page again.
                     --m_Job.dwPageNumber;
                 }
@@ -124,8 +126,8 @@ LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
         return BufferWaitFailed(pdwBoundary, lWait, false);
     }
     ++m_Job.dwPageNumber;
-    m_dwNextBoundary = 3;
-    *pdwBoundary = 3;
+    m_dwNextBoundary = kBoundarySheetEnd;
+    *pdwBoundary = kBoundarySheetEnd;
     m_Job.bNeedStatus = true;
     m_Job.bSideSwitch = false;
     *pStep = BlockStep::NextPass;
@@ -134,7 +136,7 @@ LLDError CKRNEngineLLD::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
 
 LLDError CKRNEngineLLD::BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, bool bFirstWait) {
     if (lWait == LLD_FEEDER_EMPTY) {
-        *pdwBoundary = 3;
+        *pdwBoundary = kBoundarySheetEnd;
         return lWait;
     }
     if (lWait != LLD_SUCCESS) {
@@ -189,6 +191,12 @@ LLDError CKRNEngineLLD::ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSize
     *pstActualSizeOut = 0;
     LLDError lResult = LLD_SUCCESS;
     for (;;) {
+        // A cancel ends the job at the next step, whichever: before a buffer wait, an image read,
+        // the other side or the next sheet.
+        if (CancelRequested()) {
+            lResult = LLD_SCAN_CANCELED;
+            break;
+        }
         ++block.dwIdlePasses;
         BlockStep step = BlockStep::Proceed;
         if (m_Job.bNeedStatus) {
@@ -213,14 +221,19 @@ LLDError CKRNEngineLLD::ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSize
         // of a back-only job) would describe bytes the caller must not take.
         *pstActualSizeOut = 0;
     }
+    if (StoppedForCancel(lResult)) {
+        // The cancel's own steps end the job.
+        *pdwBoundary = kBoundaryJobEnd;
+        return lResult;
+    }
     if (lResult == LLD_FEEDER_EMPTY) {
-        *pdwBoundary = 3;
-    } else if (lResult != LLD_SUCCESS && *pdwBoundary != 6) {
-        *pdwBoundary = 6;
-        m_dwNextBoundary = 6;
+        *pdwBoundary = kBoundarySheetEnd;
+    } else if (lResult != LLD_SUCCESS && *pdwBoundary != kBoundaryJobEnd) {
+        *pdwBoundary = kBoundaryJobEnd;
+        m_dwNextBoundary = kBoundaryJobEnd;
         FlushKeyEvents();
     }
-    m_ulStatus = *pdwBoundary == 6 ? 2 : 4;
+    m_ulStatus = *pdwBoundary == kBoundaryJobEnd ? 2 : 4;
     return lResult;
 }
 
@@ -246,11 +259,12 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
     const bool bSecondWindow = m_Job.abSecondWindow[iSide];
     const BYTE byWindow = WindowOf(iSide, bSecondWindow);
     if (m_Job.aullBytesRead[iSide] == 0) {
+        m_Job.abyPartLine[iSide].clear();
         const LLDError lMeasure = MeasurePageSide(iSide, byWindow);
         if (lMeasure != LLD_SUCCESS) {
             // The job ends here without draining the key events.
-            *pdwBoundary = 6;
-            m_dwNextBoundary = 6;
+            *pdwBoundary = kBoundaryJobEnd;
+            m_dwNextBoundary = kBoundaryJobEnd;
             m_ulStatus = 2;
             return lMeasure;
         }
@@ -267,10 +281,21 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
         CancelOperation();
         return EndJob(pdwBoundary, LLD_OUT_OF_MEMORY);
     }
+    // A short read of data that trail the host may end inside a line: the part line waits for the
+    // side's next read, in front of its bytes, so that a delivered chunk of uncompressed data is
+    // whole lines.
+    std::vector<BYTE>& partLine = m_Job.abyPartLine[iSide];
+    const bool bWholeLines = !bScratch && DescriptorInUse(iSide).byCompressionType == 0 &&
+                             !(SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide);
+    const DWORD dwCarried = bWholeLines ? static_cast<DWORD>(partLine.size()) : 0;
+    if (dwCarried != 0) {
+        std::memcpy(pbyTarget, partLine.data(), dwCarried);
+    }
     bool bEndOfSide = false;
     bool bShort = false;
     DWORD dwRead = 0;
-    if (!m_EngineScanner.ReadImageData(dwLimit, pbyTarget, iSide == kBackSide, &bEndOfSide, &dwRead, &bShort,
+    if (!m_EngineScanner.ReadImageData(dwLimit - dwCarried, pbyTarget + dwCarried, iSide == kBackSide,
+                                       &bEndOfSide, &dwRead, &bShort,
                                        static_cast<BYTE>(m_Job.dwPageNumber - 1), bSecondWindow)) {
         return ReadFailed(block, pStep);
     }
@@ -278,8 +303,15 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
         m_Job.bNeedStatus = true;
     }
     m_ulStatus = 4;
+    DWORD dwChunk = dwCarried + dwRead;
+    partLine.clear();
+    if (bWholeLines && !bEndOfSide) {
+        const DWORD dwOver = dwChunk % m_Job.adwBytesPerLine[iSide];
+        partLine.assign(pbyTarget + dwChunk - dwOver, pbyTarget + dwChunk);
+        dwChunk -= dwOver;
+    }
     if (!bScratch) {
-        *block.pstActualSizeOut = dwRead;
+        *block.pstActualSizeOut = dwChunk;
     }
     if (dwRead != 0) {
         block.dwIdlePasses = 0;
@@ -288,13 +320,20 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
     if (bEndOfSide) {
         m_Job.abSideDone[iSide] = true;
     }
-    m_Job.aullBytesReadCopy[kFrontSide] = m_Job.aullBytesRead[kFrontSide];
-    m_Job.aullBytesReadCopy[kBackSide] = m_Job.aullBytesRead[kBackSide];
+    for (int side : {kFrontSide, kBackSide}) {
+        m_Job.aullBytesReadCopy[side] = m_Job.aullBytesRead[side] - m_Job.abyPartLine[side].size();
+    }
     if (bEndOfSide) {
         DWORD dwPixels = 0;
         DWORD dwLines = 0;
         if (!ReadPageImageInfo(byWindow, &dwPixels, &dwLines)) {
-            *pdwBoundary = SideOpen() ? 2 : 3;
+            if (SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide && !bScratch) {
+                // The front of a back-only job is not delivered: no chunk waits to go out first,
+                // and the device's error ends the job now. (Read into the scratch buffer, the
+                // front leaves the back's last chunk in the caller's buffer, which goes out first.)
+                return FailedCommandError();
+            }
+            *pdwBoundary = SideOpen() ? kBoundarySideEnd : kBoundarySheetEnd;
             return EndJobAfterChunk(pdwBoundary, FailedCommandError());
         }
         if (dwLines != 0 && DescriptorInUse(iSide).byCompressionType == 0) {
@@ -316,7 +355,12 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
             *pStep = BlockStep::NextPass;
             return LLD_SUCCESS;
         }
-        *pdwBoundary = 1;
+        if (bWholeLines && dwChunk == 0) {
+            // Not a whole line yet: the next pass waits for more.
+            *pStep = BlockStep::NextPass;
+            return LLD_SUCCESS;
+        }
+        *pdwBoundary = kBoundaryInsideSide;
         return LLD_SUCCESS;
     }
     return EndOfSide(block, bScratch, pStep);
@@ -343,7 +387,7 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
         }
     }
     const bool bSideOpen = SideOpen();
-    *pdwBoundary = bSideOpen ? 2 : 3;
+    *pdwBoundary = bSideOpen ? kBoundarySideEnd : kBoundarySheetEnd;
 
     LLDError lPageEnd = CheckPageEnd();
     const BYTE* pbyFront = reinterpret_cast<const BYTE*>(&frontMain);
@@ -371,7 +415,7 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
     bool bLimitReached = false;
     if (m_Job.dwPageLimit != 0 && m_Job.dwSideEndCount > m_Job.dwPageLimit) {
         bLimitReached = true;
-        *pdwBoundary = 6;
+        *pdwBoundary = kBoundaryJobEnd;
         FlushKeyEvents();
         m_EngineScanner.SetWindow(nullptr);
         SetDeviceTimeout(kPageLimitTimeout);
@@ -403,7 +447,7 @@ LLDError CKRNEngineLLD::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pS
     BYTE byExtra = 0;
     const LLDError lNext = WaitForNextPage(&dwFilled, &byExtra);
     if (lNext == LLD_SUCCESS && dwFilled == 0) {
-        *pdwBoundary = 6;
+        *pdwBoundary = kBoundaryJobEnd;
         FlushKeyEvents();
         m_EngineScanner.SetWindow(nullptr);
         return LLD_SUCCESS;
@@ -425,8 +469,8 @@ LLDError CKRNEngineLLD::EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode) {
     m_Job.bDeferredPending = true;
     m_Job.bEndAtNextRead = true;
     m_lPendingPageCondition = lCode;
-    if (*pdwBoundary != 2) {
-        *pdwBoundary = 3;
+    if (*pdwBoundary != kBoundarySideEnd) {
+        *pdwBoundary = kBoundarySheetEnd;
     }
     return LLD_SUCCESS;
 }
@@ -453,9 +497,13 @@ LLDError CKRNEngineLLD::ReadFailed(BlockRead& block, BlockStep* pStep) {
         m_Job.bSideSwitch = m_Job.bSideSwitch || bOtherOpen;
     }
     if ((sense.SenseKey & SENSE_FLAG_EOM) != 0) {
+        // A part line still held ends the side: it lies at the buffer's start already.
+        const SIZE_T stPartLine = m_Job.abyPartLine[iSide].size();
+        m_Job.abyPartLine[iSide].clear();
+        m_Job.aullBytesReadCopy[iSide] = m_Job.aullBytesRead[iSide];
         m_Job.abSideDone[iSide] = true;
         const bool bSideOpen = SideOpen();
-        *pdwBoundary = bSideOpen ? 2 : 3;
+        *pdwBoundary = bSideOpen ? kBoundarySideEnd : kBoundarySheetEnd;
         if (bSideOpen) {
             m_Job.bNeedStatus = true;
             m_Job.bSideSwitch = m_Job.bSideSwitch || bOtherOpen;
@@ -466,7 +514,7 @@ LLDError CKRNEngineLLD::ReadFailed(BlockRead& block, BlockStep* pStep) {
             m_Job.aullBytesRead[kFrontSide] = 0;
             m_Job.aullBytesRead[kBackSide] = 0;
         }
-        *block.pstActualSizeOut = 0;
+        *block.pstActualSizeOut = stPartLine;
         return LLD_SUCCESS;
     }
     *pStep = BlockStep::NextPass;

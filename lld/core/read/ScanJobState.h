@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lld/device/sense/LLDError.h"
 #include "platform/winapi/types.h"
@@ -15,6 +16,8 @@ constexpr LLDError LLD_NOT_READY = 3;
 constexpr LLDError LLD_NO_PAPER = 7;
 constexpr LLDError LLD_DOUBLE_FEED = 10;
 constexpr LLDError LLD_COMMUNICATION_ERROR = 30;
+// The job was canceled by the user or an application command.
+constexpr LLDError LLD_SCAN_CANCELED = 31;
 constexpr LLDError LLD_FEEDER_EMPTY = 68;
 constexpr LLDError LLD_NO_PAPER_AFTER_SHEET = 69;
 constexpr LLDError LLD_DOUBLE_FEED_WAITED = 70;
@@ -46,8 +49,9 @@ struct ScanJobState {
     std::uint64_t aullExpectedBytes[2] = {};
     DWORD dwPixelsPerLine = 0;
     std::uint64_t aullLinesDelivered[2] = {};
-    // Per side: the bytes delivered after the last whole line.
-    std::uint64_t aullLineBytesOver[2] = {};
+    // Per side: the bytes of a line that a short read ended inside; they go out with the rest of
+    // their line in the side's next chunk. Counted in the bytes read already.
+    std::vector<BYTE> abyPartLine[2];
     WORD awControlSheet[2] = {};
     DWORD adwPatchCode[2] = {};
     // A double feed or folded corner found while a side of the sheet was still open.

@@ -77,6 +77,11 @@ LLDError CKRNEngineLLD::WaitScannerReady(DWORD dwTimeout) {
     }
     const DWORD dwStart = GetTickCount();
     for (;;) {
+        // A caller that cancels (or has gone, and its release cancels) does not hold the scanner
+        // for the whole wait.
+        if (CancelRequested()) {
+            return LLD_SCAN_CANCELED;
+        }
         if (m_EngineScanner.TestUnitReady()) {
             if (!m_EngineScanner.SetWindow(nullptr)) {
                 Sleep(kReadyRetryPause);
@@ -306,7 +311,7 @@ LLDError CKRNEngineLLD::StartScan() {
     }
     m_Job.abSecondWindow[kFrontSide] = false;
     m_Job.abSecondWindow[kBackSide] = false;
-    m_dwNextBoundary = 1;
+    m_dwNextBoundary = kBoundaryInsideSide;
     return LLD_SUCCESS;
 }
 
@@ -316,7 +321,7 @@ LLDError CKRNEngineLLD::PrepareScan() {
     if (trace && IsTracingData(*this)) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
     }
-    if (m_dwNextBoundary != 6) {
+    if (m_dwNextBoundary != kBoundaryJobEnd) {
         return lResult;
     }
     // The job state of a new job.
@@ -363,6 +368,11 @@ LLDError CKRNEngineLLD::PrepareScan() {
         return lResult;
     }
     m_Job.bNeedStatus = true;
+    // A cancel that came while the job was being set up: no sheet is fed for it.
+    if (CancelRequested()) {
+        lResult = LLD_SCAN_CANCELED;
+        return lResult;
+    }
     lResult = StartScan();
     return lResult;
 }

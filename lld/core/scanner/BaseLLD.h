@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "interfaces/ScanLLD.h"
 #include "lld/device/sense/LLDError.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
@@ -61,7 +62,7 @@ protected:
     std::u16string m_strSerialNumber;
     // 0 closed, 1 open, 2 locked, 4 scanning.
     ULONG m_ulStatus = 0;
-    DWORD m_dwNextBoundary = 6;
+    DWORD m_dwNextBoundary = kBoundaryJobEnd;
     DWORD m_dwLargestIndicator = 9;
     DWORD m_dwDeviceTimeout = 5000;
 };

@@ -43,11 +43,19 @@ public:
     virtual LLDError ResetCurrentSettings(BSTR* pstrOut);
     virtual LLDError ResetHardware();
     virtual LLDError CancelOperation();
-    // A cancel asked for while a call of this scanner runs (the call holds the handle, so the
-    // cancel cannot run as a call of its own): a Read waiting for image data ends at its next
-    // pause with "canceled". Any thread may ask; a Read forgets earlier requests when it starts.
-    void RequestCancel() { m_bCancelRequested.store(true); }
-    void ForgetCancelRequest() { m_bCancelRequested.store(false); }
+    // A cancel that comes while a Read of this scanner runs: the Read holds the handle, so the
+    // cancel cannot run as a call of its own. The device table passes it on (from any thread, or
+    // from a message the Read's own wait dispatches) and takes it back when the Read ends; the
+    // Read ends the job at its next step, and a pause of its waits ends at once.
+    void RequestCancel();
+    void TakeCancelRequest();
+    bool CancelRequested() const { return m_bCancelRequested.load(); }
+    // A step's result that means it stopped for a cancel request.
+    bool StoppedForCancel(LLDError lCode) const { return lCode == LLD_SCAN_CANCELED && CancelRequested(); }
+    // The end of a Read (its result lRead) during which a cancel came: the cancel's own steps run,
+    // and the Read hands out nothing and ends the job (boundary 6); "canceled" back. A Read of an
+    // unlocked scanner keeps its own result.
+    LLDError EndCanceledRead(LLDError lRead, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary);
     virtual LLDError GetScannerInfoString(BSTR* pstrOut);
     virtual LLDError GetScannerSupportedString(BSTR* pstrOut);
     virtual LLDError GetScannerCurrentString(BSTR* pstrOut);
@@ -197,6 +205,11 @@ protected:
     void FollowUpBeforeSwitch(int iCurrent);
     void FollowUpWithoutSwitch(int iCurrent);
     LLDError BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra);
+    // The pause between two queries of a wait, window messages dispatched meanwhile; it ends early
+    // when a cancel comes.
+    void PauseForCancel(DWORD dwMilliseconds);
+    // CancelOperation's steps once there is a job to end.
+    LLDError EndJobForCancel();
     // The page's control-sheet request: the front's word, else the back's.
     WORD PageControlSheet() const;
 
@@ -225,6 +238,9 @@ protected:
     // The code of the deferred double feed or folded corner (the pending page condition).
     LLDError m_lPendingPageCondition = LLD_SUCCESS;
     std::atomic<bool> m_bCancelRequested{false};
+    // Set with a cancel request: the pauses of the Read's waits wait on it. Manual reset; made
+    // with the object, so a request never finds it missing.
+    HANDLE m_hCancelEvent = nullptr;
     ScanJobState m_Job;
     CMetadataCache m_MetadataCache;
     // For tests: false makes every chunk's metadata go through the whole document work.

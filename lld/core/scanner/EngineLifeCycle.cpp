@@ -31,11 +31,15 @@ private:
 
 CKRNEngineLLD::CKRNEngineLLD(const std::u16string& strDevicePath) : CKRNBaseLLD(strDevicePath) {
     AdoptFeatureName(u"KRN Engine LLD");
+    m_hCancelEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 
 CKRNEngineLLD::~CKRNEngineLLD() {
     // Not through the virtual table: a derived part has been destroyed already.
     CKRNEngineLLD::CloseScanner();
+    if (m_hCancelEvent != nullptr) {
+        CloseHandle(m_hCancelEvent);
+    }
 }
 
 void CKRNEngineLLD::LogError(const WCHAR* pszLine) {
@@ -141,7 +145,7 @@ LLDError CKRNEngineLLD::LockScanner(void* pIn, SIZE_T stSizeIn) {
     if (lResult != LLD_SUCCESS) {
         return lResult;
     }
-    m_dwNextBoundary = 6;
+    m_dwNextBoundary = kBoundaryJobEnd;
     m_ulStatus = 2;
     return lResult;
 }

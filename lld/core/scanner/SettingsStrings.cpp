@@ -118,9 +118,13 @@ LLDError CKRNEngineLLD::CancelOperation() {
                      static_cast<int>(m_ulStatus));
         return LLD_SUCCESS;
     }
+    return EndJobForCancel();
+}
+
+LLDError CKRNEngineLLD::EndJobForCancel() {
     m_lPendingPageCondition = LLD_SUCCESS;
     m_ulStatus = 2;
-    m_dwNextBoundary = 6;
+    m_dwNextBoundary = kBoundaryJobEnd;
     FlushKeyEvents();
     SetDeviceTimeout(m_dwCancelTimeout);
     m_EngineScanner.ReleaseUnit();

@@ -55,7 +55,7 @@ TEST_F(ScanJobTest, EachChunkOfADuplexColourJobIsDescribed) {
         EXPECT_EQ(ElementText(meta, u"EstimateLength"), Number(side.dwLines));
         EXPECT_EQ(ElementText(meta, u"EstimateImageSize"), Number(side.Bytes()));
         ullSideBytes += chunk.bytes.size();
-        if (chunk.dwBoundary == 1) {
+        if (chunk.dwBoundary == kBoundaryInsideSide) {
             EXPECT_EQ(ElementText(meta, u"Length"), u"0");
             EXPECT_EQ(ElementText(meta, u"ImageSize"), u"0");
             continue;

@@ -2,11 +2,15 @@
 // the caller, the error ends the job at the next Read, and the job after it starts clean with the
 // sheets the device still holds. A failed Read itself hands out nothing, and the wait for data
 // ends when its time does.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
 #include "ScanJobFixture.h"
+#include "testing/platform/BlockedThread.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/SteppedClock.h"
 
 namespace lld_core_tests {
@@ -41,7 +45,7 @@ TEST_P(ErrorAfterSide, DeliversTheSideFirst) {
     if (c.bErrorFollows) {
         const Chunk error = ReadChunk(*lld, 1 << 20);
         EXPECT_NE(error.lCode, LLD_SUCCESS);
-        EXPECT_EQ(error.dwBoundary, 6u);
+        EXPECT_EQ(error.dwBoundary, kBoundaryJobEnd);
         EXPECT_TRUE(error.bytes.empty());
     }
     EXPECT_EQ(lld->GetState(), 2u);
@@ -50,7 +54,7 @@ TEST_P(ErrorAfterSide, DeliversTheSideFirst) {
     const Chunk next = ReadChunk(*lld, 1 << 20);
     EXPECT_EQ(next.lCode, c.lNextJob);
     if (c.lNextJob == LLD_SUCCESS) {
-        EXPECT_EQ(next.dwBoundary, 6u);
+        EXPECT_EQ(next.dwBoundary, kBoundaryJobEnd);
         ASSERT_EQ(next.bytes.size(), side.Bytes());
         EXPECT_EQ(next.bytes.front(), Pattern(2, 0, 0));
     }
@@ -107,12 +111,12 @@ TEST_F(ScanJobTest, AnErrorAtTheFrontsEndOfADuplexSheetKeepsTheFrontsBoundary) {
     // The back is still to come: a caller counting sides must not see a one-sided sheet.
     const Chunk front = ReadChunk(*lld, 1 << 20);
     EXPECT_EQ(front.lCode, LLD_SUCCESS);
-    EXPECT_EQ(front.dwBoundary, 2u);
+    EXPECT_EQ(front.dwBoundary, kBoundarySideEnd);
     ASSERT_EQ(front.bytes.size(), side.Bytes());
     EXPECT_EQ(front.bytes.back(), Pattern(1, 0, side.Bytes() - 1));
     const Chunk error = ReadChunk(*lld, 1 << 20);
     EXPECT_NE(error.lCode, LLD_SUCCESS);
-    EXPECT_EQ(error.dwBoundary, 6u);
+    EXPECT_EQ(error.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(error.bytes.empty());
     EXPECT_EQ(lld->GetState(), 2u);
     EXPECT_TRUE(scanner->GetTranscript().Violations().empty());
@@ -129,44 +133,45 @@ TEST_F(ScanJobTest, AFailedReadHandsOutNoBytesOfAChunkReadBeforeTheFailure) {
 
     const Chunk failed = ReadChunk(*lld, 1 << 20);
     EXPECT_NE(failed.lCode, LLD_SUCCESS);
-    EXPECT_EQ(failed.dwBoundary, 6u);
+    EXPECT_EQ(failed.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(failed.bytes.empty()) << failed.bytes.size() << " bytes";
 }
 
-// A wait for buffered data pauses for what is left of it, and 50 ms once it is used up: on a
-// stopped clock, a wait of 0 ms ends 50 ms of clock after it began (a whole pause of 500 ms
-// before the last query would make it 500), and one of 700 ms after 750 (not 1000). The clock
-// is stepped finely, and a waiter the machine holds back only adds to the time it measures, so
-// the bounds leave room for that.
-TEST_F(ScanJobTest, ABufferWaitPausesOnlyForWhatIsLeftOfIt) {
-    struct Case {
-        DWORD dwTimeout;
-        ULONGLONG ullMaxClock;
-    } const cases[] = {{0, 300}, {700, 900}};
+// A wait for buffered data pauses a whole poll of 500 ms between two queries, however little of the
+// wait is left; only the wait as a whole is bounded. On a stopped clock, a wait of 0 ms that has
+// asked once is still waiting 490 ms of clock later, and its next query ends it.
+TEST_F(ScanJobTest, ABufferWaitPausesAWholePollBetweenItsQueries) {
     auto lld = OpenForScan({});
     // A started scan whose sheet is still on its way: the device answers, with nothing buffered.
     LoadSheets(*lld, 1);
     scanner->Scan().SetFeedDelay(10000000);
     ASSERT_EQ(lld->PrepareScan(), LLD_SUCCESS);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dwTimeout);
-        platform_tests::SteppedClock clock;
-        std::atomic<bool> bDone{false};
-        LLDError lResult = LLD_SUCCESS;
-        ULONGLONG ullTaken = 0;
-        std::thread waiter([&] {
-            const ULONGLONG ullStart = GetTickCount64();
-            DWORD dwFilled = 0;
-            lResult = lld->WaitForDataBuffer(c.dwTimeout, &dwFilled, nullptr, nullptr);
-            ullTaken = GetTickCount64() - ullStart;
-            bDone = true;
-        });
-        EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 10, 2000));
-        waiter.join();
-        EXPECT_EQ(lResult, LLD_TIMEOUT_EXPIRED);
-        EXPECT_GE(ullTaken, c.dwTimeout);
-        EXPECT_LE(ullTaken, c.ullMaxClock);
-    }
+    ClearTranscript();
+    auto queries = [&] {
+        const std::vector<std::string> names = CommandNames();
+        return std::count(names.begin(), names.end(), "GET DATA BUFFER STATUS");
+    };
+    platform_tests::SteppedClock clock;
+    std::atomic<bool> bDone{false};
+    LLDError lResult = LLD_SUCCESS;
+    platform_tests::ThreadIdSlot waiting;
+    std::thread waiter([&] {
+        waiting.Publish();
+        DWORD dwFilled = 0;
+        lResult = lld->WaitForDataBuffer(0, &dwFilled, nullptr, nullptr);
+        bDone = true;
+    });
+    // Asked once, and in the pause: the device records the query before the driver has its answer.
+    EXPECT_TRUE(platform_tests::WaitUntil([&] { return queries() >= 1 || bDone.load(); }));
+    EXPECT_TRUE(waiting.WaitUntilBlocked());
+    clock.Advance(490);
+    // A shorter pause would end now, and the wait with it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(bDone.load()) << "the wait paused less than 500 ms";
+    EXPECT_TRUE(clock.AdvanceUntil([&] { return bDone.load(); }, 10, 2000));
+    waiter.join();
+    EXPECT_EQ(lResult, LLD_TIMEOUT_EXPIRED);
+    EXPECT_EQ(queries(), 2);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(ScanJobTest, EmptyFeederGivesNoPaperAndNoJob) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Chunk chunk = ReadChunk(*lld, 100000);
         EXPECT_EQ(chunk.lCode, 7);
-        EXPECT_EQ(chunk.dwBoundary, 6u);
+        EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
         EXPECT_TRUE(chunk.bytes.empty());
     }
     EXPECT_EQ(lld->GetState(), 2u);
@@ -110,7 +110,7 @@ TEST_F(ScanJobTest, UnlockingMidJobReleasesTheUnitAndEndsTheJob) {
     LoadSheets(*lld, 2);
     const Chunk first = ReadChunk(*lld, 5000);
     ASSERT_EQ(first.lCode, LLD_SUCCESS);
-    ASSERT_EQ(first.dwBoundary, 1u);
+    ASSERT_EQ(first.dwBoundary, kBoundaryInsideSide);
     EXPECT_EQ(lld->GetState(), 4u);
     const unsigned releases = scanner->Scan().ReleaseCommands();
 
@@ -141,7 +141,7 @@ TEST_F(ScanJobTest, BufferSmallerThanALineIsRefused) {
     const SIZE_T stTooSmall = Geometry(*lld).dwBytesPerLine - 1;
     const Chunk chunk = ReadChunk(*lld, stTooSmall);
     EXPECT_EQ(chunk.lCode, 0x8005);
-    EXPECT_EQ(chunk.dwBoundary, 6u);
+    EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(chunk.bytes.empty());
     EXPECT_EQ(lld->GetState(), 2u);
 }
@@ -155,7 +155,7 @@ TEST_F(ScanJobTest, ZeroBytesPerLineIsADeviceError) {
     scanner->GetHopper().Load(sheet);
     const Chunk chunk = ReadChunk(*lld, 100000);
     EXPECT_EQ(chunk.lCode, 30);
-    EXPECT_EQ(chunk.dwBoundary, 6u);
+    EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(chunk.bytes.empty());
 }
 
@@ -168,7 +168,7 @@ TEST_F(ScanJobTest, SinglePageModeEndsTheJobAfterItsSides) {
     const std::vector<Chunk> chunks = ReadJob(*lld, 1 << 20);
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0].lCode, LLD_SUCCESS);
-    EXPECT_EQ(chunks[0].dwBoundary, 6u);
+    EXPECT_EQ(chunks[0].dwBoundary, kBoundaryJobEnd);
     EXPECT_EQ(chunks[0].bytes.size(), Geometry(*lld).Bytes());
     EXPECT_EQ(lld->GetState(), 2u);
 }

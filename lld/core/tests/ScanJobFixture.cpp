@@ -69,7 +69,7 @@ std::vector<Chunk> ScanJobTest::ReadJob(CKRNEngineLLD& lld, SIZE_T stBufferSize,
     std::vector<Chunk> chunks;
     for (int i = 0; i < iMaxChunks; ++i) {
         chunks.push_back(ReadChunk(lld, stBufferSize));
-        if (chunks.back().lCode != LLD_SUCCESS || chunks.back().dwBoundary == 6) {
+        if (chunks.back().lCode != LLD_SUCCESS || chunks.back().dwBoundary == kBoundaryJobEnd) {
             break;
         }
     }

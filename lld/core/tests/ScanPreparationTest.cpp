@@ -163,7 +163,7 @@ TEST_F(ScanJobTest, ScannerThatStaysBecomingReadyTimesOut) {
     ASSERT_TRUE(ended);
     const Chunk chunk = chunkRead.get();
     EXPECT_EQ(chunk.lCode, 0x8001);
-    EXPECT_EQ(chunk.dwBoundary, 6u);
+    EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
     EXPECT_GE(GetTickCount() - dwStart, 100000u);
     EXPECT_EQ(scanner->Scan().ScanCommands(), 0u);
 }

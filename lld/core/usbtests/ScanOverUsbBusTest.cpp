@@ -142,13 +142,13 @@ TEST_F(ScanOverUsbBusTest, ADuplexBatchComesBackSideBySideAsDrawn) {
         ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.meta);
         EXPECT_EQ(ElementText(chunk.meta, u"Side"), sides % 2 == 1 ? u"Back" : u"Front");
         side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
-        if (chunk.dwBoundary == 1) {
+        if (chunk.dwBoundary == kBoundaryInsideSide) {
             continue;
         }
         EXPECT_TRUE(SideIsRight(side, chunk.meta, sides)) << "side " << sides;
         side.clear();
         ++sides;
-        if (chunk.dwBoundary == 6) {
+        if (chunk.dwBoundary == kBoundaryJobEnd) {
             break;
         }
     }
@@ -169,7 +169,7 @@ TEST_F(ScanOverUsbBusTest, AnUnplugInTheMiddleOfASideEndsTheJobWithTheDeviceGone
         }
         ASSERT_FALSE(bUnplugged) << "a chunk after the unplug";
         side.insert(side.end(), last.bytes.begin(), last.bytes.end());
-        if (last.dwBoundary != 1) {
+        if (last.dwBoundary != kBoundaryInsideSide) {
             EXPECT_TRUE(SideIsRight(side, last.meta, sides)) << "side " << sides;
             side.clear();
             ++sides;

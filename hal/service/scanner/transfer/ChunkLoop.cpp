@@ -14,8 +14,6 @@
 
 namespace {
 
-// A side in progress of a two-sided chunk layout: the chunk's boundary while a side goes on.
-constexpr LONG kBoundarySideInProgress = 1;
 // The lines a two-sided block must still have room for, when the metadata names none.
 constexpr int kDefaultLinesPerSide = 16;
 
@@ -161,7 +159,7 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
         hr = E_FAIL;
     }
     *pbSameBlock =
-        m_lBoundary == kBoundarySideInProgress && lSide == kSideBoth && *pllRemaining != 0 && llBytes != 0;
+        m_lBoundary == kBoundaryInsideSide && lSide == kSideBoth && *pllRemaining != 0 && llBytes != 0;
     return hr;
 }
 

@@ -1,0 +1,294 @@
+// A cancel through Control while a Read of the same handle runs on another thread: the Read ends
+// the job at its next step with "canceled", whatever step it was at, the device is told, no
+// further sheet is fed, and the handle starts its next job as usual. A cancel that finds the
+// handle in use by a call that is no Read is refused at once. Also the end of a back-only job
+// whose front fails at its end. All through the bodies of the exports, on one stopped clock, so
+// that no wait of the driver or the device runs out while the test holds it.
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "CommandHold.h"
+#include "CoreFixture.h"
+#include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
+#include "lld/core/module/ExportedInterface.h"
+#include "platform/text/unicode.h"
+#include "testing/platform/BlockedThread.h"
+#include "testing/platform/RealTimeWait.h"
+#include "testing/platform/SteppedClock.h"
+#include "testing/support/ScanSettingsChoice.h"
+
+namespace lld_core_tests {
+namespace {
+
+using testing_support::ScanSettingsChoice;
+using Sides = ScanSettingsChoice::Sides;
+
+constexpr LLDError kCanceled = 31;
+// A whole side of the test's sheets in one chunk.
+constexpr SIZE_T kBuffer = 1 << 20;
+
+struct CallOutcome {
+    int iReturn = -1;
+    LLDError lCode = -1;
+};
+
+struct ReadOutcome {
+    int iReturn = -1;
+    LLDError lCode = -1;
+    SIZE_T stBytes = 0;
+    DWORD dwBoundary = 0;
+};
+
+// How many commands of that name the device has answered.
+std::size_t CountOf(sim::SimulatedScanner& scanner, const std::string& name) {
+    const std::vector<std::string> names = scanner.GetTranscript().CommandNames();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+}
+
+LLDError CodeOf(BSTR text) {
+    const std::u16string code = ElementText(std::u16string(text, SysStringLen(text)), u"ErrorCode");
+    return code.empty() ? -1 : static_cast<LLDError>(std::stol(platform::Utf16ToUtf8(code)));
+}
+
+class ExportsScanTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        ASSERT_TRUE(platform::SetClockSpeed(1));
+        Plug();
+        // The driver talks to the scanner through the hold.
+        ASSERT_TRUE(platform::DetachUsbBackend(path));
+        hold = std::make_shared<CommandHold>(scanner);
+        ASSERT_TRUE(platform::AttachUsbBackend(path, hold));
+        BSTR strPath = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
+        SIZE_T stSize = sizeof(handle);
+        ASSERT_EQ(Call(LLD_CC_OPEN_SCANNER, strPath, nullptr, nullptr, 0, &handle, &stSize, nullptr).lCode,
+                  LLD_SUCCESS);
+        SysFreeString(strPath);
+        DWORD dwTimeout = 0;
+        ASSERT_EQ(Call(LLD_CC_LOCK_SCANNER, nullptr, nullptr, &dwTimeout, sizeof(dwTimeout), nullptr, nullptr,
+                       handle)
+                      .lCode,
+                  LLD_SUCCESS);
+    }
+    void TearDown() override {
+        hold->Release();
+        Call(LLD_CC_CLOSE_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, handle);
+        CoreTest::TearDown();
+    }
+
+    CallOutcome Call(DWORD dwCode, BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn, void* pOut,
+                     SIZE_T* pstSizeOut, void* pvHandle) {
+        BSTR result = nullptr;
+        CallOutcome outcome;
+        outcome.iReturn =
+            DoControl(pvHandle, dwCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, &result);
+        outcome.lCode = CodeOf(result);
+        SysFreeString(result);
+        return outcome;
+    }
+    CallOutcome Cancel() {
+        return Call(LLD_CC_CANCEL_OPERATION, nullptr, nullptr, nullptr, 0, nullptr, nullptr, handle);
+    }
+
+    void Choose(const ScanSettingsChoice& choice) {
+        BSTR supported = nullptr;
+        ASSERT_EQ(Call(LLD_CC_GET_SCANNER_SUPPORTED_STRING, nullptr, &supported, nullptr, 0, nullptr, nullptr,
+                       handle)
+                      .lCode,
+                  LLD_SUCCESS);
+        const std::u16string strChosen =
+            testing_support::ChooseScanSettings(std::u16string(supported, SysStringLen(supported)), choice);
+        SysFreeString(supported);
+        ASSERT_FALSE(strChosen.empty());
+        BSTR chosen = SysAllocStringLen(strChosen.data(), static_cast<UINT>(strChosen.size()));
+        const LLDError lSet =
+            Call(LLD_CC_SET_SCANNER_CURRENT_STRING, chosen, nullptr, nullptr, 0, nullptr, nullptr, handle)
+                .lCode;
+        SysFreeString(chosen);
+        ASSERT_TRUE(lSet == LLD_SUCCESS || lSet == LLD_VALUE_ADJUSTED) << lSet;
+    }
+
+    ReadOutcome Read() {
+        std::vector<BYTE> buffer(kBuffer);
+        ReadOutcome outcome;
+        outcome.stBytes = buffer.size();
+        BSTR meta = nullptr;
+        outcome.iReturn = DoRead(handle, buffer.data(), &outcome.stBytes, &meta, &outcome.dwBoundary);
+        outcome.lCode = outcome.iReturn == 1 ? LLD_SUCCESS : CodeOf(meta);
+        SysFreeString(meta);
+        return outcome;
+    }
+
+    // Reads a job to its end; the sheets it delivered, or -1 when a Read failed.
+    int SheetsOfAJob() {
+        int iSheets = 0;
+        for (int i = 0; i < 100; ++i) {
+            const ReadOutcome chunk = Read();
+            if (chunk.iReturn != 1) {
+                ADD_FAILURE() << "the next job failed with " << chunk.lCode;
+                return -1;
+            }
+            iSheets += chunk.dwBoundary >= kBoundarySheetEnd ? 1 : 0;
+            if (chunk.dwBoundary == kBoundaryJobEnd) {
+                return iSheets;
+            }
+        }
+        ADD_FAILURE() << "the next job did not end";
+        return -1;
+    }
+
+    std::shared_ptr<CommandHold> hold;
+    void* handle = nullptr;
+};
+
+struct CancelCase {
+    const char* pszName;
+    Sides sides;
+    // Puts the device into the state whose step the Read waits in, and takes it out again.
+    std::function<void(sim::SimulatedScanner&, CommandHold&)> arm;
+    std::function<void(sim::SimulatedScanner&)> disarm;
+    // True once the Read is in that step.
+    std::function<bool(sim::SimulatedScanner&, CommandHold&)> inStep;
+    // Sheets the next job finds: those the cancelled job did not take.
+    int iSheetsLeft;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
+class CancelDuringARead : public ExportsScanTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelDuringARead, EndsTheJobAtTheReadsNextStep) {
+    const CancelCase& c = GetParam();
+    ScanSettingsChoice choice;
+    choice.sides = c.sides;
+    Choose(choice);
+    scanner->LoadSheets(3, c.sides != Sides::Front);
+    platform_tests::SteppedClock clock;
+    c.arm(*scanner, *hold);
+    ClearTranscript();
+    std::promise<ReadOutcome> promise;
+    std::future<ReadOutcome> read = promise.get_future();
+    std::thread reader([&] { promise.set_value(Read()); });
+    const bool bInStep = platform_tests::WaitUntil([&] { return c.inStep(*scanner, *hold); });
+    EXPECT_TRUE(bInStep) << "the Read never got there";
+
+    const std::size_t stBefore = CommandNames().size();
+    const CallOutcome cancel = Cancel();
+    EXPECT_EQ(cancel.iReturn, 1);
+    EXPECT_EQ(cancel.lCode, LLD_SUCCESS);
+    hold->Release();
+    const bool bEnded = read.wait_for(platform_tests::kRealTimeLimit) == std::future_status::ready;
+    if (!bEnded) {
+        // Let the Read end on its own, for the failure's report.
+        c.disarm(*scanner);
+        clock.Advance(200000);
+    }
+    reader.join();
+    ASSERT_TRUE(bInStep && bEnded) << "the cancel did not end the Read";
+    const ReadOutcome canceled = read.get();
+    EXPECT_EQ(canceled.iReturn, 0);
+    EXPECT_EQ(canceled.lCode, kCanceled);
+    EXPECT_EQ(canceled.dwBoundary, kBoundaryJobEnd);
+    EXPECT_EQ(canceled.stBytes, 0u);
+    // The cancel's own steps told the device; nothing started a feed after the cancel.
+    const std::vector<std::string> names = CommandNames();
+    const std::vector<std::string> after(names.begin() + static_cast<std::ptrdiff_t>(stBefore), names.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), "RELEASE UNIT"), after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "SCAN"), after.end());
+    EXPECT_FALSE(scanner->Scan().IsScanning());
+
+    c.disarm(*scanner);
+    clock.Advance(1);
+    platform::SetClockSpeed(1);
+    EXPECT_EQ(SheetsOfAJob(), c.iSheetsLeft);
+    EXPECT_TRUE(scanner->GetTranscript().Violations().empty());
+}
+
+// The page image information reads of a back-only job up to the back's first read: preparation
+// (both windows), the front's first read and its end, the back's first read.
+constexpr unsigned kPageInfoAtBackStart = 5;
+
+const CancelCase kCancelCases[] = {
+    // The device stays becoming ready: the Read asks it again and again in the preparation.
+    {"InTheReadyWait", Sides::Front,
+     [](sim::SimulatedScanner& s, CommandHold&) { s.Sense().SetBecomingReadyFor(10000000); },
+     [](sim::SimulatedScanner& s) { s.Sense().SetBecomingReadyFor(0); },
+     [](sim::SimulatedScanner& s, CommandHold&) { return CountOf(s, "TEST UNIT READY") >= 3; }, 3},
+    // The sheet's data never comes: the Read pauses between its buffer queries (on the stopped
+    // clock, its first pause lasts until the cancel).
+    {"WaitingForTheBuffer", Sides::Front,
+     [](sim::SimulatedScanner& s, CommandHold&) { s.Scan().SetFeedDelay(10000000); },
+     [](sim::SimulatedScanner& s) { s.Scan().SetFeedDelay(0); },
+     // The sheet fed for the job, untouched, stays in the paper path for the next.
+     [](sim::SimulatedScanner& s, CommandHold&) { return CountOf(s, "GET DATA BUFFER STATUS") >= 1; }, 3},
+    // The Read is inside its image read.
+    {"ReadingImageData", Sides::Front,
+     [](sim::SimulatedScanner&, CommandHold& h) {
+         h.Arm({0x28, 0x00});
+     },
+     [](sim::SimulatedScanner&) {},
+     [](sim::SimulatedScanner&, CommandHold& h) { return h.WaitHeld(std::chrono::milliseconds(0)); }, 2},
+    // A back-only Read has read the front and turns to the back.
+    {"BetweenTheSides", Sides::Back,
+     [](sim::SimulatedScanner&, CommandHold& h) {
+         h.Arm({0x28, 0x80}, kPageInfoAtBackStart);
+     },
+     [](sim::SimulatedScanner&) {},
+     [](sim::SimulatedScanner&, CommandHold& h) { return h.WaitHeld(std::chrono::milliseconds(0)); }, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, CancelDuringARead, ::testing::ValuesIn(kCancelCases),
+                         [](const ::testing::TestParamInfo<CancelCase>& param) {
+                             return param.param.pszName;
+                         });
+
+TEST_F(ExportsScanTest, ACancelWhileAnotherCallThanAReadHoldsTheHandleIsRefusedAtOnce) {
+    // Another object of the process holds the device, so a lock on the handle waits inside its call.
+    Call(LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, handle);
+    auto holder = Open();
+    Lock(*holder);
+    platform_tests::ThreadIdSlot lockingThread;
+    std::thread waiting([&] {
+        lockingThread.Publish();
+        DWORD dwTimeout = INFINITE;
+        Call(LLD_CC_LOCK_SCANNER, nullptr, nullptr, &dwTimeout, sizeof(dwTimeout), nullptr, nullptr, handle);
+    });
+    ASSERT_TRUE(lockingThread.WaitUntilBlocked());
+    // A cancel that comes before the lock's call has its handle finds nothing to do; once the lock
+    // waits inside its call, the cancel is refused.
+    CallOutcome outcome;
+    platform_tests::WaitUntil([&] { return (outcome = Cancel()).lCode == LLD_IN_USE; });
+    EXPECT_EQ(outcome.lCode, LLD_IN_USE);
+    EXPECT_EQ(outcome.iReturn, 0);
+    ASSERT_EQ(holder->UnlockScanner(), LLD_SUCCESS);
+    waiting.join();
+}
+
+// The page image information reads of a back-only job up to the front's end: preparation (both
+// windows), the front's first read and its end.
+constexpr unsigned kPageInfoAtFrontEnd = 4;
+
+TEST_F(ExportsScanTest, ABackOnlyJobWhoseFrontFailsAtItsEndGivesTheDevicesError) {
+    ScanSettingsChoice choice;
+    choice.sides = Sides::Back;
+    Choose(choice);
+    scanner->LoadSheets(2, true);
+    scanner->GetFaults().SenseOn({0x28, 0x80}, sim::senses::InternalCommandError, kPageInfoAtFrontEnd);
+
+    // No chunk of the front goes out, so nothing waits: the device's own error ends the job.
+    const ReadOutcome failed = Read();
+    EXPECT_EQ(failed.iReturn, 0);
+    EXPECT_EQ(failed.lCode, 11);
+    EXPECT_EQ(failed.dwBoundary, kBoundaryJobEnd);
+    EXPECT_EQ(failed.stBytes, 0u);
+    EXPECT_EQ(SheetsOfAJob(), 1);
+}
+
+} // namespace
+} // namespace lld_core_tests
