@@ -107,9 +107,10 @@ TEST_F(ClientTrackingTest, EveryRegistrationOfAnEndedProcessGoesWithItsFirstSwep
     IKRNHAL* pDead = MakeObject();
     IKRNHAL* pFirst = MakeObject();
     IKRNHAL* pSecond = MakeObject();
-    ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
+    // Registrations first: each runs the sweep, which would release the dead owner's object.
     ASSERT_EQ(Control(pFirst, KRNHAL_CC_DISABLE_BUTTON_THREAD, dwEnded), S_OK);
     ASSERT_EQ(Control(pSecond, KRNHAL_CC_DISABLE_BUTTON_THREAD, dwEnded), S_OK);
+    ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
     ASSERT_EQ(m_module.ClientCount(), 2u);
     m_module.CleanupDeadClients();
     EXPECT_EQ(m_module.ClientCount(), 0u);

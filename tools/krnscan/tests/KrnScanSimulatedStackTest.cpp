@@ -28,10 +28,17 @@ std::u16string SimplexF3EventName() {
 TEST(KrnScanSimulatedStack, TheServiceOfTheSimulatedScannerRunsItsButtonThread) {
     ScanOptions options;
     options.simulate = true;
-    const BuiltPrograms built{KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD,   KRN_BUILT_INSTALLER, KRN_BUILT_HALSVC,
-                              KRN_BUILT_HALINPROC,  KRN_BUILT_RASTERMM, "",                  ""};
+    const BuiltPrograms built{KRN_BUILT_SCANNERSIM,
+                              KRN_BUILT_SCANLLD,
+                              KRN_BUILT_INSTALLER,
+                              KRN_BUILT_HALSVC,
+                              KRN_BUILT_HALINPROC,
+                              KRN_BUILT_RASTERMM,
+                              "",
+                              ""};
     std::string error;
-    const std::unique_ptr<scannerstack::SimulatedScanner> simulated = StartSimulatedScanner(options, built, &error);
+    const std::unique_ptr<scannerstack::SimulatedScanner> simulated =
+        StartSimulatedScanner(options, built, &error);
     ASSERT_NE(simulated, nullptr) << error;
     ASSERT_TRUE(scannerstack::InstallStack(built, simulated->DevicePath(), &error)) << error;
     HANDLE hPressed = CreateEventW(nullptr, FALSE, FALSE, SimplexF3EventName().c_str());

@@ -24,7 +24,8 @@ public:
         }
     }
     ~ParkedScannerRef() { Reset(); }
-    ParkedScannerRef(ParkedScannerRef&& other) noexcept : m_pScanner(std::exchange(other.m_pScanner, nullptr)) {}
+    ParkedScannerRef(ParkedScannerRef&& other) noexcept
+        : m_pScanner(std::exchange(other.m_pScanner, nullptr)) {}
     ParkedScannerRef& operator=(ParkedScannerRef&& other) noexcept {
         if (this != &other) {
             Reset();

@@ -137,11 +137,11 @@ HANDLE CParkedRequests::WakeEvent() {
     return m_hWake;
 }
 
-ULONGLONG CParkedRequests::NextDueLocked() const {
+ULONGLONG CParkedRequests::NextDueLocked(bool bWithTries) const {
     ULONGLONG ullDue = kNothingDue;
     for (const ParkedRequest& request : m_Requests) {
         if (const auto* pLock = std::get_if<ParkedLock>(&request.what)) {
-            ullDue = std::min({ullDue, pLock->ullDeadline, m_ullNextLockTry});
+            ullDue = std::min({ullDue, pLock->ullDeadline, bWithTries ? m_ullNextLockTry : kNothingDue});
         }
     }
     return ullDue;
@@ -150,7 +150,7 @@ ULONGLONG CParkedRequests::NextDueLocked() const {
 DWORD CParkedRequests::MillisecondsToNextDue() {
     const ULONGLONG ullNow = m_Clock();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    const ULONGLONG ullDue = NextDueLocked();
+    const ULONGLONG ullDue = NextDueLocked(true);
     if (ullDue == kNothingDue) {
         return INFINITE;
     }
@@ -172,6 +172,7 @@ void CParkedRequests::ServeWaiting() {
             ResetEvent(m_hWake);
         }
     }
+    m_bServePosted = false;
     m_bServing = true;
     while (ServeOnce()) {
     }
@@ -332,15 +333,23 @@ void CParkedRequests::StopPump() {
 void CParkedRequests::PumpHook(void* pContext) {
     auto* pRequests = static_cast<CParkedRequests*>(pContext);
     // Runs in every message wait of the main thread while something is parked: a wait that
-    // dispatches messages serves what has come due once the serve is posted.
+    // dispatches messages serves what has come due once the serve is posted. Such a wait is a
+    // call further up that holds the device (an open, a Read): a lock's next try could not have
+    // it, only a time-out or a wake is worth the serve. Nor is one posted again before it ran, nor
+    // while a serve further up runs (which goes on once that call returns): every message makes
+    // the driver's wait start another slice of its own.
+    if (pRequests->m_bServing || pRequests->m_bServePosted) {
+        return;
+    }
     bool bDue = pRequests->m_bWoken.load();
     if (!bDue) {
         const ULONGLONG ullNow = pRequests->m_Clock();
         std::lock_guard<std::mutex> lock(pRequests->m_Mutex);
-        bDue = pRequests->NextDueLocked() <= ullNow;
+        bDue = pRequests->NextDueLocked(false) <= ullNow;
     }
-    if (bDue) {
-        PostMessageW(pRequests->m_hWindow, kServeParkedMessage, 0, reinterpret_cast<LPARAM>(pRequests));
+    if (bDue &&
+        PostMessageW(pRequests->m_hWindow, kServeParkedMessage, 0, reinterpret_cast<LPARAM>(pRequests))) {
+        pRequests->m_bServePosted = true;
     }
 }
 

@@ -76,8 +76,9 @@ private:
     bool ServeOpen();
     bool ServeRead();
     void AnswerGone();
-    // Under the lock: the tick count of the next due time; ~0 when nothing waits for a time.
-    ULONGLONG NextDueLocked() const;
+    // Under the lock: the tick count of the next time-out, or of a lock's next try as well; ~0
+    // when nothing waits for a time.
+    ULONGLONG NextDueLocked(bool bWithTries) const;
     // The window that the message waits of the main thread post the serve to, and their look at
     // the due times, from the first request on; and their end once nothing waits.
     void StartPump();
@@ -97,4 +98,5 @@ private:
     DWORD m_dwPumpThread = 0;
     bool m_bHooked = false;
     bool m_bServing = false;
+    bool m_bServePosted = false;
 };

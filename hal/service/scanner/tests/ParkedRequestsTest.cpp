@@ -53,7 +53,8 @@ struct Device {
 
 class TestScanner final : public IParkedScanner {
 public:
-    TestScanner(char name, Device& device, Events& events) : m_name(name), m_device(device), m_events(events) {}
+    TestScanner(char name, Device& device, Events& events)
+        : m_name(name), m_device(device), m_events(events) {}
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override { return --m_references; }
     HRESULT LockNow(DWORD) override {
@@ -108,16 +109,22 @@ public:
             connection = pair[0];
             ends.push_back(connection);
         }
-        auto answer = std::make_shared<platform::DeferredAnswer>(1, connection, [](const auto&) { return true; });
+        auto answer =
+            std::make_shared<platform::DeferredAnswer>(1, connection, [](const auto&) { return true; });
         answer->SetWriter([this, name](HRESULT hr, platform::MarshalWriter&) {
             events.push_back(std::string(1, name) + "=" + AnswerText(hr));
             return true;
         });
-        parked.Park(ParkedRequest{ParkedScannerRef(scanners.at(name).get()), answer, caller, std::move(what)});
+        parked.Park(
+            ParkedRequest{ParkedScannerRef(scanners.at(name).get()), answer, caller, std::move(what)});
     }
-    void Lock(char name, DWORD dwTimeout, bool gone = false) { Park(name, ParkedLock{4242, dwTimeout}, gone); }
+    void Lock(char name, DWORD dwTimeout, bool gone = false) {
+        Park(name, ParkedLock{4242, dwTimeout}, gone);
+    }
     void Open(char name) { Park(name, ParkedOpen{}); }
-    void Read(char name, ParkedCaller caller = {}) { Park(name, ParkedRead{CComBSTR(u"r"), CComBSTR(u"None"), 3}, false, caller); }
+    void Read(char name, ParkedCaller caller = {}) {
+        Park(name, ParkedRead{CComBSTR(u"r"), CComBSTR(u"None"), 3}, false, caller);
+    }
     // The serve as a message wait inside a driver's open dispatches it.
     void ServeDuringAnOpen() {
         COpenInProgress open;
@@ -203,8 +210,8 @@ TEST_F(ParkedRequestsTest, ServesInTheOrderOfItsRules) {
                t.Read('A');
            },
            true, "lock A"},
-          {[](ParkedRequestsTest& t) { t.parked.WithdrawLocks(t.scanners.at('A').get(), KRNHAL_E_BUSY); }, true,
-           "A=busy"},
+          {[](ParkedRequestsTest& t) { t.parked.WithdrawLocks(t.scanners.at('A').get(), KRNHAL_E_BUSY); },
+           true, "A=busy"},
           {nothing, false, "open A A=ok read A A=ok"}}},
         {"an object whose client has gone takes all its requests along",
          {{[](ParkedRequestsTest& t) {
