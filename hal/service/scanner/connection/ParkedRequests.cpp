@@ -79,38 +79,31 @@ std::size_t CParkedRequests::Count() {
     return m_Requests.size();
 }
 
-void CParkedRequests::WithdrawLocks(const IParkedScanner* pScanner, HRESULT hr) {
-    std::deque<ParkedRequest> withdrawn;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        for (auto it = m_Requests.begin(); it != m_Requests.end();) {
-            if (it->scanner.Get() == pScanner && std::holds_alternative<ParkedLock>(it->what)) {
-                withdrawn.push_back(std::move(*it));
-                it = m_Requests.erase(it);
-            } else {
-                ++it;
-            }
+template <class Predicate> std::deque<ParkedRequest> CParkedRequests::TakeAll(Predicate taken) {
+    std::deque<ParkedRequest> requests;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (auto it = m_Requests.begin(); it != m_Requests.end();) {
+        if (taken(*it)) {
+            requests.push_back(std::move(*it));
+            it = m_Requests.erase(it);
+        } else {
+            ++it;
         }
     }
-    for (ParkedRequest& request : withdrawn) {
+    return requests;
+}
+
+void CParkedRequests::WithdrawLocks(const IParkedScanner* pScanner, HRESULT hr) {
+    for (ParkedRequest& request : TakeAll([pScanner](const ParkedRequest& waiting) {
+             return waiting.scanner.Get() == pScanner && std::holds_alternative<ParkedLock>(waiting.what);
+         })) {
         request.answer->Complete(hr);
     }
 }
 
 void CParkedRequests::WithdrawAll(const IParkedScanner* pScanner, HRESULT hr) {
-    std::deque<ParkedRequest> withdrawn;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        for (auto it = m_Requests.begin(); it != m_Requests.end();) {
-            if (it->scanner.Get() == pScanner) {
-                withdrawn.push_back(std::move(*it));
-                it = m_Requests.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (ParkedRequest& request : withdrawn) {
+    for (ParkedRequest& request :
+         TakeAll([pScanner](const ParkedRequest& waiting) { return waiting.scanner.Get() == pScanner; })) {
         request.answer->Complete(hr);
     }
 }
@@ -185,20 +178,9 @@ void CParkedRequests::ServeWaiting() {
 }
 
 void CParkedRequests::AnswerGone() {
-    std::deque<ParkedRequest> gone;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        for (auto it = m_Requests.begin(); it != m_Requests.end();) {
-            if (it->answer->CallerGone()) {
-                gone.push_back(std::move(*it));
-                it = m_Requests.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
     // Nobody waits for these any more; their objects go with the answers.
-    for (ParkedRequest& request : gone) {
+    for (ParkedRequest& request :
+         TakeAll([](const ParkedRequest& waiting) { return waiting.answer->CallerGone(); })) {
         request.answer->Complete(E_ABORT);
     }
 }
@@ -286,13 +268,7 @@ bool CParkedRequests::ServeRead() {
 
 void CParkedRequests::Close(HRESULT hr) {
     StopPump();
-    std::deque<ParkedRequest> left;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        left = std::move(m_Requests);
-        m_Requests.clear();
-    }
-    for (ParkedRequest& request : left) {
+    for (ParkedRequest& request : TakeAll([](const ParkedRequest&) { return true; })) {
         request.answer->Complete(hr);
     }
 }

@@ -76,6 +76,8 @@ private:
     bool ServeOpen();
     bool ServeRead();
     void AnswerGone();
+    // The requests that taken chooses, out of the queue in their order.
+    template <class Predicate> std::deque<ParkedRequest> TakeAll(Predicate taken);
     // Under the lock: the tick count of the next time-out, or of a lock's next try as well; ~0
     // when nothing waits for a time.
     ULONGLONG NextDueLocked(bool bWithTries) const;
