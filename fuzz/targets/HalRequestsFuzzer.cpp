@@ -16,6 +16,7 @@
 #include "fuzz/FuzzInput.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "hal/service/scanner/IHALServiceModule.h"
+#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNHALRemote.h"
@@ -60,11 +61,13 @@ public:
     void AddScanner(CKRNHALScanner*) override {}
     void RemoveScanner(CKRNHALScanner*) override {}
     CScanInProgress& GetScanInProgress() override { return m_scan; }
+    CParkedRequests& GetParkedRequests() override { return m_parked; }
     std::u16string GetFriendlyName() override { return u"QL8872"; }
     bool IsStopping() override { return false; }
 
 private:
     CScanInProgress m_scan;
+    CParkedRequests m_parked{&GetTickCount64};
 };
 
 // The driver, the raster memory manager and the scanner, set up once for the process.

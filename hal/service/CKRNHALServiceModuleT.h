@@ -22,8 +22,10 @@
 #include "hal/service/InstanceIdentity.h"
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/IHALServiceModule.h"
+#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "platform/atl/atl_service_module.h"
+#include "platform/kernel32/clock.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
 
@@ -31,7 +33,8 @@
 inline constexpr DWORD kNoButtonPollValue = 0x2B19;
 // The accepted controls once the handlers are registered.
 inline constexpr DWORD kAcceptedControls = 0xE7;
-// The main loop's wait for input or the stop event.
+// The main loop's longest wait for input or the stop event, and the period of its dead-client
+// sweep, which runs whatever input comes.
 inline constexpr DWORD kMainLoopWaitMs = 2000;
 
 class CKRNHALQL8872ServiceModule;
@@ -61,6 +64,7 @@ public:
     void AddScanner(CKRNHALScanner* pScanner) override;
     void RemoveScanner(CKRNHALScanner* pScanner) override;
     CScanInProgress& GetScanInProgress() override { return m_ScanInProgress; }
+    CParkedRequests& GetParkedRequests() override { return m_ParkedRequests; }
     bool IsStopping() override { return m_bStopRequested.load(); }
 
     // Event fan-out.
@@ -118,6 +122,8 @@ protected:
     std::atomic<bool> m_bStopRequested{false};
     std::atomic<DWORD> m_dwMainLoopThreadId{0};
     std::atomic<bool> m_bSweepRequested{false};
+    // The tick count of the last sweep: the main loop sweeps again a period later.
+    std::atomic<ULONGLONG> m_ullLastSweep{0};
 
     HDEVNOTIFY m_hDevNotify = nullptr;
     // Made and closed by the service main, set and reset by the control handler's thread.
@@ -133,4 +139,5 @@ protected:
     std::map<CKRNHALScanner*, DWORD> m_mapClientProcesses;
     CRITICAL_SECTION m_csClients;
     CScanInProgress m_ScanInProgress;
+    CParkedRequests m_ParkedRequests{&GetTickCount64};
 };

@@ -88,6 +88,7 @@ void CKRNHALServiceModuleT::CleanupDeadClients() {
 
 void CKRNHALServiceModuleT::SweepDeadClients() {
     m_bSweepRequested = false;
+    m_ullLastSweep = GetTickCount64();
     std::vector<CKRNHALScannerRef> references = ScannerReferences();
     std::vector<DWORD> vecEnded;
     for (CKRNHALScannerRef& reference : references) {

@@ -2,6 +2,9 @@
 // dead clients.
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 
+#include <algorithm>
+
+#include "platform/ole32/local_server.h"
 #include "support/log/FuncTrace.h"
 
 namespace {
@@ -14,6 +17,7 @@ constexpr int kMessagesPerTurn = 1000;
 void CKRNHALServiceModuleT::RunMessageLoop() {
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::RunMessageLoop"));
     m_dwMainLoopThreadId = GetCurrentThreadId();
+    m_ullLastSweep = GetTickCount64();
     bool bQuit = false;
     while (!bQuit) {
         if (GetFriendlyName().empty()) {
@@ -33,23 +37,34 @@ void CKRNHALServiceModuleT::RunMessageLoop() {
             }
             DispatchMessageW(&message);
         }
-        if (m_bSweepRequested) {
+        // The sweep keeps its period whatever input comes: a client that keeps the service busy
+        // (a lock that waits, a caller that polls) must not keep a dead client's scanner locked.
+        if (m_bSweepRequested || GetTickCount64() - m_ullLastSweep.load() >= kMainLoopWaitMs) {
             SweepDeadClients();
         }
         if (bQuit) {
             break;
         }
-        const DWORD dwWait = MsgWaitForMultipleObjects(1, &m_hStopEvent, FALSE, kMainLoopWaitMs, QS_ALLINPUT);
-        if (dwWait == WAIT_OBJECT_0) {
+        const HANDLE handles[] = {m_hStopEvent, m_ParkedRequests.WakeEvent()};
+        const DWORD dwCount = handles[1] != nullptr ? 2 : 1;
+        const ULONGLONG ullSinceSweep = GetTickCount64() - m_ullLastSweep.load();
+        const DWORD dwToSweep =
+            ullSinceSweep < kMainLoopWaitMs ? static_cast<DWORD>(kMainLoopWaitMs - ullSinceSweep) : 0;
+        const DWORD dwWait = std::min(dwToSweep, m_ParkedRequests.MillisecondsToNextDue());
+        const DWORD dwResult = MsgWaitForMultipleObjects(dwCount, handles, FALSE, dwWait, QS_ALLINPUT);
+        if (dwResult == WAIT_OBJECT_0) {
             break;
         }
-        if (dwWait == WAIT_TIMEOUT) {
-            SweepDeadClients();
+        // Woken, or a parked time-out has come: the sweep's own time-out is seen next turn.
+        if (dwResult == WAIT_OBJECT_0 + 1 || dwResult == WAIT_TIMEOUT) {
+            m_ParkedRequests.ServeWaiting();
         }
     }
     // A sweep asked for just before the stop event ended the wait is not left undone.
     if (m_bSweepRequested) {
         SweepDeadClients();
     }
+    // Nothing serves what still waits once the loop has ended.
+    m_ParkedRequests.Close(CO_E_SERVER_STOPPING);
     m_dwMainLoopThreadId = 0;
 }

@@ -207,7 +207,13 @@ std::vector<std::string> SheetArguments(const ScanOptions& options) {
 
 scannerstack::SimulatedScannerSetup SimulatedScannerFor(const ScanOptions& options,
                                                         const BuiltPrograms& built) {
-    return {built.simulator, built.driver, "krnscan", "5&KRNSCAN&0&1", SheetArguments(options)};
+    // Through the HAL the device is installed as its own service's; the driver alone needs none.
+    return {built.simulator,
+            built.driver,
+            "krnscan",
+            "5&KRNSCAN&0&1",
+            SheetArguments(options),
+            options.direct ? std::string() : built.installer};
 }
 
 std::unique_ptr<scannerstack::SimulatedScanner>

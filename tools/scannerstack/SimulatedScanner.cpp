@@ -75,8 +75,8 @@ std::unique_ptr<SimulatedScanner> SimulatedScanner::Start(const SimulatedScanner
     if (scanner->m_prefix == nullptr) {
         return nullptr;
     }
-    scanner->m_simulator =
-        SimulatorProcess::Start(setup.simulatorProgram, setup.instance, setup.simulatorOptions, error);
+    scanner->m_simulator = SimulatorProcess::Start(setup.simulatorProgram, setup.instance, setup.installer,
+                                                   setup.simulatorOptions, error);
     return scanner->m_simulator != nullptr ? std::move(scanner) : nullptr;
 }
 
@@ -98,12 +98,17 @@ bool SimulatorProcess::Command(const std::string& line, std::string* error) {
     return true;
 }
 
-std::unique_ptr<SimulatorProcess> SimulatorProcess::Start(const std::string& program,
-                                                          const std::string& instance,
-                                                          const std::vector<std::string>& options,
-                                                          std::string* error) {
+std::unique_ptr<SimulatorProcess>
+SimulatorProcess::Start(const std::string& program, const std::string& instance, const std::string& installer,
+                        const std::vector<std::string>& options, std::string* error) {
     std::unique_ptr<SimulatorProcess> simulator(new SimulatorProcess());
-    std::vector<std::string> arguments = {"--pid", "01B3", "--instance", instance, "--power-event"};
+    std::vector<std::string> arguments = {"--pid", "01B3", "--instance", instance};
+    // The scanner-power event is the service's once an installation made the device its own.
+    if (installer.empty()) {
+        arguments.emplace_back("--power-event");
+    } else {
+        arguments.insert(arguments.end(), {"--installer", installer, "--driver-key", "0000"});
+    }
     arguments.insert(arguments.end(), options.begin(), options.end());
     if (!simulator->m_child.Start(program, arguments, error)) {
         return nullptr;

@@ -1,8 +1,11 @@
 // A simulated scanner in a prefix of the program's own: a fresh prefix folder (the program's
 // account administers it, as an installation's owner does), the built driver laid into the maker's
 // common-files folder as the installation lays it, and the simulator program serving the device
-// into the prefix as a child process, with the scanner-power event set. Going away ends the
-// simulator and removes the prefix.
+// into the prefix as a child process. Either the installation ties the device to its driver key,
+// as a real installation does, and the HAL service installed for it then finds it its own (its
+// presence, its scanner-power event, its button thread); or the device stands alone for the
+// driver alone, and the simulator keeps its scanner-power event set, as no service will. Going
+// away ends the simulator and removes the prefix.
 #pragma once
 
 #include <memory>
@@ -36,9 +39,11 @@ private:
 // input is a pipe: closing it unplugs the device and ends the simulator.
 class SimulatorProcess {
 public:
-    // instance: the last part of the device's instance id. Null, with a one-line reason, when the
-    // simulator does not start or its device does not come up in time.
+    // instance: the last part of the device's instance id; installer: the installer program that
+    // writes the device's driver key, empty for a device that stands alone. Null, with a one-line
+    // reason, when the simulator does not start or its device does not come up in time.
     static std::unique_ptr<SimulatorProcess> Start(const std::string& program, const std::string& instance,
+                                                   const std::string& installer,
                                                    const std::vector<std::string>& options,
                                                    std::string* error);
     ~SimulatorProcess();
@@ -66,6 +71,9 @@ struct SimulatedScannerSetup {
     std::string instance;
     // The simulator's own options (its sheets, its serial number, its pace).
     std::vector<std::string> simulatorOptions;
+    // The installer program that ties the device to its driver key ("0000") as the device's
+    // installation, for the HAL service installed after it; empty: the device stands alone.
+    std::string installer;
 };
 
 class SimulatedScanner {

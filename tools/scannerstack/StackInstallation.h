@@ -22,8 +22,8 @@ struct BuiltStack {
     std::string dataSource;
 };
 
-// Under driver key "0000", service instance 0. False, with a one-line reason, when the installer
-// fails or the panel cannot be laid.
+// Under driver key "0000" (the key the simulated scanner's installation tied it to), service
+// instance 0. False, with a one-line reason, when the installer fails or the panel cannot be laid.
 bool InstallStack(const BuiltStack& built, const std::u16string& devicePath, std::string* error);
 
 // Stops the installed service and waits a bounded time for it to end; the prefix may go then.

@@ -2,6 +2,7 @@
 // its driver connection.
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 
+#include "hal/service/scanner/IHALServiceModule.h"
 #include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/ScanLLDControlCodes.h"
@@ -129,7 +130,7 @@ bool CKRNHALScannerBase::UnlockConnection(const WCHAR* pszLine) {
             }
         }
         m_RasterBuffers.Clear();
-        ProcessParkedRequests().Wake();
+        WakeParked();
     }
     if (!bUnlocked && pszLine != nullptr) {
         KRN_LOG_ERROR(*this, u"Failed to unlock scanner");
@@ -159,7 +160,7 @@ bool CKRNHALScannerBase::CloseConnection() {
     if (!bClosed) {
         KRN_LOG_ERROR(*this, u"Failed to disconnect scanner");
     }
-    ProcessParkedRequests().Wake();
+    WakeParked();
     return bClosed;
 }
 
@@ -169,8 +170,27 @@ void CKRNHALScannerBase::CancelDriverJob(void* pvDevHandle) {
                   bstrResult);
 }
 
+bool CKRNHALScannerBase::ParkCurrentCall(std::variant<ParkedLock, ParkedOpen, ParkedRead> what) {
+    CParkedRequests* pParked = ServiceParkedRequests();
+    if (pParked == nullptr || !platform::CurrentCallCanBeDeferred()) {
+        return false;
+    }
+    ParkedRequest request{ParkedScannerRef(this), platform::DeferCurrentCall(), ParkedCaller::Current(),
+                          std::move(what)};
+    pParked->Park(std::move(request));
+    return true;
+}
+
+void CKRNHALScannerBase::WakeParked() {
+    if (CParkedRequests* pParked = ServiceParkedRequests()) {
+        pParked->Wake();
+    }
+}
+
 void CKRNHALScannerBase::OwnerGone() {
-    ProcessParkedRequests().Withdraw(this, E_ABORT);
+    if (CParkedRequests* pParked = ServiceParkedRequests()) {
+        pParked->WithdrawAll(this, E_ABORT);
+    }
     void* pvDevHandle = nullptr;
     {
         CScopedLock lock(&m_ObjectLock);

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "hal/service/scanner/IKRNHALScannerBase.h"
+#include "hal/service/scanner/connection/IParkedScanner.h"
 #include "hal/service/scanner/connection/LLDBinding.h"
+#include "hal/service/scanner/connection/ParkedRequest.h"
 #include "hal/service/scanner/transfer/RasterBufferCache.h"
 #include "interfaces/RasterMemoryManager.h"
 #include "platform/ole32/remote/deferred_answer.h"
@@ -35,7 +37,7 @@ struct ButtonThreadControl;
 class MSXML6StoreSTL;
 struct HALControlCodeRow;
 
-class CKRNHALScannerBase : public IKRNHALScannerBase, public CLogClient {
+class CKRNHALScannerBase : public IKRNHALScannerBase, public CLogClient, public IParkedScanner {
 public:
     // The texts are copied. pScanInProgress is the process-wide flag (the service module's).
     CKRNHALScannerBase(IHALScannerParent* pParent, const std::u16string& strDevicePath,
@@ -44,9 +46,9 @@ public:
     CKRNHALScannerBase(const CKRNHALScannerBase&) = delete;
     CKRNHALScannerBase& operator=(const CKRNHALScannerBase&) = delete;
 
-    ULONG AddRef();
+    ULONG AddRef() override;
     // Destroys the object when the last reference goes.
-    ULONG Release();
+    ULONG Release() override;
 
     HRESULT raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) override;
     HRESULT raw_UnlockScanner(LONG* lpStatus) override;
@@ -63,10 +65,12 @@ public:
     void EnableButtonPolling(int iEnable) override;
     void DeviceEvent(DWORD dwEventType, const WCHAR* pszDeviceName, const GUID& classId) override;
 
-    // The parked requests' part (ParkedRequests.h): the driver's lock without waiting (S_OK, 170
-    // while another connection holds the scanner, E_FAIL), and the open as KRNHAL_CC_OPEN does it.
-    HRESULT LockNow(DWORD dwOwner);
-    HRESULT OpenNow();
+    // The parked requests' part (IParkedScanner.h).
+    HRESULT LockNow(DWORD dwOwner) override;
+    HRESULT OpenNow() override;
+    HRESULT ReadNow(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) override {
+        return raw_Read(strMMRasterName, strMMMetaData, lSessionBoundary);
+    }
     // The object's COM object has let it go (its client ended, or the sweep found it dead): its
     // parked requests are dropped and a Read in progress ends as soon as the driver lets it.
     void OwnerGone();
@@ -174,6 +178,11 @@ private:
     HRESULT CheckReadGoesOn();
     // The driver's cancel of the job on the connection; reaches a Read that waits in the driver.
     void CancelDriverJob(void* pvDevHandle);
+    // Parks the current call (one from another process) with what it asks, as this object's, to
+    // be answered later; false when it cannot wait parked (a call of this process, no module).
+    bool ParkCurrentCall(std::variant<ParkedLock, ParkedOpen, ParkedRead> what);
+    // The parked requests may find the scanner free now.
+    static void WakeParked();
     // The lock for dwOwner: at once, parked, or waiting in the driver.
     HRESULT LockScannerFor(DWORD dwOwner, DWORD dwTimeout);
     // The in-process lock: the driver's own wait, which dispatches messages meanwhile.

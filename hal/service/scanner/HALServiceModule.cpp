@@ -15,3 +15,8 @@ IHALServiceModule* GetHALServiceModule() {
 void SetHALServiceModule(IHALServiceModule* pModule) {
     g_pModule.store(pModule);
 }
+
+CParkedRequests* ServiceParkedRequests() {
+    IHALServiceModule* pModule = g_pModule.load();
+    return pModule != nullptr ? &pModule->GetParkedRequests() : nullptr;
+}

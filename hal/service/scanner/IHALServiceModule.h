@@ -15,6 +15,7 @@
 
 #include "hal/service/scanner/IHALScannerParent.h"
 
+class CParkedRequests;
 class CScanInProgress;
 
 // The texts every scanner object is constructed with.
@@ -33,6 +34,9 @@ public:
     virtual void RemoveScanner(CKRNHALScanner* pScanner) = 0;
     // The process-wide scan-in-progress state, which lives as long as the module.
     virtual CScanInProgress& GetScanInProgress() = 0;
+    // The requests of other processes' clients that wait to be served on the main thread, which
+    // live as long as the module.
+    virtual CParkedRequests& GetParkedRequests() = 0;
     // Whether a stop or shutdown of the service has been asked for: a long call ends early.
     virtual bool IsStopping() = 0;
 
@@ -43,3 +47,5 @@ protected:
 // The module of this process; null until one is set. The HAL COM objects find it here.
 IHALServiceModule* GetHALServiceModule();
 void SetHALServiceModule(IHALServiceModule* pModule);
+// The module's parked requests; null without a module (nothing is parked then).
+CParkedRequests* ServiceParkedRequests();

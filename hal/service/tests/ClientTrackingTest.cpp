@@ -102,6 +102,24 @@ TEST_F(ClientTrackingTest, TheSweepReleasesEveryObjectOfAnEndedOwnerAndItsRegist
     EXPECT_EQ(m_module.ScannerCount(), 0u);
 }
 
+TEST_F(ClientTrackingTest, EveryRegistrationOfAnEndedProcessGoesWithItsFirstSweptObject) {
+    const DWORD dwEnded = EndedProcessId();
+    IKRNHAL* pDead = MakeObject();
+    IKRNHAL* pFirst = MakeObject();
+    IKRNHAL* pSecond = MakeObject();
+    // Registrations first: each runs the sweep, which would release the dead owner's object.
+    ASSERT_EQ(Control(pFirst, KRNHAL_CC_DISABLE_BUTTON_THREAD, dwEnded), S_OK);
+    ASSERT_EQ(Control(pSecond, KRNHAL_CC_DISABLE_BUTTON_THREAD, dwEnded), S_OK);
+    ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
+    ASSERT_EQ(m_module.ClientCount(), 2u);
+    m_module.CleanupDeadClients();
+    EXPECT_EQ(m_module.ClientCount(), 0u);
+    EXPECT_EQ(m_module.ScannerCount(), 2u);
+    for (IKRNHAL* pHAL : {pDead, pFirst, pSecond}) {
+        pHAL->Release();
+    }
+}
+
 TEST_F(ClientTrackingTest, AnotherThreadsSweepRunsOnTheMainLoopsThread) {
     IKRNHAL* pDead = MakeObject();
     ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, EndedProcessId()), S_OK);

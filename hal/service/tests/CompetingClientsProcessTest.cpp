@@ -312,5 +312,28 @@ TEST_F(CompetingClientsTest, AClientKilledInALongFeedWaitLeavesTheScannerWithinT
     pHAL->Release();
 }
 
+// A lock holder killed while another client's lock waits, whose connection stays open (a child it
+// forked holds it) and whose registration keeps the service's button thread from polling: the
+// main loop's sweep still finds it within its period, and the waiting lock gets the scanner.
+TEST_F(CompetingClientsTest, AWaitingLockGetsTheScannerOfAKilledHolderWithinTheSweepPeriod) {
+    ASSERT_NO_FATAL_FAILURE(Serve(false));
+    test_simulator::Simulator holder(KRN_HALSVC_CLIENT, {"0", "hold-forked"});
+    const std::optional<std::string> ready = holder.ReadyLine();
+    ASSERT_TRUE(ready.has_value() && ready->rfind("locked ", 0) == 0) << ready.value_or("no line");
+    const pid_t keeper = static_cast<pid_t>(std::stoi(ready->substr(7)));
+    {
+        constexpr DWORD kWaitMs = 20000;
+        LockWaitingClient waiting(kWaitMs);
+        EXPECT_TRUE(waiting.WaitUntilWaiting());
+        holder.Signal(SIGKILL);
+        const ULONGLONG ullKilled = GetTickCount64();
+        EXPECT_EQ(holder.Wait(), -1) << "the holder ended before it was killed";
+        waiting.Join();
+        EXPECT_EQ(waiting.Result(), S_OK);
+        EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);
+    }
+    ::kill(keeper, SIGKILL);
+}
+
 } // namespace
 } // namespace service_process

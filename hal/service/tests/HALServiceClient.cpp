@@ -9,9 +9,14 @@
 //       one more Read, on the empty feeder. Prints "scanned <sides> <code> <boundary>" with the
 //       last Read's error code and boundary, then waits for a line on its input: "unlock" unlocks
 //       and closes, printing "unlocked".
+//   hold-forked: registers as a client that turns the service's button polling off, locks, forks
+//       a child that keeps the process's connection to the service open (for two minutes at
+//       most), prints "locked <child's pid>" and holds the lock as hold does.
 //   read-job: configures and locks as scan does, prints "reading" and reads the whole job at
 //       session level 6, printing "transferring" once kJobReadsBeforeSign calls have brought
 //       blocks; it is meant to be killed in the middle of a Read.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -174,6 +179,44 @@ int Scan(IKRNHAL* pHAL, unsigned sheets) {
     return 0;
 }
 
+// A child that holds the connections it inherited until it is killed.
+pid_t KeepConnectionsOpen() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(120);
+        for (;;) {
+            ::pause();
+        }
+    }
+    return child;
+}
+
+int HoldForked(IKRNHAL* pHAL) {
+    VARIANT vIn{};
+    vIn.vt = VT_UI4;
+    vIn.ulVal = GetCurrentProcessId();
+    VARIANT vOut{};
+    BSTR strOut = nullptr;
+    const HRESULT hrRegister = pHAL->Control(KRNHAL_CC_DISABLE_BUTTON_THREAD, nullptr, &strOut, &vIn, &vOut);
+    SysFreeString(strOut);
+    if (hrRegister != S_OK) {
+        return Fail("register", Hex(hrRegister));
+    }
+    LONG lStatus = 0;
+    if (const HRESULT hr = pHAL->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lStatus, 5000);
+        hr != S_OK) {
+        return Fail("lock", Hex(hr));
+    }
+    const pid_t child = KeepConnectionsOpen();
+    if (child < 0) {
+        return Fail("fork", "");
+    }
+    std::printf("locked %d\n", static_cast<int>(child));
+    std::fflush(stdout);
+    Sleep(60000);
+    return 0;
+}
+
 int ReadJob(IKRNHAL* pHAL) {
     testing_raster::ClientRasterBuffers buffers;
     if (!PrepareJob(pHAL, buffers)) {
@@ -215,6 +258,8 @@ int main(int argc, char** argv) {
         result = Scan(pHAL, argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1);
     } else if (mode == "read-job") {
         result = ReadJob(pHAL);
+    } else if (mode == "hold-forked") {
+        result = HoldForked(pHAL);
     } else {
         LONG lStatus = 0;
         // The service's button thread may hold the device for a moment.

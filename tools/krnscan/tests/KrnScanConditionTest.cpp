@@ -36,7 +36,8 @@ const std::u16string& SupportedSettings() {
         std::u16string supported;
         const std::unique_ptr<scannerstack::SimulatedScanner> simulated =
             scannerstack::SimulatedScanner::Start(
-                {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, "krnscan-settings", "5&KRNSET&0&1", {}}, &error);
+                {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, "krnscan-settings", "5&KRNSET&0&1", {}, ""},
+                &error);
         if (simulated == nullptr) {
             ADD_FAILURE() << error;
             return supported;

@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
                                              KRN_BUILT_HALSVC,     KRN_BUILT_HALINPROC, KRN_BUILT_RASTERMM,
                                              KRN_BUILT_CFGPANEL,   KRN_BUILT_TWAINDS};
         simulated = scannerstack::SimulatedScanner::Start(
-            {built.simulator, built.driver, "pluginhost", "5&PLUGINHOST&0&1", {}}, &strError);
+            {built.simulator, built.driver, "pluginhost", "5&PLUGINHOST&0&1", {}, built.installer},
+            &strError);
         if (simulated == nullptr || !scannerstack::InstallStack(built, simulated->DevicePath(), &strError)) {
             return Fail(kNoScanner, strError);
         }

@@ -3,6 +3,7 @@
 #include "hal/service/scanner/CKRNHALScanner.h"
 
 #include "hal/service/scanner/IHALScannerParent.h"
+#include "hal/service/scanner/IHALServiceModule.h"
 #include "hal/service/scanner/connection/CallerIdentity.h"
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "hal/service/scanner/connection/ParkedRequests.h"
@@ -25,10 +26,7 @@ HRESULT CKRNHALScannerBase::OpenCode() {
     // the device could get it. A caller in another process waits parked until that open has
     // returned; one in this process is told busy.
     if (COpenInProgress::OnThisThread()) {
-        if (std::shared_ptr<platform::DeferredAnswer> answer = platform::DeferCurrentCall()) {
-            ProcessParkedRequests().Park(CParkedRequests::Request{
-                CParkedRequests::Kind::Open, CKRNHALScannerRef(static_cast<CKRNHALScanner*>(this)),
-                std::move(answer), 0, 0});
+        if (ParkCurrentCall(ParkedOpen{})) {
             return S_OK; // not sent: the parked answer is
         }
         return KRNHAL_E_BUSY;
@@ -50,7 +48,9 @@ HRESULT CKRNHALScannerBase::OpenNow() {
         return KRNHAL_E_BUSY;
     }
     // A lock of this object that waits is for the connection that goes now.
-    ProcessParkedRequests().Withdraw(this, KRNHAL_E_BUSY);
+    if (CParkedRequests* pParked = ServiceParkedRequests()) {
+        pParked->WithdrawLocks(this, KRNHAL_E_BUSY);
+    }
     // An earlier connection of this object is let go first, so that no driver connection is left
     // behind holding the device.
     UnlockConnection(u"Attempting to close the scanner: %s");
@@ -72,7 +72,7 @@ HRESULT CKRNHALScannerBase::OpenNow() {
         m_pvDevHandle = bOpened ? pvDevHandle : nullptr;
     }
     // Opens parked behind this one can go now.
-    ProcessParkedRequests().Wake();
+    WakeParked();
     if (bOpened) {
         return S_OK;
     }
@@ -93,7 +93,9 @@ HRESULT CKRNHALScannerBase::CloseCode() {
     if (EndWithRead(JobEnd::Close)) {
         return S_OK;
     }
-    ProcessParkedRequests().Withdraw(this, KRNHAL_E_BUSY);
+    if (CParkedRequests* pParked = ServiceParkedRequests()) {
+        pParked->WithdrawLocks(this, KRNHAL_E_BUSY);
+    }
     UnlockConnection(u"Attempting to close the scanner: %s");
     return CloseConnection() ? S_OK : E_FAIL;
 }

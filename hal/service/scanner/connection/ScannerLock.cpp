@@ -1,6 +1,7 @@
 // Exclusive use of the scanner: the driver's lock of the device through this object's connection.
 #include "hal/service/scanner/CKRNHALScanner.h"
 
+#include "hal/service/scanner/IHALServiceModule.h"
 #include "hal/service/scanner/connection/CallerIdentity.h"
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "hal/service/scanner/connection/ParkedRequests.h"
@@ -44,10 +45,11 @@ HRESULT CKRNHALScannerBase::LockScannerFor(DWORD dwOwner, DWORD dwTimeout) {
         }
     }
     // A caller in this process waits in the driver, dispatching messages meanwhile.
-    if (!platform::CurrentCallCanBeDeferred()) {
+    CParkedRequests* pParked = ServiceParkedRequests();
+    if (pParked == nullptr || !platform::CurrentCallCanBeDeferred()) {
         return LockWaitingInDriver(dwOwner, dwTimeout);
     }
-    CParkedRequests& parked = ProcessParkedRequests();
+    CParkedRequests& parked = *pParked;
     {
         CScopedLock lock(&m_ObjectLock);
         // A lock of this object already waits or asks the driver (a second thread of its client).
@@ -66,9 +68,7 @@ HRESULT CKRNHALScannerBase::LockScannerFor(DWORD dwOwner, DWORD dwTimeout) {
     }
     // The caller waits parked: its answer comes when the scanner is free or its time-out has
     // passed, and meanwhile the other clients are served.
-    parked.Park(CParkedRequests::Request{
-        CParkedRequests::Kind::Lock, CKRNHALScannerRef(static_cast<CKRNHALScanner*>(this)),
-        platform::DeferCurrentCall(), dwOwner, GetTickCount64() + dwTimeout});
+    ParkCurrentCall(ParkedLock{dwOwner, dwTimeout});
     return S_OK; // not sent: the parked answer is
 }
 
@@ -168,7 +168,10 @@ HRESULT CKRNHALScannerBase::raw_UnlockScanner(LONG* lpStatus) {
         hr = S_OK;
         return hr;
     }
-    ProcessParkedRequests().Withdraw(this, KRNHAL_E_BUSY);
+    // A lock of this object that waits was for the lock that goes now.
+    if (CParkedRequests* pParked = ServiceParkedRequests()) {
+        pParked->WithdrawLocks(this, KRNHAL_E_BUSY);
+    }
     hr = UnlockConnection(nullptr) ? S_OK : E_FAIL;
     return hr;
 }

@@ -6,11 +6,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <system_error>
 
+#include "hal/service/scanner/connection/OpenInProgress.h"
 #include "hal/service/tests/ClientRasterBlocks.h"
 #include "interfaces/KRNHAL.h"
 #include "platform/ole32/remote/call_context.h"
+#include "platform/ole32/remote/deferred_answer.h"
+#include "platform/ole32/remote/marshal_buffer.h"
 #include "testing/platform/TestFiles.h"
 #include "testing/stack/ScanLLDModule.h"
 #include "testing/support/ScanSettingsChoice.h"
@@ -25,6 +31,32 @@ constexpr ULONGLONG kMetaSize = 0x100000;
 // The driver's end of a job, and what PrepareScan answers on an empty feeder.
 constexpr LONG kEndOfJob = 6;
 constexpr LONG kNoPaper = 7;
+
+// The answer of a call from another process, once it was sent: at once, or later by whoever took
+// it.
+struct SentAnswer {
+    std::optional<HRESULT> hr;
+};
+
+// Runs call as a request of that caller from another process, which the object may answer later.
+std::shared_ptr<SentAnswer> CallFromAnotherProcess(const platform::ComCaller& caller,
+                                                   const std::function<HRESULT()>& call) {
+    auto sent = std::make_shared<SentAnswer>();
+    const platform::ComCallScope scope(caller, 9);
+    const platform::DeferrableCallScope deferrable(1, -1,
+                                                   [](const std::vector<std::uint8_t>&) { return true; });
+    const HRESULT hr = call();
+    if (std::shared_ptr<platform::DeferredAnswer> answer =
+            platform::DeferrableCallScope::TakenByCurrentCall()) {
+        answer->SetWriter([sent](HRESULT hrSent, platform::MarshalWriter&) {
+            sent->hr = hrSent;
+            return true;
+        });
+    } else {
+        sent->hr = hr;
+    }
+    return sent;
+}
 
 class RasterTransferTest : public ScannerTest {
 protected:
@@ -51,6 +83,16 @@ protected:
         CComBSTR raster(buffers.RasterName().c_str());
         CComBSTR meta(bWithMeta ? buffers.MetaName().c_str() : u"None");
         return pHal->Read(raster, meta, lLevel);
+    }
+
+    // A Read of pHal from another process that arrives while another object's open runs further
+    // up the thread: it waits parked, and is answered when the parked requests are served.
+    std::shared_ptr<SentAnswer> ReadBehindAnOpen(const platform::ComCaller& caller, LONG lLevel) {
+        buffers.Reset();
+        CComBSTR raster(buffers.RasterName().c_str());
+        CComBSTR meta(buffers.MetaName().c_str());
+        const COpenInProgress open;
+        return CallFromAnotherProcess(caller, [&] { return pHal->Read(raster, meta, lLevel); });
     }
 
     IKRNHAL* pHal = nullptr;
@@ -239,6 +281,82 @@ TEST_F(RasterTransferTest, ABufferKeptFromTheLastReadServesOnlyTheAccountThatOpe
     }
     const platform::ComCallScope scope(platform::ComCaller{4242, uSelf}, 1);
     EXPECT_EQ(Read(1), S_OK);
+}
+
+// Served later, outside its caller's call, a parked Read still opens the buffers only as its caller
+// could: another account's Read fails as it does when served at once.
+TEST_F(RasterTransferTest, AParkedReadIsServedWithItsCallersRights) {
+    MakeBuffers();
+    ASSERT_EQ(Lock(pHal), S_OK);
+    const std::uint32_t uSelf = static_cast<std::uint32_t>(::geteuid());
+    struct Case {
+        const char* name;
+        std::uint32_t uUser;
+        HRESULT hr;
+    } const cases[] = {{"another account", uSelf == 65534 ? 65533u : 65534u, E_ACCESSDENIED},
+                       {"the buffers' account", uSelf, S_OK}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::shared_ptr<SentAnswer> sent = ReadBehindAnOpen(platform::ComCaller{4343, test.uUser}, 1);
+        EXPECT_FALSE(sent->hr.has_value()) << "the Read ran on top of the open";
+        module.parked.ServeWaiting();
+        EXPECT_EQ(sent->hr, std::optional<HRESULT>(test.hr));
+        EXPECT_EQ(buffers.Filled().size(), test.hr == S_OK ? 1u : 0u);
+    }
+}
+
+// A Read parked behind another object's open, whose own object is unlocked, closed or opened
+// again before it is served, answers as a Read after that call does: the object is not locked.
+TEST_F(RasterTransferTest, AParkedReadAnswersAsAReadAfterItsObjectsNextCall) {
+    MakeBuffers();
+    const platform::ComCaller self{4242, static_cast<std::uint32_t>(::geteuid())};
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    } const cases[] = {
+        {"unlock", [this] { return Unlock(pHal); }},
+        {"close", [this] { return Control(pHal, KRNHAL_CC_CLOSE).hr; }},
+        {"open", [this] { return Control(pHal, KRNHAL_CC_OPEN).hr; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_EQ(Control(pHal, KRNHAL_CC_OPEN).hr, S_OK);
+        ASSERT_EQ(Lock(pHal), S_OK);
+        const std::shared_ptr<SentAnswer> sent = ReadBehindAnOpen(self, 1);
+        EXPECT_EQ(test.call(), S_OK);
+        module.parked.ServeWaiting();
+        EXPECT_EQ(sent->hr, std::optional<HRESULT>(KRNHAL_E_NOT_LOCKED));
+        EXPECT_TRUE(buffers.Filled().empty());
+    }
+    EXPECT_TRUE(Logged("raw_Read HAL is not locked"));
+}
+
+// A second Read of the object while its Read runs (from another thread of the client, between
+// two chunks) is refused and takes nothing of the running Read's metadata.
+TEST_F(RasterTransferTest, ASecondReadOfTheObjectLeavesTheRunningReadsMetadata) {
+    MakeBuffers();
+    testing_raster::ClientRasterBuffers second;
+    std::string error;
+    ASSERT_TRUE(second.Make(kBlockSize, 4, kMetaSize, &error)) << error;
+    ASSERT_EQ(Lock(pHal), S_OK);
+    std::optional<HRESULT> hrSecond;
+    module.onStoppingAsked = [&] {
+        if (!hrSecond) {
+            CComBSTR raster(second.RasterName().c_str());
+            CComBSTR meta(second.MetaName().c_str());
+            hrSecond = pHal->Read(raster, meta, 3);
+        }
+    };
+    ASSERT_EQ(Read(3), S_OK);
+    module.onStoppingAsked = nullptr;
+    EXPECT_EQ(hrSecond, std::optional<HRESULT>(E_FAIL));
+    EXPECT_TRUE(Logged("raw_Read another Read of this object is in progress"));
+    const std::size_t blocks = buffers.Filled().size();
+    ASSERT_GT(blocks, 1u);
+    krn_interfaces::MetaDataContents meta;
+    ASSERT_TRUE(buffers.MetaData(&meta));
+    EXPECT_EQ(testing_raster::CountResults(meta.text), blocks);
+    EXPECT_TRUE(second.Filled().empty());
 }
 
 TEST_F(RasterTransferTest, ADriverThatNeverDeliversBytesIsNotAskedForEver) {

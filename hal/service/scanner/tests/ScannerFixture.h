@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "hal/service/scanner/CKRNHALScanner.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "hal/service/scanner/IHALServiceModule.h"
+#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/win32.h"
@@ -39,11 +41,20 @@ public:
     void AddScanner(CKRNHALScanner* pScanner) override { scanners.push_back(pScanner); }
     void RemoveScanner(CKRNHALScanner* pScanner) override;
     CScanInProgress& GetScanInProgress() override { return scan; }
+    CParkedRequests& GetParkedRequests() override { return parked; }
     std::u16string GetFriendlyName() override { return friendlyName; }
-    bool IsStopping() override { return bStopping; }
+    bool IsStopping() override {
+        if (onStoppingAsked) {
+            onStoppingAsked();
+        }
+        return bStopping;
+    }
 
     HALScannerIdentity identity;
     CScanInProgress scan;
+    CParkedRequests parked{&GetTickCount64};
+    // Run whenever a call asks whether the service stops (a Read between its chunks).
+    std::function<void()> onStoppingAsked;
     std::vector<CKRNHALScanner*> scanners;
     std::vector<std::pair<CKRNHALScanner*, DWORD>> clients;
     std::atomic<int> iSweeps{0};

@@ -8,7 +8,6 @@
 #include "hal/service/scanner/CKRNHALScannerBase.h"
 #include "hal/service/scanner/IHALServiceModule.h"
 #include "hal/service/scanner/connection/OpenInProgress.h"
-#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/MetaDataHeader.h"
@@ -154,18 +153,10 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
     // here had ended its job: a caller in another process waits parked until that open has
     // returned.
     if (COpenInProgress::OnThisThread()) {
-        if (std::shared_ptr<platform::DeferredAnswer> answer = platform::DeferCurrentCall()) {
-            CParkedRequests::Request request;
-            request.kind = CParkedRequests::Kind::Read;
-            request.scanner = CKRNHALScannerRef(static_cast<CKRNHALScanner*>(this));
-            request.answer = std::move(answer);
-            const auto copy = [](BSTR text) {
-                return text == nullptr ? CComBSTR() : CComBSTR(static_cast<int>(SysStringLen(text)), text);
-            };
-            request.bstrRaster = copy(strMMRasterName);
-            request.bstrMeta = copy(strMMMetaData);
-            request.lSessionBoundary = lSessionBoundary;
-            ProcessParkedRequests().Park(std::move(request));
+        const auto copy = [](BSTR text) {
+            return text == nullptr ? CComBSTR() : CComBSTR(static_cast<int>(SysStringLen(text)), text);
+        };
+        if (ParkCurrentCall(ParkedRead{copy(strMMRasterName), copy(strMMMetaData), lSessionBoundary})) {
             return S_OK; // not sent: the parked answer is
         }
     }
@@ -180,6 +171,16 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
     if (m_pOperationStore == nullptr || m_pResultStore == nullptr) {
         hr = E_UNEXPECTED;
         return hr;
+    }
+    {
+        CScopedLock lock(&m_ObjectLock);
+        // The driver would refuse the second Read of one connection at once; the running Read
+        // keeps its Operation document.
+        if (m_bReading) {
+            KRN_LOG_ERROR(*this, u"raw_Read another Read of this object is in progress");
+            hr = E_FAIL;
+            return hr;
+        }
     }
     m_pOperationStore->LoadXML(u"<Operation/>");
     const ConnectionState connection = Connection();
@@ -196,12 +197,6 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
     }
     {
         CScopedLock lock(&m_ObjectLock);
-        // The driver would refuse the second Read of one connection at once.
-        if (m_bReading) {
-            KRN_LOG_ERROR(*this, u"raw_Read another Read of this object is in progress");
-            hr = E_FAIL;
-            return hr;
-        }
         m_bReading = true;
     }
     const bool bWithMeta = strMMMetaData != nullptr && std::u16string_view(strMMMetaData) != kNoMetaData;
