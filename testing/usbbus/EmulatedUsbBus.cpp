@@ -75,6 +75,7 @@ struct EmulatedUsbBus::State {
     Fault nextInFault = Fault::None;
     bool bClaimedElsewhere = false;
     bool bKernelDriver = false;
+    UMockdevIoctlClient* claimant = nullptr; // the open file holding the interface, referenced
     unsigned transfers = 0;
     std::deque<Urb> urbs; // submitted, in order, until reaped
     // Set by the device's completions; the loop then moves them into their URBs.
@@ -181,10 +182,25 @@ gboolean EmulatedUsbBus::State::Handle(UMockdevIoctlClient* client) {
         umockdev_ioctl_client_complete(client, 0, 0);
         return TRUE;
     }
-    case USBDEVFS_CLAIMINTERFACE:
-        umockdev_ioctl_client_complete(client, bClaimedElsewhere ? -1 : 0, bClaimedElsewhere ? EBUSY : 0);
+    case USBDEVFS_CLAIMINTERFACE: {
+        if (claimant != nullptr && claimant != client && !umockdev_ioctl_client_get_connected(claimant)) {
+            g_object_unref(claimant);
+            claimant = nullptr;
+        }
+        const bool bBusy = bClaimedElsewhere || (claimant != nullptr && claimant != client);
+        if (!bBusy && claimant == nullptr) {
+            claimant = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
+        }
+        umockdev_ioctl_client_complete(client, bBusy ? -1 : 0, bBusy ? EBUSY : 0);
         return TRUE;
+    }
     case USBDEVFS_RELEASEINTERFACE:
+        if (claimant == client) {
+            g_object_unref(claimant);
+            claimant = nullptr;
+        }
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return TRUE;
     case USBDEVFS_CLEAR_HALT:
         umockdev_ioctl_client_complete(client, 0, 0);
         return TRUE;
@@ -348,6 +364,7 @@ bool EmulatedUsbBus::State::MakeReadinessNode() {
     ::fcntl(readiness, F_SETPIPE_SZ, 4096);
     const BYTE byte = 0;
     bReadable = ::write(readiness, &byte, 1) != 1;
+    ::chmod(node.c_str(), device.nodeMode);
     return true;
 }
 
@@ -447,6 +464,10 @@ void EmulatedUsbBus::State::DropHandler() {
     if (readiness >= 0) {
         ::close(readiness);
         readiness = -1;
+    }
+    if (claimant != nullptr) {
+        g_object_unref(claimant);
+        claimant = nullptr;
     }
     if (handler != nullptr) {
         GError* error = nullptr;
@@ -582,6 +603,9 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
                       "A: devnum=%u\nA: idVendor=%04x\nA: idProduct=%04x\nA: speed=480\nH: descriptors=%s\n",
                       device.port, device.address, device.address, device.address, device.address,
                       device.vendorId, device.productId, descriptors.c_str());
+        // The kernel's record of the serial number, readable without opening the device.
+        const std::string serial = device.serial.empty() ? "" : "A: serial=" + device.serial + "\n";
+        std::strncat(text, serial.c_str(), sizeof text - std::strlen(text) - 1);
         if (!umockdev_testbed_add_from_string(state.testbed, text, &error)) {
             std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
             g_clear_error(&error);
@@ -596,7 +620,7 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
         state.bPlugged = true;
         bPlugged = true;
     });
-    if (bPlugged) {
+    if (bPlugged && device.bUevents) {
         umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "add");
     }
     return bPlugged;
@@ -639,7 +663,9 @@ void EmulatedUsbBus::Unplug() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Announced while its attributes are still there, so a watch of the bus can tell which one left.
-    umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "remove");
+    if (state.device.bUevents) {
+        umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "remove");
+    }
     OnLoop(state, [&] { umockdev_testbed_remove_device(state.testbed, state.syspath.c_str()); });
 }
 

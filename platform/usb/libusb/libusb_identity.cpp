@@ -76,25 +76,34 @@ std::u16string PortInstance(libusb_device* device) {
 std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle) {
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(device, &descriptor);
-    char ids[32];
-    std::snprintf(ids, sizeof ids, "USB\\VID_%04X&PID_%04X\\", descriptor.idVendor, descriptor.idProduct);
     std::string serial;
     if (handle != nullptr && descriptor.iSerialNumber != 0) {
         unsigned char text[128] = {};
         const int length = libusb_get_string_descriptor_ascii(handle, descriptor.iSerialNumber, text,
                                                               static_cast<int>(sizeof text));
         for (int i = 0; i < length; ++i) {
-            const char c = static_cast<char>(text[i]);
-            // The instance is one path element: keep what a path and a registry key name can hold.
-            const bool bPlain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                c == '-' || c == '_' || c == '.';
-            serial.push_back(bPlain ? c : '_');
+            serial.push_back(static_cast<char>(text[i]));
         }
     }
-    if (serial.empty()) {
+    return UsbInstanceIdOfSerial(device, serial);
+}
+
+std::u16string UsbInstanceIdOfSerial(libusb_device* device, const std::string& serial) {
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device, &descriptor);
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "USB\\VID_%04X&PID_%04X\\", descriptor.idVendor, descriptor.idProduct);
+    std::string plain;
+    for (const char c : serial) {
+        // The instance is one path element: keep what a path and a registry key name can hold.
+        const bool bPlain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            c == '-' || c == '_' || c == '.';
+        plain.push_back(bPlain ? c : '_');
+    }
+    if (plain.empty()) {
         return Ascii(ids) + PortInstance(device);
     }
-    return Ascii(ids) + Ascii(serial);
+    return Ascii(ids) + Ascii(plain);
 }
 
 std::string UsbDeviceNodePath(libusb_device* device) {

@@ -32,6 +32,9 @@ std::u16string PortInstance(libusb_device* device);
 // The instance ID of the device ("USB\VID_F2C4&PID_01B3\SN123"); the serial number is read through
 // the open handle when there is one. Upper-case hex as the bus writes it.
 std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle);
+// The same from a serial number read elsewhere (the bus's own record of the device, when the
+// device cannot be opened yet); an empty one names the device by its port.
+std::u16string UsbInstanceIdOfSerial(libusb_device* device, const std::string& serial);
 
 // "/dev/bus/usb/001/002": the node a person grants access to.
 std::string UsbDeviceNodePath(libusb_device* device);
