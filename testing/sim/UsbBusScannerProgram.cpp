@@ -4,9 +4,10 @@
 // then the device's interface path, and serves the device until SIGTERM, SIGINT or the end of
 // standard input, whose lines are the commands of scannersim's control channel (ControlChannel.h),
 // each answered with one line. The stack's programs see the device when they run under
-// umockdev-wrapper with that UMOCKDEV_DIR; the first of them starts the prefix's platform server,
-// whose bus watch finds the scanner (at once, or within its rescan with --no-uevents, as on a
-// machine without a udev daemon).
+// umockdev-wrapper with that UMOCKDEV_DIR. The program keeps the prefix's (KRN_PREFIX) platform
+// server running while it serves, started after the bus exists so that the server's bus watch
+// sees it: the watch finds the scanner at once (or within its rescan with --no-uevents, as on a
+// machine without a udev daemon) and installs it when KRN_DEVICE_INSTALLER names the installer.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/text/unicode.h"
+#include "platform/win32.h"
 #include "sim/device/SimulatedScanner.h"
 #include "sim/program/ControlChannel.h"
 #include "sim/program/ServedScanner.h"
@@ -75,6 +77,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usbbus-scannersim: the emulated bus does not take the device\n");
         return 1;
     }
+    // Any object of the prefix's server keeps it, and its watch, running.
+    HANDLE hHold = CreateEventW(nullptr, TRUE, FALSE, u"Local\\usbbus-scannersim");
+    if (hHold == nullptr) {
+        std::fprintf(stderr, "usbbus-scannersim: the prefix's platform server does not start (error %u)\n",
+                     static_cast<unsigned>(GetLastError()));
+        bus->Unplug();
+        return 1;
+    }
     const char* folder = std::getenv("UMOCKDEV_DIR");
     std::printf("UMOCKDEV_DIR=%s\n%s\n", folder != nullptr ? folder : "",
                 platform::Utf16ToUtf8(bus->InterfacePath()).c_str());
@@ -82,5 +92,6 @@ int main(int argc, char** argv) {
     scannersim::ControlChannel channel(*scanner);
     stop.Wait([&channel](const std::string& line) { return channel.Handle(line); });
     bus->Unplug();
+    CloseHandle(hHold);
     return 0;
 }

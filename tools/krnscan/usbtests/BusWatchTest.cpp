@@ -309,4 +309,26 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
         << ServerLog();
 }
 
+TEST_F(BusWatchTest, AnOpenRightAfterThePlugGoesThroughTheWatchSoAnotherProcessSharesTheScanner) {
+    HoldServer();
+    EmulatedDevice device;
+    device.serial = "FIRST7";
+    device.address = 15;
+    device.port = 6;
+    Plug(device);
+    const std::u16string path = bus->InterfacePath();
+    // Before the watch can have served it: this process waits for the owner rather than claim the
+    // interface itself, which would keep the owner, and so every other process, out.
+    HANDLE hDevice =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(hDevice, INVALID_HANDLE_VALUE) << GetLastError() << ServerLog();
+    const test_programs::ProgramRun peer = test_programs::RunProgram(
+        "/bin/sh",
+        {"-c", "printf '%s\\n' 'open " + platform::Utf16ToUtf8(path) + "' exit | '" KRN_USB_LINK_PEER "'"},
+        folder, std::chrono::seconds(60));
+    CloseHandle(hDevice);
+    EXPECT_EQ(peer.out.substr(0, 2), "ok") << peer.out << peer.err << ServerLog();
+}
+
 } // namespace
