@@ -2,10 +2,10 @@
 // so the prefix's bus watch holds the scanner's node and serves it to every process of the
 // prefix. The HAL service's button thread, a job through the service and krnscan --direct in a
 // process of its own then take the scanner in turn, the driver's exclusive-use semaphore
-// deciding, and a press on the panel reaches the service meanwhile. A program outside the prefix
-// that holds the interface makes the open fail as for a scanner that cannot be connected to, and
-// krnscan names the node; once it lets go, the service's button thread, which could not open at
-// the service's start, opens on a later try.
+// deciding, a press on the panel reaches the service meanwhile, and the panel's host opens it. A program
+// outside the prefix that holds the interface makes the open fail as for a scanner that cannot be connected
+// to, and krnscan names the node; once it lets go, the service's button thread, which could not open at the
+// service's start, opens on a later try.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,7 +24,9 @@
 #include "sim/device/SimulatedScanner.h"
 #include "sim/program/ControlChannel.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/TestFiles.h"
 #include "testing/stack/ProgramRun.h"
+#include "testing/stack/ScanLLDModule.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 #include "testing/usbbus/InterfaceHolder.h"
 #include "tools/scannerstack/InstalledScanner.h"
@@ -200,6 +202,22 @@ TEST_F(SharedBusScannerTest, TheServiceAndAnotherProcessScanInTurnWhileTheButton
     scanner->LoadSheets(1, true);
     const ProgramRun again = Scan("again", false);
     EXPECT_EQ(again.exitCode, 0) << again.err << ServerLog();
+
+    // The panel's host opens it beside the service's button thread too, with the panel beside
+    // the in-process HAL where its UI-module face names it.
+    std::error_code ec;
+    std::filesystem::copy_file(KRN_CFGPANEL_DLL,
+                               std::filesystem::path(test_files::Host(test_scanlld::CommonFilesFolder())) /
+                                   "cfgpanel.dll",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const ProgramRun panel =
+        test_programs::RunProgram(KRN_PLUGINHOST,
+                                  {"--driver-key", platform::Utf16ToUtf8(installed.driverKey), "--screenshot",
+                                   (folder / "panel").string(), "--print"},
+                                  folder, kRunLimit);
+    EXPECT_EQ(panel.exitCode, 0) << panel.err << ServerLog();
+    EXPECT_NE(panel.out.find("configuration m_lblScnrCfgSerNumVal "), std::string::npos) << panel.out;
 }
 
 TEST_F(SharedBusScannerTest, AProgramOutsideThePrefixHoldingTheInterfaceIsNamedAndTheButtonsComeLater) {
