@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/host_environment.h"
+#include "platform/usb/remote/bus_owner.h"
 
 namespace platform::server {
 namespace {
@@ -36,10 +37,20 @@ UsbWatchProcess::UsbWatchProcess(const std::string& prefixFolder) {
     }
     argv.push_back(nullptr);
     const HostEnvironmentCopy environment;
+    // The watch owns the prefix's scanners on the bus from before any client is served: the lock
+    // is taken here and handed to the watch as its descriptor kOwnershipFd, which holds it for
+    // the watch's life (this copy closes when the constructor ends).
+    const UniqueFd ownership = TakeUsbBusOwnership();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (ownership.Get() >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, ownership.Get(), kOwnershipFd);
+    }
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environment.Entries()) == 0) {
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.Entries()) == 0) {
         m_pid = pid;
     }
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 UsbWatchProcess::~UsbWatchProcess() {

@@ -22,6 +22,8 @@ public:
     pid_t Pid() const { return m_pid; }
 
     static constexpr int kStopGraceMs = 2000;
+    // The watch's descriptor of the prefix's bus-ownership lock (bus_owner.h).
+    static constexpr int kOwnershipFd = 3;
 
 private:
     pid_t m_pid = 0;

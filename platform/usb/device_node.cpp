@@ -1,11 +1,14 @@
 #include "platform/usb/device_node.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/kernel32/process/threads.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/device_file.h"
 #include "platform/usb/libusb/libusb_devices.h"
+#include "platform/usb/remote/bus_owner.h"
 #include "platform/usb/remote/client.h"
 #include "platform/winapi/errors.h"
 
@@ -23,6 +26,11 @@ AttachedDevices& Attached() {
     static AttachedDevices* devices = new AttachedDevices;
     return *devices;
 }
+
+// How long an open waits for the bus owner to serve a device on the bus, and how often it looks:
+// the owner tries a device whose node refuses it for 3 s before it serves it.
+constexpr auto kOwnerWait = std::chrono::seconds(5);
+constexpr auto kOwnerLookPause = std::chrono::milliseconds(50);
 
 // Asked for every request, and the same for the thread's whole life.
 DWORD CallingThreadId() {
@@ -67,6 +75,11 @@ DWORD UsbDeviceNode::AdmitHandle(const void* owner, bool read, bool write, DWORD
 void UsbDeviceNode::ReleaseHandle(const void* owner) {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::erase_if(m_handles, [owner](const OpenHandle& open) { return open.owner == owner; });
+}
+
+bool UsbDeviceNode::HasHandles() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_handles.empty();
 }
 
 bool UsbDeviceNode::IsGone() const {
@@ -127,7 +140,19 @@ std::shared_ptr<UsbDeviceNode> FindUsbDevice(std::u16string_view devicePath) {
     if (std::shared_ptr<UsbDeviceNode> served = FindRemoteUsbDevice(devicePath)) {
         return served;
     }
-    return FindLibusbDevice(devicePath);
+    std::shared_ptr<UsbDeviceNode> onBus = FindLibusbDevice(devicePath);
+    if (onBus == nullptr || onBus->HasHandles() || !UsbBusOwnerRuns()) {
+        return onBus;
+    }
+    // Real time: this is how long an owner takes to serve a device it has just found.
+    const auto giveUp = std::chrono::steady_clock::now() + kOwnerWait;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(kOwnerLookPause);
+        if (std::shared_ptr<UsbDeviceNode> served = FindRemoteUsbDevice(devicePath)) {
+            return served;
+        }
+    }
+    return onBus;
 }
 
 void AbortUsbRequests(UsbBackend& backend, const std::vector<std::shared_ptr<UsbRequest>>& requests,

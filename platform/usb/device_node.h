@@ -31,6 +31,7 @@ public:
     // conflicts with a handle open already, ERROR_FILE_NOT_FOUND when the device has gone.
     DWORD AdmitHandle(const void* owner, bool read, bool write, DWORD shareMode);
     void ReleaseHandle(const void* owner);
+    bool HasHandles() const;
 
     bool IsGone() const;
     // Marks the device gone and hands back every pending request.
@@ -61,7 +62,9 @@ private:
 
 // The node attached at the path in this process, else the one another process of the prefix
 // serves there (remote/link.h), else the device on the USB bus the path names
-// (libusb_devices.h), or null.
+// (libusb_devices.h), or null. A device on the bus that the prefix's bus owner runs for
+// (remote/bus_owner.h) is opened through the owner: one it does not serve yet is waited for, a few
+// seconds at most, before this process takes the device itself.
 std::shared_ptr<UsbDeviceNode> FindUsbDevice(std::u16string_view devicePath);
 
 // Completes each request that is still running with the error and tells the backend to drop it.

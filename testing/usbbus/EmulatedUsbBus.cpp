@@ -612,6 +612,7 @@ bool EmulatedUsbBus::State::MakeReadinessNode() {
     ::fcntl(readiness, F_SETPIPE_SZ, 4096);
     const BYTE byte = 0;
     bReadable = ::write(readiness, &byte, 1) != 1;
+    ::chmod(node.c_str(), device.nodeMode);
     return true;
 }
 
@@ -896,7 +897,7 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
         state.bPlugged = true;
         bPlugged = true;
     });
-    if (bPlugged) {
+    if (bPlugged && device.bUevents) {
         umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "add");
     }
     return bPlugged;
@@ -946,7 +947,9 @@ void EmulatedUsbBus::Unplug() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Announced while its attributes are still there, so a watch of the bus can tell which one left.
-    umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "remove");
+    if (state.device.bUevents) {
+        umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "remove");
+    }
     OnLoop(state, [&] { umockdev_testbed_remove_device(state.testbed, state.syspath.c_str()); });
 }
 

@@ -44,6 +44,11 @@ struct EmulatedDevice {
     bool serialInSysfs = true;
     // False: the device has no active configuration (its interfaces cannot be claimed).
     bool configured = true;
+    // Whether its plug and unplug send uevents (a machine without a udev daemon sends none).
+    bool bUevents = true;
+    // The node's file mode when it appears (0 keeps out every opener without the power to pass
+    // file modes, until SetNodeMode).
+    unsigned nodeMode = 0666;
 };
 
 class EmulatedUsbBus {
@@ -73,7 +78,8 @@ public:
     // The next string-descriptor reads fail, as a device just plugged in may fail them.
     void SetControlFailures(unsigned count);
     // Claiming the interface fails as when another program holds it; GETDRIVER names a kernel
-    // driver on it.
+    // driver on it. As usbfs does, the bus also gives a claim to one open file at a time: another
+    // file's claim fails with EBUSY until the first releases it or is closed.
     void SetClaimedElsewhere(bool claimed);
     void SetKernelDriver(bool bound);
     // The node's file mode (0600 keeps out everyone but its owner).

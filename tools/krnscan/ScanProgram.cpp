@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "interfaces/ScanLLDResults.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "tools/krnscan/OutputFolder.h"
@@ -16,6 +17,7 @@
 #include "tools/krnscan/ScanSettings.h"
 #include "tools/krnscan/ScannerDriver.h"
 #include "tools/krnscan/StopSignals.h"
+#include "tools/scannerstack/InprocHal.h"
 #include "tools/scannerstack/SimulatedScanner.h"
 
 namespace krnscan {
@@ -109,9 +111,9 @@ int Stopped(int signal, const std::string& when) {
     return 128 + signal;
 }
 
-int Fail(const char* what, const DriverAnswer& answer) {
+int Fail(const char* what, const DriverAnswer& answer, const std::string& note) {
     return Fail(std::string(what) + ": " + platform::Utf16ToUtf8(answer.strDescription) + " (error " +
-                std::to_string(answer.lCode) + ")");
+                std::to_string(answer.lCode) + ")" + note);
 }
 
 int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
@@ -264,10 +266,15 @@ int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
             } else {
                 device = device.empty() ? paths.front() : device;
                 const DriverAnswer opened = driver->Open(device);
-                iExit =
-                    opened.Ok()
-                        ? ScanWithScanner(DriverAccess(*driver), options)
-                        : Fail(("cannot open the scanner " + platform::Utf16ToUtf8(device)).c_str(), opened);
+                // A scanner that cannot be connected to may be held outside the prefix: its
+                // owner names the node.
+                const std::string note = opened.lCode == LLD_CANNOT_CONNECT
+                                             ? scannerstack::OpenRefusalNote(device)
+                                             : std::string();
+                iExit = opened.Ok()
+                            ? ScanWithScanner(DriverAccess(*driver), options)
+                            : Fail(("cannot open the scanner " + platform::Utf16ToUtf8(device)).c_str(),
+                                   opened, note);
                 driver->Close();
             }
         }

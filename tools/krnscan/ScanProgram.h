@@ -48,7 +48,8 @@ constexpr int kExitFlaggedSheets = 3;
 
 // One line on standard error; the exit code 1.
 int Fail(const std::string& reason);
-int Fail(const char* what, const DriverAnswer& answer);
+// note follows the reason (a refused open's cause).
+int Fail(const char* what, const DriverAnswer& answer, const std::string& note = "");
 // One line on standard error saying that the stop signal ended the run, and when; the exit code
 // 128 + signal (130 for SIGINT, 143 for SIGTERM).
 int Stopped(int signal, const std::string& when);

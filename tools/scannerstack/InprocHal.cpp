@@ -4,6 +4,7 @@
 
 #include "platform/atl/ccombstr.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/remote/open_refusal.h"
 #include "platform/win32.h"
 
 namespace scannerstack {
@@ -22,6 +23,11 @@ std::string HalStatusText(HRESULT hr, const char* what) {
         return std::string(what) + ": the driver refused";
     }
     return std::string(what) + " answered " + HexCode(hr);
+}
+
+std::string OpenRefusalNote(const std::u16string& devicePath) {
+    const std::string reason = platform::UsbOpenRefusal(devicePath);
+    return reason.empty() ? std::string() : "; " + reason;
 }
 
 std::unique_ptr<InprocHal> InprocHal::Open(const InstalledScanner& scanner, std::string* error,
@@ -50,7 +56,8 @@ std::unique_ptr<InprocHal> InprocHal::Open(const InstalledScanner& scanner, std:
             *pOpenResult = hr;
         }
         *error = "cannot open the scanner " + platform::Utf16ToUtf8(scanner.devicePath) + ": " +
-                 HalStatusText(hr, "the HAL");
+                 HalStatusText(hr, "the HAL") +
+                 (hr == KRNHAL_E_BUSY ? "" : OpenRefusalNote(scanner.devicePath));
         return nullptr;
     }
     return hal;

@@ -1,8 +1,19 @@
 #include "platform/server/usbwatch/bus_watch.h"
 
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/usb/libusb/libusb_identity.h"
 #include "platform/usb/supported_scanners.h"
 
 namespace platform {
+namespace {
+
+// The control socket of a running udev daemon, without which no hotplug event comes.
+constexpr char kUdevControl[] = "/run/udev/control";
+
+} // namespace
 
 std::unique_ptr<BusWatch> BusWatch::Start(WatchedScanners& scanners) {
     libusb_context* context = nullptr;
@@ -19,10 +30,11 @@ std::unique_ptr<BusWatch> BusWatch::Start(WatchedScanners& scanners) {
             &BusWatch::OnHotplug, watch.get(), &watch->m_callback);
         watch->m_bHotplug = registered == LIBUSB_SUCCESS;
     }
-    if (!watch->m_bHotplug) {
-        watch->LookOnce();
-    }
+    watch->m_bRescan = !watch->m_bHotplug || ::access(kUdevControl, F_OK) != 0;
     watch->HandOver();
+    if (watch->m_bRescan) {
+        watch->Rescan();
+    }
     return watch;
 }
 
@@ -42,15 +54,25 @@ int BusWatch::OnHotplug(libusb_context*, libusb_device* device, libusb_hotplug_e
     return 0; // stay registered
 }
 
-void BusWatch::LookOnce() {
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(m_context, &list);
-    for (ssize_t i = 0; i < count; ++i) {
-        m_changes.emplace_back(libusb_ref_device(list[i]), true);
+void BusWatch::Rescan() {
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0) {
+        return;
     }
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context, &list);
     if (count >= 0) {
+        std::set<std::string> gone = m_scanners.Nodes();
+        for (ssize_t i = 0; i < count; ++i) {
+            gone.erase(UsbDeviceNodePath(list[i]));
+            m_scanners.Arrived(list[i]);
+        }
+        for (const std::string& node : gone) {
+            m_scanners.Left(node);
+        }
         libusb_free_device_list(list, 1);
     }
+    libusb_exit(context);
 }
 
 void BusWatch::HandOver() {
@@ -60,23 +82,26 @@ void BusWatch::HandOver() {
         if (arrived) {
             m_scanners.Arrived(device);
         } else {
-            m_scanners.Left(device);
+            m_scanners.Left(UsbDeviceNodePath(device));
         }
         libusb_unref_device(device);
     }
 }
 
 void BusWatch::Run(const std::atomic<bool>& stop) {
+    auto nextRescan = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRescanMs);
     while (!stop.load()) {
-        if (!m_bHotplug) {
-            // Nothing will come: only the stop is waited for.
-            timeval slice{0, kStopCheckMs * 1000};
-            ::select(0, nullptr, nullptr, nullptr, &slice);
-            continue;
-        }
         timeval slice{0, kStopCheckMs * 1000};
-        libusb_handle_events_timeout_completed(m_context, &slice, nullptr);
-        HandOver();
+        if (m_bHotplug) {
+            libusb_handle_events_timeout_completed(m_context, &slice, nullptr);
+            HandOver();
+        } else {
+            ::select(0, nullptr, nullptr, nullptr, &slice);
+        }
+        if (m_bRescan && std::chrono::steady_clock::now() >= nextRescan) {
+            Rescan();
+            nextRescan = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRescanMs);
+        }
     }
 }
 

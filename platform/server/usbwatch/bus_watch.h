@@ -1,6 +1,9 @@
 // The watch of the USB bus: libusb's hotplug where the library offers it (its first calls are the
-// devices already there), else one look at the bus at start. Arrivals and departures are handed
-// to the scanners on the watch's own thread, outside libusb's callbacks, in the order they came.
+// devices already there), and a fresh look at the whole bus every kRescanMs where no hotplug event
+// will come: without the capability, or without a udev daemon (containers, minimal systems),
+// whose events a library built with udev waits for even when nothing sends them. Arrivals and
+// departures are handed to the scanners on the watch's own thread, outside libusb's callbacks,
+// in the order they came.
 #pragma once
 
 #include <libusb.h>
@@ -26,18 +29,22 @@ public:
     void Run(const std::atomic<bool>& stop);
 
     static constexpr int kStopCheckMs = 250;
+    static constexpr int kRescanMs = 2000;
 
 private:
     BusWatch(libusb_context* context, WatchedScanners& scanners) : m_context(context), m_scanners(scanners) {}
     static int OnHotplug(libusb_context* context, libusb_device* device, libusb_hotplug_event event,
                          void* self);
-    void LookOnce();
+    // The bus as it is now, through a context of its own: a context's device list follows the
+    // bus only through hotplug events. Departures are the scanners plugged and no longer there.
+    void Rescan();
     void HandOver();
 
     libusb_context* const m_context;
     WatchedScanners& m_scanners;
     libusb_hotplug_callback_handle m_callback = 0;
     bool m_bHotplug = false;
+    bool m_bRescan = false;
     // Filled by the callbacks, which run on the thread that handles events (this one).
     std::vector<std::pair<libusb_device*, bool>> m_changes;
 };

@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     platform::SetPrefixFolder(argv[2]);
+    // The prefix's processes open its scanners through this watch while it runs: the server
+    // handed it the prefix's bus-ownership lock (usb_watch_process.h), held while it lives.
     platform::WatchedScanners scanners(platform::HostVariable("KRN_DEVICE_INSTALLER").value_or(""));
     std::unique_ptr<platform::BusWatch> watch = platform::BusWatch::Start(scanners);
     if (watch == nullptr) {

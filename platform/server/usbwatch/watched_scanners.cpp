@@ -1,5 +1,7 @@
 #include "platform/server/usbwatch/watched_scanners.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -19,33 +21,61 @@ namespace {
 // asked for again, a few times, before the device is named by its port.
 constexpr int kSerialAttempts = 3;
 constexpr auto kSerialPause = std::chrono::milliseconds(100);
+// The node's rights are set by udev a moment after the node appears: an open refused for them is
+// tried again this long before the refusal counts.
+constexpr auto kAccessWait = std::chrono::seconds(3);
+constexpr auto kAccessPause = std::chrono::milliseconds(100);
+// Where scripts/install-udev-rule.sh puts the project's rule.
+constexpr char kUdevRule[] = "/etc/udev/rules.d/70-krn-scanner.rules";
+
+void SayNoAccess(libusb_device* device) {
+    const std::string node = UsbDeviceNodePath(device);
+    if (::access(kUdevRule, F_OK) == 0) {
+        std::fprintf(stderr,
+                     "platform-usbwatch: %s: no access to the scanner, though %s is installed: is the udev "
+                     "daemon running, and is this account at the seat or in the group scanner?\n",
+                     node.c_str(), kUdevRule);
+        return;
+    }
+    std::fprintf(stderr,
+                 "platform-usbwatch: %s: no access to the scanner; install the project's udev rule "
+                 "(scripts/install-udev-rule.sh) and plug it in again\n",
+                 node.c_str());
+}
 
 // The instance ID; the serial number needs the device opened. A device this account may not
-// open still gets a node (named by its port), and the line says how to grant access.
+// open yet is tried again for a moment; one it still may not open is named by the serial number
+// the bus recorded, and the line says how to grant access.
 std::u16string InstanceIdOf(libusb_device* device) {
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(device, &descriptor);
     const std::u16string byPort = UsbInstanceId(device, nullptr);
+    const auto accessDeadline = std::chrono::steady_clock::now() + kAccessWait;
     std::u16string instanceId = byPort;
-    for (int attempt = 0; attempt < kSerialAttempts; ++attempt) {
-        if (attempt != 0) {
-            std::this_thread::sleep_for(kSerialPause);
-        }
+    for (int attempt = 0; attempt < kSerialAttempts;) {
         libusb_device_handle* handle = nullptr;
         const int opened = libusb_open(device, &handle);
-        if (opened == LIBUSB_ERROR_ACCESS) {
-            std::fprintf(stderr,
-                         "platform-usbwatch: %s: no access to the scanner; install the project's udev rule "
-                         "(scripts/install-udev-rule.sh) and plug it in again\n",
-                         UsbDeviceNodePath(device).c_str());
+        const bool bNotYet = opened == LIBUSB_ERROR_ACCESS || opened == LIBUSB_ERROR_NO_DEVICE;
+        if (bNotYet && std::chrono::steady_clock::now() < accessDeadline) {
+            // The node may also not be there yet, a moment after the bus announced the device.
+            std::this_thread::sleep_for(kAccessPause);
+            continue;
+        }
+        if (bNotYet) {
+            if (opened == LIBUSB_ERROR_ACCESS) {
+                SayNoAccess(device);
+            }
+            return UsbInstanceIdOfSerial(device, KernelSerialNumber(device).value_or(""));
         }
         instanceId = UsbInstanceId(device, opened == 0 ? handle : nullptr);
         if (handle != nullptr) {
             libusb_close(handle);
         }
-        if (opened == LIBUSB_ERROR_ACCESS || opened == LIBUSB_ERROR_NO_DEVICE ||
-            descriptor.iSerialNumber == 0 || instanceId != byPort) {
+        if (descriptor.iSerialNumber == 0 || instanceId != byPort) {
             break;
+        }
+        if (++attempt < kSerialAttempts) {
+            std::this_thread::sleep_for(kSerialPause);
         }
     }
     return instanceId;
@@ -68,20 +98,22 @@ DeviceRecord BusScannerRecord(const libusb_device_descriptor& descriptor, const 
     return record;
 }
 
-WatchedScanners::~WatchedScanners() {
-    // The devices stay plugged in: the bus still has them, and the next watch finds them again.
-    for (const auto& [device, instanceId] : m_plugged) {
-        libusb_unref_device(device);
-    }
-}
-
 void WatchedScanners::Arrived(libusb_device* device) {
     libusb_device_descriptor descriptor{};
-    if (m_plugged.count(device) != 0 || libusb_get_device_descriptor(device, &descriptor) != 0 ||
+    const std::string node = UsbDeviceNodePath(device);
+    if (m_plugged.count(node) != 0 || libusb_get_device_descriptor(device, &descriptor) != 0 ||
         !IsSupportedScanner(descriptor.idVendor, descriptor.idProduct)) {
         return;
     }
     const std::u16string instanceId = InstanceIdOf(device);
+    const std::string name = Utf16ToUtf8(instanceId);
+    const std::u16string path = DeviceInterfacePath(instanceId, GUID_DEVINTERFACE_IMAGE);
+    // Served before it is announced, so that whoever hears of its arrival opens it through the
+    // owner, never past it.
+    std::unique_ptr<OwnedScanner> owner = OwnedScanner::Serve(path, node);
+    if (owner == nullptr) {
+        return;
+    }
     const std::u16string driverKey = m_installer.empty() ? u"" : ImagingDriverKeyFor(instanceId);
     const DeviceRecord record = BusScannerRecord(descriptor, instanceId, driverKey);
     bool plugged = PlugInDevice(record);
@@ -89,33 +121,40 @@ void WatchedScanners::Arrived(libusb_device* device) {
         // Left present by a watch that ended with its server: announce it afresh.
         plugged = UnplugDevice(instanceId) && PlugInDevice(record);
     }
-    const std::string name = Utf16ToUtf8(instanceId);
     if (!plugged) {
         std::fprintf(stderr, "platform-usbwatch: %s could not be plugged in (error %u)\n", name.c_str(),
                      static_cast<unsigned>(GetLastError()));
         return;
     }
-    m_plugged.emplace(libusb_ref_device(device), instanceId);
+    m_plugged.emplace(node, Plugged{instanceId, std::move(owner)});
     // The installation of a scanner that arrives lays the driver package too: its HAL service.
     std::string error;
     if (!m_installer.empty() &&
-        !RunDeviceInstaller(m_installer, DeviceInterfacePath(instanceId, GUID_DEVINTERFACE_IMAGE), driverKey,
-                            &error, {"--package", "--instance-id", name})) {
+        !RunDeviceInstaller(m_installer, path, driverKey, &error, {"--package", "--instance-id", name})) {
         std::fprintf(stderr, "platform-usbwatch: %s: %s\n", name.c_str(), error.c_str());
     }
 }
 
-void WatchedScanners::Left(libusb_device* device) {
-    const auto found = m_plugged.find(device);
+void WatchedScanners::Left(const std::string& node) {
+    const auto found = m_plugged.find(node);
     if (found == m_plugged.end()) {
         return;
     }
-    if (!UnplugDevice(found->second)) {
+    // Unserved first: a process that hears of the removal finds the device gone.
+    found->second.owner.reset();
+    if (!UnplugDevice(found->second.instanceId)) {
         std::fprintf(stderr, "platform-usbwatch: %s could not be unplugged (error %u)\n",
-                     Utf16ToUtf8(found->second).c_str(), static_cast<unsigned>(GetLastError()));
+                     Utf16ToUtf8(found->second.instanceId).c_str(), static_cast<unsigned>(GetLastError()));
     }
-    libusb_unref_device(found->first);
     m_plugged.erase(found);
+}
+
+std::set<std::string> WatchedScanners::Nodes() const {
+    std::set<std::string> nodes;
+    for (const auto& [node, plugged] : m_plugged) {
+        nodes.insert(node);
+    }
+    return nodes;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/usb/libusb/libusb_context.h"
 
+#include <chrono>
+
 namespace platform {
 
 LibusbContext* LibusbContext::Instance() {
@@ -12,6 +14,28 @@ LibusbContext* LibusbContext::Instance() {
         return new LibusbContext(context);
     }();
     return instance;
+}
+
+std::unique_ptr<LibusbContext> LibusbContext::Create() {
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != LIBUSB_SUCCESS) {
+        return nullptr;
+    }
+    return std::unique_ptr<LibusbContext>(new LibusbContext(context));
+}
+
+LibusbContext::~LibusbContext() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    // A thread left to end on its own holds its stop flag until it has left the library.
+    m_stop.reset();
+    for (int i = 0; i < 5000 && !m_leftThread.expired(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (m_leftThread.expired()) {
+        libusb_exit(m_context);
+    }
 }
 
 void LibusbContext::Hold() {
@@ -36,6 +60,7 @@ void LibusbContext::Release() {
         __atomic_store_n(m_stop.get(), 1, __ATOMIC_RELEASE);
         libusb_interrupt_event_handler(m_context);
         if (m_thread.get_id() == std::this_thread::get_id()) {
+            m_leftThread = m_stop;
             m_thread.detach(); // released from a completion: the thread ends on its own flag
             return;
         }

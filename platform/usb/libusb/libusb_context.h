@@ -15,6 +15,13 @@ class LibusbContext {
 public:
     // Null when the library cannot start (no USB support in this process).
     static LibusbContext* Instance();
+    // A context of its own, for a device that must be found on the bus as it is now: a context's
+    // list of devices follows the bus only through hotplug events, which a machine without a udev
+    // daemon never sends. Destroyed after every device opened through it is closed.
+    static std::unique_ptr<LibusbContext> Create();
+    ~LibusbContext();
+    LibusbContext(const LibusbContext&) = delete;
+    LibusbContext& operator=(const LibusbContext&) = delete;
 
     libusb_context* Get() const { return m_context; }
 
@@ -32,6 +39,8 @@ private:
     // The running thread's stop flag, read by the library between events; each thread has its own.
     std::shared_ptr<int> m_stop;
     std::thread m_thread;
+    // The stop flag of a thread that the last Release left to end on its own.
+    std::weak_ptr<int> m_leftThread;
 };
 
 } // namespace platform

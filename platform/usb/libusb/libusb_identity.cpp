@@ -140,17 +140,24 @@ std::optional<std::string> KernelSerialNumber(libusb_device* device) {
 std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle) {
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(device, &descriptor);
-    char ids[32];
-    std::snprintf(ids, sizeof ids, "USB\\VID_%04X&PID_%04X\\", descriptor.idVendor, descriptor.idProduct);
     std::string serial;
     if (handle != nullptr && descriptor.iSerialNumber != 0) {
         const std::optional<std::string> known = KernelSerialNumber(device);
         serial = known.has_value() ? *known : SerialFromDevice(handle, descriptor.iSerialNumber);
     }
-    if (serial.empty()) {
+    return UsbInstanceIdOfSerial(device, serial);
+}
+
+std::u16string UsbInstanceIdOfSerial(libusb_device* device, const std::string& serial) {
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device, &descriptor);
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "USB\\VID_%04X&PID_%04X\\", descriptor.idVendor, descriptor.idProduct);
+    const std::string plain = PlainSerial(serial.data(), serial.size());
+    if (plain.empty()) {
         return Ascii(ids) + PortInstance(device);
     }
-    return Ascii(ids) + Ascii(serial);
+    return Ascii(ids) + Ascii(plain);
 }
 
 std::string UsbDeviceNodePath(libusb_device* device) {

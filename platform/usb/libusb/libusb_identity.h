@@ -39,6 +39,9 @@ std::optional<std::string> KernelSerialNumber(libusb_device* device);
 // fails is tried again a few times, as a device just plugged in may fail its first requests).
 // Upper-case hex as the bus writes it.
 std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle);
+// The same from a serial number read elsewhere (the bus's own record of the device, when the
+// device cannot be opened yet); an empty one names the device by its port.
+std::u16string UsbInstanceIdOfSerial(libusb_device* device, const std::string& serial);
 
 // "/dev/bus/usb/001/002": the node a person grants access to.
 std::string UsbDeviceNodePath(libusb_device* device);

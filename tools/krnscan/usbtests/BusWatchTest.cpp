@@ -2,13 +2,19 @@
 // a device node of each supported one that is there at its start or plugged in later, with an
 // instance ID that a replug keeps and the driver key the installer writes for it; krnscan --list
 // names it; an unplug takes it out of the prefix again, and another vendor's product is left alone.
+// A bus that sends no uevents is looked at again and again; a node whose rights come a moment
+// after it still gives the scanner its serial's name; a scanner a watch that ended left present is
+// announced afresh by the next one.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/host_environment.h"
@@ -16,11 +22,14 @@
 #include "platform/devices/device_installer.h"
 #include "platform/devices/device_store.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/remote/protocol.h"
 #include "platform/win32.h"
 #include "sim/device/SimulatedScanner.h"
+#include "testing/platform/DeviceChangeLog.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
+#include "testing/usbbus/InterfaceHolder.h"
 #include "tools/scannerstack/InstalledScanner.h"
 
 namespace {
@@ -74,6 +83,24 @@ std::string ServerLog() {
     return text;
 }
 
+// The pids of the bus watches of this test's prefix.
+std::vector<pid_t> WatchesOfThePrefix() {
+    std::vector<pid_t> pids;
+    const std::string wanted = std::string("--prefix") + '\0' + platform::PrefixFolder();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string command = test_programs::ReadAll(entry.path() / "cmdline");
+        if (command.find("platform-usbwatch") != std::string::npos &&
+            command.find(wanted) != std::string::npos) {
+            pids.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return pids;
+}
+
 class BusWatchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -104,6 +131,22 @@ protected:
     void HoldServer() {
         hold = CreateEventW(nullptr, TRUE, FALSE, u"Global\\BusWatchTestHold");
         ASSERT_NE(hold, nullptr);
+    }
+    // Ends the prefix's server, as one ends that has been idle, and so its watch; the next
+    // request of this process starts them again.
+    static void EndServer() {
+        const std::vector<pid_t> watches = WatchesOfThePrefix();
+        ASSERT_EQ(watches.size(), 1u);
+        const std::string stat =
+            test_programs::ReadAll(std::filesystem::path("/proc") / std::to_string(watches[0]) / "stat");
+        // "pid (name) state ppid ...": the watch's parent is the server.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string state;
+        pid_t server = 0;
+        fields >> state >> server;
+        ASSERT_GT(server, 1);
+        ASSERT_EQ(::kill(server, SIGTERM), 0);
+        ASSERT_TRUE(platform_tests::WaitUntil([] { return WatchesOfThePrefix().empty(); })) << ServerLog();
     }
 
     test_programs::ProgramRun List() {
@@ -178,6 +221,114 @@ TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlo
 
     bus->Unplug();
     ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
+}
+
+TEST_F(BusWatchTest, APlugThatNoUeventAnnouncesIsFoundByLookingAgain) {
+    HoldServer();
+    EmulatedDevice device;
+    device.serial = "QUIET3";
+    device.address = 11;
+    device.port = 5;
+    device.bUevents = false;
+    Plug(device);
+    const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\QUIET3";
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
+    bus->Unplug();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
+}
+
+TEST_F(BusWatchTest, AScannerLeftPresentByAWatchThatEndedIsAnnouncedAfreshByTheNext) {
+    EmulatedDevice device;
+    device.serial = "KEPT4";
+    device.address = 12;
+    device.port = 2;
+    Plug(device);
+    const std::u16string path = bus->InterfacePath();
+    const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\KEPT4";
+    HoldServer();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
+    ASSERT_NO_FATAL_FAILURE(EndServer());
+    ASSERT_TRUE(Present(instanceId));
+
+    // The log's subscription starts the next server, and its watch.
+    platform_tests::DeviceChangeLog changes;
+    std::vector<platform::DeviceChange> heard;
+    ASSERT_TRUE(platform_tests::WaitUntil([&] {
+        heard = changes.WaitFor(2);
+        return heard.size() >= 2;
+    })) << ServerLog();
+    EXPECT_FALSE(heard[0].arrived);
+    EXPECT_TRUE(heard[1].arrived);
+    EXPECT_EQ(heard[1].interfacePath, path);
+    // And the next watch owns it: it serves the device to the prefix.
+    EXPECT_GE(platform::usb_remote::ConnectToServer(path).Get(), 0);
+}
+
+// Its own suite, so its own process: the power to pass file modes is given up for the servers
+// this process starts.
+class BusWatchAccessTest : public BusWatchTest {
+protected:
+    static void SetUpTestSuite() {
+        BusWatchTest::SetUpTestSuite();
+        testing_usbbus::DropFileModeOverrideOfChildren();
+    }
+};
+
+TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
+    HoldServer();
+    // Readable a second after its arrival, as udev sets the rights a moment after the node appears.
+    EmulatedDevice late;
+    late.serial = "LATE5";
+    late.address = 13;
+    late.port = 3;
+    late.nodeMode = 0;
+    Plug(late);
+    std::thread rights([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        bus->SetNodeMode(0666);
+    });
+    const std::u16string lateId = u"USB\\VID_F2C4&PID_01B3\\LATE5";
+    const bool bFound = platform_tests::WaitUntil([&] { return Present(lateId); });
+    rights.join();
+    ASSERT_TRUE(bFound) << ServerLog();
+    EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_01B3\\port_1-3")) << ServerLog();
+    bus->Unplug();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(lateId); })) << ServerLog();
+
+    // Never readable: named by the serial number the bus recorded, and the log says why.
+    EmulatedDevice closed;
+    closed.serial = "SHUT6";
+    closed.address = 14;
+    closed.port = 4;
+    closed.nodeMode = 0;
+    Plug(closed);
+    const std::u16string closedId = u"USB\\VID_F2C4&PID_01B3\\SHUT6";
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(closedId); })) << ServerLog();
+    EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_01B3\\port_1-4")) << ServerLog();
+    EXPECT_NE(ServerLog().find(bus->NodePath() + ": no access to the scanner"), std::string::npos)
+        << ServerLog();
+}
+
+TEST_F(BusWatchTest, AnOpenRightAfterThePlugGoesThroughTheWatchSoAnotherProcessSharesTheScanner) {
+    HoldServer();
+    EmulatedDevice device;
+    device.serial = "FIRST7";
+    device.address = 15;
+    device.port = 6;
+    Plug(device);
+    const std::u16string path = bus->InterfacePath();
+    // Before the watch can have served it: this process waits for the owner rather than claim the
+    // interface itself, which would keep the owner, and so every other process, out.
+    HANDLE hDevice =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(hDevice, INVALID_HANDLE_VALUE) << GetLastError() << ServerLog();
+    const test_programs::ProgramRun peer = test_programs::RunProgram(
+        "/bin/sh",
+        {"-c", "printf '%s\\n' 'open " + platform::Utf16ToUtf8(path) + "' exit | '" KRN_USB_LINK_PEER "'"},
+        folder, std::chrono::seconds(60));
+    CloseHandle(hDevice);
+    EXPECT_EQ(peer.out.substr(0, 2), "ok") << peer.out << peer.err << ServerLog();
 }
 
 } // namespace

@@ -27,6 +27,12 @@ constexpr DWORD kDisableDuplexLong = 0x20000;
 // A button answer above this is a long press.
 constexpr DWORD kShortPress = 1;
 
+// An open refused (another program holds the scanner as the service starts, or its node's rights
+// are not set yet) is tried again a few times, this far apart, before the thread ends: else the
+// buttons would stay dead until the scanner's next arrival.
+constexpr int kOpenAttempts = 10;
+constexpr DWORD kOpenRetryMs = 3000;
+
 DWORD Masked(DWORD dwAnswer, DWORD dwDisable, DWORD dwAllBit, DWORD dwLongBit) {
     if ((dwDisable & dwAllBit) != 0 || (dwAnswer > kShortPress && (dwDisable & dwLongBit) != 0)) {
         return 0;
@@ -82,7 +88,13 @@ DWORD CKRNHALScanner::ButtonThread() {
     const DWORD dwDisable = GetDisableButtons(kButtonModelKey);
 
     void* pvDevHandle = nullptr;
-    const bool bOpened = OpenButtonConnection(&pvDevHandle);
+    bool bOpened = OpenButtonConnection(&pvDevHandle);
+    for (int attempt = 1; !bOpened && attempt < kOpenAttempts; ++attempt) {
+        if (WaitWithMessageLoop(control->hStopEvent, kOpenRetryMs) != WAIT_TIMEOUT) {
+            break;
+        }
+        bOpened = OpenButtonConnection(&pvDevHandle);
+    }
     if (bOpened) {
         PollButtons(*control, pvDevHandle, dwDisable);
         CloseButtonConnection(pvDevHandle);

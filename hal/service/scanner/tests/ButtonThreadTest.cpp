@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScannerFixture.h"
@@ -374,6 +375,22 @@ TEST_F(ButtonThreadTest, AThreadThatCannotOpenTheDeviceEndsAndANewStartPollsAgai
     ASSERT_EQ(service->SessionStateChanged(0x8004), S_OK);
     ASSERT_EQ(service->SessionStateChanged(0x8000), S_OK);
     ASSERT_NO_FATAL_FAILURE(WaitUntilPolling());
+    Press(false, false, 1);
+    EXPECT_EQ(events.WaitForButton(), 0);
+}
+
+TEST_F(ButtonThreadTest, AThreadThatCannotOpenYetTriesAgainAndPollsOnceItCan) {
+    MakeServiceScanner();
+    ASSERT_TRUE(power->Reset());
+    {
+        // The clock stands still, so the thread waits for its next try until the power is back.
+        platform_tests::SteppedClock still;
+        EXPECT_EQ(service->SessionStateChanged(0x8000), S_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // its first open, refused
+        ASSERT_TRUE(power->Set());
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitUntilPolling());
+    EXPECT_TRUE(service->IsButtonThreadRunning());
     Press(false, false, 1);
     EXPECT_EQ(events.WaitForButton(), 0);
 }
