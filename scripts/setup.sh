@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs (when missing), then configures and builds.
 # Usage: scripts/setup.sh BUILD_DIR [cmake options...] [--target TARGET...]
 # Without --target it builds everything the configuration has; each --target TARGET builds only
-# that target and what it needs.
+# that target and what it needs. KRN_BUILD_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
@@ -37,4 +37,4 @@ while [ $# -gt 0 ]; do
 done
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
-cmake --build "$root/$build_dir" -j "$(nproc)" "${targets[@]}"
+cmake --build "$root/$build_dir" -j "${KRN_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
