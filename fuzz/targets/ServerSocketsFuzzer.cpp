@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -47,23 +48,43 @@ constexpr std::size_t kConnections = 3;
 // only the bound for a server that is stuck, which the fuzzer reports as a hang.
 constexpr int kReplyWaitMs = 20000;
 
-std::string ServerFolder() {
-    static const std::string folder = [] {
+// Made before, and kept past, the handler that ends the server at exit.
+const std::string& ServerFolder() {
+    static const std::string* folder = [] {
         const std::filesystem::path path = std::filesystem::path(platform::PrefixFolder()) / "fuzz-server";
         std::error_code error;
         std::filesystem::create_directories(path, error);
-        return path.string();
+        return new std::string(path.string());
     }();
-    return folder;
+    return *folder;
+}
+
+struct Running {
+    std::atomic<bool> ended{true};
+};
+
+Running& ServerState() {
+    static Running* running = new Running; // the server's thread may outlive static destruction
+    return *running;
+}
+
+// At the process's end, before its prefix goes: the server's socket file is removed, which ends
+// the server once nobody is connected, and its thread is given a moment to end.
+void EndServer() {
+    std::filesystem::path socket = std::filesystem::path(ServerFolder()) / platform::kServerSocketName;
+    std::error_code error;
+    std::filesystem::remove(socket, error);
+    for (int waited = 0; waited < 200 && !ServerState().ended.load(); ++waited) {
+        ::usleep(50000);
+    }
 }
 
 // The server, started again when it ended for want of clients (between two runs of the fuzzer);
 // false when it cannot serve.
 bool ServerRunning() {
-    struct Running {
-        std::atomic<bool> ended{true};
-    };
-    static Running* running = new Running; // the server's thread outlives static destruction
+    Running* running = &ServerState();
+    static const bool endsWithProcess = std::atexit(&EndServer) == 0;
+    (void)endsWithProcess;
     if (!running->ended.load()) {
         return true;
     }
@@ -75,7 +96,7 @@ bool ServerRunning() {
     server->AddService(std::make_unique<ObjectService>());
     server->AddService(std::make_unique<ComClassService>());
     running->ended = false;
-    std::thread([server] {
+    std::thread([server, running] {
         server->Run();
         delete server;
         running->ended = true;
