@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput input(data, size);
     const bool wide = (input.Byte() & 1) != 0;
     const auto rest = input.Rest();
-    const std::u16string text =
-        wide ? fuzz::FuzzInput::Wide(rest)
-             : platform::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
+    const std::u16string text = wide ? fuzz::FuzzInput::Wide(rest)
+                                     : platform::Utf8ToUtf16(std::string_view(
+                                           reinterpret_cast<const char*>(rest.data()), rest.size()));
     std::string error;
     MSXML6StoreSTL store;
     if (store.LoadXML(text.c_str()) && store.GoRoot() && store.GoFirstChild()) {

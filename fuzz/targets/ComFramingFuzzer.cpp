@@ -19,7 +19,8 @@
 namespace {
 
 constexpr std::size_t kMaxFrames = 32;
-constexpr GUID kSomeInterface = {0x6f3c1a52, 0x0d1e, 0x4b7a, {0x9c, 0x11, 0x2e, 0x5f, 0x70, 0x8a, 0x43, 0xb6}};
+constexpr GUID kSomeInterface = {
+    0x6f3c1a52, 0x0d1e, 0x4b7a, {0x9c, 0x11, 0x2e, 0x5f, 0x70, 0x8a, 0x43, 0xb6}};
 
 std::uint32_t WordOf(fuzz::FuzzInput& input) {
     std::uint32_t word = 0;
@@ -84,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (platform::ReceiveFrame(server.Get(), &request)) {
             std::size_t sent = 0;
             while (sent < stream.size()) {
-                const ssize_t wrote = ::send(server.Get(), stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+                const ssize_t wrote =
+                    ::send(server.Get(), stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
                 if (wrote <= 0) {
                     break; // the connection read a broken frame and let go
                 }

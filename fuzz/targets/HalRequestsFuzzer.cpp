@@ -87,7 +87,8 @@ CKRNHALScannerObject* Hal() {
         if (!test_scanlld::Install(KRN_SCANLLD_MODULE) || LoadLibraryW(u"scanlld.dll") == nullptr ||
             !test_modules::LayAndRegister(KRN_RASTERMM_MODULE, test_rastermm::kModulePath,
                                           test_modules::AfterRegistration::KeepLoaded) ||
-            FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) || !krn_interfaces::RegisterKRNHALRemoting()) {
+            FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) ||
+            !krn_interfaces::RegisterKRNHALRemoting()) {
             return nullptr;
         }
         static auto scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
@@ -100,7 +101,8 @@ CKRNHALScannerObject* Hal() {
             return nullptr;
         }
         IKRNHAL* made = nullptr;
-        if (FAILED(CKRNHALScannerObject::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&made)))) {
+        if (FAILED(CKRNHALScannerObject::Create(nullptr, nullptr, IID_IKRNHAL,
+                                                reinterpret_cast<void**>(&made)))) {
             return nullptr;
         }
         return static_cast<CKRNHALScannerObject*>(made); // held for the process's life

@@ -7,8 +7,8 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string content;
         if (!path.empty() &&
             platform::ReadElfSection(platform::ToHostPath(path), platform::kVersionRecordSection,
-                                     platform::kMaxVersionRecordBytes, content) == platform::ElfSectionResult::Found) {
+                                     platform::kMaxVersionRecordBytes,
+                                     content) == platform::ElfSectionResult::Found) {
             UseVersionRecord(content);
         }
         break;

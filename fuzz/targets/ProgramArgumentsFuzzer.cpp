@@ -34,8 +34,8 @@ void ScanProgram(std::span<const std::uint8_t> bytes) {
 void ServerProgram(fuzz::FuzzInput& input) {
     const std::u16string line = input.WideRest();
     for (const std::u16string& word : platform::CommandLineSwitches(line.c_str())) {
-        for (const char16_t* expected : {u"UnregServer", u"UnregServerPerUser", u"RegServer", u"RegServerPerUser",
-                                         u"Service"}) {
+        for (const char16_t* expected :
+             {u"UnregServer", u"UnregServerPerUser", u"RegServer", u"RegServerPerUser", u"Service"}) {
             platform::SwitchWordEquals(word, expected);
         }
     }

@@ -193,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (what % 4 == 2) {
             platform::wire::Writer writer;
-            writer(platform::protocol::HelloRequest::kKind, platform::protocol::HelloRequest{input.Byte() * 1u});
+            writer(platform::protocol::HelloRequest::kKind,
+                   platform::protocol::HelloRequest{input.Byte() * 1u});
             Send(socket.Get(), writer.Bytes(), 0);
         } else {
             const std::size_t count = what % 4 == 1 ? 1 + input.Byte() % 6 : 0;

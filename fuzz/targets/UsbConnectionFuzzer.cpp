@@ -50,9 +50,10 @@ std::vector<Submitted> Requests(fuzz::FuzzInput& input) {
         const DWORD length = (WordOf(input) & 0xFFFFF) % (link::kMaxUsbTransferBytes + 2);
         // A write's bytes cross the socket, where nobody reads them: a few are enough.
         submitted.buffer.assign(kind == UsbRequestKind::BulkOut ? length % 4096 : length, 0);
-        const DWORD requested = kind == UsbRequestKind::BulkOut ? static_cast<DWORD>(submitted.buffer.size()) : length;
-        submitted.request = std::make_shared<UsbRequest>(kind, pipe, submitted.buffer.data(), submitted.buffer.data(),
-                                                         requested, nullptr, nullptr);
+        const DWORD requested =
+            kind == UsbRequestKind::BulkOut ? static_cast<DWORD>(submitted.buffer.size()) : length;
+        submitted.request = std::make_shared<UsbRequest>(
+            kind, pipe, submitted.buffer.data(), submitted.buffer.data(), requested, nullptr, nullptr);
     }
     return requests;
 }
@@ -67,7 +68,8 @@ std::vector<BYTE> ServerStream(fuzz::FuzzInput& input) {
             continue;
         }
         link::MessageHeader header;
-        header.type = form % 8 < 5 ? link::MessageType::Completion : static_cast<link::MessageType>(input.Byte());
+        header.type =
+            form % 8 < 5 ? link::MessageType::Completion : static_cast<link::MessageType>(input.Byte());
         header.id = input.Byte() % (kMaxRequests + 2);
         header.kind = static_cast<UsbRequestKind>(input.Byte() % 5);
         header.error = (input.Byte() & 1) != 0 ? WordOf(input) : 0;
@@ -114,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ::shutdown(server.Get(), SHUT_WR);
     {
-        auto connection = std::make_shared<platform::RemoteUsbConnection>(platform::UniqueFd(sockets[0]),
-                                                                          std::move(area));
+        auto connection =
+            std::make_shared<platform::RemoteUsbConnection>(platform::UniqueFd(sockets[0]), std::move(area));
         for (const Submitted& submitted : requests) {
             connection->Submit(submitted.request);
         }

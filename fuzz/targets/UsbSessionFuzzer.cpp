@@ -204,7 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // fewer than its buffer holds, and are read once the client's end is shut.
         std::size_t sent = 0;
         while (sent < stream.size()) {
-            const ssize_t wrote = ::send(client.Get(), stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+            const ssize_t wrote =
+                ::send(client.Get(), stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
             if (wrote <= 0) {
                 break; // the session ended the connection
             }

@@ -200,7 +200,8 @@ DWORD StartServiceProcess(const std::u16string& imagePath, uid_t account, const 
 
     if (!identity.change) {
         pid_t pid = 0;
-        if (const int failed = SpawnAsServer(folder.c_str(), program.hostPath.c_str(), argv.data(), envp.data(), &pid);
+        if (const int failed =
+                SpawnAsServer(folder.c_str(), program.hostPath.c_str(), argv.data(), envp.data(), &pid);
             failed != 0) {
             return StartError(failed, program.hostPath);
         }

@@ -177,7 +177,8 @@ StreamResult ReceiveFrame(int socket, std::vector<std::uint8_t>* frame, std::siz
         const std::size_t got = frame->size();
         const std::size_t piece = std::min<std::size_t>(length - got, std::max(kFirstPieceBytes, got));
         frame->resize(got + piece);
-        if (const StreamResult result = ReceiveAll(socket, frame->data() + got, piece); result != StreamResult::Ok) {
+        if (const StreamResult result = ReceiveAll(socket, frame->data() + got, piece);
+            result != StreamResult::Ok) {
             return result == StreamResult::Closed ? StreamResult::Failed : result;
         }
     }
