@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -199,9 +200,16 @@ DWORD StartServiceProcess(const std::u16string& imagePath, uid_t account, const 
     const std::string folder = StartFolder();
 
     if (!identity.change) {
+        // The program by its real path: a path through a descriptor of the server's (the prefix
+        // pinned as /proc/self/fd/N) leads nowhere once the child has closed that descriptor.
+        std::string executable = program.hostPath;
+        if (char* real = ::realpath(program.hostPath.c_str(), nullptr); real != nullptr) {
+            executable = real;
+            std::free(real);
+        }
         pid_t pid = 0;
         if (const int failed =
-                SpawnAsServer(folder.c_str(), program.hostPath.c_str(), argv.data(), envp.data(), &pid);
+                SpawnAsServer(folder.c_str(), executable.c_str(), argv.data(), envp.data(), &pid);
             failed != 0) {
             return StartError(failed, program.hostPath);
         }
