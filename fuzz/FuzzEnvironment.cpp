@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/prefix.h"
 #include "testing/platform/TestPrefix.h"
@@ -20,9 +22,34 @@ void RemoveOwnPrefix() {
     testing_support::RemovePrefix(OwnPrefix());
 }
 
+bool& StateKept() {
+    static bool kept = false;
+    return kept;
+}
+
+// libFuzzer reads its flags after LLVMFuzzerInitialize returns: a flag added here counts as given
+// on the command line, unless the command line names that flag itself.
+void AddFlagUnlessGiven(int* argc, char*** argv, const char* flag) {
+    const std::string_view name(flag, std::string_view(flag).find('=') + 1);
+    for (int i = 1; i < *argc; ++i) {
+        if (std::string_view((*argv)[i]).starts_with(name)) {
+            return;
+        }
+    }
+    static std::vector<char*> arguments;
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, const_cast<char*>(flag));
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size() - 1);
+    *argv = arguments.data();
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (StateKept() && argc != nullptr && argv != nullptr && *argc > 0) {
+        AddFlagUnlessGiven(argc, argv, "-detect_leaks=0");
+    }
     if (OwnPrefix().empty()) {
         OwnPrefix() = testing_support::MakeFreshPrefix();
         std::atexit(&RemoveOwnPrefix);
@@ -31,6 +58,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 namespace fuzz {
+
+KeepsStateAcrossInputs::KeepsStateAcrossInputs() {
+    StateKept() = true;
+}
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The main of a fuzz target in the ordinary build: runs every file of the folders (or the files)
 // it is given through the target once, in name order, as libFuzzer would replay a corpus. A
 // finding ends the process the way it would end a test; an empty corpus is a failure too, since
-// it would test nothing.
+// it would test nothing. Arguments that start with a dash are libFuzzer's flags and are passed
+// over.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     LLVMFuzzerInitialize(&argc, &argv);
     std::size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            continue;
+        }
         for (const std::filesystem::path& input : InputsOf(argv[i])) {
             if (!Replay(input)) {
                 return 1;

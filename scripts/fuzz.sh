@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# (build folder build-fuzz) and runs each for a bounded time. Exits non-zero when any target
-# found something; its crash file stays in build-fuzz/findings/<target>/, and
-#     build-fuzz/fuzz/fuzz_<target> <crash file>
+# Installs what the fuzz build needs (Debian's clang and libclang-rt-14-dev beside setup.sh's
+# packages, when missing), builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer (build folder build-fuzz) and runs each for a bounded time, every
+# target whatever another one did. Prints a line for each target (its executions a second, the
+# coverage it reached and what came of it) and exits non-zero when any target found something or
+# failed to run. A finding's file stays in build-fuzz/findings/<target>/, and
+#     build-fuzz/fuzz/fuzz_<target> <file>
 # runs it again (the ordinary build's fuzz/fuzz_<target>_replay does too). Once the fault is
 # mended, the file belongs in fuzz/corpus/<target>/ so that the suite replays it.
 #
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 seconds, every target)
 # The inputs each run finds are kept in build-fuzz/corpus/<target>/ for the next run, never in
 # the repository. KRN_FUZZ_BUILD_JOBS sets the build's parallel jobs (default: every core).
-# Each target's output stays in build-fuzz/logs/<target>.log; the run ends with every target's
-# executions, their rate and the coverage reached.
-set -euo pipefail # pipefail: a target's exit status survives the tee into its log
+# Each target's output stays in build-fuzz/logs/<target>.log.
+set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
@@ -26,54 +28,94 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-build="$root/build-fuzz"
-# The compilers are chosen when the folder is first configured; naming them again would reset it.
-first=()
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  first=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-  if command -v ccache >/dev/null; then
-    first+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
+# The compiler and its fuzzing and sanitizer runtimes; setup.sh installs the rest.
+packages=(clang libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRN_FUZZ=ON "${first[@]}"
-cmake --build "$build" -j "${KRN_FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_targets
+
+build="$root/build-fuzz"
+options=(-DKRN_FUZZ=ON)
+source "$root/scripts/build-options.sh"
+krn_build_options "$build"
+# The compilers are chosen when the folder is first configured; naming them again would reset it.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+KRN_BUILD_JOBS=${KRN_FUZZ_BUILD_JOBS:-${KRN_BUILD_JOBS:-}} "$root/scripts/setup.sh" build-fuzz "${options[@]}" \
+  --target fuzz_targets
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-found=()
-rates=()
 mkdir -p "$build/logs"
-for target in "${targets[@]}"; do
-  program="$build/fuzz/fuzz_$target"
-  seeds="$root/fuzz/corpus/$target"
+lines=()
+found=()
+failed=()
+
+# run_target NAME: runs one target and appends its line; never stops the script.
+run_target() {
+  local target=$1
+  local program="$build/fuzz/fuzz_$target"
+  local seeds="$root/fuzz/corpus/$target"
   if [ ! -x "$program" ] || [ ! -d "$seeds" ]; then
-    echo "fuzz.sh: no target '$target'" >&2
-    exit 2
+    failed+=("$target")
+    lines+=("$(printf '%-20s %s' "$target" "FAILED: no such target")")
+    return
   fi
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target"
+  local corpus="$build/corpus/$target"
+  local findings="$build/findings/$target"
+  local log="$build/logs/$target.log"
+  local stamp="$build/logs/$target.started"
   mkdir -p "$corpus" "$findings"
+  touch "$stamp"
   echo "== $target: $seconds s"
   # -timeout: an input that runs this long counts as a finding (a hang); the targets never wait.
-  log="$build/logs/$target.log"
-  if ! "$program" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$corpus" "$seeds" 2>&1 | tee "$log"; then
+  # The outer time-out ends a process that hangs outside an input, where libFuzzer cannot.
+  local status=0
+  timeout --kill-after=30 $((seconds + 600)) "$program" -max_total_time="$seconds" -timeout=30 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  tail -n 5 "$log"
+
+  # libFuzzer's final statistics and its last status line; none when it died before them.
+  local rate cov
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1 || true)
+  # A finding leaves a file (slow units are only noted), or a leak report at the process's end.
+  local artifacts
+  artifacts=$(find "$findings" -maxdepth 1 -type f -newer "$stamp" ! -name 'slow-unit-*' -printf '%f ' || true)
+  local outcome
+  if [ -n "$artifacts" ]; then
+    outcome="FOUND: $findings/ ${artifacts% }"
     found+=("$target")
-    echo "fuzz.sh: $target found something; see $findings/" >&2
+  elif [ "$status" -ne 0 ] && grep -qE '^==[0-9]+==ERROR: ' "$log"; then
+    outcome="FOUND: at exit, see $log"
+    found+=("$target")
+  elif [ "$status" -ne 0 ] || [ -z "$rate" ]; then
+    outcome="FAILED: exit status $status, see $log"
+    failed+=("$target")
+  else
+    outcome="no finding"
   fi
-  # The rate and the coverage it reached, for the summary: libFuzzer's final statistics and
-  # its last status line.
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
-  rates+=("$(printf '%-18s %10s runs %8s exec/s   %s' "$target" "${runs:-?}" "${rate:-?}" "${cov:-cov: ?}")")
+  lines+=("$(printf '%-20s %8s exec/s  %-20s %s' "$target" "${rate:-?}" "${cov:-cov: ?}" "$outcome")")
+}
+
+for target in "${targets[@]}"; do
+  run_target "$target"
 done
 
-echo "== rates ($seconds s each)"
-printf '%s\n' "${rates[@]}"
-
-if [ ${#found[@]} -gt 0 ]; then
-  echo "fuzz.sh: findings in: ${found[*]}" >&2
+echo "== targets ($seconds s each)"
+printf '%s\n' "${lines[@]}"
+if [ ${#found[@]} -gt 0 ] || [ ${#failed[@]} -gt 0 ]; then
+  [ ${#found[@]} -eq 0 ] || echo "fuzz.sh: findings in: ${found[*]}" >&2
+  [ ${#failed[@]} -eq 0 ] || echo "fuzz.sh: failed to run: ${failed[*]}" >&2
   exit 1
 fi
 echo "fuzz.sh: no findings in ${#targets[@]} target(s)"

@@ -4,8 +4,12 @@
 // shared-memory names and session boundary) or, for the last kind of step, a raw frame. Every
 // call goes through the channel's request handling and the registered IKRNHAL stub to the
 // service's own HAL object, in front of the real driver and a simulated scanner in this process,
-// so that whatever a client can put in a frame reaches the code that serves it. A new HAL object
-// for every input, released at its end with the client's channel.
+// so that whatever a client can put in a frame reaches the code that serves it.
+//
+// The process keeps its state across inputs, as the service does across its clients' calls: the
+// modules stay loaded, and one HAL object serves every input, its scanner opened before the first
+// and again before an input that follows one that closed it. Each input comes on a channel of its
+// own, let go at its end.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzEnvironment.h"
 #include "fuzz/FuzzInput.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "hal/service/scanner/IHALServiceModule.h"
@@ -36,6 +41,7 @@
 #include "platform/usb/backend.h"
 #include "sim/device/SimulatedScanner.h"
 #include "sim/program/ScannerPowerEvent.h"
+#include "testing/stack/ModuleRegistration.h"
 #include "testing/stack/RasterMemoryInstall.h"
 #include "testing/stack/ScanLLDModule.h"
 
@@ -45,6 +51,8 @@ using platform::In;
 using platform::InOut;
 using platform::Out;
 using platform::Param;
+
+const fuzz::KeepsStateAcrossInputs kKeepsState;
 
 constexpr std::size_t kMaxCalls = 32;
 constexpr char16_t kDevicePath[] =
@@ -70,28 +78,56 @@ private:
     CParkedRequests m_parked{&GetTickCount64};
 };
 
-// The driver, the raster memory manager and the scanner, set up once for the process.
-bool Ready() {
-    static const bool ready = [] {
+// The driver, the raster memory manager and the scanner, set up once for the process; the HAL
+// object that serves every input, null when they could not be set up.
+CKRNHALScannerObject* Hal() {
+    static CKRNHALScannerObject* const hal = []() -> CKRNHALScannerObject* {
         // The driver's device and semaphore time-outs pass in milliseconds.
         platform::SetClockSpeed(1000);
-        if (!test_scanlld::Install(KRN_SCANLLD_MODULE) || !test_rastermm::Install(KRN_RASTERMM_MODULE) ||
+        // Loaded once for the process's life: libFuzzer keeps the coverage counters of an
+        // instrumented module it saw, so a module unloaded and loaded again would leave them
+        // pointing at memory that is no longer the module's.
+        if (!test_scanlld::Install(KRN_SCANLLD_MODULE) || LoadLibraryW(u"scanlld.dll") == nullptr ||
+            !test_modules::LayAndRegister(KRN_RASTERMM_MODULE, test_rastermm::kModulePath,
+                                          test_modules::AfterRegistration::KeepLoaded) ||
             FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) ||
             !krn_interfaces::RegisterKRNHALRemoting()) {
-            return false;
-        }
-        // Held for the process's life: libFuzzer keeps the coverage counters of an instrumented
-        // module it saw, so one that an input's end unloads would leave them pointing nowhere.
-        if (LoadLibraryW(u"scanlld.dll") == nullptr || LoadLibraryW(test_rastermm::kModulePath) == nullptr) {
-            return false;
+            return nullptr;
         }
         static auto scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+        // Nobody asks what passed; kept, every transfer's record would add up over the run.
+        scanner->GetTranscript().SetRecording(false);
         static auto* power = new scannersim::ScannerPowerEvent(kDevicePath);
         static FuzzServiceModule module;
         SetHALServiceModule(&module);
-        return platform::AttachUsbBackend(kDevicePath, scanner) && power->Set();
+        if (!platform::AttachUsbBackend(kDevicePath, scanner) || !power->Set()) {
+            return nullptr;
+        }
+        IKRNHAL* made = nullptr;
+        if (FAILED(CKRNHALScannerObject::Create(nullptr, nullptr, IID_IKRNHAL,
+                                                reinterpret_cast<void**>(&made)))) {
+            return nullptr;
+        }
+        return static_cast<CKRNHALScannerObject*>(made); // held for the process's life
     }();
-    return ready;
+    return hal;
+}
+
+// Opens the HAL object's scanner when it is not open, as a client's first call does.
+void KeepOpen(CKRNHALScannerObject& hal) {
+    const CKRNHALScannerRef scanner = hal.AcquireScanner();
+    if (!scanner || scanner->IsOpen()) {
+        return;
+    }
+    BSTR out = nullptr;
+    VARIANT bufferIn;
+    VARIANT bufferOut;
+    VariantInit(&bufferIn);
+    VariantInit(&bufferOut);
+    hal.Control(KRNHAL_CC_OPEN, nullptr, &out, &bufferIn, &bufferOut);
+    SysFreeString(out);
+    VariantClear(&bufferIn);
+    VariantClear(&bufferOut);
 }
 
 LONG LongOf(fuzz::FuzzInput& input) {
@@ -200,19 +236,16 @@ bool NextCall(fuzz::FuzzInput& input, std::uint32_t* slot, platform::MarshalWrit
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!Ready()) {
+    CKRNHALScannerObject* hal = Hal();
+    if (hal == nullptr) {
         return 0;
     }
+    KeepOpen(*hal);
     fuzz::FuzzInput input(data, size);
-    IKRNHAL* hal = nullptr;
-    if (FAILED(CKRNHALScannerObject::Create(nullptr, nullptr, IID_IKRNHAL, reinterpret_cast<void**>(&hal)))) {
-        return 0;
-    }
     platform::ExportedObjects exports;
     platform::ChannelRequests requests(exports);
     platform::ChannelPeer peer{1, ::getpid(), ::getuid()};
-    const std::uint64_t object = exports.Export(hal, IID_IKRNHAL, peer.id);
-    hal->Release(); // the table holds it now
+    const std::uint64_t object = exports.Export(static_cast<IKRNHAL*>(hal), IID_IKRNHAL, peer.id);
     for (std::size_t calls = 0; calls < kMaxCalls && !input.Empty(); ++calls) {
         platform::ChannelRequestHeader header;
         header.call = calls + 1;

@@ -4,10 +4,12 @@
 // (service names, start arguments, controls, status words). The request is encoded as a client
 // encodes it and dispatched by the server's router; a step of the last kind sends a raw packet
 // instead, for what no client would encode. The services' keys in the registry are written once:
-// image paths that name no program, a folder, a file that is no program, a relative path, and a
-// quoted path with arguments, so that a start runs the manager's whole path up to the child's
-// failed exec and never starts a program.
+// image paths that name no program, a folder, a file that is no program, a relative path, a
+// quoted path with arguments, and a small program of the host that ends at once, so that a start
+// runs the manager's whole path up to the child's failed exec or to a process that ends by itself.
+// The processes started are reaped at the end of each input.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdint>
@@ -53,6 +55,7 @@ const std::vector<InstalledService>& Services() {
             {u"RelativeService", u"service\\relative.exe"},
             {u"QuotedService", u"\"" + notProgram + u"\" -service \"a b\""},
             {u"DisabledService", u"C:\\Windows\\disabled.exe"},
+            {u"HelperService", u"Z:\\bin\\true"},
         };
         for (const InstalledService& service : made) {
             platform::ServiceConfig config;
@@ -175,7 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         manager->ClientGone(client->Id());
     }
     manager->OwnerGone(true);
+    manager.reset();
     // The accounts the manager noted: the next input starts with none.
     std::remove(platform::PrefixFile("service-accounts").c_str());
+    // The services it started that have ended; one still ending is reaped after a later input.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
     return 0;
 }

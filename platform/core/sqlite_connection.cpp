@@ -7,6 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/prefix.h"
 #include "platform/winapi/errors.h"
@@ -144,15 +147,103 @@ void Connect(PrefixConnection& connection) {
 
 } // namespace
 
+namespace {
+
+// The statements of each connection that SqliteDatabase opened, prepared once and kept between
+// uses: a connection's transactions run the same few texts again and again, and preparing one
+// costs far more than running it. A statement in use is taken out, so that one text used twice
+// at once (a walk that looks up inside its loop) gets a statement of its own for the second use.
+class StatementCache {
+public:
+    static StatementCache& Instance() {
+        static auto* cache = new StatementCache; // connections outlive static destruction
+        return *cache;
+    }
+
+    void Open(sqlite3* db) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_idle[db];
+    }
+    // Finalizes the connection's kept statements before it closes.
+    void Close(sqlite3* db) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_idle.find(db);
+        if (found == m_idle.end()) {
+            return;
+        }
+        for (auto& [text, statements] : found->second) {
+            for (sqlite3_stmt* statement : statements) {
+                sqlite3_finalize(statement);
+            }
+        }
+        m_idle.erase(found);
+    }
+    // Forgets the connection's statements without touching them (a forked child's copy of its
+    // parent's connection); they stay referenced by the abandoned connection.
+    void Abandon(sqlite3* db) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_idle.erase(db);
+    }
+
+    // A kept statement of that text, reset and without bindings; null when there is none.
+    sqlite3_stmt* Take(sqlite3* db, const char* sql) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto connection = m_idle.find(db);
+        if (connection == m_idle.end()) {
+            return nullptr;
+        }
+        const auto found = connection->second.find(sql);
+        if (found == connection->second.end() || found->second.empty()) {
+            return nullptr;
+        }
+        sqlite3_stmt* statement = found->second.back();
+        found->second.pop_back();
+        return statement;
+    }
+    // Keeps the statement for the next use of its text; false when its connection keeps none.
+    bool Give(sqlite3* db, sqlite3_stmt* statement) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto connection = m_idle.find(db);
+        if (connection == m_idle.end()) {
+            return false;
+        }
+        std::vector<sqlite3_stmt*>& kept = connection->second[sqlite3_sql(statement)];
+        if (kept.size() >= kKeptPerText) {
+            return false;
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        kept.push_back(statement);
+        return true;
+    }
+
+private:
+    // More than a walk nests the same text.
+    static constexpr std::size_t kKeptPerText = 4;
+
+    std::mutex m_mutex;
+    std::unordered_map<sqlite3*, std::unordered_map<std::string, std::vector<sqlite3_stmt*>>> m_idle;
+};
+
+} // namespace
+
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
-    const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    stmt_ = StatementCache::Instance().Take(db, sql);
+    if (stmt_ != nullptr) {
+        return;
+    }
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
     if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
         Fail(db, rc);
     }
 }
 
 SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(stmt_);
+    if (stmt_ != nullptr && !StatementCache::Instance().Give(db_, stmt_)) {
+        sqlite3_finalize(stmt_);
+    }
 }
 
 SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
@@ -226,14 +317,17 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         db_ = nullptr;
         throw SqliteError(rc, message);
     }
+    StatementCache::Instance().Open(db_);
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    StatementCache::Instance().Close(db_);
     sqlite3_close(db_);
 }
 
 void SqliteDatabase::Abandon() {
     static auto* abandoned = new std::vector<sqlite3*>;
+    StatementCache::Instance().Abandon(db_);
     abandoned->push_back(db_);
     db_ = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -40,7 +41,11 @@ std::optional<uid_t> ServiceAccountBook::Find(const std::u16string& name) const 
 
 bool ServiceAccountBook::Note(const std::u16string& name, uid_t account) {
     std::map<std::u16string, uid_t> entries = Load();
-    entries[FoldServiceName(name)] = account;
+    const auto [entry, added] = entries.try_emplace(FoldServiceName(name), account);
+    if (!added && entry->second == account) {
+        return true; // noted so already: the file stays as it is
+    }
+    entry->second = account;
     return Store(entries);
 }
 
@@ -78,12 +83,14 @@ std::map<std::u16string, uid_t> ServiceAccountBook::Load() {
         if (tab == std::string::npos || tab == 0) {
             continue;
         }
-        char* end = nullptr;
-        const unsigned long account = std::strtoul(line.c_str(), &end, 10);
-        if (end != line.c_str() + tab) {
+        // Digits only, of a number that fits an account: a sign, blanks or a wider number would
+        // read as another account (one past the widest as root).
+        uid_t account = 0;
+        const auto [stop, failure] = std::from_chars(line.data(), line.data() + tab, account);
+        if (failure != std::errc() || stop != line.data() + tab) {
             continue;
         }
-        entries[Utf8ToUtf16(line.substr(tab + 1))] = static_cast<uid_t>(account);
+        entries[Utf8ToUtf16(line.substr(tab + 1))] = account;
     }
     return entries;
 }

@@ -4,12 +4,14 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +132,49 @@ std::string StartFolder() {
     ::_exit(127);
 }
 
+// A start as the server's own account: posix_spawn, which shares the server's memory with the child
+// until the exec instead of copying it, as a fork would have to (a large server pays for every
+// page it maps), and reports a failed exec's errno itself. 0, or the errno of the failure.
+int SpawnAsServer(const char* folder, const char* program, char* const* argv, char* const* envp, pid_t* pid) {
+    posix_spawnattr_t attributes;
+    if (const int failed = ::posix_spawnattr_init(&attributes); failed != 0) {
+        return failed;
+    }
+    posix_spawn_file_actions_t actions;
+    if (const int failed = ::posix_spawn_file_actions_init(&actions); failed != 0) {
+        ::posix_spawnattr_destroy(&attributes);
+        return failed;
+    }
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    int failed = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (failed == 0) {
+        failed = ::posix_spawnattr_setsigmask(&attributes, &none);
+    }
+    if (failed == 0) {
+        failed = ::posix_spawnattr_setsigdefault(&attributes, &all);
+    }
+    if (failed == 0) {
+        failed = ::posix_spawn_file_actions_addchdir_np(&actions, folder);
+    }
+    if (failed == 0) {
+        failed = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
+    if (failed == 0) {
+        failed = ::posix_spawn(pid, program, &actions, &attributes, argv, envp);
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    return failed;
+}
+
+// The Win32 error of a start that failed with errno error.
+DWORD StartError(int error, const std::string& program) {
+    return error == EPERM ? ERROR_SERVICE_LOGON_FAILED : FileErrorFromErrno(error, program);
+}
+
 } // namespace
 
 DWORD StartServiceProcess(const std::u16string& imagePath, uid_t account, const std::string& prefixFolder,
@@ -154,6 +199,31 @@ DWORD StartServiceProcess(const std::u16string& imagePath, uid_t account, const 
     const std::vector<char*> envp = Pointers(environment);
     const std::string folder = StartFolder();
 
+    if (!identity.change) {
+        // The program by its real path: a path through a descriptor of the server's (the prefix
+        // pinned as /proc/self/fd/N) leads nowhere once the child has closed that descriptor.
+        std::string executable = program.hostPath;
+        if (char* real = ::realpath(program.hostPath.c_str(), nullptr); real != nullptr) {
+            executable = real;
+            std::free(real);
+        }
+        pid_t pid = 0;
+        if (const int failed =
+                SpawnAsServer(folder.c_str(), executable.c_str(), argv.data(), envp.data(), &pid);
+            failed != 0) {
+            return StartError(failed, program.hostPath);
+        }
+        UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        if (pidfd.Get() < 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        started->pid = pid;
+        started->pidfd = std::move(pidfd);
+        return ERROR_SUCCESS;
+    }
+    // Another account: the child becomes it between the fork and the exec.
     int report[2] = {-1, -1};
     if (::pipe2(report, O_CLOEXEC) != 0) {
         return Win32ErrorFromErrno(errno);
@@ -183,8 +253,7 @@ DWORD StartServiceProcess(const std::u16string& imagePath, uid_t account, const 
         if (pidfd.Get() < 0) {
             return ERROR_NOT_ENOUGH_MEMORY;
         }
-        return childError == EPERM ? ERROR_SERVICE_LOGON_FAILED
-                                   : FileErrorFromErrno(childError, program.hostPath);
+        return StartError(childError, program.hostPath);
     }
     started->pid = pid;
     started->pidfd = std::move(pidfd);

@@ -80,8 +80,16 @@ std::size_t Transcript::KeptBytes() const {
     return m_keptBytes;
 }
 
+void Transcript::SetRecording(bool on) {
+    DeviceGuard lock(*m_mutex);
+    m_recording = on;
+}
+
 void Transcript::Record(platform::UsbOperation operation) {
     DeviceGuard lock(*m_mutex);
+    if (!m_recording) {
+        return;
+    }
     if (operation.data.size() > m_keptBytes) {
         operation.data.resize(m_keptBytes);
         operation.data.shrink_to_fit();
@@ -91,6 +99,9 @@ void Transcript::Record(platform::UsbOperation operation) {
 
 void Transcript::Record(CommandRecord command) {
     DeviceGuard lock(*m_mutex);
+    if (!m_recording) {
+        return;
+    }
     if (command.dataOut.size() > kRecordedBytes) {
         command.dataOut.resize(kRecordedBytes);
     }
@@ -99,6 +110,9 @@ void Transcript::Record(CommandRecord command) {
 
 void Transcript::Record(Violation violation) {
     DeviceGuard lock(*m_mutex);
+    if (!m_recording) {
+        return;
+    }
     Keep(m_violations, std::move(violation), m_limit);
 }
 

@@ -54,6 +54,9 @@ public:
     // until the list is full.
     void SetKeptBytes(std::size_t bytes);
     std::size_t KeptBytes() const;
+    // Off, nothing is recorded (every list stays as it was) until it is switched on again: for a
+    // simulator that runs long and that nobody asks what passed.
+    void SetRecording(bool on);
 
     void Record(platform::UsbOperation operation);
     void Record(CommandRecord command);
@@ -63,6 +66,7 @@ private:
     SharedDeviceMutex m_mutex;
     std::size_t m_limit = kDefaultTranscriptLimit;
     std::size_t m_keptBytes = kRecordedBytes;
+    bool m_recording = true;
     std::deque<platform::UsbOperation> m_operations;
     std::deque<CommandRecord> m_commands;
     std::deque<Violation> m_violations;

@@ -253,6 +253,17 @@ TEST_F(LinkTest, TheTranscriptKeepsItsLatestEntries) {
               (std::vector<std::string>{"TEST UNIT READY", "TEST UNIT READY", "E0 92 serial number"}));
 }
 
+TEST_F(LinkTest, ATranscriptSwitchedOffRecordsNothingUntilSwitchedOn) {
+    Scanner().GetTranscript().Clear();
+    Scanner().GetTranscript().SetRecording(false);
+    Host().Command({0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(Scanner().GetTranscript().Trace().empty());
+    EXPECT_TRUE(Scanner().GetTranscript().CommandNames().empty());
+    Scanner().GetTranscript().SetRecording(true);
+    Host().Command({0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Scanner().GetTranscript().CommandNames(), (std::vector<std::string>{"TEST UNIT READY"}));
+}
+
 TEST_F(LinkTest, ATransferMayArriveInPiecesOverTime) {
     Scanner().GetFaults().SplitDataIn(10, 20);
     const Answer answer = Host().Command(Cdb10(0xE0, 0x92, 16), {}, 16);

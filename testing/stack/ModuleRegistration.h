@@ -24,8 +24,14 @@ inline bool LayModule(const char* builtModule, const std::u16string& windowsPath
                                       ec);
 }
 
+// What becomes of the module once it registered: unloaded, or loaded for the process's life. A
+// process that keeps a module's instrumentation (a fuzzer keeps its coverage counters) must not
+// see it unloaded and loaded again elsewhere.
+enum class AfterRegistration { Unload, KeepLoaded };
+
 // Lays the module as LayModule does and registers it; false when it does not register either.
-inline bool LayAndRegister(const char* builtModule, const std::u16string& windowsPath) {
+inline bool LayAndRegister(const char* builtModule, const std::u16string& windowsPath,
+                           AfterRegistration after = AfterRegistration::Unload) {
     if (!LayModule(builtModule, windowsPath)) {
         return false;
     }
@@ -35,7 +41,9 @@ inline bool LayAndRegister(const char* builtModule, const std::u16string& window
     }
     auto* pfnRegister = reinterpret_cast<HRESULT (*)()>(GetProcAddress(hModule, "DllRegisterServer"));
     const bool bRegistered = pfnRegister != nullptr && pfnRegister() == S_OK;
-    FreeLibrary(hModule);
+    if (after == AfterRegistration::Unload) {
+        FreeLibrary(hModule);
+    }
     return bRegistered;
 }
 

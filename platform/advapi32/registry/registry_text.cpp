@@ -10,12 +10,22 @@ LSTATUS ReadRegistryString(HKEY key, const char16_t* subKey, const char16_t* nam
         status != ERROR_SUCCESS) {
         return status;
     }
-    constexpr DWORD kBufferBytes = (kLongestRegistryString + 1) * sizeof(WCHAR);
-    std::vector<WCHAR> buffer(kLongestRegistryString + 1);
+    constexpr DWORD kLongestBytes = (kLongestRegistryString + 1) * sizeof(WCHAR);
+    // Most values fit a small buffer on the stack; a longer one is read again into a buffer of
+    // its size, so that no read zero-fills room for the longest string.
+    WCHAR small[256];
+    std::vector<WCHAR> large;
+    WCHAR* buffer = small;
     DWORD type = REG_NONE;
-    DWORD size = kBufferBytes;
-    const LSTATUS status =
-        RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    DWORD size = sizeof small;
+    LSTATUS status = RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    if (status == ERROR_MORE_DATA && size <= kLongestBytes) {
+        large.resize(size / sizeof(WCHAR) + 1);
+        buffer = large.data();
+        size = static_cast<DWORD>(large.size() * sizeof(WCHAR));
+        // A value that grew meanwhile answers ERROR_MORE_DATA, as one too long to read does.
+        status = RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    }
     RegCloseKey(opened);
     if (status != ERROR_SUCCESS) {
         return status;
@@ -24,7 +34,7 @@ LSTATUS ReadRegistryString(HKEY key, const char16_t* subKey, const char16_t* nam
         return ERROR_INVALID_DATA;
     }
     // The text ends at its first zero, as a reader of the terminated string sees it.
-    const std::u16string_view stored(buffer.data(), size / sizeof(WCHAR));
+    const std::u16string_view stored(buffer, size / sizeof(WCHAR));
     text.assign(stored.substr(0, stored.find(u'\0')));
     return ERROR_SUCCESS;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,8 @@ namespace {
 
 using FrameLength = std::uint32_t;
 constexpr std::size_t kFrameLengthBytes = sizeof(FrameLength);
+// A frame's bytes are read in pieces that double from this size.
+constexpr std::size_t kFirstPieceBytes = 64 * 1024;
 
 } // namespace
 
@@ -167,9 +170,19 @@ StreamResult ReceiveFrame(int socket, std::vector<std::uint8_t>* frame, std::siz
     if (!Decode(prefix, length) || length > maxBytes) {
         return StreamResult::Failed;
     }
-    frame->resize(length);
-    const StreamResult result = ReceiveAll(socket, frame->data(), frame->size());
-    return result == StreamResult::Closed ? StreamResult::Failed : result;
+    // The room grows with the bytes that arrive, so that a peer that announces a large frame and
+    // sends little of it costs no more memory than it sent.
+    frame->clear();
+    while (frame->size() < length) {
+        const std::size_t got = frame->size();
+        const std::size_t piece = std::min<std::size_t>(length - got, std::max(kFirstPieceBytes, got));
+        frame->resize(got + piece);
+        if (const StreamResult result = ReceiveAll(socket, frame->data() + got, piece);
+            result != StreamResult::Ok) {
+            return result == StreamResult::Closed ? StreamResult::Failed : result;
+        }
+    }
+    return StreamResult::Ok;
 }
 
 } // namespace platform::ipc

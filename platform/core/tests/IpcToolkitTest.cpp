@@ -205,6 +205,39 @@ TEST(IpcStreamTest, FramesAreLengthCheckedAndBounded) {
     EXPECT_EQ(ipc::SendFrame(one.Get(), Bytes{'x'}, kMax), ipc::StreamResult::Closed) << "no SIGPIPE either";
 }
 
+// A frame larger than the room read at first arrives whole, in order; one that announces far
+// more than it sends fails once the peer goes.
+TEST(IpcStreamTest, LargeFramesArriveWholeAndShortOnesFail) {
+    constexpr std::size_t kMax = 64u << 20;
+    const struct {
+        std::uint32_t announced;
+        std::size_t sent;
+        ipc::StreamResult result;
+    } cases[] = {{700001, 700001, ipc::StreamResult::Ok}, {kMax, 100000, ipc::StreamResult::Failed}};
+    for (const auto& c : cases) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        UniqueFd reading(ends[0]);
+        Bytes sent(4 + c.sent);
+        for (std::size_t i = 0; i < 4; ++i) {
+            sent[i] = static_cast<std::uint8_t>(c.announced >> (8 * i));
+        }
+        for (std::size_t i = 4; i < sent.size(); ++i) {
+            sent[i] = static_cast<std::uint8_t>(i * 7);
+        }
+        std::thread writer([&sent, end = ends[1]] {
+            UniqueFd writing(end);
+            ipc::SendAll(writing.Get(), sent.data(), sent.size());
+        });
+        Bytes frame;
+        EXPECT_EQ(ipc::ReceiveFrame(reading.Get(), &frame, kMax), c.result) << c.announced;
+        writer.join();
+        if (c.result == ipc::StreamResult::Ok) {
+            EXPECT_TRUE(frame == Bytes(sent.begin() + 4, sent.end())) << c.announced;
+        }
+    }
+}
+
 // A head and its rest arrive as one run of bytes, in order, also when the socket takes them in
 // several pieces (a rest larger than its buffer, read meanwhile on another thread).
 TEST(IpcStreamTest, JoinedPartsArriveWholeAndInOrder) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/advapi32/registry/registry.h"
+#include "platform/advapi32/registry/registry_text.h"
 #include "platform/text/unicode.h"
 #include "testing/platform/RegistrySeed.h"
 
@@ -79,6 +80,26 @@ TEST_F(RegistryValues, QueryReportsSizeAndRefusesShortBuffers) {
 
 // A damaged or hand-written registry holds such values; readers must get exactly what is there, and
 // nothing may be written past what is stored.
+TEST_F(RegistryValues, StringReadsTakeShortAndLongValuesWholeUpToTheLongest) {
+    const struct {
+        std::u16string text;
+        LSTATUS expected;
+    } cases[] = {
+        {u"", ERROR_SUCCESS},
+        {std::u16string(255, u'a'), ERROR_SUCCESS}, // with its terminator, as long as the first read takes
+        {std::u16string(256, u'b'), ERROR_SUCCESS},
+        {std::u16string(platform::kLongestRegistryString, u'c'), ERROR_SUCCESS},
+        {std::u16string(platform::kLongestRegistryString + 1, u'd'), ERROR_MORE_DATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        SetString(u"Text", c.text);
+        std::u16string read = u"before";
+        EXPECT_EQ(platform::ReadRegistryString(key_, nullptr, u"Text", read), c.expected);
+        EXPECT_EQ(read, c.expected == ERROR_SUCCESS ? c.text : u"before");
+    }
+}
+
 TEST_F(RegistryValues, MalformedValuesReadBackAsStored) {
     struct Case {
         const char16_t* name;

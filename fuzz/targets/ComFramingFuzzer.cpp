@@ -1,0 +1,104 @@
+// The COM channel's socket framing as a client's connection reads it from a hostile local server:
+// the client makes one call on a connection of its own; once the server side has read that
+// request, it sends the input's stream (answers framed as a server frames them, with any call
+// number, status and body, frames whose length prefix says what the input says, and raw bytes)
+// and shuts its end. The call returns with the answer that names it, or with the server gone;
+// nothing in the stream may make it wait longer or read past what arrived.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "fuzz/FuzzInput.h"
+#include "platform/core/unique_fd.h"
+#include "platform/ole32/remote/channel_connection.h"
+#include "platform/ole32/remote/channel_frame.h"
+
+namespace {
+
+constexpr std::size_t kMaxFrames = 32;
+constexpr GUID kSomeInterface = {
+    0x6f3c1a52, 0x0d1e, 0x4b7a, {0x9c, 0x11, 0x2e, 0x5f, 0x70, 0x8a, 0x43, 0xb6}};
+
+std::uint32_t WordOf(fuzz::FuzzInput& input) {
+    std::uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        word |= static_cast<std::uint32_t>(input.Byte()) << (8 * i);
+    }
+    return word;
+}
+
+void AppendWord(std::vector<std::uint8_t>& stream, std::uint32_t word) {
+    for (int i = 0; i < 4; ++i) {
+        stream.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    }
+}
+
+std::vector<std::uint8_t> ServerStream(fuzz::FuzzInput& input) {
+    std::vector<std::uint8_t> stream;
+    for (std::size_t frames = 0; frames < kMaxFrames && !input.Empty(); ++frames) {
+        switch (input.Byte() % 4) {
+        case 0:
+        case 1: { // an answer as the server frames it; mostly to the call that was made
+            const std::uint8_t which = input.Byte();
+            const std::uint64_t call = which < 0xC0 ? 1 : which;
+            const auto status = static_cast<HRESULT>((input.Byte() & 1) != 0 ? WordOf(input) : 0);
+            const auto body = input.Chunk();
+            const std::vector<std::uint8_t> answer =
+                platform::EncodeAnswer(call, status, std::vector<std::uint8_t>(body.begin(), body.end()));
+            AppendWord(stream, static_cast<std::uint32_t>(answer.size()));
+            stream.insert(stream.end(), answer.begin(), answer.end());
+            break;
+        }
+        case 2: { // a frame whose length prefix is the input's
+            const std::uint32_t length = WordOf(input);
+            const auto bytes = input.Chunk();
+            AppendWord(stream, length);
+            stream.insert(stream.end(), bytes.begin(), bytes.end());
+            break;
+        }
+        default: {
+            const auto raw = input.Chunk();
+            stream.insert(stream.end(), raw.begin(), raw.end());
+            break;
+        }
+        }
+    }
+    return stream;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput input(data, size);
+    const std::vector<std::uint8_t> stream = ServerStream(input);
+    int sockets[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        return 0;
+    }
+    platform::UniqueFd server(sockets[1]);
+    platform::ChannelConnection connection{platform::UniqueFd(sockets[0])};
+    std::thread serving([&] {
+        std::vector<std::uint8_t> request;
+        if (platform::ReceiveFrame(server.Get(), &request)) {
+            std::size_t sent = 0;
+            while (sent < stream.size()) {
+                const ssize_t wrote =
+                    ::send(server.Get(), stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+                if (wrote <= 0) {
+                    break; // the connection read a broken frame and let go
+                }
+                sent += static_cast<std::size_t>(wrote);
+            }
+        }
+        ::shutdown(server.Get(), SHUT_RDWR);
+    });
+    std::vector<std::uint8_t> answer;
+    connection.Request(platform::ChannelKind::Call, 7, kSomeInterface, 3, {1, 2, 3, 4}, &answer);
+    serving.join();
+    // A call on the connection the server has left answers at once.
+    connection.Request(platform::ChannelKind::QueryInterface, 7, kSomeInterface, 0, {}, &answer);
+    return 0;
+}
