@@ -11,17 +11,8 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev fonts-dejavu-core
           clang-format ninja-build libusb-1.0-0-dev umockdev libumockdev-dev)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source "$(dirname "$0")/install-packages.sh"
+krn_install_packages "${packages[@]}"
 
 build_dir=$1
 shift
