@@ -8,6 +8,7 @@
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/open_refusal.h"
 #include "platform/win32.h"
+#include "platform/winapi/busy_errors.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {
@@ -35,8 +36,11 @@ private:
         switch (error) {
         case 0:
             return {};
-        case ERROR_SHARING_VIOLATION:
+        case ERROR_BUSY:              // another open file claimed the interface
+        case ERROR_SHARING_VIOLATION: // a kernel driver is bound to it
             return m_node + " is held by another program or a kernel driver";
+        case ERROR_NOT_READY:
+            return m_node + " has no active configuration";
         case ERROR_ACCESS_DENIED:
             return m_node + " may not be opened by the account of the platform server; install the "
                             "project's udev rule (scripts/install-udev-rule.sh)";
