@@ -8,6 +8,7 @@
 #include "lld/device/commands/EngineProcessState.h"
 #include "lld/device/records/ByteOrder.h"
 
+using namespace engine_commands;
 using engine_process_state::PowerOffSupport;
 
 namespace {
