@@ -348,8 +348,7 @@ bool LibusbBackend::AnswerFromKept(std::unique_lock<std::mutex>& lock,
     if (!request->Receive(bytes.data(), static_cast<DWORD>(size))) {
         // Given up meanwhile: the bytes stay first in line.
         lock.lock();
-        m_inKept.insert(m_inKept.begin(), bytes.begin(), bytes.end());
-        m_bKeptEnded = bEnded;
+        KeepInFront(bytes.data(), bytes.size(), bEnded);
     }
     return true;
 }
@@ -360,6 +359,13 @@ void LibusbBackend::KeepIn(const unsigned char* bytes, std::size_t size, bool bE
     }
     m_inKept.insert(m_inKept.end(), bytes, bytes + size);
     m_bKeptEnded = bEnded;
+}
+
+void LibusbBackend::KeepInFront(const unsigned char* bytes, std::size_t size, bool bEnded) {
+    if (m_inKept.empty()) {
+        m_bKeptEnded = bEnded;
+    }
+    m_inKept.insert(m_inKept.begin(), bytes, bytes + size);
 }
 
 void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
@@ -436,51 +442,52 @@ void LibusbBackend::TransferCallback(libusb_transfer* transfer) {
 }
 
 void LibusbBackend::OnTransferDone(Transfer* transfer) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        transfer->bCompleting = true;
-    }
     const libusb_transfer& done = *transfer->transfer;
     UsbRequest& request = *transfer->request;
     const DWORD actual = static_cast<DWORD>(std::max(done.actual_length, 0));
     const bool bIn = request.Kind() == UsbRequestKind::BulkIn;
-    // A bulk-in's bytes that no read takes now: kept for the next, as the device sent them.
     const unsigned char* received = transfer->buffer.bytes.get();
-    std::size_t total = bIn ? transfer->kept + actual : 0;
-    std::size_t taken = 0;
-    bool bEnded = false;
+    const std::size_t total = bIn ? transfer->kept + actual : 0;
+    // A short packet (or a zero-length one) ended the device's transfer inside this one.
+    const bool bEnded = done.status == LIBUSB_TRANSFER_COMPLETED && done.actual_length < done.length;
+    std::size_t offered = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        transfer->bCompleting = true;
+        // A bulk-in's bytes that this read does not take go in line before the read completes:
+        // a read issued the moment it completes must find them ahead of the device's next bytes.
+        // What moved before a cancel stays in line too; after a failure the host resets the pipe.
+        if (bIn && (done.status == LIBUSB_TRANSFER_COMPLETED || done.status == LIBUSB_TRANSFER_CANCELLED)) {
+            offered = done.status == LIBUSB_TRANSFER_COMPLETED ? std::min<std::size_t>(total, request.Length())
+                                                               : 0;
+            KeepIn(received + offered, total - offered, bEnded);
+        }
+    }
     bool bGone = false;
     switch (done.status) {
     case LIBUSB_TRANSFER_COMPLETED:
-        if (bIn) {
-            // A short packet (or a zero-length one) ended the device's transfer inside this one.
-            bEnded = done.actual_length < done.length;
-            const std::size_t size = std::min<std::size_t>(total, request.Length());
-            taken = request.Receive(received, static_cast<DWORD>(size)) ? size : 0;
-        } else {
+        if (!bIn) {
             request.Finish(0, actual);
+        } else if (!request.Receive(received, static_cast<DWORD>(offered))) {
+            // Given up meanwhile: its bytes stay first in line.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            KeepInFront(received, offered, bEnded);
         }
         break;
     case LIBUSB_TRANSFER_CANCELLED:
-        // The host completed it when it gave it up; what moved before the cancel stays in line.
         request.Finish(ERROR_OPERATION_ABORTED);
         break;
     case LIBUSB_TRANSFER_NO_DEVICE:
         request.Finish(ERROR_DEVICE_NOT_CONNECTED);
         bGone = true;
-        total = 0;
         break;
     default: // stall, overflow (a packet larger than the endpoint's), time-out, error
         request.Finish(ERROR_GEN_FAILURE);
-        total = 0; // the host resets the pipe after a failure
         break;
     }
     libusb_free_transfer(transfer->transfer);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (total > taken) {
-            KeepIn(received + taken, total - taken, bEnded);
-        }
         // libusb is done with the buffer once the callback runs, cancelled or not.
         m_buffers.Give(std::move(transfer->buffer));
         std::erase(m_inFlight, transfer);

@@ -75,6 +75,8 @@ private:
     bool InFlightOn(unsigned char endpoint, bool givenUpOnly) const;
     void OnTransferDone(Transfer* transfer);
     void KeepIn(const unsigned char* bytes, std::size_t size, bool bEnded);
+    // Bytes handed back by a read given up: first in line again.
+    void KeepInFront(const unsigned char* bytes, std::size_t size, bool bEnded);
     void Gone();
     static void TransferCallback(struct libusb_transfer* transfer);
 
