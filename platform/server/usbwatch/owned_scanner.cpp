@@ -8,7 +8,6 @@
 #include "platform/usb/remote/link.h"
 #include "platform/usb/remote/open_refusal.h"
 #include "platform/win32.h"
-#include "platform/winapi/busy_errors.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {

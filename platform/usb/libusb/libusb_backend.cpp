@@ -9,7 +9,6 @@
 
 #include "platform/usb/libusb/libusb_context.h"
 #include "platform/usb/libusb/libusb_identity.h"
-#include "platform/winapi/busy_errors.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {
@@ -458,8 +457,8 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         // a read issued the moment it completes must find them ahead of the device's next bytes.
         // What moved before a cancel stays in line too; after a failure the host resets the pipe.
         if (bIn && (done.status == LIBUSB_TRANSFER_COMPLETED || done.status == LIBUSB_TRANSFER_CANCELLED)) {
-            offered = done.status == LIBUSB_TRANSFER_COMPLETED ? std::min<std::size_t>(total, request.Length())
-                                                               : 0;
+            offered =
+                done.status == LIBUSB_TRANSFER_COMPLETED ? std::min<std::size_t>(total, request.Length()) : 0;
             KeepIn(received + offered, total - offered, bEnded);
         }
     }

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/winapi/busy_errors.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {

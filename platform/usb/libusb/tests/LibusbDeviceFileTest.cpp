@@ -20,7 +20,7 @@
 #include <libusb.h>
 
 #include "platform/win32.h"
-#include "platform/winapi/busy_errors.h"
+#include "platform/winapi/errors.h"
 #include "testing/platform/ScriptedUsbBackend.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 
