@@ -15,7 +15,6 @@ namespace platform {
 namespace {
 
 using usb_remote::LinkResult;
-using usb_remote::MessageHeader;
 using usb_remote::MessageType;
 
 // How long a submitting thread reads the answers itself. A device answers a command block or a
@@ -30,18 +29,16 @@ std::shared_ptr<RemoteUsbConnection> RemoteUsbConnection::Connect(std::u16string
     if (socket.Get() < 0) {
         return nullptr;
     }
-    MessageHeader hello;
-    hello.type = MessageType::Hello;
-    hello.length = usb_remote::kProtocolVersion;
-    const std::vector<BYTE> path = usb_remote::HelloPayload(devicePath);
-    if (usb_remote::SendMessage(socket.Get(), hello, path) != LinkResult::Ok) {
+    usb_remote::HelloMessage hello;
+    hello.devicePath = devicePath;
+    if (usb_remote::SendMessage(socket.Get(), hello) != LinkResult::Ok) {
         return nullptr;
     }
     // The socket's receive time-out bounds this wait.
-    MessageHeader answer;
+    usb_remote::HelloAnswerMessage answer;
     UniqueFd memory;
-    if (usb_remote::ReceiveMessageWithDescriptor(socket.Get(), &answer, &memory) != LinkResult::Ok ||
-        answer.type != MessageType::HelloAnswer || answer.error != 0) {
+    if (usb_remote::ReceiveHelloAnswer(socket.Get(), &answer, &memory) != LinkResult::Ok ||
+        answer.error != 0) {
         return nullptr;
     }
     usb_remote::TransferArea area = usb_remote::TransferArea::MapReceived(std::move(memory));
@@ -88,10 +85,7 @@ DWORD RemoteUsbConnection::Open() {
     m_openAnswers[id];
     lock.unlock();
     WakeReader();
-    MessageHeader header;
-    header.type = MessageType::Open;
-    header.id = id;
-    const bool sent = Send(header);
+    const bool sent = Send(usb_remote::OpenMessage{id});
     lock.lock();
     const bool answered =
         sent && m_answered.wait_for(lock, std::chrono::milliseconds(usb_remote::kLinkTimeoutMs),
@@ -109,9 +103,7 @@ DWORD RemoteUsbConnection::Open() {
 }
 
 void RemoteUsbConnection::Close() {
-    MessageHeader header;
-    header.type = MessageType::Close;
-    Send(header);
+    Send(usb_remote::CloseMessage{});
 }
 
 void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
@@ -119,11 +111,11 @@ void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
         request->Finish(ERROR_INVALID_PARAMETER);
         return;
     }
-    MessageHeader header;
-    header.type = MessageType::Submit;
-    header.kind = request->Kind();
-    header.pipe = request->Pipe();
-    header.length = request->Length();
+    usb_remote::SubmitMessage submit;
+    submit.kind = request->Kind();
+    submit.pipe = request->Pipe();
+    submit.length = request->Length();
+    submit.outData = request->OutData();
     bool bInline = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -131,9 +123,9 @@ void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
             request->Finish(ERROR_DEVICE_NOT_CONNECTED);
             return;
         }
-        header.id = m_nextId++;
-        // Listed before it is sent: the completion may come back before Send returns.
-        m_running[header.id] = request;
+        submit.id = m_nextId++;
+        // Listed before it is sent: the completion may come back before the send returns.
+        m_running[submit.id] = request;
         // Never waits here: the reader thread takes this lock while it holds the read lock.
         if (!m_bInlineReader && m_readMutex.try_lock()) {
             m_bInlineReader = true;
@@ -143,7 +135,7 @@ void RemoteUsbConnection::Submit(const std::shared_ptr<UsbRequest>& request) {
     if (!bInline) {
         WakeReader();
     }
-    if (!Send(header, request->OutData())) {
+    if (!SendSubmit(submit)) {
         // The reader sees the end too and completes the request with the others.
         Shutdown();
     }
@@ -190,8 +182,7 @@ void RemoteUsbConnection::ReadInline(const UsbRequest& request) {
 }
 
 void RemoteUsbConnection::Abort(const std::shared_ptr<UsbRequest>& request) {
-    MessageHeader header;
-    header.type = MessageType::Abort;
+    usb_remote::AbortMessage abort;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_running.begin();
@@ -201,18 +192,23 @@ void RemoteUsbConnection::Abort(const std::shared_ptr<UsbRequest>& request) {
         if (it == m_running.end() || m_bGone) {
             return;
         }
-        header.id = it->first;
+        abort.id = it->first;
         m_running.erase(it);
     }
-    Send(header);
+    Send(abort);
 }
 
-bool RemoteUsbConnection::Send(MessageHeader header, std::span<const BYTE> payload) {
+template <class Record> bool RemoteUsbConnection::Send(const Record& record) {
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    return usb_remote::SendMessage(m_socket.Get(), record) == LinkResult::Ok;
+}
+
+bool RemoteUsbConnection::SendSubmit(usb_remote::SubmitMessage submit) {
     std::lock_guard<std::mutex> lock(m_sendMutex);
     // Read under the send lock, so that the counts reach the server in the order they were read:
     // a count that went back would read as a broken client.
-    header.consumed = m_consumed.load();
-    return usb_remote::SendMessage(m_socket.Get(), header, payload) == LinkResult::Ok;
+    submit.consumed = m_consumed.load();
+    return usb_remote::SendMessage(m_socket.Get(), submit) == LinkResult::Ok;
 }
 
 void RemoteUsbConnection::Read() {
@@ -261,9 +257,9 @@ void RemoteUsbConnection::Read() {
 }
 
 bool RemoteUsbConnection::ReadOne() {
-    MessageHeader header;
-    return usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_payload) == LinkResult::Ok &&
-           Dispatch(header, m_payload.Bytes());
+    usb_remote::MessageHeader header;
+    return usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_record) == LinkResult::Ok &&
+           Dispatch(header.type, m_record.Bytes());
 }
 
 bool RemoteUsbConnection::ReaderOwesAnswers() const {
@@ -281,33 +277,39 @@ void RemoteUsbConnection::WakeReader() {
     m_wake.Add(1);
 }
 
-bool RemoteUsbConnection::Dispatch(const MessageHeader& header, std::span<const BYTE> payload) {
-    switch (header.type) {
+bool RemoteUsbConnection::Dispatch(MessageType type, std::span<const BYTE> record) {
+    switch (type) {
     case MessageType::OpenAnswer: {
+        usb_remote::OpenAnswerMessage answer;
+        if (!usb_remote::DecodeMessage(record, &answer)) {
+            return false;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_openAnswers.find(header.id);
+        auto it = m_openAnswers.find(answer.id);
         if (it != m_openAnswers.end()) {
-            it->second = header.error;
+            it->second = answer.error;
             m_answered.notify_all();
         }
         return true;
     }
-    case MessageType::Completion:
-        return payload.empty() && Complete(header);
+    case MessageType::Completion: {
+        usb_remote::CompletionMessage completion;
+        return usb_remote::DecodeMessage(record, &completion) && Complete(completion);
+    }
     default:
         return false;
     }
 }
 
-bool RemoteUsbConnection::Complete(const MessageHeader& header) {
-    const bool bRead = header.kind == UsbRequestKind::BulkIn;
-    if (bRead && !m_area.Holds(header.offset, header.length)) {
+bool RemoteUsbConnection::Complete(const usb_remote::CompletionMessage& completion) {
+    const bool bRead = completion.kind == UsbRequestKind::BulkIn;
+    if (bRead && !m_area.Holds(completion.offset, completion.transferred)) {
         return false;
     }
     std::shared_ptr<UsbRequest> request;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_running.find(header.id);
+        auto it = m_running.find(completion.id);
         if (it != m_running.end()) {
             request = std::move(it->second);
             m_running.erase(it);
@@ -315,10 +317,10 @@ bool RemoteUsbConnection::Complete(const MessageHeader& header) {
     }
     // A request aborted by the host meanwhile takes nothing.
     if (request != nullptr && request->Kind() == UsbRequestKind::BulkIn) {
-        request->Receive(bRead ? m_area.Bytes() + header.offset : nullptr, bRead ? header.length : 0,
-                         header.error);
+        request->Receive(bRead ? m_area.Bytes() + completion.offset : nullptr,
+                         bRead ? completion.transferred : 0, completion.error);
     } else if (request != nullptr) {
-        request->Finish(header.error, header.length);
+        request->Finish(completion.error, completion.transferred);
     }
     if (bRead) {
         m_consumed.fetch_add(1);

@@ -52,7 +52,9 @@ public:
     void Abort(const std::shared_ptr<UsbRequest>& request);
 
 private:
-    bool Send(usb_remote::MessageHeader header, std::span<const BYTE> payload = {});
+    template <class Record> bool Send(const Record& record);
+    // Sends a submit with the count of bulk-in completions taken so far.
+    bool SendSubmit(usb_remote::SubmitMessage submit);
     // The reader thread's loop.
     void Read();
     // Reads the answers on the submitting thread until the request is done or the moment is
@@ -65,10 +67,10 @@ private:
     bool ReaderOwesAnswers() const;
     // Has the reader thread look again at what it must watch.
     void WakeReader();
-    // False for a message the server has no business sending.
-    bool Dispatch(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
+    // False for a message the server has no business sending, or one that does not decode.
+    bool Dispatch(usb_remote::MessageType type, std::span<const BYTE> record);
     // False for a read whose bytes lie outside the transfer area.
-    bool Complete(const usb_remote::MessageHeader& header);
+    bool Complete(const usb_remote::CompletionMessage& completion);
     void Die();
 
     UniqueFd m_socket;
@@ -87,8 +89,8 @@ private:
     std::map<std::uint64_t, std::shared_ptr<UsbRequest>> m_running;
     std::map<std::uint64_t, std::optional<DWORD>> m_openAnswers;
     std::function<void()> m_onGone;
-    // The receiving thread's room for the server's payloads (none is expected).
-    usb_remote::PayloadBuffer m_payload;
+    // The receiving thread's room for the server's records.
+    usb_remote::RecordBuffer m_record;
     const usb_remote::TransferArea m_area;
     // The bulk-in completions the reader has taken: every submit tells the server, which then
     // reuses their rooms.

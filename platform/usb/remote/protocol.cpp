@@ -15,32 +15,74 @@
 namespace platform::usb_remote {
 namespace {
 
-static_assert(kMessageHeaderBytes == 48);
-// A hello carries a device path: Windows paths stay well below this.
-constexpr std::uint32_t kMaxHelloBytes = 4096;
+static_assert(kMessageHeaderBytes == 8);
+
+// The fields of a hello with the longest path it may carry.
+constexpr std::size_t kMaxHelloBytes = 4 + 4 + 2 * std::size_t{kMaxDevicePathUnits};
+constexpr std::size_t kSubmitFieldBytes = ipc::FixedSize<SubmitMessage>();
+
+// The most bytes that may follow a header of the type; 0 for a type the link does not know.
+std::size_t MaxRecordBytes(MessageType type) {
+    switch (type) {
+    case MessageType::Hello:
+        return kMaxHelloBytes;
+    case MessageType::HelloAnswer:
+        return ipc::FixedSize<HelloAnswerMessage>();
+    case MessageType::Open:
+        return ipc::FixedSize<OpenMessage>();
+    case MessageType::OpenAnswer:
+        return ipc::FixedSize<OpenAnswerMessage>();
+    case MessageType::Close:
+        return ipc::FixedSize<CloseMessage>();
+    case MessageType::Submit:
+        return kSubmitFieldBytes + kMaxUsbTransferBytes;
+    case MessageType::Abort:
+        return ipc::FixedSize<AbortMessage>();
+    case MessageType::Completion:
+        return ipc::FixedSize<CompletionMessage>();
+    }
+    return 0;
+}
 
 bool KnownType(MessageType type) {
     return type >= MessageType::Hello && type <= MessageType::Completion;
 }
 
-// What a header may announce: a payload only where its type carries one, never over the limit.
-bool Plausible(const MessageHeader& header) {
-    if (!KnownType(header.type) || header.payloadBytes > kMaxUsbTransferBytes) {
+// The bytes a message carries after its record's fields.
+template <class Record> std::span<const BYTE> Trailing(const Record&) {
+    return {};
+}
+std::span<const BYTE> Trailing(const SubmitMessage& submit) {
+    return submit.outData;
+}
+
+// What a record's fields may say beyond their encoding.
+template <class Record> bool Plausible(const Record&, std::size_t trailingBytes) {
+    return trailingBytes == 0;
+}
+bool Plausible(const SubmitMessage& submit, std::size_t trailingBytes) {
+    if (!IsKnownUsbRequestKind(submit.kind) || !IsKnownUsbPipe(submit.pipe) ||
+        submit.length > kMaxUsbTransferBytes) {
         return false;
     }
-    switch (header.type) {
-    case MessageType::Hello:
-        return header.payloadBytes <= kMaxHelloBytes && header.payloadBytes % 2 == 0;
-    case MessageType::Submit:
-        if (!IsKnownUsbRequestKind(header.kind) || !IsKnownUsbPipe(header.pipe) ||
-            header.length > kMaxUsbTransferBytes) {
-            return false;
-        }
-        return header.kind == UsbRequestKind::BulkOut ? header.payloadBytes == header.length
-                                                      : header.payloadBytes == 0;
-    default:
-        return header.payloadBytes == 0;
-    }
+    return trailingBytes == (submit.kind == UsbRequestKind::BulkOut ? submit.length : 0);
+}
+
+// What follows the fields, as the decoded record keeps it.
+template <class Record> void KeepTrailing(Record*, std::span<const BYTE>) {}
+void KeepTrailing(SubmitMessage* submit, std::span<const BYTE> trailing) {
+    submit->outData = trailing;
+}
+
+// The header and the record's fields: what precedes the trailing bytes on the wire.
+template <class Record> std::vector<BYTE> EncodeHead(const Record& record) {
+    ipc::FieldWriter fields;
+    fields(record);
+    const std::size_t bytes = fields.Size() + Trailing(record).size();
+    ipc::FieldWriter message;
+    message(MessageHeader{Record::kType, static_cast<std::uint32_t>(bytes)});
+    message.Raw(fields.Bytes().data(), fields.Size());
+    return message.Take();
 }
 
 // FNV-1a over the folded path: a short fixed-length name whatever the path's length.
@@ -60,62 +102,91 @@ std::uint64_t PathHash(std::u16string_view devicePath) {
 
 bool DecodeMessageHeader(std::span<const BYTE> bytes, MessageHeader* header) {
     MessageHeader decoded;
-    if (!ipc::Decode(bytes, decoded) || !Plausible(decoded)) {
+    if (!ipc::Decode(bytes, decoded) || !KnownType(decoded.type) ||
+        decoded.bytes > MaxRecordBytes(decoded.type)) {
         return false;
     }
     *header = decoded;
     return true;
 }
 
-LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> payload) {
-    if (payload.size() > kMaxUsbTransferBytes) {
-        return LinkResult::Failed;
+template <class Record> bool DecodeMessage(std::span<const BYTE> body, Record* record) {
+    Record decoded;
+    ipc::FieldReader reader(body.data(), body.size(), ipc::FieldLimits{kMaxDevicePathUnits, 0});
+    reader(decoded);
+    if (!reader.Ok() || !Plausible(decoded, reader.Left())) {
+        return false;
     }
-    header.payloadBytes = static_cast<std::uint32_t>(payload.size());
-    const std::vector<std::uint8_t> bytes = ipc::Encode(header);
-    return ipc::SendAllJoined(socket, bytes, payload);
+    KeepTrailing(&decoded, body.last(reader.Left()));
+    *record = std::move(decoded);
+    return true;
 }
 
-LinkResult SendMessageWithDescriptor(int socket, const MessageHeader& header, int descriptor) {
-    MessageHeader sent = header;
-    sent.payloadBytes = 0;
-    const std::vector<std::uint8_t> bytes = ipc::Encode(sent);
+template <class Record> std::vector<BYTE> EncodeMessage(const Record& record) {
+    std::vector<BYTE> bytes = EncodeHead(record);
+    const std::span<const BYTE> trailing = Trailing(record);
+    bytes.insert(bytes.end(), trailing.begin(), trailing.end());
+    return bytes;
+}
+
+template <class Record> LinkResult SendMessage(int socket, const Record& record) {
+    if (Trailing(record).size() > kMaxUsbTransferBytes) {
+        return LinkResult::Failed;
+    }
+    return ipc::SendAllJoined(socket, EncodeHead(record), Trailing(record));
+}
+
+// The records of the link: their encoding and decoding are these, and only these.
+template bool DecodeMessage(std::span<const BYTE>, HelloMessage*);
+template bool DecodeMessage(std::span<const BYTE>, HelloAnswerMessage*);
+template bool DecodeMessage(std::span<const BYTE>, OpenMessage*);
+template bool DecodeMessage(std::span<const BYTE>, OpenAnswerMessage*);
+template bool DecodeMessage(std::span<const BYTE>, CloseMessage*);
+template bool DecodeMessage(std::span<const BYTE>, SubmitMessage*);
+template bool DecodeMessage(std::span<const BYTE>, AbortMessage*);
+template bool DecodeMessage(std::span<const BYTE>, CompletionMessage*);
+template std::vector<BYTE> EncodeMessage(const HelloMessage&);
+template std::vector<BYTE> EncodeMessage(const HelloAnswerMessage&);
+template std::vector<BYTE> EncodeMessage(const OpenMessage&);
+template std::vector<BYTE> EncodeMessage(const OpenAnswerMessage&);
+template std::vector<BYTE> EncodeMessage(const CloseMessage&);
+template std::vector<BYTE> EncodeMessage(const SubmitMessage&);
+template std::vector<BYTE> EncodeMessage(const AbortMessage&);
+template std::vector<BYTE> EncodeMessage(const CompletionMessage&);
+template LinkResult SendMessage(int, const HelloMessage&);
+template LinkResult SendMessage(int, const HelloAnswerMessage&);
+template LinkResult SendMessage(int, const OpenMessage&);
+template LinkResult SendMessage(int, const OpenAnswerMessage&);
+template LinkResult SendMessage(int, const CloseMessage&);
+template LinkResult SendMessage(int, const SubmitMessage&);
+template LinkResult SendMessage(int, const AbortMessage&);
+template LinkResult SendMessage(int, const CompletionMessage&);
+
+LinkResult SendHelloAnswer(int socket, const HelloAnswerMessage& answer, int descriptor) {
+    const std::vector<BYTE> bytes = EncodeMessage(answer);
     return ipc::SendAllWithDescriptor(socket, bytes.data(), bytes.size(), descriptor);
 }
 
-LinkResult ReceiveMessageWithDescriptor(int socket, MessageHeader* header, UniqueFd* descriptor) {
-    BYTE bytes[kMessageHeaderBytes];
+LinkResult ReceiveHelloAnswer(int socket, HelloAnswerMessage* answer, UniqueFd* descriptor) {
+    constexpr std::size_t kAnswerBytes = kMessageHeaderBytes + ipc::FixedSize<HelloAnswerMessage>();
+    BYTE bytes[kAnswerBytes];
     const LinkResult result = ipc::ReceiveAllWithDescriptor(socket, bytes, sizeof bytes, descriptor);
     if (result != LinkResult::Ok) {
         return result;
     }
-    // Only a message without payload carries a descriptor.
-    if (!DecodeMessageHeader(bytes, header) || header->payloadBytes != 0) {
+    const std::span<const BYTE> received(bytes, sizeof bytes);
+    MessageHeader header;
+    if (!DecodeMessageHeader(received.first(kMessageHeaderBytes), &header) ||
+        header.type != MessageType::HelloAnswer || header.bytes != kAnswerBytes - kMessageHeaderBytes ||
+        !DecodeMessage(received.subspan(kMessageHeaderBytes), answer)) {
         *descriptor = UniqueFd();
         return LinkResult::Failed;
     }
     return LinkResult::Ok;
 }
 
-LinkResult ReceiveMessage(int socket, Message* message) {
-    BYTE bytes[kMessageHeaderBytes];
-    const LinkResult result = ipc::ReceiveAll(socket, bytes, sizeof bytes);
-    if (result != LinkResult::Ok) {
-        return result;
-    }
-    MessageHeader header;
-    if (!DecodeMessageHeader(bytes, &header)) {
-        return LinkResult::Failed;
-    }
-    message->header = header;
-    message->payload.resize(header.payloadBytes);
-    // A peer that goes within a message has cut it short.
-    const LinkResult payload = ipc::ReceiveAll(socket, message->payload.data(), message->payload.size());
-    return payload == LinkResult::Closed ? LinkResult::Failed : payload;
-}
-
-BYTE* PayloadBuffer::Room(std::size_t bytes) {
-    if (bytes > kMaxUsbTransferBytes) {
+BYTE* RecordBuffer::Room(std::size_t bytes) {
+    if (bytes > kSubmitFieldBytes + kMaxUsbTransferBytes) {
         return nullptr;
     }
     if (bytes > m_capacity) {
@@ -131,7 +202,7 @@ BYTE* PayloadBuffer::Room(std::size_t bytes) {
     return m_bytes.get();
 }
 
-LinkResult ReceiveMessage(int socket, MessageHeader* header, PayloadBuffer* payload) {
+LinkResult ReceiveMessage(int socket, MessageHeader* header, RecordBuffer* record) {
     BYTE bytes[kMessageHeaderBytes];
     const LinkResult result = ipc::ReceiveAll(socket, bytes, sizeof bytes);
     if (result != LinkResult::Ok) {
@@ -140,30 +211,13 @@ LinkResult ReceiveMessage(int socket, MessageHeader* header, PayloadBuffer* payl
     if (!DecodeMessageHeader(bytes, header)) {
         return LinkResult::Failed;
     }
-    BYTE* room = payload->Room(header->payloadBytes);
-    if (room == nullptr && header->payloadBytes > 0) {
+    BYTE* room = record->Room(header->bytes);
+    if (room == nullptr && header->bytes > 0) {
         return LinkResult::Failed;
     }
     // A peer that goes within a message has cut it short.
-    const LinkResult received = ipc::ReceiveAll(socket, room, header->payloadBytes);
+    const LinkResult received = ipc::ReceiveAll(socket, room, header->bytes);
     return received == LinkResult::Closed ? LinkResult::Failed : received;
-}
-
-std::vector<BYTE> HelloPayload(std::u16string_view devicePath) {
-    ipc::FieldWriter writer;
-    for (char16_t unit : devicePath) {
-        writer(unit);
-    }
-    return writer.Take();
-}
-
-std::u16string HelloPath(std::span<const BYTE> payload) {
-    ipc::FieldReader reader(payload.data(), payload.size());
-    std::u16string path(payload.size() / 2, u'\0');
-    for (char16_t& unit : path) {
-        reader(unit);
-    }
-    return path;
 }
 
 bool SetLinkTimeouts(int socket) {

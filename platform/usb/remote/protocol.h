@@ -1,10 +1,13 @@
 // The messages of the link between a process that serves a USB backend (link.h) and the
 // processes that open its device. The link is a Unix stream socket in the prefix, one per served
-// device; each message is a fixed header in the platform's field encoding (ipc_fields.h) and a
-// payload of at most kMaxUsbTransferBytes, whose size the header gives. The bytes of a bulk-in
-// read do not cross the socket: the server's answer to the hello passes the connection's transfer
-// area (transfer_area.h), and a read's completion names where in it the bytes lie. Both sides check every
-// header before they read its payload, so a broken or hostile peer ends its connection instead of
+// device. Each message is one record type here: its type and its fields. On the wire, in the
+// platform's field encoding (ipc_fields.h):
+//     header   u32 type, u32 the size of what follows
+//     record   the type's fields; a bulk-out submit's bytes after them
+// The bytes of a bulk-in read do not cross the socket: the server's answer to the hello passes
+// the connection's transfer area (transfer_area.h), and a read's completion names where in it
+// the bytes lie. Both sides check every header before they read its record, and every record
+// against the size its header gave, so a broken or hostile peer ends its connection instead of
 // making the other side read or allocate without bound.
 #pragma once
 
@@ -32,81 +35,160 @@ constexpr std::size_t kMaxConnections = 32;
 // How long one send or receive of a message's bytes, or an answer to a hello or an open, may take
 // once it has begun (real time: this is the link's health, not the device's time).
 constexpr int kLinkTimeoutMs = 10000;
-constexpr std::uint32_t kProtocolVersion = 2;
+// Changes whenever a record below changes; a client and a server of different versions part.
+constexpr std::uint32_t kProtocolVersion = 3;
+// A hello carries a device path: Windows paths stay well below this.
+constexpr std::uint32_t kMaxDevicePathUnits = 2048;
 // The transfer area of a connection: room for the largest transfer several times over, as a
 // client may keep several reads running. The memory is given only as the reads touch it.
 constexpr std::uint64_t kTransferAreaBytes = 4 * std::uint64_t{kMaxUsbTransferBytes};
 
 enum class MessageType : std::uint32_t {
-    Hello = 1,       // client: version in length, the device path as UTF-16 payload
-    HelloAnswer = 2, // server: error 0 (the transfer area's descriptor beside it) or the refusal
-    Open = 3,        // client: id
-    OpenAnswer = 4,  // server: id, the backend's error
-    Close = 5,       // client
-    Submit = 6,      // client: id, kind, pipe, length, consumed; bulk-out bytes as payload
-    Abort = 7,       // client: id
-    Completion = 8,  // server: id, kind, error, bytes transferred in length; a read's at offset
+    Hello = 1,
+    HelloAnswer = 2,
+    Open = 3,
+    OpenAnswer = 4,
+    Close = 5,
+    Submit = 6,
+    Abort = 7,
+    Completion = 8,
 };
 
+// Heads every message.
 struct MessageHeader {
     MessageType type{};
-    std::uint32_t error = 0;
-    std::uint64_t id = 0;
-    UsbRequestKind kind = UsbRequestKind::BulkIn;
-    UsbPipe pipe = UsbPipe::BulkIn;
-    std::uint32_t length = 0;
-    std::uint32_t payloadBytes = 0;
-    // A bulk-in completion: where its bytes start in the transfer area.
-    std::uint64_t offset = 0;
-    // A submit: how many bulk-in completions the client has taken so far (their rooms are free).
-    std::uint64_t consumed = 0;
+    // The size of the record that follows, with a bulk-out submit's bytes.
+    std::uint32_t bytes = 0;
 
     template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
-        visit(self.type, self.error, self.id, self.kind, self.pipe, self.length, self.payloadBytes,
-              self.offset, self.consumed);
+        visit(self.type, self.bytes);
     }
 };
 
 // The encoded size of a header: each message starts with this many bytes.
 constexpr std::size_t kMessageHeaderBytes = ipc::FixedSize<MessageHeader>();
 
-// Decodes a header and checks what it announces: a known type, and for a request a known kind
-// and pipe, by their raw values; a payload only where the type carries one, never over the limit.
-// False unless the bytes hold exactly one such header.
+// The client's first message: the link's version and the device it means.
+struct HelloMessage {
+    static constexpr MessageType kType = MessageType::Hello;
+    std::uint32_t version = kProtocolVersion;
+    std::u16string devicePath;
+
+    template <class Self, class Visitor> static void Fields(Self& self, Visitor& visit) {
+        visit(self.version, self.devicePath);
+    }
+};
+
+// 0, with the transfer area's descriptor beside it; or why the server refuses the connection.
+struct HelloAnswerMessage {
+    static constexpr MessageType kType = MessageType::HelloAnswer;
+    DWORD error = 0;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.error);
+    }
+};
+
+// Opens a handle on the backend; the id pairs the answer with it.
+struct OpenMessage {
+    static constexpr MessageType kType = MessageType::Open;
+    std::uint64_t id = 0;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.id);
+    }
+};
+
+struct OpenAnswerMessage {
+    static constexpr MessageType kType = MessageType::OpenAnswer;
+    std::uint64_t id = 0;
+    DWORD error = 0; // the backend's
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.id, self.error);
+    }
+};
+
+// Closes one handle the client opened.
+struct CloseMessage {
+    static constexpr MessageType kType = MessageType::Close;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self&, Visitor&) {}
+};
+
+// A request for the backend. A bulk-out's length bytes follow the fields; they are not a field
+// of their own, so that they are sent from, and read in, the buffers that hold them.
+struct SubmitMessage {
+    static constexpr MessageType kType = MessageType::Submit;
+    std::uint64_t id = 0;
+    UsbRequestKind kind = UsbRequestKind::BulkIn;
+    UsbPipe pipe = UsbPipe::BulkIn;
+    std::uint32_t length = 0;
+    // How many bulk-in completions the client has taken so far (their rooms are free).
+    std::uint64_t consumed = 0;
+    // A bulk-out's bytes: sent after the fields; on receipt, where they lie in the message.
+    std::span<const BYTE> outData;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.id, self.kind, self.pipe, self.length, self.consumed);
+    }
+};
+
+// Aborts a running request.
+struct AbortMessage {
+    static constexpr MessageType kType = MessageType::Abort;
+    std::uint64_t id = 0;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.id);
+    }
+};
+
+// A request done: its outcome and, for a bulk-in read, where its bytes start in the transfer area.
+struct CompletionMessage {
+    static constexpr MessageType kType = MessageType::Completion;
+    std::uint64_t id = 0;
+    UsbRequestKind kind = UsbRequestKind::BulkIn;
+    DWORD error = 0;
+    std::uint32_t transferred = 0;
+    std::uint64_t offset = 0;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.id, self.kind, self.error, self.transferred, self.offset);
+    }
+};
+
+// Decodes a header and checks what it announces: a known type, and no more bytes than a record
+// of that type may have. False unless the bytes hold exactly one such header.
 bool DecodeMessageHeader(std::span<const BYTE> bytes, MessageHeader* header);
 
-// The payload of a hello: the device path's UTF-16 units.
-std::vector<BYTE> HelloPayload(std::u16string_view devicePath);
-std::u16string HelloPath(std::span<const BYTE> payload);
+// Decodes the bytes after a header of Record's type and checks them: all of them the record's
+// (a submit's bulk-out bytes are outData, as many as its length says), a request of a known kind
+// and pipe, by their raw values, no longer than the limit. False for anything else.
+template <class Record> bool DecodeMessage(std::span<const BYTE> body, Record* record);
 
-struct Message {
-    MessageHeader header;
-    std::vector<BYTE> payload;
-};
+// The whole of a message: its header, its record and a submit's bytes.
+template <class Record> std::vector<BYTE> EncodeMessage(const Record& record);
 
 using LinkResult = ipc::StreamResult;
 
-// Sends the header and the payload; the payload's size goes into the header. Failed on a
-// time-out, a payload over the limit or a broken socket; Closed when the peer has gone.
-LinkResult SendMessage(int socket, MessageHeader header, std::span<const BYTE> payload = {});
+// Sends one message, its header and record leaving together. Failed on a time-out, a submit's
+// bytes over the limit or a broken socket; Closed when the peer has gone.
+template <class Record> LinkResult SendMessage(int socket, const Record& record);
 
-// A message without payload with a descriptor beside it (the hello's answer), and its receipt:
-// the descriptor is invalid when none came.
-LinkResult SendMessageWithDescriptor(int socket, const MessageHeader& header, int descriptor);
-LinkResult ReceiveMessageWithDescriptor(int socket, MessageHeader* header, UniqueFd* descriptor);
+// The hello's answer with the transfer area's descriptor beside it, and its receipt, which takes
+// a refusal too: the descriptor is invalid when none came. Failed for any other message.
+LinkResult SendHelloAnswer(int socket, const HelloAnswerMessage& answer, int descriptor);
+LinkResult ReceiveHelloAnswer(int socket, HelloAnswerMessage* answer, UniqueFd* descriptor);
 
-// Receives one whole message. Failed for a header that does not decode or announces more than
-// the limit, or a message that stops arriving.
-LinkResult ReceiveMessage(int socket, Message* message);
-
-// The room for the payloads of one side of a connection, kept from message to message: it grows
-// to the largest payload received and is never cleared, so a message costs no allocation and no
-// zero-fill of its bytes.
-class PayloadBuffer {
+// The room for the records one side of a connection receives, kept from message to message: it
+// grows to the largest record received and is never cleared, so a message costs no allocation
+// and no zero-fill of its bytes.
+class RecordBuffer {
 public:
-    // Room for bytes (at most kMaxUsbTransferBytes); null when it cannot be had.
+    // Room for bytes (at most a bulk-out submit's); null when it cannot be had.
     BYTE* Room(std::size_t bytes);
-    // The payload received last.
+    // The record received last.
     std::span<const BYTE> Bytes() const { return {m_bytes.get(), m_size}; }
 
 private:
@@ -115,8 +197,9 @@ private:
     std::size_t m_size = 0;
 };
 
-// As above, the payload into the buffer's room.
-LinkResult ReceiveMessage(int socket, MessageHeader* header, PayloadBuffer* payload);
+// Receives one message: its header, and its record's bytes into the buffer, for DecodeMessage of
+// the header's type. Failed for a header that does not decode, or a message that stops arriving.
+LinkResult ReceiveMessage(int socket, MessageHeader* header, RecordBuffer* record);
 
 // Blocks the socket's sends and receives for at most kLinkTimeoutMs each.
 bool SetLinkTimeouts(int socket);

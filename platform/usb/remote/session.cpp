@@ -15,8 +15,13 @@ namespace platform {
 namespace {
 
 using usb_remote::LinkResult;
-using usb_remote::MessageHeader;
 using usb_remote::MessageType;
+
+// Decodes the record as the type's and hands it on; false when it does not decode.
+template <class Record, class Handler> bool Decoded(std::span<const BYTE> bytes, Handler&& handle) {
+    Record record;
+    return usb_remote::DecodeMessage(bytes, &record) && handle(record);
+}
 
 } // namespace
 
@@ -65,9 +70,9 @@ void UsbRemoteSession::Run() {
             }
         }
         if (fds[0].revents != 0) {
-            MessageHeader header;
-            if (usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_payload) != LinkResult::Ok ||
-                !Handle(header, m_payload.Bytes())) {
+            usb_remote::MessageHeader header;
+            if (usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_record) != LinkResult::Ok ||
+                !Handle(header.type, m_record.Bytes())) {
                 break;
             }
         }
@@ -77,41 +82,45 @@ void UsbRemoteSession::Run() {
     m_bFinished = true;
 }
 
-bool UsbRemoteSession::Handle(const MessageHeader& header, std::span<const BYTE> payload) {
+bool UsbRemoteSession::Handle(MessageType type, std::span<const BYTE> record) {
     if (!m_bGreeted) {
-        return header.type == MessageType::Hello && Greet(header, payload);
+        return type == MessageType::Hello &&
+               Decoded<usb_remote::HelloMessage>(record, [&](const auto& hello) { return Greet(hello); });
     }
-    switch (header.type) {
+    switch (type) {
     case MessageType::Open:
-        return OpenClientHandle(header);
+        return Decoded<usb_remote::OpenMessage>(record,
+                                                [&](const auto& open) { return OpenClientHandle(open); });
     case MessageType::Close:
-        CloseClientHandle();
-        return true;
+        return Decoded<usb_remote::CloseMessage>(record, [&](const auto&) {
+            CloseClientHandle();
+            return true;
+        });
     case MessageType::Submit:
-        return Submit(header, payload);
+        return Decoded<usb_remote::SubmitMessage>(record, [&](const auto& submit) { return Submit(submit); });
     case MessageType::Abort:
-        Abort(header.id);
-        return true;
+        return Decoded<usb_remote::AbortMessage>(record, [&](const auto& abort) {
+            Abort(abort.id);
+            return true;
+        });
     default:
         return false; // answers and a second hello are not the client's to send
     }
 }
 
-bool UsbRemoteSession::Greet(const MessageHeader& header, std::span<const BYTE> payload) {
-    const bool served = header.length == usb_remote::kProtocolVersion &&
-                        EqualsNoCase(usb_remote::HelloPath(payload), m_devicePath);
+bool UsbRemoteSession::Greet(const usb_remote::HelloMessage& hello) {
+    const bool served =
+        hello.version == usb_remote::kProtocolVersion && EqualsNoCase(hello.devicePath, m_devicePath);
     if (!served) {
-        Answer(MessageType::HelloAnswer, 0, ERROR_FILE_NOT_FOUND);
+        Answer(usb_remote::HelloAnswerMessage{ERROR_FILE_NOT_FOUND});
         return false;
     }
     m_area = usb_remote::TransferArea::Create();
     if (!m_area.IsValid()) {
-        Answer(MessageType::HelloAnswer, 0, ERROR_NOT_ENOUGH_MEMORY);
+        Answer(usb_remote::HelloAnswerMessage{ERROR_NOT_ENOUGH_MEMORY});
         return false;
     }
-    MessageHeader answer;
-    answer.type = MessageType::HelloAnswer;
-    if (usb_remote::SendMessageWithDescriptor(m_socket.Get(), answer, m_area.Descriptor()) !=
+    if (usb_remote::SendHelloAnswer(m_socket.Get(), usb_remote::HelloAnswerMessage{}, m_area.Descriptor()) !=
         LinkResult::Ok) {
         return false;
     }
@@ -119,12 +128,12 @@ bool UsbRemoteSession::Greet(const MessageHeader& header, std::span<const BYTE> 
     return true;
 }
 
-bool UsbRemoteSession::OpenClientHandle(const MessageHeader& header) {
+bool UsbRemoteSession::OpenClientHandle(const usb_remote::OpenMessage& open) {
     const DWORD error = m_backend->Open();
     if (error == 0) {
         ++m_openHandles;
     }
-    return Answer(MessageType::OpenAnswer, header.id, error);
+    return Answer(usb_remote::OpenAnswerMessage{open.id, error});
 }
 
 void UsbRemoteSession::CloseClientHandle() {
@@ -135,44 +144,43 @@ void UsbRemoteSession::CloseClientHandle() {
     m_backend->Close();
 }
 
-bool UsbRemoteSession::Submit(const MessageHeader& header, std::span<const BYTE> payload) {
-    if (m_running.contains(header.id) || !m_rooms.Consumed(header.consumed)) {
+bool UsbRemoteSession::Submit(const usb_remote::SubmitMessage& submit) {
+    if (m_running.contains(submit.id) || !m_rooms.Consumed(submit.consumed)) {
         return false; // the client reused the id of a running request, or miscounts its reads
     }
-    const bool bIn = header.kind == UsbRequestKind::BulkIn;
+    const bool bIn = submit.kind == UsbRequestKind::BulkIn;
     if (m_running.size() >= usb_remote::kMaxPendingRequests ||
         (bIn && m_rooms.TakenRooms() >= 2 * usb_remote::kMaxPendingRequests)) {
-        return Refuse(header, ERROR_NOT_ENOUGH_QUOTA);
+        return Refuse(submit, ERROR_NOT_ENOUGH_QUOTA);
     }
     std::optional<std::uint64_t> room;
     if (bIn) {
-        room = m_rooms.Take(header.length);
+        room = m_rooms.Take(submit.length);
         if (!room.has_value()) {
-            return Refuse(header, ERROR_NOT_ENOUGH_QUOTA);
+            return Refuse(submit, ERROR_NOT_ENOUGH_QUOTA);
         }
     }
-    const auto it = m_running.try_emplace(header.id).first;
+    const auto it = m_running.try_emplace(submit.id).first;
     Running& running = it->second;
     running.room = room;
     running.request =
-        std::make_shared<UsbRequest>(header.kind, header.pipe, bIn ? m_area.Bytes() + *room : nullptr,
-                                     payload.data(), header.length, nullptr, m_completed);
+        std::make_shared<UsbRequest>(submit.kind, submit.pipe, bIn ? m_area.Bytes() + *room : nullptr,
+                                     submit.outData.data(), submit.length, nullptr, m_completed);
     m_backend->Submit(running.request);
     // A request the backend answered at once is answered on this turn; a later completion comes
     // through the signal.
     return !running.request->IsDone() || SendCompletion(it);
 }
 
-bool UsbRemoteSession::Refuse(const MessageHeader& header, DWORD error) {
-    MessageHeader answer;
-    answer.type = MessageType::Completion;
-    answer.id = header.id;
-    answer.kind = header.kind;
+bool UsbRemoteSession::Refuse(const usb_remote::SubmitMessage& submit, DWORD error) {
+    usb_remote::CompletionMessage answer;
+    answer.id = submit.id;
+    answer.kind = submit.kind;
     answer.error = error;
-    if (header.kind == UsbRequestKind::BulkIn) {
+    if (submit.kind == UsbRequestKind::BulkIn) {
         m_rooms.Sent(std::nullopt);
     }
-    return usb_remote::SendMessage(m_socket.Get(), answer) == LinkResult::Ok;
+    return Answer(answer);
 }
 
 void UsbRemoteSession::Abort(std::uint64_t id) {
@@ -212,16 +220,15 @@ bool UsbRemoteSession::SendCompletions() {
 
 bool UsbRemoteSession::SendCompletion(std::map<std::uint64_t, Running>::iterator running) {
     const UsbRequest& request = *running->second.request;
-    MessageHeader header;
-    header.type = MessageType::Completion;
-    header.id = running->first;
-    header.kind = request.Kind();
-    header.error = request.Error();
-    header.length = request.BytesTransferred();
+    usb_remote::CompletionMessage completion;
+    completion.id = running->first;
+    completion.kind = request.Kind();
+    completion.error = request.Error();
+    completion.transferred = request.BytesTransferred();
     if (running->second.room.has_value()) {
-        header.offset = *running->second.room;
+        completion.offset = *running->second.room;
     }
-    if (usb_remote::SendMessage(m_socket.Get(), header) != LinkResult::Ok) {
+    if (!Answer(completion)) {
         return false;
     }
     // The room holds the read's bytes until the client says it has taken them.
@@ -232,12 +239,8 @@ bool UsbRemoteSession::SendCompletion(std::map<std::uint64_t, Running>::iterator
     return true;
 }
 
-bool UsbRemoteSession::Answer(MessageType type, std::uint64_t id, DWORD error) {
-    MessageHeader header;
-    header.type = type;
-    header.id = id;
-    header.error = error;
-    return usb_remote::SendMessage(m_socket.Get(), header) == LinkResult::Ok;
+template <class Record> bool UsbRemoteSession::Answer(const Record& record) {
+    return usb_remote::SendMessage(m_socket.Get(), record) == LinkResult::Ok;
 }
 
 void UsbRemoteSession::UndoClient() {

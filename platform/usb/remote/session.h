@@ -46,18 +46,18 @@ private:
 
     void Run();
     // False when the connection must end.
-    bool Handle(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
-    bool Greet(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
-    bool OpenClientHandle(const usb_remote::MessageHeader& header);
+    bool Handle(usb_remote::MessageType type, std::span<const BYTE> record);
+    bool Greet(const usb_remote::HelloMessage& hello);
+    bool OpenClientHandle(const usb_remote::OpenMessage& open);
     void CloseClientHandle();
-    bool Submit(const usb_remote::MessageHeader& header, std::span<const BYTE> payload);
+    bool Submit(const usb_remote::SubmitMessage& submit);
     void Abort(std::uint64_t id);
     bool SendCompletions();
     // Sends the completion of a request that is done and forgets it; false when the send failed.
     bool SendCompletion(std::map<std::uint64_t, Running>::iterator running);
     // Answers a request that cannot be run with a completion that says why.
-    bool Refuse(const usb_remote::MessageHeader& header, DWORD error);
-    bool Answer(usb_remote::MessageType type, std::uint64_t id, DWORD error);
+    bool Refuse(const usb_remote::SubmitMessage& submit, DWORD error);
+    template <class Record> bool Answer(const Record& record);
     void UndoClient();
 
     UniqueFd m_socket;
@@ -73,7 +73,7 @@ private:
     std::map<std::uint64_t, Running> m_running;
     usb_remote::TransferArea m_area;
     usb_remote::TransferRooms m_rooms{usb_remote::kTransferAreaBytes};
-    usb_remote::PayloadBuffer m_payload;
+    usb_remote::RecordBuffer m_record;
 
     std::atomic<bool> m_bFinished{false};
     std::thread m_thread;

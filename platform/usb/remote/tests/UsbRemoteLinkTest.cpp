@@ -19,10 +19,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/ipc/ipc_fields.h"
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/device_node.h"
@@ -487,32 +489,28 @@ TEST_F(UsbRemoteLinkTest, HandlesOnManyThreadsShareOneLink) {
     EXPECT_EQ(link->Written().size(), std::size_t{kThreads * kRounds});
 }
 
-// The raw bytes of a message header, as a broken or hostile client may send them.
-Bytes RawHeader(std::uint32_t type, std::uint32_t length, std::uint32_t payloadBytes) {
-    Bytes bytes(platform::usb_remote::kMessageHeaderBytes, 0);
-    auto put = [&](std::size_t at, std::uint32_t value) { std::memcpy(&bytes[at], &value, 4); };
-    put(0, type);
-    put(24, length);
-    put(28, payloadBytes);
-    return bytes;
+// A submit as a broken or hostile client may send it: kind and pipe carry the raw values given.
+Bytes RawSubmit(std::uint32_t kind, std::uint32_t pipe, std::uint32_t length,
+                std::span<const BYTE> outData = {}, std::uint64_t consumed = 0) {
+    platform::usb_remote::SubmitMessage submit;
+    submit.id = 1;
+    submit.kind = static_cast<platform::UsbRequestKind>(kind);
+    submit.pipe = static_cast<platform::UsbPipe>(pipe);
+    submit.length = length;
+    submit.consumed = consumed;
+    submit.outData = outData;
+    return platform::usb_remote::EncodeMessage(submit);
 }
 
 Bytes RawHello(const std::u16string& path) {
-    Bytes bytes =
-        RawHeader(1, platform::usb_remote::kProtocolVersion, static_cast<std::uint32_t>(path.size() * 2));
-    for (char16_t unit : path) {
-        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-        bytes.push_back(static_cast<BYTE>(unit >> 8));
-    }
-    return bytes;
+    platform::usb_remote::HelloMessage hello;
+    hello.devicePath = path;
+    return platform::usb_remote::EncodeMessage(hello);
 }
 
-// A bulk-in submit whose kind and pipe fields carry the raw values given.
-Bytes UnknownSubmit(std::uint32_t kind, std::uint32_t pipe) {
-    Bytes bytes = RawHeader(6, 16, 0);
-    std::memcpy(&bytes[16], &kind, 4);
-    std::memcpy(&bytes[20], &pipe, 4);
-    return bytes;
+Bytes RawHeader(std::uint32_t type, std::uint32_t bytes) {
+    return platform::ipc::Encode(
+        platform::usb_remote::MessageHeader{static_cast<platform::usb_remote::MessageType>(type), bytes});
 }
 
 // True when the server ends the connection after the bytes (a refusal may come first), rather
@@ -534,7 +532,8 @@ bool ServerHangsUp(int socket, const Bytes& bytes) {
 }
 
 TEST_F(UsbRemoteLinkTest, BrokenMessagesEndOnlyTheirConnection) {
-    const Bytes submit = RawHeader(6, 16, 0);
+    const Bytes submit = RawSubmit(0, 1, 16);
+    const BYTE four[4] = {};
     const struct {
         const char* name;
         Bytes greeting; // sent first, its answer read
@@ -542,25 +541,22 @@ TEST_F(UsbRemoteLinkTest, BrokenMessagesEndOnlyTheirConnection) {
     } cases[] = {
         {"a request before the hello", {}, submit},
         {"a hello for another path", {}, RawHello(kPeerPath)},
-        {"an unknown message", RawHello(kPath), RawHeader(99, 0, 0)},
-        {"a payload over the limit", RawHello(kPath), RawHeader(6, 0, 0x40000000)},
-        {"a bulk-out whose payload is not its length", RawHello(kPath),
+        {"an unknown message", RawHello(kPath), RawHeader(99, 0)},
+        {"a record over the limit", RawHello(kPath), RawHeader(6, 0x40000000)},
+        {"a bulk-out whose bytes are not its length", RawHello(kPath), RawSubmit(1, 2, 8, four)},
+        {"a server's answer", RawHello(kPath),
+         platform::usb_remote::EncodeMessage(platform::usb_remote::CompletionMessage{})},
+        {"a request of a negative kind", RawHello(kPath), RawSubmit(0xFFFFFFFF, 1, 16)},
+        {"a request of a kind past the last", RawHello(kPath), RawSubmit(4, 1, 16)},
+        {"a request on no pipe", RawHello(kPath), RawSubmit(0, 7, 16)},
+        {"a count of reads taken beyond those answered", RawHello(kPath), RawSubmit(0, 1, 16, {}, 1)},
+        {"a hello of another version",
+         {},
          [] {
-             Bytes bytes = RawHeader(6, 8, 4);
-             bytes[16] = 1; // bulk-out
-             bytes[20] = 2; // its pipe
-             bytes.resize(bytes.size() + 4);
-             return bytes;
-         }()},
-        {"a server's answer", RawHello(kPath), RawHeader(8, 0, 0)},
-        {"a request of a negative kind", RawHello(kPath), UnknownSubmit(0xFFFFFFFF, 1)},
-        {"a request of a kind past the last", RawHello(kPath), UnknownSubmit(4, 1)},
-        {"a request on no pipe", RawHello(kPath), UnknownSubmit(0, 7)},
-        {"a count of reads taken beyond those answered", RawHello(kPath),
-         [] {
-             Bytes bytes = RawHeader(6, 16, 0);
-             bytes[40] = 1; // consumed
-             return bytes;
+             platform::usb_remote::HelloMessage hello;
+             hello.version = platform::usb_remote::kProtocolVersion + 1;
+             hello.devicePath = kPath;
+             return platform::usb_remote::EncodeMessage(hello);
          }()},
     };
     for (const auto& c : cases) {
@@ -569,10 +565,11 @@ TEST_F(UsbRemoteLinkTest, BrokenMessagesEndOnlyTheirConnection) {
         if (!c.greeting.empty()) {
             ASSERT_EQ(::send(socket.Get(), c.greeting.data(), c.greeting.size(), MSG_NOSIGNAL),
                       static_cast<ssize_t>(c.greeting.size()));
-            platform::usb_remote::Message answer;
-            ASSERT_EQ(platform::usb_remote::ReceiveMessage(socket.Get(), &answer),
+            platform::usb_remote::HelloAnswerMessage answer;
+            platform::UniqueFd area;
+            ASSERT_EQ(platform::usb_remote::ReceiveHelloAnswer(socket.Get(), &answer, &area),
                       platform::usb_remote::LinkResult::Ok);
-            ASSERT_EQ(answer.header.error, 0u) << c.name;
+            ASSERT_EQ(answer.error, 0u) << c.name;
         }
         EXPECT_TRUE(ServerHangsUp(socket.Get(), c.bytes)) << c.name;
     }
