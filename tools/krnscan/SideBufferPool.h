@@ -4,15 +4,16 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <vector>
+
+#include "platform/core/kept_buffers.h"
 
 namespace krnscan {
 
 class SideBufferPool {
 public:
     // Buffers kept: the sides in progress and those queued for writing are the most a job holds.
-    static constexpr std::size_t kMaxKept = 6;
+    static constexpr platform::KeptBufferLimits kLimits{6};
 
     // An empty buffer with room for at least bytes (a kept one when there is).
     std::vector<unsigned char> Take(std::size_t bytes);
@@ -20,8 +21,7 @@ public:
     void Give(std::vector<unsigned char>&& buffer);
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::vector<unsigned char>> m_kept;
+    platform::KeptBuffers<std::vector<unsigned char>> m_kept{kLimits};
 };
 
 } // namespace krnscan

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
-#include <vector>
+
+#include "platform/core/kept_buffers.h"
 
 namespace platform {
 
@@ -15,18 +15,24 @@ class TransferBuffers {
 public:
     struct Buffer {
         std::unique_ptr<unsigned char[]> bytes;
-        std::size_t capacity = 0;
+        std::size_t size = 0;
+
+        std::size_t capacity() const { return size; }
     };
+
+    // A driver has a read or two in flight; a larger buffer (a big download's answer) is let go.
+    static constexpr KeptBufferLimits kLimits{2, std::size_t{4} << 20};
 
     // A buffer of at least size bytes, a kept one when one is large enough; empty when the memory
     // cannot be had.
     Buffer Take(std::size_t size);
-    // Keeps the buffer for a later transfer, unless enough are kept already or it is too large.
-    void Give(Buffer buffer);
+    // Keeps the buffer for a later transfer, within kLimits.
+    void Give(Buffer buffer) { m_kept.Give(std::move(buffer)); }
+    // The memory kept now.
+    std::size_t KeptBytes() const { return m_kept.KeptBytes(); }
 
 private:
-    std::mutex m_mutex;
-    std::vector<Buffer> m_kept;
+    KeptBuffers<Buffer> m_kept{kLimits};
 };
 
 } // namespace platform
