@@ -1,10 +1,11 @@
 // The using side of the USB link as a hostile serving process answers it: the input names a few
-// requests that the client submits (kind, pipe, length) and then the server's answers to them,
-// each a header whose fields the input gives (completions with any id, kind, error, length and
-// offset into the transfer area, open answers, other types), and raw bytes. The answers wait in
-// the socket before the first request is submitted and the server's end is shut after them, so
-// each submitting thread reads what it finds without waiting, and the connection ends when they
-// run out. Every request must end done, with no more bytes than it asked for.
+// requests that the client submits (kind, pipe, length) and then the server's answers to them:
+// completions whose fields the input gives (any id, kind, error, length and offset into the
+// transfer area, bytes beyond the record), open answers, messages of any type with any record,
+// and raw bytes. The answers wait in the socket before the first request is submitted and the
+// server's end is shut after them, so each submitting thread reads what it finds without
+// waiting, and the connection ends when they run out. Every request must end done, with no more
+// bytes than it asked for.
 #include <sys/socket.h>
 
 #include <cstdint>
@@ -47,9 +48,14 @@ std::vector<Submitted> Requests(fuzz::FuzzInput& input) {
     for (Submitted& submitted : requests) {
         const auto kind = static_cast<UsbRequestKind>(input.Byte() % 4);
         const auto pipe = static_cast<platform::UsbPipe>(1 + input.Byte() % 2);
-        const DWORD length = (WordOf(input) & 0xFFFFF) % (link::kMaxUsbTransferBytes + 2);
+        const std::uint32_t word = WordOf(input);
+        // A chunk's size or less; now and then one over the link's limit, which must be refused
+        // before a byte is written (its buffer is far smaller, where a write shows).
+        const bool bOverLimit = (word >> 31) != 0;
+        const DWORD length = bOverLimit ? link::kMaxUsbTransferBytes + 1 : word & 0xFFFF;
         // A write's bytes cross the socket, where nobody reads them: a few are enough.
-        submitted.buffer.assign(kind == UsbRequestKind::BulkOut ? length % 4096 : length, 0);
+        const std::size_t room = bOverLimit ? 16 : length;
+        submitted.buffer.assign(kind == UsbRequestKind::BulkOut ? length % 4096 : room, 0);
         const DWORD requested =
             kind == UsbRequestKind::BulkOut ? static_cast<DWORD>(submitted.buffer.size()) : length;
         submitted.request = std::make_shared<UsbRequest>(
@@ -58,35 +64,69 @@ std::vector<Submitted> Requests(fuzz::FuzzInput& input) {
     return requests;
 }
 
+void Append(std::vector<BYTE>& stream, std::span<const BYTE> bytes) {
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+}
+
+// A message as a server may send it: a header of the type over the record's bytes.
+void AppendMessage(std::vector<BYTE>& stream, link::MessageType type, std::span<const BYTE> record) {
+    Append(stream,
+           platform::ipc::Encode(link::MessageHeader{type, static_cast<std::uint32_t>(record.size())}));
+    Append(stream, record);
+}
+
+// A completion whose fields the input gives; place says where its offset lies and whether bytes
+// follow the record.
+link::CompletionMessage CompletionOf(fuzz::FuzzInput& input, std::uint8_t* place) {
+    link::CompletionMessage completion;
+    completion.id = input.Byte() % (kMaxRequests + 2);
+    completion.kind = static_cast<UsbRequestKind>(input.Byte() % 5);
+    completion.error = (input.Byte() & 1) != 0 ? WordOf(input) : 0;
+    completion.transferred = WordOf(input);
+    *place = input.Byte();
+    // Offsets near the area's end and beyond it, where a careless bound wraps or overflows.
+    completion.offset = WordOf(input);
+    if ((*place & 1) != 0) {
+        completion.offset = link::kTransferAreaBytes - completion.offset;
+    }
+    if ((*place & 2) != 0) {
+        completion.offset |= std::uint64_t{WordOf(input)} << 32;
+    }
+    return completion;
+}
+
 std::vector<BYTE> ServerStream(fuzz::FuzzInput& input) {
     std::vector<BYTE> stream;
     for (std::size_t answers = 0; answers < kMaxAnswers && !input.Empty(); ++answers) {
         const std::uint8_t form = input.Byte();
-        if (form % 8 == 7) {
-            const auto raw = input.Chunk();
-            stream.insert(stream.end(), raw.begin(), raw.end());
-            continue;
+        switch (form % 8) {
+        case 5: {
+            link::OpenAnswerMessage answer;
+            answer.id = input.Byte() % (kMaxRequests + 2);
+            answer.error = (input.Byte() & 1) != 0 ? WordOf(input) : 0;
+            Append(stream, link::EncodeMessage(answer));
+            break;
         }
-        link::MessageHeader header;
-        header.type =
-            form % 8 < 5 ? link::MessageType::Completion : static_cast<link::MessageType>(input.Byte());
-        header.id = input.Byte() % (kMaxRequests + 2);
-        header.kind = static_cast<UsbRequestKind>(input.Byte() % 5);
-        header.error = (input.Byte() & 1) != 0 ? WordOf(input) : 0;
-        header.length = WordOf(input);
-        // Offsets near the area's end and beyond it, where a careless bound wraps or overflows.
-        const std::uint8_t place = input.Byte();
-        header.offset = WordOf(input);
-        if ((place & 1) != 0) {
-            header.offset = link::kTransferAreaBytes - header.offset;
+        case 6: // any type, any record
+            AppendMessage(stream, static_cast<link::MessageType>(input.Byte()), input.Chunk());
+            break;
+        case 7:
+            Append(stream, input.Chunk());
+            break;
+        default: {
+            std::uint8_t place = 0;
+            const link::CompletionMessage completion = CompletionOf(input, &place);
+            if ((place & 4) == 0) {
+                Append(stream, link::EncodeMessage(completion));
+                break;
+            }
+            // Bytes beyond the record, where a read's bytes would be if they crossed the socket.
+            std::vector<BYTE> record = platform::ipc::Encode(completion);
+            record.resize(record.size() + input.Byte());
+            AppendMessage(stream, link::MessageType::Completion, record);
+            break;
         }
-        if ((place & 2) != 0) {
-            header.offset |= std::uint64_t{WordOf(input)} << 32;
         }
-        header.payloadBytes = (place & 4) != 0 ? input.Byte() : 0;
-        const std::vector<std::uint8_t> bytes = platform::ipc::Encode(header);
-        stream.insert(stream.end(), bytes.begin(), bytes.end());
-        stream.insert(stream.end(), header.payloadBytes, 0);
     }
     return stream;
 }

@@ -1,11 +1,14 @@
 // The serving side of the USB link as a client process drives it: each step of the input is one
 // message the client sends (a hello, an open, a close, a submit with its kind, pipe, length, the
-// completions it claims to have taken and its bulk-out bytes, an abort, any header at all, or raw
-// bytes), written into one connection of a session in front of a backend of this target. The
-// backend completes a request at once or keeps it running, as the input's first bytes say, and
-// stops the process when the session closes a handle it never opened or has it write a read past
-// the transfer area's room. The stream ends with the client's end of the socket; the session
-// then undoes what the client left behind.
+// completions it claims to have taken and its bulk-out bytes, an abort, a message of any type
+// with any record, or raw bytes), written into one connection of a session in front of a backend
+// of this target. The backend completes a request at once or keeps it running, as the input's
+// first bytes say, and stops the process when the session closes a handle it never opened. A
+// read is answered with a few bytes, as a device answers a short read: what the session hands
+// out is the room, and every completion it sends must name bytes inside the transfer area. The
+// stream ends with the client's end of the socket; the session then undoes what the client left
+// behind.
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,8 @@ using platform::UsbRequestKind;
 constexpr char16_t kDevicePath[] =
     u"\\\\?\\usb#vid_f2c4&pid_01b3#fuzz#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 constexpr std::size_t kMaxSteps = 64;
+// A bound for the session's reading of one input; it takes milliseconds.
+constexpr int kHangUpWaitMs = 30000;
 
 // Plays the device: a read receives as many bytes as it asks for, a write takes them all; the
 // requests whose bit the pattern sets stay running until the session aborts them.
@@ -66,8 +72,7 @@ public:
             return;
         }
         if (request->Kind() == UsbRequestKind::BulkIn) {
-            // Every byte of the room: a room that overlaps another or leaves the area shows.
-            request->Receive(Bytes().data(), request->Length());
+            request->Receive(kAnswer, static_cast<DWORD>(sizeof kAnswer));
         } else {
             request->Finish(0, request->Length());
         }
@@ -78,10 +83,7 @@ public:
     }
 
 private:
-    static const std::vector<BYTE>& Bytes() {
-        static const std::vector<BYTE> bytes(link::kMaxUsbTransferBytes, 0xA5);
-        return bytes;
-    }
+    static constexpr BYTE kAnswer[64] = {0xA5};
 
     const std::uint64_t m_pending;
     std::size_t m_submitted = 0;
@@ -98,18 +100,16 @@ std::uint32_t WordOf(fuzz::FuzzInput& input) {
     return word;
 }
 
-void Append(std::vector<BYTE>& stream, link::MessageHeader header, std::span<const BYTE> payload) {
-    header.payloadBytes = static_cast<std::uint32_t>(payload.size());
-    const std::vector<std::uint8_t> bytes = platform::ipc::Encode(header);
+template <class Record> void Append(std::vector<BYTE>& stream, const Record& record) {
+    const std::vector<BYTE> bytes = link::EncodeMessage(record);
     stream.insert(stream.end(), bytes.begin(), bytes.end());
-    stream.insert(stream.end(), payload.begin(), payload.end());
 }
 
 void AppendHello(std::vector<BYTE>& stream, std::uint32_t version, std::u16string_view path) {
-    link::MessageHeader hello;
-    hello.type = link::MessageType::Hello;
-    hello.length = version;
-    Append(stream, hello, link::HelloPayload(path));
+    link::HelloMessage hello;
+    hello.version = version;
+    hello.devicePath = path;
+    Append(stream, hello);
 }
 
 // The bytes the client sends: a hello first unless the input writes its own.
@@ -119,46 +119,43 @@ std::vector<BYTE> ClientStream(fuzz::FuzzInput& input, std::uint8_t flags) {
         AppendHello(stream, link::kProtocolVersion, kDevicePath);
     }
     for (std::size_t steps = 0; steps < kMaxSteps && !input.Empty(); ++steps) {
-        link::MessageHeader header;
-        header.id = input.Byte() % 8;
+        const std::uint64_t id = input.Byte() % 8;
         switch (input.Byte() % 7) {
         case 0:
-            header.type = link::MessageType::Open;
-            Append(stream, header, {});
+            Append(stream, link::OpenMessage{id});
             break;
         case 1:
-            header.type = link::MessageType::Close;
-            Append(stream, header, {});
+            Append(stream, link::CloseMessage{});
             break;
         case 2: {
-            header.type = link::MessageType::Submit;
-            header.kind = static_cast<UsbRequestKind>(input.Byte() % 4);
-            header.pipe = static_cast<platform::UsbPipe>(1 + input.Byte() % 2);
+            link::SubmitMessage submit;
+            submit.id = id;
+            submit.kind = static_cast<UsbRequestKind>(input.Byte() % 4);
+            submit.pipe = static_cast<platform::UsbPipe>(1 + input.Byte() % 2);
             const std::uint8_t scale = input.Byte();
-            header.length = (WordOf(input) & 0xFFFF) << (scale % 8);
-            header.consumed = input.Byte();
-            const auto payload = input.Chunk();
-            if (header.kind == UsbRequestKind::BulkOut) {
-                header.length = static_cast<std::uint32_t>(payload.size());
+            submit.length = (WordOf(input) & 0xFFFF) << (scale % 8);
+            submit.consumed = input.Byte();
+            // Any kind may carry bytes: only a bulk-out's, as many as its length, are the client's
+            // to send.
+            submit.outData = input.Chunk();
+            if (submit.kind == UsbRequestKind::BulkOut) {
+                submit.length = static_cast<std::uint32_t>(submit.outData.size());
             }
-            Append(stream, header, payload);
+            Append(stream, submit);
             break;
         }
         case 3:
-            header.type = link::MessageType::Abort;
-            Append(stream, header, {});
+            Append(stream, link::AbortMessage{id});
             break;
-        case 4: // any header: every field as the input gives it
-            header.type = static_cast<link::MessageType>(input.Byte());
-            header.error = WordOf(input);
-            header.id = WordOf(input);
-            header.kind = static_cast<UsbRequestKind>(input.Byte());
-            header.pipe = static_cast<platform::UsbPipe>(input.Byte());
-            header.length = WordOf(input);
-            header.offset = WordOf(input);
-            header.consumed = WordOf(input);
-            Append(stream, header, input.Chunk());
+        case 4: { // any type, any record
+            const auto type = static_cast<link::MessageType>(input.Byte());
+            const auto record = input.Chunk();
+            const std::vector<BYTE> header =
+                platform::ipc::Encode(link::MessageHeader{type, static_cast<std::uint32_t>(record.size())});
+            stream.insert(stream.end(), header.begin(), header.end());
+            stream.insert(stream.end(), record.begin(), record.end());
             break;
+        }
         case 5:
             AppendHello(stream, WordOf(input), fuzz::FuzzInput::Wide(input.Chunk()));
             break;
@@ -170,6 +167,42 @@ std::vector<BYTE> ClientStream(fuzz::FuzzInput& input, std::uint8_t flags) {
         }
     }
     return stream;
+}
+
+// Stops the process at a completion whose bytes would lie outside the transfer area.
+void CheckAnswers(std::span<const BYTE> answers) {
+    while (answers.size() >= link::kMessageHeaderBytes) {
+        link::MessageHeader header;
+        if (!link::DecodeMessageHeader(answers.first(link::kMessageHeaderBytes), &header)) {
+            std::abort(); // the session sent what the client cannot read
+        }
+        answers = answers.subspan(link::kMessageHeaderBytes);
+        if (header.bytes > answers.size()) {
+            return; // the rest did not fit the socket
+        }
+        link::CompletionMessage completion;
+        if (header.type == link::MessageType::Completion &&
+            link::DecodeMessage(answers.first(header.bytes), &completion) &&
+            completion.kind == UsbRequestKind::BulkIn &&
+            (completion.offset > link::kTransferAreaBytes ||
+             completion.transferred > link::kTransferAreaBytes - completion.offset)) {
+            std::abort();
+        }
+        answers = answers.subspan(header.bytes);
+    }
+}
+
+// Sends what the socket takes of the bytes; stops at the session's end of the connection.
+std::size_t Send(int socket, std::span<const BYTE> bytes, int flags) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t wrote = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | flags);
+        if (wrote <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(wrote);
+    }
+    return sent;
 }
 
 int StopDescriptor() {
@@ -197,24 +230,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         platform::UsbRemoteSession session(platform::UniqueFd(sockets[1]), kDevicePath, backend,
                                            StopDescriptor());
+        // As much of the stream as the socket takes waits there before the session starts, so
+        // that its thread reads without waiting for this one: under load every hand-over between
+        // the two costs more than an input's work.
+        std::size_t sent = Send(client.Get(), stream, MSG_DONTWAIT);
         if (!session.Start()) {
             return 0;
         }
-        // The session reads while the stream is written; its answers wait in the socket, far
-        // fewer than its buffer holds, and are read once the client's end is shut.
-        std::size_t sent = 0;
-        while (sent < stream.size()) {
-            const ssize_t wrote =
-                ::send(client.Get(), stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
-            if (wrote <= 0) {
-                break; // the session ended the connection
-            }
-            sent += static_cast<std::size_t>(wrote);
+        if (sent < stream.size()) {
+            sent += Send(client.Get(), std::span(stream).subspan(sent), 0);
         }
         ::shutdown(client.Get(), SHUT_WR);
-        BYTE answers[4096];
-        while (::read(client.Get(), answers, sizeof answers) > 0) {
+        // The session hangs up once it has read the stream; its answers, far fewer than the
+        // socket's buffer holds, wait there till then and are read in one go.
+        pollfd hangUp{client.Get(), POLLRDHUP, 0};
+        ::poll(&hangUp, 1, kHangUpWaitMs);
+        std::vector<BYTE> answers;
+        BYTE read[4096];
+        for (ssize_t got = 0; (got = ::read(client.Get(), read, sizeof read)) > 0;) {
+            answers.insert(answers.end(), read, read + got);
         }
+        CheckAnswers(answers);
     } // the session's thread has ended: it closed its end, which ended the reads above
     return 0;
 }
