@@ -58,9 +58,10 @@ public:
                 m_kept.push_back(std::move(buffer));
                 return;
             }
-            const auto smallest = std::min_element(m_kept.begin(), m_kept.end(), [](const Buffer& a, const Buffer& b) {
-                return a.capacity() < b.capacity();
-            });
+            const auto smallest =
+                std::min_element(m_kept.begin(), m_kept.end(), [](const Buffer& a, const Buffer& b) {
+                    return a.capacity() < b.capacity();
+                });
             if (smallest->capacity() < capacity) {
                 dropped = std::exchange(*smallest, std::move(buffer));
             }
