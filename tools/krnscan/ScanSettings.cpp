@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
@@ -87,14 +88,17 @@ std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, 
     const int sources =
         !given("--source")
             ? 1
-            : SelectItems(store, u"//Item[@Name=\"ImageSource\"]", [&](const std::u16string& type) {
-                  return (type == u"Front" && front) || (type == u"Back" && back);
-              });
+            : SelectItems(store,
+                          (u"//" + settings_paths::ItemNamed(settings_paths::kImageSourceName)).c_str(),
+                          [&](const std::u16string& type) {
+                              return (type == u"Front" && front) || (type == u"Back" && back);
+                          });
     const std::u16string streamType = StreamType(options.mode);
-    const int streams = !given("--mode")
-                            ? 1
-                            : SelectItems(store, u"//Item[@Name=\"Stream\"]",
-                                          [&](const std::u16string& type) { return type == streamType; });
+    const int streams =
+        !given("--mode")
+            ? 1
+            : SelectItems(store, (u"//" + settings_paths::ItemNamed(settings_paths::kStreamName)).c_str(),
+                          [&](const std::u16string& type) { return type == streamType; });
     if (sources == 0 || streams == 0) {
         *error = "the scanner's settings document offers no such image source or stream";
         return std::nullopt;
@@ -102,7 +106,9 @@ std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, 
     if (options.resolution != 0) {
         std::u16string offered;
         const std::u16string wanted = platform::Utf8ToUtf16(std::to_string(options.resolution));
-        if (MakeCurrent(store, u"//Resolutions/Enum/Value", wanted, &offered) == 0) {
+        if (MakeCurrent(store,
+                        (u"//" + std::u16string(settings_paths::kResolutions) + u"/Enum/Value").c_str(),
+                        wanted, &offered) == 0) {
             if (!offered.empty()) {
                 offered.pop_back();
             }
@@ -112,7 +118,8 @@ std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, 
         }
     }
     if (given("--jpeg")) {
-        MakeCurrent(store, u"//JPEGTransfer/Enum/Value", options.jpeg ? u"On" : u"Off", nullptr);
+        MakeCurrent(store, (u"//" + std::u16string(settings_paths::kJpegTransfer) + u"/Enum/Value").c_str(),
+                    options.jpeg ? u"On" : u"Off", nullptr);
     }
     std::u16string edited;
     if (!store.GetDocumentXML(edited)) {

@@ -84,15 +84,15 @@ bool CDocumentSourceConversion::TextIs(const std::u16string& strSuffix, std::u16
 
 void CDocumentSourceConversion::ConvertSourceValues(bool& bSingle) {
     std::u16string strMode;
-    if (!m_Reader.Text(u"/OperatingModes/Enum/Value[@IsCurrent=\"true\"]", strMode)) {
-        m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s", u"OperatingModes");
+    if (!m_Reader.Text(u"/" + paths::CurrentOf(paths::kOperatingModes), strMode)) {
+        m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s", paths::kOperatingModes);
     }
     bSingle = strMode == u"Single";
 
     m_Window.byDocumentSize = 0;
-    if (CurrentIs(u"LongDocumentMode", u"On")) {
+    if (CurrentIs(paths::kLongDocumentMode, u"On")) {
         m_Window.byDocumentSize |= kLongDocument;
-        const int iLength = m_Reader.RangeInt(u"LongDocumentModeLen", 0);
+        const int iLength = m_Reader.RangeInt(paths::kLongDocumentLength, 0);
         m_Window.dwLongDocumentLength = LengthToWindowUnits(std::max(iLength, 0));
     }
     if (CurrentIs(u"LengthDetection", u"On")) {
@@ -107,13 +107,13 @@ void CDocumentSourceConversion::ConvertSourceValues(bool& bSingle) {
     } else {
         m_Feeding.byManualFeed = 0;
     }
-    if (CurrentIs(u"ExitSpeedControl", u"Off")) {
+    if (CurrentIs(paths::kExitSpeedControl, u"Off")) {
         m_Window.byMirrorImage |= kExitSpeedControlOff;
     }
-    if (CurrentIs(u"PaperHandling", u"Fragile")) {
+    if (CurrentIs(paths::kPaperHandling, u"Fragile")) {
         m_Window.bySupportedFeatures_0x38 |= kFragilePaper;
     }
-    const bool bLong = CurrentIs(u"LongDocumentMode", u"On");
+    const bool bLong = CurrentIs(paths::kLongDocumentMode, u"On");
     // Documents without staple detection simply lack the setting.
     if (m_Reader.CurrentIs(u"StaplesDetect", u"On")) {
         m_Window.bySupportedFeatures_0x29 |= kStapleDetection;
@@ -298,7 +298,8 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForDocumentSource(
     XmlStorePosition* apPositions[kMaxImageSources] = {nullptr, nullptr};
     int iSources = 0;
     bool bFirstIsBack = false;
-    if (!pStore->SelectNode(OutsideStreamRequestOptions(u".//Item[@Name=\"ImageSource\"]").c_str())) {
+    if (!pStore->SelectNode(
+            OutsideStreamRequestOptions(u".//" + paths::ItemNamed(paths::kImageSourceName)).c_str())) {
         LogError(u"ConvertXmlToSettings cannot find ImageSource");
     } else {
         CComBSTR bstrType;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/model/SettingQuery.h"
@@ -15,6 +16,8 @@ using namespace window_bits;
 
 namespace {
 
+namespace paths = settings_paths;
+
 // More streams than any document selects; the selection bounds the walk, this only guards it.
 constexpr int kMaxStreams = 64;
 
@@ -24,7 +27,7 @@ constexpr BYTE kAutoColorIgnoringBackground = 0xE0;
 constexpr int kMaxAutoColorRatio = 10000;
 
 void ConvertSkewMode(CSettingReader& reader, WindowDescriptor& window) {
-    const int iMode = std::max(reader.Int(u"/../../../SkewMode/Enum/Value[@IsCurrent=\"true\"]", -1), 0);
+    const int iMode = std::max(reader.Int(u"/../../../" + paths::CurrentOf(paths::kSkewMode), -1), 0);
     if (iMode == 1) {
         window.bySupportedFeatures_0x29 |= kSkewMode1;
         window.bySupportedFeatures_0x38 |= kSkewMode13;
@@ -37,7 +40,7 @@ void ConvertSkewMode(CSettingReader& reader, WindowDescriptor& window) {
 
 void ConvertAutoCrop(CSettingReader& reader, ImageSourceContext& context, WindowDescriptor& window) {
     std::u16string strAutoCrop;
-    if (!reader.Current(u"AutoCrop", strAutoCrop)) {
+    if (!reader.Current(paths::kAutoCrop, strAutoCrop)) {
         // A document that offers no automatic crop leaves folded-corner detection to the length rules.
         return;
     }
@@ -57,8 +60,8 @@ void ConvertAutoCrop(CSettingReader& reader, ImageSourceContext& context, Window
 }
 
 void ConvertRotation(CSettingReader& reader, const ImageSourceContext& context, WindowDescriptor& window) {
-    std::int64_t llRotation = std::max(reader.CurrentInt(u"Rotations", -1), 0);
-    if (reader.CurrentIs(u"AlternateSides", u"On") && !context.bLong &&
+    std::int64_t llRotation = std::max(reader.CurrentInt(paths::kRotations, -1), 0);
+    if (reader.CurrentIs(paths::kAlternateSides, u"On") && !context.bLong &&
         window.byWindowIdentifier == WINDOW_ID_BACK) {
         llRotation = (llRotation + 180) % 360;
     }
@@ -100,26 +103,26 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForSource(SettingsStore* pStore, 
     ConvertAutoCrop(reader, context, main);
     ConvertRotation(reader, context, main);
 
-    if (reader.CurrentIs(u"DiscardBlankPages", u"On") && !context.bLong) {
+    if (reader.CurrentIs(paths::kDiscardBlankPages, u"On") && !context.bLong) {
         main.byBlankPageMode = kBlankPageOn;
         main.wBlankPageThreshold =
-            static_cast<WORD>(std::clamp(reader.RangeInt(u"BlankPageThreshold", -1), 1, 100));
+            static_cast<WORD>(std::clamp(reader.RangeInt(paths::kBlankPageThreshold, -1), 1, 100));
     }
-    if (reader.CurrentIs(u"AutoColor", u"On") && !context.bLong) {
+    if (reader.CurrentIs(paths::kAutoColor, u"On") && !context.bLong) {
         main.byAutoColorMode = kAutoColorOn;
-        if (!reader.HasRange(u"AutoColorRatio")) {
-            LogError(u"ConvertXmlToSettings cannot find %s", u"AutoColorRatio");
+        if (!reader.HasRange(paths::kAutoColorRatio)) {
+            LogError(u"ConvertXmlToSettings cannot find %s", paths::kAutoColorRatio);
             return bResult;
         }
         main.wAutoColorRatio =
-            static_cast<WORD>(std::clamp(reader.RangeInt(u"AutoColorRatio", 0), 0, kMaxAutoColorRatio));
+            static_cast<WORD>(std::clamp(reader.RangeInt(paths::kAutoColorRatio, 0), 0, kMaxAutoColorRatio));
         if (reader.CurrentIs(u"AutoColorIgnoreBackground", u"On")) {
             main.byAutoColorMode = kAutoColorIgnoringBackground;
         }
     }
 
-    const std::u16string strStreams =
-        OutsideStreamRequestOptions(strPath + u"//Item[@Name=\"Stream\"][@IsSet=\"true\"]");
+    const std::u16string strStreams = OutsideStreamRequestOptions(
+        strPath + u"//" + paths::ItemNamed(paths::kStreamName) + u"[@IsSet=\"true\"]");
     if (!pStore->SelectNode(strStreams.c_str())) {
         LogError(u"ConvertXmlToSettings cannot find current stream");
         return bResult;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/device/access/ProductTable.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/conversion/WindowUnits.h"
@@ -14,6 +15,11 @@
 using namespace window_bits;
 
 namespace {
+
+namespace paths = settings_paths;
+
+// The settings below the smooth-line item, relative to the stream's image quality.
+const std::u16string kSmoothLine = std::u16string(paths::kSmoothLine) + u"/";
 
 constexpr BYTE kHalftonePatternErrorDiffusion = 4;
 constexpr BYTE kHalftonePatternBayer = 0;
@@ -103,7 +109,7 @@ StreamOutcome CStreamConversion::Convert() {
     m_Window.byBitsPerPixel = static_cast<BYTE>(m_iBitDepth);
     m_Window.wHalfTonePattern = 0;
 
-    const int iResolution = m_Reader.CurrentInt(u"Resolutions", 0);
+    const int iResolution = m_Reader.CurrentInt(paths::kResolutions, 0);
     if (iResolution < 1) {
         return Fail(u"ConvertXmlToSettings cannot find current resolution");
     }
@@ -130,16 +136,16 @@ StreamOutcome CStreamConversion::Convert() {
             return outcome;
         }
     }
-    if (m_Reader.CurrentIs(u"BackgroundRemoval", u"On") && !m_Context.bLong) {
+    if (m_Reader.CurrentIs(paths::kBackgroundRemoval, u"On") && !m_Context.bLong) {
         m_Window.byEnhancementFlags |= kBackgroundRemoval;
     }
-    if (m_Reader.CurrentIs(u"SmoothBackground", u"On") && !m_Context.bLong) {
+    if (m_Reader.CurrentIs(paths::kSmoothBackground, u"On") && !m_Context.bLong) {
         m_Window.byEnhancementFlags |= kSmoothBackground;
     }
 
     std::u16string strFilter;
-    if (!m_Reader.Current(u"Filters", strFilter)) {
-        return FailMissing(u"Filters");
+    if (!m_Reader.Current(paths::kFilters, strFilter)) {
+        return FailMissing(paths::kFilters);
     }
     if (m_Window.byImgComposition != kCompositionColour) {
         BYTE byDropout = 0;
@@ -172,7 +178,7 @@ StreamOutcome CStreamConversion::Convert() {
 
     std::u16string strEmphasis;
     m_Window.byImageEmphasis =
-        m_Reader.Current(u"ImageEmphasis", strEmphasis) ? ImageEmphasisCode(strEmphasis) : 0;
+        m_Reader.Current(paths::kImageEmphasis, strEmphasis) ? ImageEmphasisCode(strEmphasis) : 0;
     if (m_Window.byImageEmphasis != 0 && m_Window.byAutoThresholdMode != 0 && DeviceHasSrgb()) {
         m_Window.byAutoThresholdMode = static_cast<BYTE>((m_Window.byAutoThresholdMode - 17) / 3 + 49);
     }
@@ -204,10 +210,10 @@ StreamOutcome CStreamConversion::Convert() {
         m_Window.wBitOrdering = 1;
     }
 
-    if (m_Reader.CurrentIs(u"WhiteFromPaper", u"On")) {
+    if (m_Reader.CurrentIs(paths::kWhiteFromPaper, u"On")) {
         m_Window.byStdWhiteLevelMode = 0x80;
     }
-    if (m_Reader.CurrentIs(u"AutoBrightness", u"On")) {
+    if (m_Reader.CurrentIs(paths::kAutoBrightness, u"On")) {
         m_Window.byGammaCorrection = 15;
         m_Window.bySupportedFeatures_0x2E &= static_cast<BYTE>(~kSrgbCorrection);
     }
@@ -245,7 +251,7 @@ void CStreamConversion::ReadOverScan(const WCHAR* pszChild, bool bHorizontal) {
 }
 
 bool CStreamConversion::ConvertFrame(StreamOutcome& outcome) {
-    if (!m_Store.SelectNode(u"Frame")) {
+    if (!m_Store.SelectNode(paths::kFrame)) {
         outcome = Fail(u"ConvertXmlToSettings cannot find Frame");
         return false;
     }
@@ -323,21 +329,21 @@ StreamOutcome CStreamConversion::ConvertBlackWhite() {
         return FailMissing(u"Threshold");
     }
     m_Window.byThreshold = std::max<BYTE>(ClampToByte(iThreshold), 1);
-    if (m_Reader.CurrentIs(u"Despeckle", u"On")) {
+    if (m_Reader.CurrentIs(paths::kDespeckle, u"On")) {
         const int iRadius = m_Reader.RangeInt(u"DespeckleRadius", -1);
         if (iRadius < 0) {
             return FailMissing(u"DespeckleRadius");
         }
         m_Window.byNoiseReduction = static_cast<BYTE>(std::min(iRadius, kMaxDespeckleRadius));
     }
-    if (m_Reader.CurrentIs(u"SmoothLine/IsEnabled", u"On")) {
-        const int iPattern = m_Reader.RangeInt(u"SmoothLine/SmoothLinePattern", -1);
+    if (m_Reader.CurrentIs(kSmoothLine + paths::kIsEnabled, u"On")) {
+        const int iPattern = m_Reader.RangeInt(kSmoothLine + paths::kSmoothLinePattern, -1);
         if (iPattern < 0) {
-            return FailMissing(u"SmoothLinePattern");
+            return FailMissing(paths::kSmoothLinePattern);
         }
         std::u16string strPixelType;
-        if (!m_Reader.Current(u"SmoothLine/SmoothLinePixelType", strPixelType)) {
-            return FailMissing(u"SmoothLinePixelType");
+        if (!m_Reader.Current(kSmoothLine + paths::kSmoothLinePixelType, strPixelType)) {
+            return FailMissing(paths::kSmoothLinePixelType);
         }
         m_Window.bySourceControl |= static_cast<BYTE>(iPattern * 4);
         if (strPixelType == u"Both") {
@@ -351,8 +357,8 @@ StreamOutcome CStreamConversion::ConvertBlackWhite() {
 
 StreamOutcome CStreamConversion::ConvertBitDepthReduction() {
     std::u16string strReduction;
-    if (!m_Reader.Current(u"BitDepthReductions", strReduction)) {
-        return FailMissing(u"BitDepthReductions");
+    if (!m_Reader.Current(paths::kBitDepthReductions, strReduction)) {
+        return FailMissing(paths::kBitDepthReductions);
     }
     auto dither = [this](BYTE byPattern) {
         m_Window.byImgComposition = kCompositionHalftone;
@@ -373,14 +379,14 @@ StreamOutcome CStreamConversion::ConvertBitDepthReduction() {
             return Fail(u"%s", strMessage.c_str());
         }
     } else if (strReduction == u"Dynamic") {
-        if (!m_Reader.HasRange(u"DynamicThresholdSensitivity")) {
+        if (!m_Reader.HasRange(paths::kDynamicThresholdSensitivity)) {
             m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s",
-                                        u"DynamicThresholdSensitivity");
+                                        paths::kDynamicThresholdSensitivity);
             return StreamOutcome::Ended;
         }
-        m_Window.byAutoThresholdMode =
-            ClampToByte(static_cast<std::int64_t>(m_Reader.RangeInt(u"DynamicThresholdSensitivity", -1)) +
-                        kDynamicThresholdBase);
+        m_Window.byAutoThresholdMode = ClampToByte(
+            static_cast<std::int64_t>(m_Reader.RangeInt(paths::kDynamicThresholdSensitivity, -1)) +
+            kDynamicThresholdBase);
         m_Window.byThreshold = 0x80;
     } else {
         return Fail(u"ConvertXmlToSettings failed because of unsupported Bitdepth reduction");
@@ -389,12 +395,11 @@ StreamOutcome CStreamConversion::ConvertBitDepthReduction() {
     if (strReduction.find(u"TextAndGraphics") != std::u16string::npos) {
         m_Window.byAutoSeparatonMode = 0x80;
         if (DeviceHasSrgb()) {
-            if (!m_Reader.HasRange(u"AutoSeparationCharBrightness")) {
-                m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s",
-                                            u"AutoSeparationCharBrightness");
+            if (!m_Reader.HasRange(paths::kTextBrightness)) {
+                m_Engine.LogConversionError(u"ConvertXmlToSettings cannot find %s", paths::kTextBrightness);
                 return StreamOutcome::Ended;
             }
-            const int iBrightness = std::clamp(m_Reader.RangeInt(u"AutoSeparationCharBrightness", -1), 1, 5);
+            const int iBrightness = std::clamp(m_Reader.RangeInt(paths::kTextBrightness, -1), 1, 5);
             m_Window.byAutoSeparatonMode = static_cast<BYTE>(0x86 - iBrightness);
         }
     }
@@ -402,7 +407,7 @@ StreamOutcome CStreamConversion::ConvertBitDepthReduction() {
 }
 
 StreamOutcome CStreamConversion::ConvertCompression(int& iRatio, bool& bJpeg) {
-    bJpeg = m_Reader.CurrentIs(u"JPEGTransfer", u"On");
+    bJpeg = m_Reader.CurrentIs(paths::kJpegTransfer, u"On");
     iRatio = m_Reader.RangeInt(u"CompressionRatio", -1);
     if (iRatio < 0) {
         if (bJpeg) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "interfaces/SettingsDocumentPaths.h"
+
 // The query with its last step restricted to nodes outside every stream request option.
 inline std::u16string OutsideStreamRequestOptions(std::u16string_view query) {
     std::u16string strQuery(query);
-    strQuery.append(u"[not(ancestor::KeenixStreamRequestOption)]");
+    strQuery.append(u"[not(ancestor::").append(settings_paths::kStreamRequestOption).append(u")]");
     return strQuery;
 }

@@ -1,4 +1,5 @@
 // Reading the current-settings text below a node, and the device facts the conversion consults.
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/model/SettingQuery.h"
 #include "lld/settings/nvdata/DeviceValues.h"
@@ -8,13 +9,13 @@ namespace {
 
 std::u16string CurrentValuePath(std::u16string_view name) {
     std::u16string strSuffix(u"//");
-    strSuffix.append(name).append(u"/Enum/Value[@IsCurrent=\"true\"]");
+    strSuffix.append(name).append(settings_paths::kCurrentValue);
     return strSuffix;
 }
 
 std::u16string RangeValuePath(std::u16string_view name) {
     std::u16string strSuffix(u"//");
-    strSuffix.append(name).append(u"/Range/Value");
+    strSuffix.append(name).append(settings_paths::kRangeValue);
     return strSuffix;
 }
 

@@ -1,5 +1,6 @@
 // Reset: the built-in supported-settings document, the registry switches that hide document
 // sources, the device data and the current settings derived from them.
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/XmlResources.h"
 #include "platform/kernel32/loader/modules.h"
@@ -8,7 +9,8 @@ namespace {
 
 constexpr DWORD kHideAdfSource = 0x8000;
 
-const WCHAR kDocumentSources[] = u"//Item[@Name=\"DocumentSource\"]";
+const std::u16string kDocumentSources =
+    u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName);
 
 // The module this engine is built into: its resources hold the built-in documents.
 HINSTANCE OwnModule() {
@@ -57,7 +59,7 @@ void CKRNScannerSettingsBase::HideDisabledDocumentSources() {
         return;
     }
     m_Store.GoRoot();
-    if (!m_Store.SelectNode(kDocumentSources)) {
+    if (!m_Store.SelectNode(kDocumentSources.c_str())) {
         return;
     }
     int iSources = 1;
@@ -68,16 +70,16 @@ void CKRNScannerSettingsBase::HideDisabledDocumentSources() {
         return;
     }
 
-    auto removeMatch = [this](const WCHAR* pszQuery) {
+    auto removeMatch = [this](const std::u16string& strQuery) {
         m_Store.GoRoot();
-        return m_Store.SelectNode(pszQuery) && m_Store.RemoveNode();
+        return m_Store.SelectNode(strQuery.c_str()) && m_Store.RemoveNode();
     };
     bool bRemoved = false;
     if ((dwDisable & kHideAdfSource) != 0) {
-        bRemoved = removeMatch(u"//Item[@Name=\"DocumentSource\"][@Type=\"ADF\"]");
+        bRemoved = removeMatch(kDocumentSources + u"[@Type=\"ADF\"]");
     } else {
-        bRemoved = removeMatch(u"//Item[@Name=\"DocumentSource\"][@Type=\"Flatbed\"]") ||
-                   removeMatch(u"//Item[@Name=\"DocumentSource\"][@Type=\"Tray\"]");
+        bRemoved = removeMatch(kDocumentSources + u"[@Type=\"Flatbed\"]") ||
+                   removeMatch(kDocumentSources + u"[@Type=\"Tray\"]");
     }
     if (!bRemoved) {
         return;
@@ -92,7 +94,7 @@ void CKRNScannerSettingsBase::HideDisabledDocumentSources() {
 }
 
 bool CKRNScannerSettingsBase::HasTypedDocumentSources() {
-    if (!m_Store.SelectNode(kDocumentSources)) {
+    if (!m_Store.SelectNode(kDocumentSources.c_str())) {
         return false;
     }
     CComBSTR bstrType;

@@ -4,6 +4,7 @@
 // process-wide device values and this object's members and sends nothing to the device.
 #include <string>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/model/EngineSettings.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/nvdata/DeviceValues.h"
@@ -13,6 +14,10 @@
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {
+
+const std::u16string kHardwareSettings = u"//" + std::u16string(settings_paths::kHardwareSettings);
+const std::u16string kSleepTimeoutValue = settings_paths::RangeValueOf(settings_paths::kSleepTimeout);
+const std::u16string kOffTimeoutValue = settings_paths::RangeValueOf(settings_paths::kOffTimeout);
 
 // The writes under one HardwareSettings element. Each write that fails logs its error line and
 // answers false; the caller decides whether that ends ApplyNvData.
@@ -68,18 +73,18 @@ bool WriteDeviceData(CScannerSettings_Eng& engine, SettingsStore& store, const E
                           write.Int(u"FrontPreImprinter", Bit(byFeatures, SUPPORT_FRONT_PRE_IMPRINTER)) &&
                           write.Int(u"BackPostImprinter", Bit(byFeatures, SUPPORT_BACK_POST_IMPRINTER)) &&
                           write.Int(u"ScannerMemory", info.wTotalMemorySize) &&
-                          write.Int(u"SleepTimeout/Range/Value", values.iPowerSavingTime);
+                          write.Int(kSleepTimeoutValue.c_str(), values.iPowerSavingTime);
     if (!bWritten) {
         return false;
     }
 
-    if (!store.SetIntAt(u"OffTimeout/Range/Value", values.iPowerOffTime)) {
+    if (!store.SetIntAt(kOffTimeoutValue.c_str(), values.iPowerOffTime)) {
         strOffTimeError =
             platform::FormatWide(u"ApplyNvData failed to set PowerOffTime = %d", values.iPowerOffTime);
     }
     {
         CScopedStorePosition hardwareSettings(store);
-        if (store.SelectNode(u"OffTimeout/Range/Value")) {
+        if (store.SelectNode(kOffTimeoutValue.c_str())) {
             store.SetAttributeInt(u"Minimum", values.wPowerOffMinimum);
             store.SetAttributeInt(u"Maximum", values.wPowerOffMaximum);
             store.SetAttributeInt(u"Default", values.wPowerOffDefault);
@@ -130,7 +135,7 @@ bool CScannerSettings_Eng::ApplyNvData() {
     SettingsStore& store = m_Store;
 
     store.GoRoot();
-    if (store.SelectNode(u"//HardwareSettings")) {
+    if (store.SelectNode(kHardwareSettings.c_str())) {
         do {
             CScopedStorePosition hardwareSettings(store);
             std::u16string strError;

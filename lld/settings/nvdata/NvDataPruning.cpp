@@ -1,20 +1,24 @@
 #include "lld/settings/nvdata/NvDataPruning.h"
 
 #include <string>
+#include <vector>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {
+
+namespace paths = settings_paths;
 
 constexpr BYTE kFrontBackgroundBlack = 0x80; // SupportInfo byte 0
 constexpr BYTE kBackBackgroundBlack = 0x40;
 
 // Removes every match of the path, one at a time from a fresh selection; a removal that fails ends
 // the loop rather than finding the same node again.
-void RemoveAll(SettingsStore& store, const WCHAR* pszXPath) {
+void RemoveAll(SettingsStore& store, const std::u16string& strXPath) {
     store.GoRoot();
-    while (store.SelectNode(pszXPath) && store.RemoveNode()) {
+    while (store.SelectNode(strXPath.c_str()) && store.RemoveNode()) {
     }
 }
 
@@ -95,7 +99,8 @@ void SetBackgroundFills(SettingsStore& store, const SupportInfo& info, const BYT
     const BYTE byFront = (info.bySupportedFeatures & kFrontBackgroundBlack) != 0 ? abyFill[1] : abyFill[0];
     const BYTE byBack = (info.bySupportedFeatures & kBackBackgroundBlack) != 0 ? abyFill[3] : abyFill[2];
     store.GoRoot();
-    if (!store.SelectNode(u"/.//Item[@Name='ImageSource'][@Background]")) {
+    if (!store.SelectNode(
+            (u"/.//Item[@Name='" + std::u16string(paths::kImageSourceName) + u"'][@Background]").c_str())) {
         return;
     }
     do {
@@ -134,34 +139,36 @@ void ApplyHardwareSwitches(CKRNScannerSettingsBase& engine, SettingsStore& store
                            const BYTE abySwitches[HWSwitchCount]) {
     struct RemovalRule {
         HardwareSwitch eSwitch;
-        const WCHAR* apszXPaths[4];
+        std::vector<std::u16string> xpaths;
     };
     // In the order the rules run; unused paths are null.
     const RemovalRule rules[] = {
-        {HWSwitchACD, {u"/.//AutoColor"}},
-        {HWSwitchBPD, {u"/.//DiscardBlankPages"}},
-        {HWSwitchCropDeskew, {u"/.//AutoCrop", u"/.//Straighten", u"/.//SkewMode", u"/.//*[@Type='DogEar']"}},
-        {HWSwitchDespeckle, {u"/.//Despeckle"}},
-        {HWSwitchIE, {u"/.//ImageEmphasis"}},
-        {HWSwitchRB, {u"/.//BackgroundRemoval"}},
-        {HWSwitchSB, {u"/.//SmoothBackground"}},
-        {HWSwitchRotate, {u"/.//Rotations", u"/.//AlternateSides"}},
+        {HWSwitchACD, {paths::Anywhere(paths::kAutoColor)}},
+        {HWSwitchBPD, {paths::Anywhere(paths::kDiscardBlankPages)}},
+        {HWSwitchCropDeskew,
+         {paths::Anywhere(paths::kAutoCrop), paths::Anywhere(paths::kStraighten),
+          paths::Anywhere(paths::kSkewMode),
+          u"/.//*[@Type='" + std::u16string(paths::kFoldedCorner) + u"']"}},
+        {HWSwitchDespeckle, {paths::Anywhere(paths::kDespeckle)}},
+        {HWSwitchIE, {paths::Anywhere(paths::kImageEmphasis)}},
+        {HWSwitchRB, {paths::Anywhere(paths::kBackgroundRemoval)}},
+        {HWSwitchSB, {paths::Anywhere(paths::kSmoothBackground)}},
+        {HWSwitchRotate, {paths::Anywhere(paths::kRotations), paths::Anywhere(paths::kAlternateSides)}},
     };
     for (const RemovalRule& rule : rules) {
         if (abySwitches[rule.eSwitch] != 0) {
             continue;
         }
-        for (const WCHAR* pszXPath : rule.apszXPaths) {
-            if (pszXPath != nullptr) {
-                RemoveAll(store, pszXPath);
-            }
+        for (const std::u16string& strXPath : rule.xpaths) {
+            RemoveAll(store, strXPath);
         }
     }
     if (abySwitches[HWSwitchBDR] == 0) {
-        KeepOnlyValue(engine, store, u"/.//BitDepthReductions", u"/Enum/Value[. !='Threshold']",
-                      u"/Enum/Value[.='Threshold']");
+        KeepOnlyValue(engine, store, paths::Anywhere(paths::kBitDepthReductions).c_str(),
+                      u"/Enum/Value[. !='Threshold']", u"/Enum/Value[.='Threshold']");
     }
     if (abySwitches[HWSwitchColorDropout] == 0) {
-        KeepOnlyValue(engine, store, u"/.//Filters", u"/Enum/Value[. !='None']", u"/Enum/Value[.='None']");
+        KeepOnlyValue(engine, store, paths::Anywhere(paths::kFilters).c_str(), u"/Enum/Value[. !='None']",
+                      u"/Enum/Value[.='None']");
     }
 }

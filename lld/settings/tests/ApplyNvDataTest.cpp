@@ -7,9 +7,12 @@
 
 #include "DeviceValuesFixture.h"
 #include "SettingsFixture.h"
+#include "interfaces/SettingsDocumentPaths.h"
 
 namespace settings_tests {
 namespace {
+
+namespace paths = settings_paths;
 
 // The real device-data merge with a conversion that does nothing, so that Reset runs it on the
 // built-in documents.
@@ -278,20 +281,27 @@ TEST_F(ApplyNvDataTest, TheSRGBDeviceFillsOpenLengthLimits) {
     EXPECT_EQ(open.Count(u"//MaxLinesLimit/List/Item[.='0']"), iOpenLines);
 }
 
+// The setting anywhere in the document.
+std::u16string AnyElement(std::u16string_view setting) {
+    return u"//" + std::u16string(setting);
+}
+
 TEST_F(ApplyNvDataTest, SwitchedOffFunctionsLeaveTheDocument) {
     struct Case {
         HardwareSwitch eSwitch;
         std::vector<std::u16string> gone;
     };
     const Case cases[] = {
-        {HWSwitchACD, {u"//AutoColor"}},
-        {HWSwitchBPD, {u"//DiscardBlankPages"}},
-        {HWSwitchCropDeskew, {u"//AutoCrop", u"//Straighten", u"//*[@Type='DogEar']"}},
-        {HWSwitchDespeckle, {u"//Despeckle"}},
-        {HWSwitchIE, {u"//ImageEmphasis"}},
-        {HWSwitchRB, {u"//BackgroundRemoval"}},
-        {HWSwitchSB, {u"//SmoothBackground"}},
-        {HWSwitchRotate, {u"//Rotations", u"//AlternateSides"}},
+        {HWSwitchACD, {AnyElement(paths::kAutoColor)}},
+        {HWSwitchBPD, {AnyElement(paths::kDiscardBlankPages)}},
+        {HWSwitchCropDeskew,
+         {AnyElement(paths::kAutoCrop), AnyElement(paths::kStraighten),
+          u"//*[@Type='" + std::u16string(paths::kFoldedCorner) + u"']"}},
+        {HWSwitchDespeckle, {AnyElement(paths::kDespeckle)}},
+        {HWSwitchIE, {AnyElement(paths::kImageEmphasis)}},
+        {HWSwitchRB, {AnyElement(paths::kBackgroundRemoval)}},
+        {HWSwitchSB, {AnyElement(paths::kSmoothBackground)}},
+        {HWSwitchRotate, {AnyElement(paths::kRotations), AnyElement(paths::kAlternateSides)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.eSwitch));

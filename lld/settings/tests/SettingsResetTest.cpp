@@ -2,11 +2,17 @@
 #include <string>
 
 #include "SettingsFixture.h"
+#include "interfaces/SettingsDocumentPaths.h"
 #include "platform/advapi32/registry/registry.h"
 #include "testing/platform/RegistrySeed.h"
 
 namespace settings_tests {
 namespace {
+
+const std::u16string kDocumentSources =
+    u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName);
+const std::u16string kImageSources = u"//" + settings_paths::ItemNamed(settings_paths::kImageSourceName);
+const std::u16string kStreams = u"//" + settings_paths::ItemNamed(settings_paths::kStreamName);
 
 const std::u16string kModelKey = u"Software\\Morvaleen\\QL8872";
 
@@ -22,9 +28,9 @@ protected:
         EXPECT_GT(current.Count(u"//Enum"), 0);
         EXPECT_EQ(current.Count(u"//Enum[count(Value) != 1]"), 0);
         EXPECT_EQ(current.Count(u"//Enum/comment() | //List/comment()"), 0);
-        EXPECT_EQ(current.Count(u"//Item[@Name=\"ImageSource\"][@Type=\"Back\"]"), 0);
-        EXPECT_EQ(current.Count(u"//Item[@Name=\"Stream\"]"), 1);
-        EXPECT_EQ(current.Attribute(u"//Item[@Name=\"Stream\"]", u"ID"), u"Mono1");
+        EXPECT_EQ(current.Count(kImageSources + u"[@Type=\"Back\"]"), 0);
+        EXPECT_EQ(current.Count(kStreams), 1);
+        EXPECT_EQ(current.Attribute(kStreams, u"ID"), u"Mono1");
         EXPECT_EQ(current.Count(u"//Item[@ID=\"PaperPresentADF\"]"), 0);
         EXPECT_EQ(current.Count(u"//KeenixStreamRequestOption"), 0);
     }
@@ -48,7 +54,7 @@ TEST_F(SettingsResetTest, ResetDerivesTheCurrentSettingsAndKeepsTheSupportedDocu
     CDocument supported(m_Settings.Supported());
     EXPECT_EQ(supported.Count(u"//WIA/Enum/comment()"), 1);
     EXPECT_EQ(supported.Count(u"//Limits"), 1);
-    EXPECT_EQ(supported.Count(u"//Item[@Name=\"Stream\"]"), 4);
+    EXPECT_EQ(supported.Count(kStreams), 4);
 }
 
 // The current settings come from the document element, whatever stands before it.
@@ -67,7 +73,7 @@ TEST_F(SettingsResetTest, ResetLoadsTheBuiltInDocuments) {
         ASSERT_TRUE(m_Settings.Reset());
         CDocument current(m_Settings.Current());
         ExpectPruned(current);
-        EXPECT_EQ(current.Count(u"//Item[@Name=\"DocumentSource\"]"), 1);
+        EXPECT_EQ(current.Count(kDocumentSources), 1);
     }
 }
 
@@ -135,10 +141,10 @@ TEST_F(SettingsResetTest, DisableButtonsHidesADocumentSourceOnlyWhenThereAreTwo)
         testing_support::SeedDword(HKEY_LOCAL_MACHINE, kModelKey, u"DisableButtons", testCase.dwValue);
         ASSERT_TRUE(m_Settings.ResetWith(TwoSourceDocument(testCase.pszSecondType)));
         CDocument supported(m_Settings.Supported());
-        EXPECT_EQ(supported.Has(u"//Item[@Name=\"DocumentSource\"][@Type=\"ADF\"]"), testCase.bAdfStays);
-        EXPECT_EQ(supported.Has(u"//Item[@Name=\"DocumentSource\"][@ID=\"" +
-                                std::u16string(testCase.pszSecondType) + u"\"]"),
-                  testCase.bSecondStays);
+        EXPECT_EQ(supported.Has(kDocumentSources + u"[@Type=\"ADF\"]"), testCase.bAdfStays);
+        EXPECT_EQ(
+            supported.Has(kDocumentSources + u"[@ID=\"" + std::u16string(testCase.pszSecondType) + u"\"]"),
+            testCase.bSecondStays);
         const bool bRemoved = !testCase.bAdfStays || !testCase.bSecondStays;
         EXPECT_EQ(supported.Has(u"//DocumentSourceModes//Value[.=\"FixedMultiSource\"]"), !bRemoved);
         if (bRemoved) {

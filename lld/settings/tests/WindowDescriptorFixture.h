@@ -8,6 +8,7 @@
 
 #include "DeviceValuesFixture.h"
 #include "SettingsFixture.h"
+#include "interfaces/SettingsDocumentPaths.h"
 
 namespace settings_tests {
 
@@ -110,8 +111,14 @@ protected:
     CWindowEngine m_Engine;
 };
 
+// A setting below the path's node.
+inline std::u16string Child(std::u16string_view setting) {
+    return u"/" + std::u16string(setting);
+}
+
 // Paths into the built-in documents.
-inline const std::u16string kAdf = u"//Item[@Name=\"DocumentSource\"][@ID=\"ADF\"]";
+inline const std::u16string kAdf =
+    u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName) + u"[@ID=\"ADF\"]";
 inline const std::u16string kFront = u"//Item[@ID=\"Front1\"]";
 inline const std::u16string kBack = u"//Item[@ID=\"Back1\"]";
 inline const std::u16string kFrontMono = u"//Item[@ID=\"Mono1\"]";

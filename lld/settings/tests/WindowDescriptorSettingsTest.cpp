@@ -8,6 +8,8 @@
 namespace settings_tests {
 namespace {
 
+namespace paths = settings_paths;
+
 struct ExpectedField {
     std::size_t uOffset;
     std::size_t uSize;
@@ -45,7 +47,7 @@ void SelectColour(CDocument& document) {
     ASSERT_TRUE(document.SetAttribute(kFront + kFrontColor, u"IsSet", u"true"));
 }
 
-const std::u16string kMonoIq = kFront + kFrontMono + u"/ImageQuality";
+const std::u16string kMonoIq = kFront + kFrontMono + Child(paths::kImageQuality);
 
 std::vector<SettingCase> Cases() {
     return {
@@ -76,16 +78,16 @@ std::vector<SettingCase> Cases() {
          IDR_XML_SUPPORTED_SETTINGS,
          false,
          [](CDocument& d) {
-             SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14000");
-             SetCurrent(d, kMonoIq + u"/AutoBrightness", u"On");
+             SetText(d, kFront + kFrontMono + Child(paths::kFrameLength), u"14000");
+             SetCurrent(d, kMonoIq + Child(paths::kAutoBrightness), u"On");
          },
          {{18, 4, 16800}, {44, 1, 15}}},
         {"Length14001SwitchesOff",
          IDR_XML_SUPPORTED_SETTINGS,
          false,
          [](CDocument& d) {
-             SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14001");
-             SetCurrent(d, kMonoIq + u"/AutoBrightness", u"On");
+             SetText(d, kFront + kFrontMono + Child(paths::kFrameLength), u"14001");
+             SetCurrent(d, kMonoIq + Child(paths::kAutoBrightness), u"On");
          },
          {{18, 4, 16801}, {44, 1, 0x80}}},
         // Resource 110 has no automatic crop to ask for: folded-corner detection reaches the device
@@ -95,7 +97,7 @@ std::vector<SettingCase> Cases() {
          IDR_XML_SUPPORTED_SETTINGS,
          false,
          [](CDocument& d) {
-             SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14000");
+             SetText(d, kFront + kFrontMono + Child(paths::kFrameLength), u"14000");
              SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
          },
          {{42, 1, 0x30}, {76, 4, 0}, {44, 1, 0x80}}},
@@ -103,7 +105,7 @@ std::vector<SettingCase> Cases() {
          IDR_XML_SUPPORTED_SETTINGS,
          false,
          [](CDocument& d) {
-             SetText(d, kFront + kFrontMono + u"/Frame/Length", u"14001");
+             SetText(d, kFront + kFrontMono + Child(paths::kFrameLength), u"14001");
              SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
          },
          {{42, 1, 0x20}}},
@@ -112,27 +114,27 @@ std::vector<SettingCase> Cases() {
         {"LinesAboveMaximum",
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
-         [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Length", u"17000"); },
+         [](CDocument& d) { SetText(d, kFront + kFrontMono + Child(paths::kFrameLength), u"17000"); },
          {{41, 1, 0}, {56, 1, 0}, {62, 1, 0}, {47, 1, 0x40}, {44, 1, 0x80}}},
         // 16747 -> (200964 + 5) / 10 = 20096 -> 5024 lines: not above, automatic crop stays.
         {"LinesAtMaximum",
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
-         [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Length", u"16747"); },
+         [](CDocument& d) { SetText(d, kFront + kFrontMono + Child(paths::kFrameLength), u"16747"); },
          {{41, 1, 0x08}, {56, 1, 0x40}, {62, 1, 0x30}}},
         // Rotation 90 in quarter turns: byte 74 = 1 + 1 * 40h; above 5504 lines the rotation goes:
         // 18350 -> 22020 -> 5505 lines.
         {"Rotation90",
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
-         [](CDocument& d) { SetCurrent(d, kFront + u"/Rotations", u"90"); },
+         [](CDocument& d) { SetCurrent(d, kFront + Child(paths::kRotations), u"90"); },
          {{74, 1, 0x41}}},
         {"RotationDroppedPast5504Lines",
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
          [](CDocument& d) {
-             SetCurrent(d, kFront + u"/Rotations", u"90");
-             SetText(d, kFront + kFrontMono + u"/Frame/Length", u"18350");
+             SetCurrent(d, kFront + Child(paths::kRotations), u"90");
+             SetText(d, kFront + kFrontMono + Child(paths::kFrameLength), u"18350");
          },
          {{74, 1, 0x01}}},
         // Only the front image source: the back main window is its copy and keeps code 1.
@@ -140,8 +142,8 @@ std::vector<SettingCase> Cases() {
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
          [](CDocument& d) {
-             SetCurrent(d, kFront + u"/Rotations", u"90");
-             SetCurrent(d, kFront + u"/AlternateSides", u"On");
+             SetCurrent(d, kFront + Child(paths::kRotations), u"90");
+             SetCurrent(d, kFront + Child(paths::kAlternateSides), u"On");
          },
          {{0, 1, 0x80}, {74, 1, 0x41}},
          true},
@@ -152,10 +154,10 @@ std::vector<SettingCase> Cases() {
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
          [](CDocument& d) {
-             SetCurrent(d, kAdf + u"/LongDocumentMode", u"On");
-             SetCurrent(d, kFront + u"/Rotations", u"90");
-             SetCurrent(d, kFront + u"/DiscardBlankPages", u"On");
-             SetCurrent(d, kFront + u"/AutoColor", u"On");
+             SetCurrent(d, kAdf + Child(paths::kLongDocumentMode), u"On");
+             SetCurrent(d, kFront + Child(paths::kRotations), u"90");
+             SetCurrent(d, kFront + Child(paths::kDiscardBlankPages), u"On");
+             SetCurrent(d, kFront + Child(paths::kAutoColor), u"On");
              SetCurrent(d, kAdf + u"//Item[@ID=\"ControlSheet\"]/IsEnabled", u"On");
              SetCurrent(d, kAdf + u"//Item[@ID=\"SeparationSheet\"]/IsEnabled", u"On");
          },
@@ -172,8 +174,8 @@ std::vector<SettingCase> Cases() {
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
          [](CDocument& d) {
-             SetCurrent(d, kFront + u"/DiscardBlankPages", u"On");
-             SetCurrent(d, kFront + u"/AutoColor", u"On");
+             SetCurrent(d, kFront + Child(paths::kDiscardBlankPages), u"On");
+             SetCurrent(d, kFront + Child(paths::kAutoColor), u"On");
              SetCurrent(d, kFront + u"/AutoColorIgnoreBackground", u"On");
          },
          {{68, 1, 0xC0}, {70, 2, 20}, {69, 1, 0xE0}, {72, 2, 200}}},
@@ -183,61 +185,67 @@ std::vector<SettingCase> Cases() {
          IDR_XML_SUPPORTED_SETTINGS,
          false,
          [](CDocument& d) {
-             SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"Threshold");
+             SetCurrent(d, kMonoIq + Child(paths::kBitDepthReductions), u"Threshold");
              SetText(d, kMonoIq + u"/Threshold/Range/Value", u"0"); // 0 becomes 1
          },
          {{25, 1, 0}, {27, 2, 0}, {23, 1, 1}, {58, 1, 0}}},
         {"ReductionErrorDiffusion",
          IDR_XML_SUPPORTED_SETTINGS,
          false,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"ErrorDiffusion"); },
+         [](CDocument& d) { SetCurrent(d, kMonoIq + Child(paths::kBitDepthReductions), u"ErrorDiffusion"); },
          {{25, 1, 1}, {27, 2, 4}, {23, 1, 0x80}, {59, 1, 0}}},
         {"ReductionHalftone",
          IDR_XML_SUPPORTED_SETTINGS,
          false,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"Halftone"); },
+         [](CDocument& d) { SetCurrent(d, kMonoIq + Child(paths::kBitDepthReductions), u"Halftone"); },
          {{25, 1, 1}, {27, 2, 2}}},
         // Without sRGB a text-and-graphics reduction gives 59 = 80h.
         {"ReductionTextBayer",
          IDR_XML_SUPPORTED_SETTINGS,
          false,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"TextAndGraphics(Bayer)"); },
+         [](CDocument& d) {
+             SetCurrent(d, kMonoIq + Child(paths::kBitDepthReductions), u"TextAndGraphics(Bayer)");
+         },
          {{25, 1, 1}, {27, 2, 0}, {59, 1, 0x80}}},
         // With it 86h - 3 = 83h.
         {"ReductionTextEdSrgb",
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/BitDepthReductions", u"TextAndGraphics(ED)"); },
+         [](CDocument& d) {
+             SetCurrent(d, kMonoIq + Child(paths::kBitDepthReductions), u"TextAndGraphics(ED)");
+         },
          {{25, 1, 1}, {27, 2, 4}, {59, 1, 0x83}}},
         // Image emphasis "Medium" with dynamic threshold on sRGB: 43 = 2, 58 = (31 - 17) / 3 + 49 = 53;
         // without sRGB 58 stays 31.
         {"EmphasisSrgb",
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/ImageEmphasis", u"Medium"); },
+         [](CDocument& d) { SetCurrent(d, kMonoIq + Child(paths::kImageEmphasis), u"Medium"); },
          {{43, 1, 2}, {58, 1, 53}}},
         {"EmphasisStandard",
          IDR_XML_SUPPORTED_SETTINGS,
          false,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/ImageEmphasis", u"Auto"); },
+         [](CDocument& d) { SetCurrent(d, kMonoIq + Child(paths::kImageEmphasis), u"Auto"); },
          {{43, 1, 15}, {58, 1, 31}}},
         // Despeckle radius 3, dropout green (45 bits 4-5 = 2), invert, mirror (42 = 20h + 80h).
         {"MonoProcessing",
          IDR_XML_SUPPORTED_SETTINGS,
          false,
          [](CDocument& d) {
-             SetCurrent(d, kMonoIq + u"/Despeckle", u"On");
-             SetCurrent(d, kMonoIq + u"/Filters", u"Green");
+             SetCurrent(d, kMonoIq + Child(paths::kDespeckle), u"On");
+             SetCurrent(d, kMonoIq + Child(paths::kFilters), u"Green");
              SetCurrent(d, kMonoIq + u"/Invert", u"On");
              SetCurrent(d, kFront + kFrontMono + u"/Format/PixelOrders", u"RightLeft");
-             SetCurrent(d, kMonoIq + u"/WhiteFromPaper", u"On");
+             SetCurrent(d, kMonoIq + Child(paths::kWhiteFromPaper), u"On");
          },
          {{61, 1, 3}, {45, 1, 0x20}, {29, 1, 0x80}, {42, 1, 0xA0}, {60, 1, 0x80}}},
         // Smooth line pattern 2 on both: 74 = 1 + 2 * 4 + 20h = 29h.
         {"SmoothLine",
          IDR_XML_SUPPORTED_SETTINGS_SRGB,
          true,
-         [](CDocument& d) { SetCurrent(d, kMonoIq + u"/SmoothLine/IsEnabled", u"On"); },
+         [](CDocument& d) {
+             SetCurrent(d, kMonoIq + Child(paths::kSmoothLine) + Child(paths::kIsEnabled), u"On");
+         },
          {{74, 1, 0x29}}},
         // Colour stream with JPEG "On", ratio 80, subsampling 4: 32 = 81h, 33 = 80, 46 = 10h;
         // composition 5, 24 bits, contrast kept 0.
@@ -288,7 +296,7 @@ std::vector<SettingCase> Cases() {
          true,
          [](CDocument& d) {
              SetCurrent(d, kAdf + u"//Item[@ID=\"DogEar\"]/IsEnabled", u"On");
-             SetCurrent(d, kFront + u"/AutoCrop", u"Off");
+             SetCurrent(d, kFront + Child(paths::kAutoCrop), u"Off");
          },
          {{42, 1, 0x20}}},
         // Double feed "On" with "StopAndContinue" and sensitivity 0: 56 = 10h | 40h (crop),
@@ -304,8 +312,8 @@ std::vector<SettingCase> Cases() {
          false,
          [](CDocument& d) {
              SetCurrent(d, kAdf + u"/AutoFeed/IsEnabled", u"Off");
-             SetCurrent(d, kAdf + u"/PaperHandling", u"Fragile");
-             SetCurrent(d, kAdf + u"/OperatingModes", u"Single");
+             SetCurrent(d, kAdf + Child(paths::kPaperHandling), u"Fragile");
+             SetCurrent(d, kAdf + Child(paths::kOperatingModes), u"Single");
              SetCurrent(d, kAdf + u"//Item[@ID=\"SeparationSheet\"]/IsEnabled", u"On");
              SetCurrent(d, kAdf + u"//Item[@ID=\"SeparationSheet\"]/Action", u"IncludeStop");
          },
@@ -354,8 +362,8 @@ TEST_F(WindowDescriptorTest, AlternateSidesTurnTheBackWindow) {
     CDocument document(BuiltIn(IDR_XML_SUPPORTED_SETTINGS_SRGB));
     ASSERT_TRUE(document.SetAttribute(kBack, u"IsSet", u"true"));
     for (const std::u16string& strSource : {kFront, kBack}) {
-        SetCurrent(document, strSource + u"/Rotations", u"90");
-        SetCurrent(document, strSource + u"/AlternateSides", u"On");
+        SetCurrent(document, strSource + Child(paths::kRotations), u"90");
+        SetCurrent(document, strSource + Child(paths::kAlternateSides), u"On");
     }
     // The back stream 200 dpi tells the sides apart.
     SetCurrent(document, kBack + u"//Item[@ID=\"Mono2\"]/Resolutions", u"200");
@@ -378,7 +386,7 @@ TEST_F(WindowDescriptorTest, AlternateSidesTurnTheBackWindow) {
 TEST_F(WindowDescriptorTest, HugeFrameValuesDoNotWrap) {
     CDocument document(BuiltIn(IDR_XML_SUPPORTED_SETTINGS));
     SetText(document, kFront + kFrontMono + u"/Frame/Top", u"2147483647");
-    SetText(document, kFront + kFrontMono + u"/Frame/Length", u"2147483647");
+    SetText(document, kFront + kFrontMono + Child(paths::kFrameLength), u"2147483647");
     SetText(document, kFront + kFrontMono + u"/Frame/Width", u"2147483647");
     ASSERT_TRUE(m_Engine.ResetWith(document.Xml()));
     const WindowDescriptor& window = *m_Engine.GetWindowDescription(false, false);
@@ -397,14 +405,15 @@ TEST_F(WindowDescriptorTest, AFailedConversionCommitsNothing) {
         const char16_t* pszMessage;
     };
     const Failure failures[] = {
-        {"NoFrame", [](CDocument& d) { ASSERT_TRUE(d.Remove(kFront + kFrontMono + u"/Frame")); },
+        {"NoFrame", [](CDocument& d) { ASSERT_TRUE(d.Remove(kFront + kFrontMono + Child(paths::kFrame))); },
          u"ConvertXmlToSettings cannot find Frame"},
         {"BadReduction",
          [](CDocument& d) { SetText(d, kMonoIq + u"/BitDepthReductions/Enum/Value[@IsCurrent]", u"Odd"); },
          u"ConvertXmlToSettings failed because of unsupported Bitdepth reduction"},
         {"NoWidth", [](CDocument& d) { SetText(d, kFront + kFrontMono + u"/Frame/Width", u"0"); },
          u"ConvertXmlToSettings cannot find Frame.Width"},
-        {"NoResolution", [](CDocument& d) { ASSERT_TRUE(d.Remove(kFront + kFrontMono + u"/Resolutions")); },
+        {"NoResolution",
+         [](CDocument& d) { ASSERT_TRUE(d.Remove(kFront + kFrontMono + Child(paths::kResolutions))); },
          u"ConvertXmlToSettings cannot find current resolution"},
     };
     for (const Failure& failure : failures) {
@@ -418,7 +427,7 @@ TEST_F(WindowDescriptorTest, AFailedConversionCommitsNothing) {
         SetCurrent(document, kAdf + u"/AutoFeed/IsEnabled", u"Off");
         SetCurrent(document, kAdf + u"//Item[@ID=\"PatchCode\"]/IsEnabled", u"On");
         SetCurrent(document, kAdf + u"//Item[@ID=\"PatchCode\"]/Action", u"ExcludeContinue");
-        SetCurrent(document, kAdf + u"/OperatingModes", u"Single");
+        SetCurrent(document, kAdf + Child(paths::kOperatingModes), u"Single");
         failure.edit(document);
         EXPECT_FALSE(engine.ResetWith(document.Xml()));
         EXPECT_TRUE(Logged(failure.pszMessage));
@@ -437,10 +446,10 @@ TEST_F(WindowDescriptorTest, AFailedConversionCommitsNothing) {
 TEST_F(WindowDescriptorTest, PatchCodeRecord) {
     CDocument document(BuiltIn(IDR_XML_SUPPORTED_SETTINGS));
     const std::u16string strSensor = kAdf + u"//Item[@ID=\"PatchCode\"]";
-    SetCurrent(document, strSensor + u"/IsEnabled", u"On");
-    SetCurrent(document, strSensor + u"/Action", u"ExcludeContinue");
-    SetCurrent(document, strSensor + u"/PatchDirection", u"Horizontal");
-    SetCurrent(document, strSensor + u"/PatchSearch", u"Reverse");
+    SetCurrent(document, strSensor + Child(paths::kIsEnabled), u"On");
+    SetCurrent(document, strSensor + Child(paths::kAction), u"ExcludeContinue");
+    SetCurrent(document, strSensor + Child(paths::kPatchDirection), u"Horizontal");
+    SetCurrent(document, strSensor + Child(paths::kPatchSearch), u"Reverse");
     SetText(document, kFront + kFrontMono + u"/Frame/Left", u"1000");
     ASSERT_TRUE(m_Engine.ResetWith(document.Xml()));
     const PatchCodeRecord& record = m_Engine.m_PatchCodeRecord;
@@ -466,7 +475,7 @@ namespace {
 // 57 stay 0) but the conversion is committed.
 TEST_F(WindowDescriptorTest, AMissingSensitivityEndsOnlyTheStream) {
     CDocument document(BuiltIn(IDR_XML_SUPPORTED_SETTINGS));
-    ASSERT_TRUE(document.Remove(kMonoIq + u"/DynamicThresholdSensitivity"));
+    ASSERT_TRUE(document.Remove(kMonoIq + Child(paths::kDynamicThresholdSensitivity)));
     ASSERT_TRUE(m_Engine.ResetWith(document.Xml()));
     EXPECT_TRUE(Logged(u"ConvertXmlToSettings cannot find DynamicThresholdSensitivity"));
     const WindowDescriptor& window = *m_Engine.GetWindowDescription(false, false);

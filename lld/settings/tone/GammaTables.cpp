@@ -3,6 +3,7 @@
 // GetGammaTable hands out the tables of a side at job start.
 #include <string>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/device/LowBits.h"
 #include "lld/settings/model/EngineSettings.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -77,7 +78,9 @@ public:
             return {SourceOutcome::Failed,
                     u"ParseGammaTables failed because an ID holds both quote characters"};
         }
-        if (!m_Store.SelectNode(Under(bstrSource, u"/.//Item[@Name=\"ImageSource\"]").c_str())) {
+        if (!m_Store.SelectNode(
+                Under(bstrSource, u"/.//" + settings_paths::ItemNamed(settings_paths::kImageSourceName))
+                    .c_str())) {
             return {SourceOutcome::Failed, u"ParseGammaTables cannot find image source"};
         }
         do {
@@ -93,7 +96,9 @@ public:
                 return {SourceOutcome::Failed,
                         u"ParseGammaTables failed because an ID holds both quote characters"};
             }
-            if (!m_Store.SelectNode(Under(bstrImageSource, u"/.//Item[@Name=\"Stream\"]").c_str())) {
+            if (!m_Store.SelectNode(
+                    Under(bstrImageSource, u"/.//" + settings_paths::ItemNamed(settings_paths::kStreamName))
+                        .c_str())) {
                 return {SourceOutcome::EndedEarly, u"ParseGammaTables cannot find streams"};
             }
             do {
@@ -107,8 +112,8 @@ public:
     }
 
 private:
-    static std::u16string Under(const CComBSTR& bstrPath, const WCHAR* pszRelative) {
-        return OutsideStreamRequestOptions(std::u16string(BstrView(bstrPath)) + pszRelative);
+    static std::u16string Under(const CComBSTR& bstrPath, std::u16string_view relative) {
+        return OutsideStreamRequestOptions(std::u16string(BstrView(bstrPath)).append(relative));
     }
 
     // The store is on a stream; null when its tables and record were read, else the error line.
@@ -139,7 +144,8 @@ private:
         double dGamma = ReadLeadingNumber(bstrGamma.m_str);
 
         if (!m_Engine.m_bTuneDT &&
-            TextIs(bstrPath, u"//BitDepthReductions/Enum/Value[@IsCurrent=\"true\"]", u"Dynamic")) {
+            TextIs(bstrPath, u"//" + settings_paths::CurrentOf(settings_paths::kBitDepthReductions),
+                   u"Dynamic")) {
             const int iHardwareBrightness =
                 m_Store.GetIntAt(Under(bstrPath, u"//DT_HW_Brightness/Range/Value").c_str(), 0);
             if (iHardwareBrightness > 0) {
@@ -214,9 +220,9 @@ private:
         return nullptr;
     }
 
-    bool TextIs(const CComBSTR& bstrPath, const WCHAR* pszRelative, std::u16string_view expected) {
+    bool TextIs(const CComBSTR& bstrPath, std::u16string_view relative, std::u16string_view expected) {
         CComBSTR bstrText;
-        return m_Store.GetTextAt(Under(bstrPath, pszRelative).c_str(), bstrText) &&
+        return m_Store.GetTextAt(Under(bstrPath, relative).c_str(), bstrText) &&
                BstrView(bstrText) == expected;
     }
 
@@ -249,7 +255,9 @@ bool CScannerSettings_Eng::ParseGammaTables(SettingsStore* pStore, GammaTableBlo
     };
 
     pStore->GoRoot();
-    if (!pStore->SelectNode(OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"]").c_str())) {
+    if (!pStore->SelectNode(OutsideStreamRequestOptions(
+                                u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName))
+                                .c_str())) {
         return bResult;
     }
     CGammaTableReader reader(*this, *pStore);

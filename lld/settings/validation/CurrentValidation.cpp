@@ -1,6 +1,7 @@
 // SetCurrent: a client's settings are validated against the supported-settings document and
 // merged into a working copy of it; only a merge that went through and converts replaces the
 // engine's document.
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -8,6 +9,13 @@
 #include "lld/settings/model/SettingsText.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
+
+namespace {
+
+const std::u16string kDocumentSource = u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName);
+const std::u16string kStreamRequestOptions = u"//" + std::u16string(settings_paths::kStreamRequestOption);
+
+} // namespace
 
 // Runs the pass on every match of the query in the input whose path the working copy holds, with
 // the input on the match and the working copy on the node of the same path.
@@ -108,7 +116,7 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
                                   [&](const CComBSTR&) { return MergePrinterEscString(work, input); });
     }
     if (lCode == LLD_SUCCESS) {
-        lCode = ForEachInputMatch(work, input, u"//KeenixStreamRequestOption", false,
+        lCode = ForEachInputMatch(work, input, kStreamRequestOptions.c_str(), false,
                                   [&](const CComBSTR&) { return MergeStreamRequestOption(work, input); });
     }
 
@@ -139,7 +147,9 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
 LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepMinutes, bool& bHasOffTime,
                                                int& iOffMinutes) {
     work.GoRoot();
-    if (!work.SelectNode(OutsideStreamRequestOptions(u"//SleepTimeout/Range/Value").c_str())) {
+    if (!work.SelectNode(
+            OutsideStreamRequestOptions(u"//" + settings_paths::RangeValueOf(settings_paths::kSleepTimeout))
+                .c_str())) {
         LogError(u"SetCurrent failed because cannot find Timeout node in Supported settings");
         return LLD_DRIVER_FAILURE;
     }
@@ -149,7 +159,9 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
         return LLD_DRIVER_FAILURE;
     }
     work.GoRoot();
-    bHasOffTime = work.SelectNode(OutsideStreamRequestOptions(u"//OffTimeout/Range/Value").c_str());
+    bHasOffTime = work.SelectNode(
+        OutsideStreamRequestOptions(u"//" + settings_paths::RangeValueOf(settings_paths::kOffTimeout))
+            .c_str());
     if (bHasOffTime) {
         iOffMinutes = work.GetInt(-1);
         if (iOffMinutes < 0) {
@@ -165,7 +177,7 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
 void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, SettingsStore& input,
                                                       LLDError& lResult) {
     input.GoRoot();
-    if (!input.SelectNode(u"//Item[@Name=\"DocumentSource\"][@IsSet=\"true\"]")) {
+    if (!input.SelectNode((kDocumentSource + u"[@IsSet=\"true\"]").c_str())) {
         return;
     }
     CScopedStorePosition firstSource(input);
@@ -187,7 +199,7 @@ void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, Setti
 
     work.GoRoot();
     const std::u16string strTrayEject =
-        OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"][@ID=\"Tray\"]/EjectDirection/Enum");
+        OutsideStreamRequestOptions(kDocumentSource + u"[@ID=\"Tray\"]/EjectDirection/Enum");
     if (!work.SelectNode(strTrayEject.c_str()) || !work.GoFirstChild()) {
         return;
     }

@@ -2,6 +2,7 @@
 // each List, as the client names them.
 #include <string_view>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -16,7 +17,8 @@ bool CarriesSelectionMark(SettingsStore& input) {
         return false;
     }
     const std::u16string_view name = BstrView(bstrName);
-    return name == u"Stream" || name == u"ImageSource" || name == u"DocumentSource";
+    return name == settings_paths::kStreamName || name == settings_paths::kImageSourceName ||
+           name == settings_paths::kDocumentSourceName;
 }
 
 // On a container: marks the first child that carries the attribute at all.

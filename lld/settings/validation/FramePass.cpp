@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -107,7 +108,8 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
 // The limits of the document source that holds the frame; the working store is left anywhere.
 LLDError CKRNScannerSettingsBase::ReadFrameLimits(SettingsStore& work, const CComBSTR& bstrPath,
                                                   FrameLimits& limits) {
-    const LONGLONG llResolution = work.GetIntAt(u"../Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
+    const LONGLONG llResolution =
+        work.GetIntAt((u"../" + settings_paths::CurrentOf(settings_paths::kResolutions)).c_str(), 0);
 
     std::u16string strLimits(BstrView(bstrPath));
     const std::size_t uCut = strLimits.find(u"ImageSources");

@@ -21,6 +21,8 @@ namespace paths = settings_paths;
 const std::u16string kDogEar = paths::SensorItem(paths::kFoldedCorner);
 const std::u16string kDogEarLength = paths::SensorSetting(paths::kFoldedCorner, u"DogEarLength");
 const std::u16string kSeparation = paths::SensorItem(paths::kSeparationSheet);
+const std::u16string kPaperHandling = paths::Anywhere(paths::kPaperHandling);
+const std::u16string kExitSpeed = paths::Anywhere(paths::kExitSpeedControl);
 
 const CNHScannerQTModuleBase::BindTips kTips{QStringLiteral("enabled"), QStringLiteral("unsupported"),
                                              QStringLiteral("single"), QStringLiteral("missing")};
@@ -109,8 +111,8 @@ TEST_F(Binding, BindEnumAndItsFormsShowTheCurrentChoice) {
     LoadSupported();
     QComboBox combo;
     combo.addItems({QStringLiteral("Normal"), QStringLiteral("Delicate")});
-    m_Module.BindEnum(&m_Store, u"/.//PaperHandling", {QStringLiteral("Normal"), QStringLiteral("Fragile")},
-                      &combo, {}, true, kTips);
+    m_Module.BindEnum(&m_Store, kPaperHandling, {QStringLiteral("Normal"), QStringLiteral("Fragile")}, &combo,
+                      {}, true, kTips);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_TRUE(combo.isEnabled());
     // The folded-corner action has one choice only.
@@ -120,8 +122,8 @@ TEST_F(Binding, BindEnumAndItsFormsShowTheCurrentChoice) {
     EXPECT_EQ(combo.toolTip(), QStringLiteral("single"));
 
     QCheckBox check;
-    m_Module.BindEnumToCheck(&m_Store, u"/.//ExitSpeedControl", &CNHScannerQTModuleBase::IsTrueText, &check,
-                             {}, true, kTips);
+    m_Module.BindEnumToCheck(&m_Store, kExitSpeed, &CNHScannerQTModuleBase::IsTrueText, &check, {}, true,
+                             kTips);
     EXPECT_FALSE(check.isChecked());
     EXPECT_TRUE(check.isEnabled());
 
@@ -175,24 +177,22 @@ TEST_F(Binding, ApplyRangeControlWritesTheClampedValueAtOnceOrQueued) {
 }
 
 TEST_F(Binding, EnumMarksAreSentOnlyWhenEveryMarkLands) {
-    EXPECT_EQ(m_Module.SetEnumMarks(u"/.//PaperHandling", {{u"Normal", false}, {u"Fragile", true}}, true),
-              S_OK);
-    EXPECT_EQ(TextAt(m_HAL->Supported(), u"/.//PaperHandling/Enum/Value[@IsCurrent=\"true\"]"), u"Fragile");
+    EXPECT_EQ(m_Module.SetEnumMarks(kPaperHandling, {{u"Normal", false}, {u"Fragile", true}}, true), S_OK);
+    EXPECT_EQ(TextAt(m_HAL->Supported(), kPaperHandling + settings_paths::kCurrentValue), u"Fragile");
     const size_t uSent = m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT).size();
 
-    EXPECT_EQ(m_Module.SetEnumMarks(u"/.//PaperHandling", {{u"Normal", true}, {u"Nonsense", false}}, true),
-              E_FAIL);
+    EXPECT_EQ(m_Module.SetEnumMarks(kPaperHandling, {{u"Normal", true}, {u"Nonsense", false}}, true), E_FAIL);
     EXPECT_EQ(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT).size(), uSent);
 
-    EXPECT_EQ(m_Module.SetOnOffMarks(u"/.//ExitSpeedControl", true, u"/.//PaperHandling",
+    EXPECT_EQ(m_Module.SetOnOffMarks(kExitSpeed, true, kPaperHandling,
                                      {{u"Normal", true}, {u"Fragile", false}}, false),
               S_OK);
     const std::u16string strSupported = m_HAL->Supported();
-    EXPECT_EQ(TextAt(strSupported, u"/.//ExitSpeedControl/Enum/Value[@IsCurrent=\"true\"]"), u"On");
-    EXPECT_EQ(TextAt(strSupported, u"/.//PaperHandling/Enum/Value[@IsCurrent=\"true\"]"), u"Normal");
+    EXPECT_EQ(TextAt(strSupported, kExitSpeed + settings_paths::kCurrentValue), u"On");
+    EXPECT_EQ(TextAt(strSupported, kPaperHandling + settings_paths::kCurrentValue), u"Normal");
     EXPECT_EQ(m_Module.m_iChangedSignals, 1) << "the second write asked for no notice";
 
-    EXPECT_EQ(m_Module.SetOnOffMarks(u"/.//PaperHandling", true, u"/.//ExitSpeedControl", {}, true), E_FAIL)
+    EXPECT_EQ(m_Module.SetOnOffMarks(kPaperHandling, true, kExitSpeed, {}, true), E_FAIL)
         << "no On and Off values";
 }
 
@@ -202,7 +202,7 @@ TEST_F(Binding, ItemTextAndAttributeWritersAndUnits) {
     EXPECT_EQ(TextAt(m_HAL->Supported(), strValue), u"800");
     EXPECT_EQ(m_Module.SetItemText(u"/.//NoSuchItem", u"1", true), E_FAIL);
     EXPECT_EQ(
-        m_Module.SetItemAttribute(u"/.//PaperHandling/Enum/Value[.='Fragile']", u"IsCurrent", u"true", true),
+        m_Module.SetItemAttribute(kPaperHandling + u"/Enum/Value[.='Fragile']", u"IsCurrent", u"true", true),
         S_OK);
     EXPECT_EQ(m_Module.m_iChangedSignals, 2);
 

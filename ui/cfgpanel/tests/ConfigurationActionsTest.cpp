@@ -15,8 +15,8 @@ using testing_support::FakeKRNHAL;
 
 constexpr char kBusy[] = "The scanner is in use by another application";
 constexpr char kNoConnection[] = "No connection with device";
-constexpr char16_t kSleepValue[] = u"/.//HardwareSettings/SleepTimeout/Range/Value";
-constexpr char16_t kOffValue[] = u"/.//HardwareSettings/OffTimeout/Range/Value";
+const std::u16string kSleepValue = TimeoutValue(settings_paths::kSleepTimeout);
+const std::u16string kOffValue = TimeoutValue(settings_paths::kOffTimeout);
 
 class ConfigActions : public ConfigPageTest {
 protected:
@@ -153,8 +153,8 @@ TEST_F(ConfigActions, ATimeOutIsSetInTheCurrentSettings) {
         const char* pszSet;
         const char16_t* pszPath;
     };
-    const Row rows[] = {{"sleep", "m_spnScnrCfgPwrSave", "m_btnScnrCfgTimeoutSet", kSleepValue},
-                        {"power off", "m_spnScnrCfgPwrOff", "m_btnScnrCfgOffTimeoutSet", kOffValue}};
+    const Row rows[] = {{"sleep", "m_spnScnrCfgPwrSave", "m_btnScnrCfgTimeoutSet", kSleepValue.c_str()},
+                        {"power off", "m_spnScnrCfgPwrOff", "m_btnScnrCfgOffTimeoutSet", kOffValue.c_str()}};
     for (const auto& [uDocument, row] : {std::pair{110u, rows[0]}, std::pair{110u, rows[1]},
                                          std::pair{111u, rows[0]}, std::pair{111u, rows[1]}}) {
         SCOPED_TRACE(std::string(row.pszName) + " " + std::to_string(uDocument));

@@ -104,7 +104,7 @@ TEST_F(ConfigFill, ATimeOutTheScannerDoesNotReportCannotBeChanged) {
 TEST_F(ConfigFill, ThePowerOffRangeComesFromTheSupportedSettings) {
     FakeHAL hal;
     hal->OutputFor(KRNHAL_CC_GET_SUPPORTED,
-                   WithAttributes(hal->Supported(), u"/.//HardwareSettings/OffTimeout/Range/Value",
+                   WithAttributes(hal->Supported(), TimeoutValue(settings_paths::kOffTimeout),
                                   {{u"Minimum", u"5"}, {u"Maximum", u"45"}, {u"Step", u"5"}}));
     hal->SetInfo(InfoWith({{u"PowerOffTimeout", u"50"}}));
     Attach(hal);
@@ -144,7 +144,7 @@ TEST_F(ConfigFill, TheScannersTextsShowAsTheirCharacters) {
 TEST_F(ConfigFill, ThePowerOffBoxShowsItsLongestValueWhole) {
     FakeHAL hal;
     hal->OutputFor(KRNHAL_CC_GET_SUPPORTED,
-                   WithAttributes(hal->Supported(), u"/.//HardwareSettings/OffTimeout/Range/Value",
+                   WithAttributes(hal->Supported(), TimeoutValue(settings_paths::kOffTimeout),
                                   {{u"Minimum", u"0"}, {u"Maximum", u"240"}, {u"Step", u"1"}}));
     hal->SetInfo(InfoWith({{u"PowerOffTimeout", u"240"}}));
     Attach(hal);

@@ -11,9 +11,16 @@
 #include <utility>
 
 #include "PanelTestSupport.h"
+#include "interfaces/SettingsDocumentPaths.h"
 #include "testing/platform/AdministratorPins.h"
 
 namespace cfgpanel_tests {
+
+// A power time-out's value in the hardware settings, anywhere in a settings document.
+inline std::u16string TimeoutValue(std::u16string_view timeout) {
+    return settings_paths::Anywhere(settings_paths::kHardwareSettings) + u"/" +
+           settings_paths::RangeValueOf(timeout);
+}
 
 class ConfigPageProbe : public ModuleProbe {
 public:

@@ -107,8 +107,8 @@ TEST_F(DocumentHandlingPageSlots, CheckBoxesWriteTheirStates) {
     } cases[] = {
         {"m_chkScnrDocDetectDogEar", SensorValue(settings_paths::kFoldedCorner, u"IsEnabled", u"On"),
          SensorValue(settings_paths::kFoldedCorner, u"IsEnabled", u"Off"), true},
-        {"m_chkScnrDocFeedSpeedControl", u"/.//ExitSpeedControl/Enum/Value[.='On']",
-         u"/.//ExitSpeedControl/Enum/Value[.='Off']", true},
+        {"m_chkScnrDocFeedSpeedControl", AnyChoices(settings_paths::kExitSpeedControl) + u"[.='On']",
+         AnyChoices(settings_paths::kExitSpeedControl) + u"[.='Off']", true},
     };
     for (const auto& c : cases) {
         auto* pCheck = m_Module.FindAs<QCheckBox>(c.pszWidget);
@@ -124,8 +124,8 @@ TEST_F(DocumentHandlingPageSlots, CheckBoxesWriteTheirStates) {
 
 TEST_F(DocumentHandlingPageSlots, SplitLongDocumentTellsTheHostItsCapability) {
     m_Module.FindAs<QCheckBox>("m_chkScnrDocSplitLongImage")->setChecked(true);
-    EXPECT_TRUE(IsCurrent(Sent(), u"/.//LongDocumentMode/Enum/Value[.='On']"));
-    EXPECT_FALSE(IsCurrent(Sent(), u"/.//LongDocumentMode/Enum/Value[.='Off']"));
+    EXPECT_TRUE(IsCurrent(Sent(), AnyChoices(settings_paths::kLongDocumentMode) + u"[.='On']"));
+    EXPECT_FALSE(IsCurrent(Sent(), AnyChoices(settings_paths::kLongDocumentMode) + u"[.='Off']"));
     ASSERT_EQ(m_Capabilities.size(), 1u);
     EXPECT_EQ(m_Capabilities[0].iCapability, 0x8087);
     EXPECT_EQ(m_Capabilities[0].ulValue, 1u);
@@ -139,7 +139,7 @@ TEST_F(DocumentHandlingPageSlots, SplitLongDocumentTellsTheHostItsCapability) {
     ASSERT_TRUE(QMetaObject::invokeMethod(&m_Module, "on_m_chkScnrDocSplitLongImage_toggled"));
     ASSERT_EQ(m_Capabilities.size(), 2u);
     EXPECT_EQ(m_Capabilities[1].ulValue, 0u);
-    EXPECT_TRUE(IsCurrent(Sent(), u"/.//LongDocumentMode/Enum/Value[.='Off']"));
+    EXPECT_TRUE(IsCurrent(Sent(), AnyChoices(settings_paths::kLongDocumentMode) + u"[.='Off']"));
 }
 
 TEST_F(DocumentHandlingPageSlots, SensorActionCombosWriteStateAndAction) {
@@ -182,8 +182,8 @@ TEST_F(DocumentHandlingPageSlots, ChoiceCombosWriteTheirValues) {
         std::u16string strChosen;
         std::u16string strOther;
     } cases[] = {
-        {"m_cbxScnrDocSpeed", 1, u"/.//PaperHandling/Enum/Value[.='Fragile']",
-         u"/.//PaperHandling/Enum/Value[.='Normal']"},
+        {"m_cbxScnrDocSpeed", 1, AnyChoices(settings_paths::kPaperHandling) + u"[.='Fragile']",
+         AnyChoices(settings_paths::kPaperHandling) + u"[.='Normal']"},
         {"m_cbxScnrDocSearchDirectionVertHoriz", 0,
          SensorValue(settings_paths::kPatchCode, u"PatchDirection", u"Horizontal"),
          SensorValue(settings_paths::kPatchCode, u"PatchDirection", u"Vertical")},
@@ -205,7 +205,8 @@ TEST_F(DocumentHandlingPageSlots, LengthsAreWrittenInMils) {
     auto* pSplit = m_Module.FindAs<QDoubleSpinBox>("m_spnScnrDocSplitDocLen");
     pSplit->setValue(195.0);
     emit pSplit->editingFinished();
-    EXPECT_EQ(TextAt(Sent(), u"/.//LongDocumentModeLen/Range/Value"), u"195000");
+    EXPECT_EQ(TextAt(Sent(), AnySetting(settings_paths::RangeValueOf(settings_paths::kLongDocumentLength))),
+              u"195000");
     auto* pDogEar = m_Module.FindAs<QDoubleSpinBox>("m_spnScnrDocDetectDogEarLen");
     pDogEar->setRange(0, 10);
     pDogEar->setValue(1.25);
@@ -265,8 +266,8 @@ TEST_F(DocumentHandlingPageSlots, SlidersQueueTheirValueForTheSettingsTimer) {
 
 TEST_F(DocumentHandlingPageSlots, WhiteFromPaperIsReachedByNameOnly) {
     ASSERT_TRUE(QMetaObject::invokeMethod(&m_Module, "on_m_chkWhiteFromPaper_toggled", Q_ARG(bool, true)));
-    const std::u16string strOn =
-        u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"On\"]";
+    const std::u16string strOn = kSetMonoStream + u"/" + settings_paths::kImageQuality + u"/" +
+                                 settings_paths::kWhiteFromPaper + settings_paths::EnumValue(u"On");
     EXPECT_TRUE(IsCurrent(Sent(), strOn));
     ASSERT_TRUE(QMetaObject::invokeMethod(&m_Module, "on_m_chkWhiteFromPaper_toggled"));
     EXPECT_FALSE(IsCurrent(Sent(), strOn));

@@ -25,11 +25,11 @@ const std::u16string kSeparationState =
 const std::u16string kPatchState = SensorPath(settings_paths::kPatchCode) + u"/IsEnabled/Enum/Value";
 const std::u16string kThreshold =
     settings_paths::SensorSetting(settings_paths::kPatchCode, settings_paths::kPatchCodeThresholdValue);
-const std::u16string kLongLength = u"/.//LongLengthEnabled/Enum/Value";
-const std::u16string kLongDocument = u"/.//LongDocumentMode/Enum/Value";
-const std::u16string kPageLength = std::u16string(kSetMonoStream) + u"/.//Frame/Length";
+const std::u16string kLongLength = AnyChoices(settings_paths::kLongLength);
+const std::u16string kLongDocument = AnyChoices(settings_paths::kLongDocumentMode);
+const std::u16string kPageLength = kSetMonoStream + u"/.//" + settings_paths::kFrameLength;
 const std::u16string kResolution =
-    std::u16string(kSetMonoStream) + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]";
+    kSetMonoStream + u"/.//" + settings_paths::CurrentOf(settings_paths::kResolutions);
 
 constexpr char kUnavailable[] = "This option is not available with the current settings";
 constexpr char kFixed[] = "This option cannot be changed";
@@ -163,7 +163,10 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          [](PageDocument& d) {
              d.Current(kDogEarState, u"On")
-                 .Current(u"/.//Item[@Name='ImageSource'][@IsSet='true']/AutoCrop/Enum/Value", u"Off");
+                 .Current(AnySetting(u"Item[@Name='" + std::u16string(settings_paths::kImageSourceName) +
+                                     u"'][@IsSet='true']/") +
+                              settings_paths::kAutoCrop + u"/Enum/Value",
+                          u"Off");
          },
          {{"m_chkScnrDocDetectDogEar", "disabled unchecked",
            "Select \"Straighten image\" to enable this option"},
@@ -174,11 +177,11 @@ TEST(DocumentHandlingPageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          {{"m_chkScnrDocDetectDogEar", "disabled", kUnavailable}}},
         {"DelicatePaper",
          110,
-         [](PageDocument& d) { d.Current(u"/.//PaperHandling/Enum/Value", u"Fragile"); },
+         [](PageDocument& d) { d.Current(AnyChoices(settings_paths::kPaperHandling), u"Fragile"); },
          {{"m_cbxScnrDocSpeed", "enabled index=1"}}},
         {"NoPaperHandling",
          110,
-         [](PageDocument& d) { d.Remove(u"/.//PaperHandling"); },
+         [](PageDocument& d) { d.Remove(AnySetting(settings_paths::kPaperHandling)); },
          {{"m_cbxScnrDocSpeed", "disabled index=0", kUnavailable},
           {"m_lblScnrDocSpeed", "disabled", kUnavailable}}},
         {"ControlSheetOn",

@@ -56,16 +56,16 @@ TEST_F(DocumentHandlingService, ThePagesWritesReachTheDriverAndShowOnTheNextPage
         const std::u16string strCurrent = ControlText(m_pHAL, KRNHAL_CC_GET_CURRENT);
         EXPECT_TRUE(IsCurrent(strCurrent,
                               SensorPath(settings_paths::kDoubleFeed) + u"/IsEnabled/Enum/Value[.='On']"));
-        EXPECT_TRUE(IsCurrent(strCurrent, u"/.//PaperHandling/Enum/Value[.='Fragile']"));
+        EXPECT_TRUE(IsCurrent(strCurrent, AnyChoices(settings_paths::kPaperHandling) + u"[.='Fragile']"));
         EXPECT_TRUE(IsCurrent(strCurrent, strSeparation + u"/IsEnabled/Enum/Value[.='On']"));
         EXPECT_TRUE(IsCurrent(strCurrent, strSeparation + u"/Action/Enum/Value[.='ExcludeStop']"));
         EXPECT_EQ(TextAt(strCurrent, settings_paths::SensorSetting(settings_paths::kDoubleFeed,
                                                                    settings_paths::kSensitivityValue)),
                   u"1");
         if (!pSplit->isHidden()) {
-            EXPECT_EQ(
-                TextAt(ControlText(m_pHAL, KRNHAL_CC_GET_SUPPORTED), u"/.//LongDocumentModeLen/Range/Value"),
-                u"120500");
+            EXPECT_EQ(TextAt(ControlText(m_pHAL, KRNHAL_CC_GET_SUPPORTED),
+                             AnySetting(settings_paths::RangeValueOf(settings_paths::kLongDocumentLength))),
+                      u"120500");
         }
     }
 

@@ -17,11 +17,18 @@ namespace cfgpanel_tests {
 namespace {
 
 const std::u16string kSetStream = kSetMonoStream;
-const std::u16string kFront = u"/.//Item[@Name='ImageSource'][@ID='Front1']";
-const std::u16string kAutoBrightness = u"/.//AutoBrightness";
-const std::u16string kAutoBrightnessValue = u"/.//AutoBrightness/Enum/Value";
-const std::u16string kSmoothLine = kSetStream + u"/ImageQuality/SmoothLine";
-const std::u16string kTextBrightness = kSetStream + u"/ImageQuality/AutoSeparationCharBrightness/Range/Value";
+namespace paths = settings_paths;
+
+const std::u16string kFront = paths::Anywhere(paths::ItemNamed(paths::kImageSourceName)) + u"[@ID='Front1']";
+const std::u16string kAutoBrightness = AnySetting(paths::kAutoBrightness);
+const std::u16string kAutoBrightnessValue = AnyChoices(paths::kAutoBrightness);
+const std::u16string kSetQuality = kSetStream + u"/" + paths::kImageQuality + u"/";
+const std::u16string kSmoothLine = kSetQuality + paths::kSmoothLine;
+const std::u16string kSmoothLinePattern = u"/" + paths::RangeValueOf(paths::kSmoothLinePattern);
+const std::u16string kSmoothLinePixels = u"/" + std::u16string(paths::kSmoothLinePixelType) + u"/Enum/Value";
+const std::u16string kTextBrightness = kSetQuality + paths::RangeValueOf(paths::kTextBrightness);
+const std::u16string kSetLength = kSetStream + u"/.//" + paths::kFrameLength;
+const std::u16string kAnySmoothLine = AnySetting(paths::kSmoothLine);
 
 constexpr char kSplitTip[] = "Deselect \"Split long document\" to enable this option";
 constexpr char kAutoTip[] =
@@ -39,7 +46,7 @@ void SelectTextStream(PageDocument& d) {
     d.Attribute(u"/.//DocumentSources/List/Item[@Type='ADF']", u"IsSelected", u"true")
         .Attribute(kFront, u"IsSelected", u"true")
         .Attribute(kSetStream, u"IsSelected", u"true")
-        .Current(kSetStream + u"/ImageQuality/BitDepthReductions/Enum/Value", u"TextAndGraphics(ED)");
+        .Current(kSetQuality + paths::kBitDepthReductions + u"/Enum/Value", u"TextAndGraphics(ED)");
 }
 
 TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
@@ -67,7 +74,7 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          [](PageDocument& d) {
              SelectTextStream(d);
-             d.Current(kSmoothLine + u"/IsEnabled/Enum/Value", u"Off");
+             d.Current(kSmoothLine + u"/" + paths::kIsEnabled + u"/Enum/Value", u"Off");
          },
          {{"m_chkSmoothLines", "enabled unchecked", "Clean up the edges of straight lines"},
           {"m_cbxSmoothLinesPattern", "disabled index=0", kSelectSmooth},
@@ -76,7 +83,7 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          [](PageDocument& d) {
              SelectTextStream(d);
-             d.Current(kSmoothLine + u"/IsEnabled/Enum/Value", u"On");
+             d.Current(kSmoothLine + u"/" + paths::kIsEnabled + u"/Enum/Value", u"On");
          },
          {{"m_chkSmoothLines", "enabled checked"},
           {"m_cbxSmoothLinesPattern", "enabled index=1", "Select the number of pixels to be removed"},
@@ -86,18 +93,18 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          [](PageDocument& d) {
              SelectTextStream(d);
-             d.Current(kSmoothLine + u"/IsEnabled/Enum/Value", u"On")
-                 .Text(kSmoothLine + u"/SmoothLinePattern/Range/Value", u"3")
-                 .Current(kSmoothLine + u"/SmoothLinePixelType/Enum/Value", u"Black");
+             d.Current(kSmoothLine + u"/" + paths::kIsEnabled + u"/Enum/Value", u"On")
+                 .Text(kSmoothLine + kSmoothLinePattern, u"3")
+                 .Current(kSmoothLine + kSmoothLinePixels, u"Black");
          },
          {{"m_cbxSmoothLinesPattern", "index=0"}, {"m_cbxSmoothLinesPixelType", "index=0"}}},
         {"SmoothLinesPatternZero",
          111,
          [](PageDocument& d) {
              SelectTextStream(d);
-             d.Current(kSmoothLine + u"/IsEnabled/Enum/Value", u"On")
-                 .Text(kSmoothLine + u"/SmoothLinePattern/Range/Value", u"0")
-                 .Current(kSmoothLine + u"/SmoothLinePixelType/Enum/Value", u"White");
+             d.Current(kSmoothLine + u"/" + paths::kIsEnabled + u"/Enum/Value", u"On")
+                 .Text(kSmoothLine + kSmoothLinePattern, u"0")
+                 .Current(kSmoothLine + kSmoothLinePixels, u"White");
          },
          {{"m_cbxSmoothLinesPattern", "index=0"}, {"m_cbxSmoothLinesPixelType", "index=1"}}},
         {"TextBrightness",
@@ -142,28 +149,21 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
         {"SplitLongDocumentOn",
          111,
          [](PageDocument& d) {
-             d.Current(u"/.//LongDocumentMode/Enum/Value", u"On").Current(kAutoBrightnessValue, u"On");
+             d.Current(AnyChoices(paths::kLongDocumentMode), u"On").Current(kAutoBrightnessValue, u"On");
          },
          {{"m_chkAutoBrightness", "disabled unchecked", kSplitTip}}},
         {"PageLongerThanTheLengthLimit",
          110,
-         [](PageDocument& d) {
-             d.Current(kAutoBrightnessValue, u"On").Text(kSetStream + u"/.//Frame/Length", u"17000");
-         },
+         [](PageDocument& d) { d.Current(kAutoBrightnessValue, u"On").Text(kSetLength, u"17000"); },
          {{"m_chkAutoBrightness", "disabled unchecked",
            "This option is not available when the page length exceeds 14 inches"}}},
         {"PageAtTheLengthLimit",
          110,
-         [](PageDocument& d) {
-             d.Current(kAutoBrightnessValue, u"On").Text(kSetStream + u"/.//Frame/Length", u"14000");
-         },
+         [](PageDocument& d) { d.Current(kAutoBrightnessValue, u"On").Text(kSetLength, u"14000"); },
          {{"m_chkAutoBrightness", "enabled checked", kAutoTip}}},
         {"PageLongerThanTheLineLimit",
          111,
-         [](PageDocument& d) {
-             d.Attribute(kAutoBrightness, u"MaxLen", u"5024")
-                 .Text(kSetStream + u"/.//Frame/Length", u"17000");
-         },
+         [](PageDocument& d) { d.Attribute(kAutoBrightness, u"MaxLen", u"5024").Text(kSetLength, u"17000"); },
          {{"m_chkAutoBrightness", "disabled unchecked",
            "Decrease the resolution and/or the page length to enable this option"}}},
         // A resolution of 0 gives scan lines no length: there is no limit, and no division by it.
@@ -171,8 +171,8 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          [](PageDocument& d) {
              d.Attribute(kAutoBrightness, u"MaxLen", u"5024")
-                 .Text(kSetStream + u"/.//Frame/Length", u"17000")
-                 .Text(kSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", u"0");
+                 .Text(kSetLength, u"17000")
+                 .Text(kSetStream + u"/.//" + paths::CurrentOf(paths::kResolutions), u"0");
          },
          {{"m_chkAutoBrightness", "enabled", kAutoTip}}},
         {"AutomaticBrightnessOfOneValue",
@@ -191,9 +191,11 @@ TEST(ImagePageFill, FillRulesOnTheBuiltInDocumentsAndTheirVariants) {
          111,
          [](PageDocument& d) {
              SelectTextStream(d);
-             d.Attribute(kFront + u"/.//Item[@Name='Stream'][@Type='Color']", u"IsSet", u"true")
-                 .RemoveAttribute(kFront + u"/.//Item[@Name='Stream'][@Type='Mono']", u"IsSet")
-                 .Add(kFront + u"/.//Item[@Type='Color']/KeenixStreamRequestOption/List", u"Item",
+             d.Attribute(kFront + u"/.//Item[@Name='" + paths::kStreamName + u"'][@Type='Color']", u"IsSet",
+                         u"true")
+                 .RemoveAttribute(kFront + u"/.//Item[@Name='" + paths::kStreamName + u"'][@Type='Mono']",
+                                  u"IsSet")
+                 .Add(kFront + u"/.//Item[@Type='Color']/" + paths::kStreamRequestOption + u"/List", u"Item",
                       {{u"Name", u"AutoCrop"}, {u"Reason", u"SplitLongDocLimit"}});
          },
          {{"m_chkSmoothLines", "disabled",
@@ -283,10 +285,10 @@ protected:
 TEST_F(ImagePageSlots, AutomaticBrightnessMarksEveryStreamAndNamesItsCapability) {
     m_Module.FindAs<QCheckBox>("m_chkAutoBrightness")->setChecked(true);
     const std::u16string strSent = Sent();
-    const int iStreams = CountAt(strSent, u"/.//AutoBrightness");
+    const int iStreams = CountAt(strSent, kAutoBrightness);
     EXPECT_EQ(iStreams, 6);
-    EXPECT_EQ(CountAt(strSent, u"/.//AutoBrightness/Enum/Value[.='On'][@IsCurrent='true']"), iStreams);
-    EXPECT_EQ(CountAt(strSent, u"/.//AutoBrightness/Enum/Value[.='Off'][@IsCurrent='true']"), 0);
+    EXPECT_EQ(CountAt(strSent, kAutoBrightnessValue + u"[.='On'][@IsCurrent='true']"), iStreams);
+    EXPECT_EQ(CountAt(strSent, kAutoBrightnessValue + u"[.='Off'][@IsCurrent='true']"), 0);
     EXPECT_EQ(m_Capabilities, std::vector<int>{0x8076});
     EXPECT_EQ(m_Module.m_iChangedSignals, 0);
 
@@ -296,24 +298,25 @@ TEST_F(ImagePageSlots, AutomaticBrightnessMarksEveryStreamAndNamesItsCapability)
 }
 
 TEST_F(ImagePageSlots, SmoothLineControlsWriteTheirSettings) {
-    const std::u16string strPixels = u"/.//SmoothLine/SmoothLinePixelType/Enum/Value";
+    const std::u16string strPixels = kAnySmoothLine + kSmoothLinePixels;
     m_Module.FindAs<QCheckBox>("m_chkSmoothLines")->setChecked(true);
-    EXPECT_TRUE(CountAt(Sent(), u"/.//SmoothLine/IsEnabled/Enum/Value[.='On'][@IsCurrent='true']") > 0);
+    EXPECT_TRUE(CountAt(Sent(), kAnySmoothLine + u"/" + paths::kIsEnabled +
+                                    u"/Enum/Value[.='On'][@IsCurrent='true']") > 0);
 
     auto* pPixels = m_Module.FindAs<QComboBox>("m_cbxSmoothLinesPixelType");
     for (const auto& [iIndex, strType] : {std::pair{1, u"White"}, {2, u"Both"}, {0, u"Black"}}) {
         pPixels->setCurrentIndex(iIndex);
         EXPECT_EQ(TextAt(Sent(), strPixels + u"[@IsCurrent='true']"), strType) << iIndex;
-        EXPECT_EQ(CountAt(Sent(), strPixels + u"[@IsCurrent='true']"), CountAt(Sent(), u"/.//SmoothLine"))
+        EXPECT_EQ(CountAt(Sent(), strPixels + u"[@IsCurrent='true']"), CountAt(Sent(), kAnySmoothLine))
             << iIndex;
     }
     m_Module.FindAs<QComboBox>("m_cbxSmoothLinesPattern")->setCurrentIndex(1);
     m_Module.FindAs<QComboBox>("m_cbxSmoothLinesPattern")->setCurrentIndex(0);
-    EXPECT_EQ(CountAt(Sent(), u"/.//SmoothLine/SmoothLinePattern/Range/Value[.='1']"),
-              CountAt(Sent(), u"/.//SmoothLine"));
+    EXPECT_EQ(CountAt(Sent(), kAnySmoothLine + kSmoothLinePattern + u"[.='1']"),
+              CountAt(Sent(), kAnySmoothLine));
     EXPECT_EQ(m_Module.m_iChangedSignals, 6);
     EXPECT_TRUE(m_Capabilities.empty());
-    EXPECT_EQ(TextAt(m_HAL->Supported(), u"/.//SmoothLine/SmoothLinePattern/Range/Value"), u"1");
+    EXPECT_EQ(TextAt(m_HAL->Supported(), kAnySmoothLine + kSmoothLinePattern), u"1");
 }
 
 TEST_F(ImagePageSlots, TextBrightnessQueuesItsValueAndShowsThePercentage) {
@@ -334,8 +337,9 @@ TEST_F(ImagePageSlots, TextBrightnessQueuesItsValueAndShowsThePercentage) {
               QStringLiteral("/.//AutoSeparationCharBrightness/Range/Value"));
     EXPECT_EQ(m_Module.m_PendingChanges[0].strValue, QStringLiteral("4"));
     m_Module.OnSettingsChangedTimer();
-    EXPECT_EQ(CountAt(m_HAL->Supported(), u"/.//AutoSeparationCharBrightness/Range/Value[.='4']"),
-              CountAt(m_HAL->Supported(), u"/.//AutoSeparationCharBrightness"));
+    EXPECT_EQ(
+        CountAt(m_HAL->Supported(), AnySetting(paths::RangeValueOf(paths::kTextBrightness)) + u"[.='4']"),
+        CountAt(m_HAL->Supported(), AnySetting(paths::kTextBrightness)));
 
     // A range of one position has no percentage to show; the label sits at the bottom.
     pSlider->setRange(2, 2);

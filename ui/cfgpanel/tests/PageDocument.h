@@ -36,9 +36,17 @@ private:
 };
 
 // Where the feeder's settings stand in the built-in documents.
-inline constexpr char16_t kSetMonoStream[] =
-    u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource'][@IsSet='true']"
-    u"/.//Item[@Name='Stream'][@IsSet='true']";
+inline const std::u16string kSetMonoStream =
+    settings_paths::Anywhere(settings_paths::kFeeder) + u"/.//" +
+    settings_paths::ItemNamed(settings_paths::kImageSourceName) + u"[@IsSet='true']/.//" +
+    settings_paths::ItemNamed(settings_paths::kStreamName) + u"[@IsSet='true']";
+// A setting anywhere in the document, and the choices of an enumerated one.
+inline std::u16string AnySetting(std::u16string_view setting) {
+    return settings_paths::Anywhere(setting);
+}
+inline std::u16string AnyChoices(std::u16string_view setting) {
+    return settings_paths::Anywhere(setting) + u"/Enum/Value";
+}
 std::u16string SensorPath(std::u16string_view type);
 
 } // namespace cfgpanel_tests

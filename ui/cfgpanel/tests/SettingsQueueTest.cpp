@@ -10,7 +10,10 @@ using testing_support::FakeKRNHAL;
 
 const std::u16string kDogEarLength =
     settings_paths::SensorSetting(settings_paths::kFoldedCorner, settings_paths::kDogEarLengthValue);
-constexpr char16_t kPaperHandling[] = u"/.//PaperHandling/Enum/Value";
+const std::u16string kPaperHandling =
+    settings_paths::Anywhere(settings_paths::kPaperHandling) + u"/Enum/Value";
+const std::u16string kExitSpeed =
+    settings_paths::Anywhere(settings_paths::kExitSpeedControl) + u"/Enum/Value";
 
 class SettingsQueue : public ::testing::Test {
 protected:
@@ -61,13 +64,11 @@ TEST_F(SettingsQueue, ChangesCloseTogetherGoOutAsOneDocument) {
 }
 
 TEST_F(SettingsQueue, AnAttributeGoesToEveryMatchAndMissesAreDropped) {
-    Queue(u"/.//ExitSpeedControl/Enum/Value", "Probe", "1");
+    Queue(kExitSpeed, "Probe", "1");
     Queue(u"/.//NoSuchItem/Enum/Value", "IsCurrent", "true");
     Fire();
     ASSERT_EQ(Sent(), 1u);
-    EXPECT_EQ(CountAt(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT)[0].strXMLIn,
-                      u"/.//ExitSpeedControl/Enum/Value[@Probe=\"1\"]"),
-              2);
+    EXPECT_EQ(CountAt(m_HAL->CallsOf(KRNHAL_CC_SET_CURRENT)[0].strXMLIn, kExitSpeed + u"[@Probe=\"1\"]"), 2);
 }
 
 TEST_F(SettingsQueue, NothingIsSentWhenEveryEntryMisses) {

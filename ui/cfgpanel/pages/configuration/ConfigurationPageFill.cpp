@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 
 namespace {
 
-constexpr char16_t kOffTimeoutRange[] = u"/.//HardwareSettings/OffTimeout/Range/Value";
+namespace paths = settings_paths;
+
+const std::u16string kOffTimeoutRange =
+    paths::Anywhere(paths::kHardwareSettings) + u"/" + paths::RangeValueOf(paths::kOffTimeout);
 
 // The current node's leading decimal digits as an unsigned number, so that counts of 2^31 and
 // more stay positive; the default when the node has no text. Digits beyond what 64 bits hold
@@ -154,7 +158,8 @@ void NHScannerQTModule::FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& suppo
     for (const Row& row : rows) {
         const bool bPresent = info.SelectNode(row.pszPath);
         if (bPresent) {
-            if (row.pSpin == m_ConfigUi.m_spnScnrCfgPwrOff && supported.SelectNode(kOffTimeoutRange)) {
+            if (row.pSpin == m_ConfigUi.m_spnScnrCfgPwrOff &&
+                supported.SelectNode(kOffTimeoutRange.c_str())) {
                 row.pSpin->setRange(supported.GetAttributeInt(u"Minimum", 0),
                                     supported.GetAttributeInt(u"Maximum", 60));
                 row.pSpin->setSingleStep(supported.GetAttributeInt(u"Step", 1));

@@ -4,8 +4,28 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
+
+namespace {
+
+namespace paths = settings_paths;
+
+// A time-out's value below the hardware settings: where Set writes it, and where Reset reads it.
+std::u16string SetPath(std::u16string_view timeout) {
+    return paths::Anywhere(paths::kHardwareSettings) + u"/" + paths::RangeValueOf(timeout);
+}
+std::u16string ResetPath(std::u16string_view timeout) {
+    return u"//./" + std::u16string(paths::kHardwareSettings) + u"/" + paths::RangeValueOf(timeout);
+}
+
+const std::u16string kSleepSetPath = SetPath(paths::kSleepTimeout);
+const std::u16string kSleepResetPath = ResetPath(paths::kSleepTimeout);
+const std::u16string kOffSetPath = SetPath(paths::kOffTimeout);
+const std::u16string kOffResetPath = ResetPath(paths::kOffTimeout);
+
+} // namespace
 
 // The current settings at the time-out's Range/Value. The HAL's result: its HRESULT on an
 // error, else 1 when fetched (nothing sent yet), else the status it answered.
@@ -26,8 +46,8 @@ NHScannerQTModule::TimeoutRow NHScannerQTModule::SleepRow() const {
     return {m_ConfigUi.m_spnScnrCfgPwrSave,
             m_ConfigUi.m_btnScnrCfgTimeoutSet,
             m_ConfigUi.m_btnScnrCfgTimeoutReset,
-            u"/.//HardwareSettings/SleepTimeout/Range/Value",
-            u"//./HardwareSettings/SleepTimeout/Range/Value",
+            kSleepSetPath.c_str(),
+            kSleepResetPath.c_str(),
             true};
 }
 
@@ -35,8 +55,8 @@ NHScannerQTModule::TimeoutRow NHScannerQTModule::OffRow() const {
     return {m_ConfigUi.m_spnScnrCfgPwrOff,
             m_ConfigUi.m_btnScnrCfgOffTimeoutSet,
             m_ConfigUi.m_btnScnrCfgOffTimeoutReset,
-            u"/.//HardwareSettings/OffTimeout/Range/Value",
-            u"//./HardwareSettings/OffTimeout/Range/Value",
+            kOffSetPath.c_str(),
+            kOffResetPath.c_str(),
             false};
 }
 

@@ -19,25 +19,32 @@
 
 namespace {
 
-const std::u16string kLongDocumentOn = u"/.//LongDocumentMode/.//Value[@IsCurrent='true'][.='On']";
-const std::u16string kLongDocumentMode = u"/.//LongDocumentMode/Enum/Value[@IsCurrent='true']";
-const std::u16string kLongLengthOn = u"/.//LongLengthEnabled/.//Value[@IsCurrent='true'][.='On']";
-const std::u16string kLongLengthOff = u"/.//LongLengthEnabled/.//Value[@IsCurrent='true'][.='Off']";
-const std::u16string kSplitLengthRange = u"/.//LongDocumentModeLen/Range/Value";
-const std::u16string kWIAMode = u"/.//WIA/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kDocumentAdfSetStream =
-    u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource']"
-    u"[@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
-const std::u16string kPageLength = kDocumentAdfSetStream + u"/.//Frame/Length";
-const std::u16string kResolution = kDocumentAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kAutoCrop = u"/.//DocumentSources/List/Item[@Type='ADF']/.//Item[@Name='ImageSource']"
-                                 u"[@IsSet='true']/.//AutoCrop/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kExitSpeedState = u"/.//ExitSpeedControl/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kExitSpeedChoices = u"/.//ExitSpeedControl/IsEnabled/Enum";
-const std::u16string kPaperHandling = u"/.//PaperHandling/Enum/Value[@IsCurrent=\"true\"]";
-const std::u16string kScanSpeedChoices = u"/.//ScanSpeed/IsEnabled/Enum";
-
 namespace paths = settings_paths;
+
+const std::u16string kLongDocumentOn =
+    paths::Anywhere(paths::kLongDocumentMode) + u"/.//Value[@IsCurrent='true'][.='On']";
+const std::u16string kLongDocumentMode =
+    paths::Anywhere(paths::kLongDocumentMode) + u"/Enum/Value[@IsCurrent='true']";
+const std::u16string kLongLengthOn =
+    paths::Anywhere(paths::kLongLength) + u"/.//Value[@IsCurrent='true'][.='On']";
+const std::u16string kLongLengthOff =
+    paths::Anywhere(paths::kLongLength) + u"/.//Value[@IsCurrent='true'][.='Off']";
+const std::u16string kSplitLengthRange = paths::Anywhere(paths::RangeValueOf(paths::kLongDocumentLength));
+const std::u16string kWIAMode = paths::Anywhere(paths::CurrentOf(u"WIA"));
+// The feeder's image source and stream in use; the quotes are the page's own.
+const std::u16string kAdfSetImageSource =
+    paths::Anywhere(paths::kFeeder) + u"/.//Item[@Name='" + paths::kImageSourceName + u"'][@IsSet='true']";
+const std::u16string kDocumentAdfSetStream =
+    kAdfSetImageSource + u"/.//Item[@Name='" + paths::kStreamName + u"'][@IsSet='true']";
+const std::u16string kPageLength = kDocumentAdfSetStream + u"/.//" + paths::kFrameLength;
+const std::u16string kResolution = kDocumentAdfSetStream + u"/.//" + paths::CurrentOf(paths::kResolutions);
+const std::u16string kAutoCrop = kAdfSetImageSource + u"/.//" + paths::CurrentOf(paths::kAutoCrop);
+const std::u16string kExitSpeedState = paths::Anywhere(paths::CurrentOf(paths::kExitSpeedControl));
+const std::u16string kExitSpeedChoices =
+    paths::Anywhere(paths::kExitSpeedControl) + u"/" + paths::kIsEnabled + paths::kChoices;
+const std::u16string kPaperHandling = paths::Anywhere(paths::CurrentOf(paths::kPaperHandling));
+const std::u16string kScanSpeedChoices =
+    paths::Anywhere(u"ScanSpeed") + u"/" + paths::kIsEnabled + paths::kChoices;
 
 std::u16string SensorState(std::u16string_view type) {
     return paths::SensorSetting(type, paths::kIsEnabled) + paths::kCurrentValue;

@@ -49,6 +49,7 @@ void NHScannerQTModule::SendMarks(const std::vector<CurrentMark>& marks) {
 }
 
 void NHScannerQTModule::MarkSendAndRefresh(const std::vector<CurrentMark>& marks) {
+    const std::u16string strMode = paths::Anywhere(paths::kLongDocumentMode);
     MSXML6StoreSTL store;
     if (MarkAndSend(store, marks, true) == S_OK && m_pConnector == nullptr) {
         UpdateDocSettings();
@@ -83,32 +84,34 @@ void NHScannerQTModule::on_m_chkScnrDocDetectDogEar_toggled(bool bChecked) {
 }
 
 void NHScannerQTModule::on_m_chkScnrDocFeedSpeedControl_toggled(bool bChecked) {
-    MarkSendAndRefresh({{u"/.//ExitSpeedControl/Enum/Value[.=\"On\"]", bChecked},
-                        {u"/.//ExitSpeedControl/Enum/Value[.=\"Off\"]", !bChecked}});
+    const std::u16string strExitSpeed = paths::Anywhere(paths::kExitSpeedControl);
+    MarkSendAndRefresh({{strExitSpeed + paths::EnumValue(u"On"), bChecked},
+                        {strExitSpeed + paths::EnumValue(u"Off"), !bChecked}});
 }
 
 // The host learns of split long documents as a capability, with the setting's path.
 void NHScannerQTModule::on_m_chkScnrDocSplitLongImage_toggled(bool bChecked) {
+    const std::u16string strMode = paths::Anywhere(paths::kLongDocumentMode);
     MSXML6StoreSTL store;
-    if (MarkAndSend(store,
-                    {{u"/.//LongDocumentMode/Enum/Value[.='On']", bChecked},
-                     {u"/.//LongDocumentMode/Enum/Value[.='Off']", !bChecked}},
-                    false) != S_OK) {
+    if (MarkAndSend(
+            store,
+            {{strMode + u"/Enum/Value[.='On']", bChecked}, {strMode + u"/Enum/Value[.='Off']", !bChecked}},
+            false) != S_OK) {
         return;
     }
     std::u16string strXPath;
-    if (store.GoRoot() && store.SelectNode(u"/.//LongDocumentMode")) {
+    if (store.GoRoot() && store.SelectNode(strMode.c_str())) {
         strXPath = BuildNodeXPath(&store, false, true, true, true);
     }
     emit moduleSetCapability(this, 0x8087, bChecked ? 1 : 0, QString::fromStdU16String(strXPath), QString());
 }
 
 void NHScannerQTModule::on_m_chkWhiteFromPaper_toggled(bool bChecked) {
-    SendMarks(
-        {{u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"On\"]",
-          bChecked},
-         {u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/WhiteFromPaper/Enum/Value[.=\"Off\"]",
-          !bChecked}});
+    const std::u16string strWhiteFromPaper = paths::Anywhere(paths::ItemNamed(paths::kStreamName)) +
+                                             u"[@IsSet=\"true\"]/" + paths::kImageQuality + u"/" +
+                                             paths::kWhiteFromPaper;
+    SendMarks({{strWhiteFromPaper + paths::EnumValue(u"On"), bChecked},
+               {strWhiteFromPaper + paths::EnumValue(u"Off"), !bChecked}});
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocControlSheetAction_currentIndexChanged(int iIndex) {
@@ -125,8 +128,9 @@ void NHScannerQTModule::on_m_cbxScnrDocPatchCodesAction_currentIndexChanged(int 
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSpeed_currentIndexChanged(int iIndex) {
-    SendMarks({{u"/.//PaperHandling/Enum/Value[.=\"Normal\"]", iIndex == 0},
-               {u"/.//PaperHandling/Enum/Value[.=\"Fragile\"]", iIndex == 1}});
+    const std::u16string strHandling = paths::Anywhere(paths::kPaperHandling);
+    SendMarks({{strHandling + paths::EnumValue(u"Normal"), iIndex == 0},
+               {strHandling + paths::EnumValue(u"Fragile"), iIndex == 1}});
 }
 
 void NHScannerQTModule::on_m_cbxScnrDocSearchDirectionVertHoriz_currentIndexChanged(int iIndex) {
@@ -157,7 +161,8 @@ void NHScannerQTModule::on_m_spnScnrDocDetectDogEarLen_editingFinished() {
 }
 
 void NHScannerQTModule::on_m_spnScnrDocSplitDocLen_editingFinished() {
-    WriteLength(u"/.//LongDocumentModeLen/Range/Value", m_DocUi.m_spnScnrDocSplitDocLen->value());
+    WriteLength(paths::Anywhere(paths::RangeValueOf(paths::kLongDocumentLength)),
+                m_DocUi.m_spnScnrDocSplitDocLen->value());
 }
 
 void NHScannerQTModule::QueueSliderWrite(const std::u16string& strXPath, int iPosition, bool bSkipUnchanged) {

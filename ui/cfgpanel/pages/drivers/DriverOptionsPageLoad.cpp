@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "platform/core/prefix.h"
 #include "platform/shell32/known_folders.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
@@ -80,7 +81,8 @@ void CNHScannerQTModuleBase::LoadAutoTransferAvailability() {
     bool bEditable = false;
     MSXML6StoreSTL store;
     if (FetchSupported(store) == S_OK) {
-        const bool bSensor = store.SelectNode(u"/.//Item[@Name=\"Sensor\"][@Type=\"Media\"]");
+        const bool bSensor =
+            store.SelectNode(settings_paths::SensorItem(settings_paths::kPaperPresent).c_str());
         const bool bDisabled = store.SelectNode(u"/.//AutoTransferDisabled/Enum/Value[.='On']");
         bAvailable = bSensor && !bDisabled;
         bEditable = bAvailable && pAutoXfer->isEnabled();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/module/SettingsDocumentReader.h"
 #include "ui/cfgpanel/module/SettingsStoreRoutines.h"
@@ -18,17 +19,23 @@
 
 namespace {
 
-const std::u16string kAdf = u"/.//DocumentSources/List/Item[@Type='ADF']";
-const std::u16string kImageAdfSetStream =
-    kAdf + u"/.//Item[@Name='ImageSource'][@IsSet='true']/.//Item[@Name='Stream'][@IsSet='true']";
-const std::u16string kAdfStreamQuality = kAdf + u"/.//Item[@Name=\"Stream\"]/ImageQuality";
-const std::u16string kSelectedStreamQuality = u"/.//DocumentSources/List/Item[@IsSelected='true']/.//"
-                                              u"Item[@Name=\"ImageSource\"][@IsSelected='true']/.//"
-                                              u"Item[@Name=\"Stream\"][@IsSelected='true']/ImageQuality";
-const std::u16string kSetStreamQuality =
-    u"/.//DocumentSources/List/Item[@IsSet='true']/.//Item[@Name=\"ImageSource\"][@IsSet='true']/.//"
-    u"Item[@Name=\"Stream\"][@IsSet='true']/ImageQuality";
-const std::u16string kBlockingItem = u"/.//KeenixStreamRequestOption/List/Item";
+namespace paths = settings_paths;
+
+const std::u16string kImageSource = paths::ItemNamed(paths::kImageSourceName);
+const std::u16string kStream = paths::ItemNamed(paths::kStreamName);
+const std::u16string kAdf = paths::Anywhere(paths::kFeeder);
+const std::u16string kImageAdfSetStream = kAdf + u"/.//Item[@Name='" + paths::kImageSourceName +
+                                          u"'][@IsSet='true']/.//Item[@Name='" + paths::kStreamName +
+                                          u"'][@IsSet='true']";
+const std::u16string kAdfStreamQuality = kAdf + u"/.//" + kStream + u"/" + paths::kImageQuality;
+// The stream the host selected, and the stream in use, of the source and side in use.
+const std::u16string kSelectedStreamQuality = u"/.//DocumentSources/List/Item[@IsSelected='true']/.//" +
+                                              kImageSource + u"[@IsSelected='true']/.//" + kStream +
+                                              u"[@IsSelected='true']/" + paths::kImageQuality;
+const std::u16string kSetStreamQuality = u"/.//DocumentSources/List/Item[@IsSet='true']/.//" + kImageSource +
+                                         u"[@IsSet='true']/.//" + kStream + u"[@IsSet='true']/" +
+                                         paths::kImageQuality;
+const std::u16string kBlockingItem = paths::Anywhere(paths::kStreamRequestOption) + u"/List/Item";
 
 void Disable(std::initializer_list<QWidget*> widgets, const QString& strTip) {
     for (QWidget* pWidget : widgets) {
@@ -46,21 +53,21 @@ QString NHScannerQTModule::KeenixDependenceToTooltip(std::u16string name, std::u
     } kBlockers[] = {
         {u"ImageSourceSettingsMode", QT_TR_NOOP("Select \"Sides identical\" to enable this option")},
         {u"StreamModes", QT_TR_NOOP("Deselect \"Multi-stream\" to enable this option")},
-        {u"Filters", QT_TR_NOOP("Deselect \"Custom color dropout\" to enable this option")},
+        {paths::kFilters, QT_TR_NOOP("Deselect \"Custom color dropout\" to enable this option")},
         {u"HoleRemoval", QT_TR_NOOP("Deselect \"Fill margin holes\" to enable this option")},
         {u"MultiFrames", QT_TR_NOOP("Remove all but one region in the Preview window to enable this option")},
-        {u"WhiteFromPaper",
+        {paths::kWhiteFromPaper,
          QT_TR_NOOP("Deselect \"Initialize white level from document\" to enable this option")},
-        {u"Resolutions", QT_TR_NOOP("Use resolutions between 100 and 600 to enable this option")},
+        {paths::kResolutions, QT_TR_NOOP("Use resolutions between 100 and 600 to enable this option")},
         {u"EdgeCleanup", QT_TR_NOOP("Deselect \"Clean up edges\" to enable this option")},
-        {u"AutoColor", QT_TR_NOOP("Deselect \"Automatic\" to enable this option")},
-        {u"BackgroundRemoval", QT_TR_NOOP("Deselect \"Remove background\" to enable this option")},
-        {u"SmoothBackground", QT_TR_NOOP("Deselect \"Smooth background\" to enable this option")},
-        {u"AutoCrop", QT_TR_NOOP("Deselect \"Crop to original\" to enable this option")},
-        {u"Straighten", QT_TR_NOOP("Deselect \"Straighten image\" to enable this option")},
-        {u"Rotations", QT_TR_NOOP("Deselect \"Rotate image\" to enable this option")},
-        {u"DiscardBlankPages", QT_TR_NOOP("Deselect \"Skip blank originals\" to enable this option")},
-        {u"AlternateSides", QT_TR_NOOP("Deselect \"Flip back side\" to enable this option")},
+        {paths::kAutoColor, QT_TR_NOOP("Deselect \"Automatic\" to enable this option")},
+        {paths::kBackgroundRemoval, QT_TR_NOOP("Deselect \"Remove background\" to enable this option")},
+        {paths::kSmoothBackground, QT_TR_NOOP("Deselect \"Smooth background\" to enable this option")},
+        {paths::kAutoCrop, QT_TR_NOOP("Deselect \"Crop to original\" to enable this option")},
+        {paths::kStraighten, QT_TR_NOOP("Deselect \"Straighten image\" to enable this option")},
+        {paths::kRotations, QT_TR_NOOP("Deselect \"Rotate image\" to enable this option")},
+        {paths::kDiscardBlankPages, QT_TR_NOOP("Deselect \"Skip blank originals\" to enable this option")},
+        {paths::kAlternateSides, QT_TR_NOOP("Deselect \"Flip back side\" to enable this option")},
     };
     QString strTip = tr("This option is not available with the current settings");
     for (const auto& blocker : kBlockers) {
@@ -120,11 +127,12 @@ void ImagePageFill::FillAutoBrightness() {
     QCheckBox* const pAuto = ui.m_chkAutoBrightness;
     const QString strSplitTip =
         NHScannerQTModule::tr("Deselect \"Split long document\" to enable this option");
-    const std::u16string strAutoBrightness = kAdfStreamQuality + u"/AutoBrightness";
-    const long long llPageLength = m_Reader.Int(kImageAdfSetStream + u"/.//Frame/Length", 0);
+    const std::u16string strAutoBrightness = kAdfStreamQuality + u"/" + paths::kAutoBrightness;
+    const long long llPageLength = m_Reader.Int(kImageAdfSetStream + u"/.//" + paths::kFrameLength, 0);
     const long long llResolution =
-        m_Reader.Int(kImageAdfSetStream + u"/.//Resolutions/Enum/Value[@IsCurrent=\"true\"]", 0);
-    if (!m_Reader.Exists(kAdf + u"/.//LongDocumentMode/.//Value[@IsCurrent='true'][.='Off']")) {
+        m_Reader.Int(kImageAdfSetStream + u"/.//" + paths::CurrentOf(paths::kResolutions), 0);
+    if (!m_Reader.Exists(kAdf + u"/.//" + paths::kLongDocumentMode +
+                         u"/.//Value[@IsCurrent='true'][.='Off']")) {
         pAuto->setChecked(false);
         Disable({pAuto}, strSplitTip);
     } else if (!m_Reader.Select(strAutoBrightness)) {
@@ -137,12 +145,11 @@ void ImagePageFill::FillAutoBrightness() {
                              : NHScannerQTModule::tr(
                                    "This option is not available when the page length exceeds 14 inches"));
         pAuto->setChecked(false);
-    } else if (const auto state = m_Reader.Text(strAutoBrightness + u"/Enum/Value[@IsCurrent=\"true\"]");
-               !state) {
+    } else if (const auto state = m_Reader.Text(strAutoBrightness + paths::kCurrentValue); !state) {
         Disable({pAuto}, strSplitTip);
     } else {
         pAuto->setChecked(*state == u"On");
-        if (m_Reader.Choices(strAutoBrightness + u"/Enum") == 1) {
+        if (m_Reader.Choices(strAutoBrightness + paths::kChoices) == 1) {
             Disable({pAuto}, NHScannerQTModule::tr("This option cannot be changed"));
         } else {
             pAuto->setEnabled(true);
@@ -164,29 +171,32 @@ void ImagePageFill::FillSmoothLines() {
             pWidget->setEnabled(bEnabled);
         }
     };
-    if (!m_Reader.Exists(kAdfStreamQuality + u"/SmoothLine")) {
+    const std::u16string strSmoothLine = std::u16string(u"/") + paths::kSmoothLine;
+    if (!m_Reader.Exists(kAdfStreamQuality + strSmoothLine)) {
         pSmooth->hide();
         for (QWidget* pWidget : smoothParts) {
             pWidget->hide();
         }
     } else {
-        if (!m_Reader.Exists(kSelectedStreamQuality + u"/SmoothLine")) {
+        if (!m_Reader.Exists(kSelectedStreamQuality + strSmoothLine)) {
             pSmooth->setEnabled(false);
             enableSmoothParts(false);
             pSmooth->setToolTip(NHScannerQTModule::tr("Select \"Black & White\" to enable this option"));
-        } else if (m_Reader.Select(kSetStreamQuality + u"/SmoothLine")) {
+        } else if (m_Reader.Select(kSetStreamQuality + strSmoothLine)) {
             const std::u16string strPath = BuildNodeXPath(&m_Store, false, true, true, true);
-            if (const auto state = m_Reader.Text(strPath + u"/IsEnabled/Enum/Value[@IsCurrent=\"true\"]")) {
+            if (const auto state = m_Reader.Text(strPath + u"/" + paths::CurrentOf(paths::kIsEnabled))) {
                 pSmooth->setChecked(*state == u"On");
                 pSmooth->setEnabled(true);
                 if (pSmooth->isChecked()) {
-                    if (const auto pattern = m_Reader.Text(strPath + u"/SmoothLinePattern/Range/Value")) {
+                    if (const auto pattern =
+                            m_Reader.Text(strPath + u"/" + paths::RangeValueOf(paths::kSmoothLinePattern))) {
                         const long long llPattern = LeadingInteger(*pattern);
                         ui.m_cbxSmoothLinesPattern->setCurrentIndex(llPattern == 2 ? 1 : 0);
                     }
-                    const std::u16string strPixels =
-                        m_Reader.Text(strPath + u"/SmoothLinePixelType/Enum/Value[@IsCurrent='true']")
-                            .value_or(u"");
+                    const std::u16string strPixels = m_Reader
+                                                         .Text(strPath + u"/" + paths::kSmoothLinePixelType +
+                                                               u"/Enum/Value[@IsCurrent='true']")
+                                                         .value_or(u"");
                     ui.m_cbxSmoothLinesPixelType->setCurrentIndex(strPixels == u"White"  ? 1
                                                                   : strPixels == u"Both" ? 2
                                                                                          : 0);
@@ -235,17 +245,17 @@ void ImagePageFill::FillTextBrightness() {
     const QString strBitDepthTip =
         NHScannerQTModule::tr("Select \"Black & White\" and a threshold with dithering option in the Bit "
                               "depth reduction list to enable this option");
-    const std::u16string strSelectedTextAndGraphics =
-        kSelectedStreamQuality +
-        u"/BitDepthReductions/Enum/Value[@IsCurrent=\"true\"][contains(.,'TextAndGraphics')]";
+    const std::u16string strSelectedTextAndGraphics = kSelectedStreamQuality + u"/" +
+                                                      paths::CurrentOf(paths::kBitDepthReductions) +
+                                                      u"[contains(.,'TextAndGraphics')]";
     const std::u16string strSelectedBrightness =
-        kSelectedStreamQuality + u"/AutoSeparationCharBrightness/Range/Value";
-    if (!m_Reader.Exists(kAdfStreamQuality + u"/AutoSeparationCharBrightness")) {
+        kSelectedStreamQuality + u"/" + paths::RangeValueOf(paths::kTextBrightness);
+    if (!m_Reader.Exists(kAdfStreamQuality + u"/" + paths::kTextBrightness)) {
         pBrightness->hide();
         for (QWidget* pWidget : brightnessLabels) {
             pWidget->hide();
         }
-    } else if (m_Reader.Select(kSetStreamQuality + u"/AutoSeparationCharBrightness/Range/Value")) {
+    } else if (m_Reader.Select(kSetStreamQuality + u"/" + paths::RangeValueOf(paths::kTextBrightness))) {
         const auto minimum = m_Reader.AttributeInt(u"Minimum");
         const auto maximum = m_Reader.AttributeInt(u"Maximum");
         const auto step = m_Reader.AttributeInt(u"Step");

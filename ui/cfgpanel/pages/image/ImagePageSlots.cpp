@@ -7,13 +7,18 @@
 
 #include <string>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/module/SettingsStoreRoutines.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 
 namespace {
 
-const std::u16string kStreamQuality = u"/.//Item[@Name=\"Stream\"]/ImageQuality";
+namespace paths = settings_paths;
+
+const std::u16string kStreamQuality =
+    paths::Anywhere(paths::ItemNamed(paths::kStreamName)) + u"/" + paths::kImageQuality + u"/";
+const std::u16string kSmoothLine = kStreamQuality + paths::kSmoothLine + u"/";
 
 } // namespace
 
@@ -31,14 +36,14 @@ HRESULT NHScannerQTModule::SelectImageQualityValue(const std::u16string& strGrou
 }
 
 void NHScannerQTModule::on_m_chkAutoBrightness_toggled(bool bChecked) {
-    if (SelectImageQualityValue(kStreamQuality + u"/AutoBrightness/Enum/Value", bChecked ? u"On" : u"Off") ==
-        S_OK) {
+    if (SelectImageQualityValue(kStreamQuality + paths::kAutoBrightness + u"/Enum/Value",
+                                bChecked ? u"On" : u"Off") == S_OK) {
         emit moduleSettingsHaveChangedCapability(this, 0x8076);
     }
 }
 
 void NHScannerQTModule::on_m_chkSmoothLines_toggled(bool bChecked) {
-    if (SelectImageQualityValue(kStreamQuality + u"/SmoothLine/IsEnabled/Enum/Value",
+    if (SelectImageQualityValue(kSmoothLine + paths::kIsEnabled + u"/Enum/Value",
                                 bChecked ? u"On" : u"Off") == S_OK) {
         emit moduleSettingsHaveChanged(this);
     }
@@ -46,7 +51,7 @@ void NHScannerQTModule::on_m_chkSmoothLines_toggled(bool bChecked) {
 
 void NHScannerQTModule::on_m_cbxSmoothLinesPixelType_currentIndexChanged(int iIndex) {
     const char16_t* const pszType = iIndex == 0 ? u"Black" : iIndex == 1 ? u"White" : u"Both";
-    if (SelectImageQualityValue(kStreamQuality + u"/SmoothLine/SmoothLinePixelType/Enum/Value", pszType) ==
+    if (SelectImageQualityValue(kSmoothLine + paths::kSmoothLinePixelType + u"/Enum/Value", pszType) ==
         S_OK) {
         emit moduleSettingsHaveChanged(this);
     }
@@ -58,7 +63,7 @@ void NHScannerQTModule::on_m_cbxSmoothLinesPattern_currentIndexChanged(int iInde
         return;
     }
     const std::string strPattern = std::to_string(iIndex + 1);
-    if (!SetNodesText(&store, kStreamQuality + u"/SmoothLine/SmoothLinePattern/Range/Value",
+    if (!SetNodesText(&store, kSmoothLine + paths::RangeValueOf(paths::kSmoothLinePattern),
                       std::u16string(strPattern.begin(), strPattern.end()))) {
         return;
     }
@@ -74,9 +79,9 @@ void NHScannerQTModule::on_m_cbxScnrImgImageEmphasis_currentIndexChanged(int iIn
     const char16_t* const values[] = {u"0", u"1", u"2", u"3", u"4", u"15"};
     int iPosition = 0;
     for (const char16_t* pszValue : values) {
-        const std::u16string strXPath =
-            u"/.//Item[@Name=\"Stream\"][@IsSet=\"true\"]/ImageQuality/ImageEmphasis/Enum/Value[.=\"" +
-            std::u16string(pszValue) + u"\"]";
+        const std::u16string strXPath = paths::Anywhere(paths::ItemNamed(paths::kStreamName)) +
+                                        u"[@IsSet=\"true\"]/" + paths::kImageQuality + u"/" +
+                                        paths::kImageEmphasis + paths::EnumValue(pszValue);
         if (!store.GoRoot() || !store.SelectNode(strXPath.c_str()) ||
             !store.SetAttribute(u"IsCurrent", iPosition == iIndex ? u"true" : u"false")) {
             return;
@@ -96,7 +101,7 @@ static QString BrightnessPercent(const QSlider* pSlider, int iValue) {
 void NHScannerQTModule::on_m_sldrASBrightness_sliderReleased() {
     QSlider* const pSlider = m_ImageUi.m_sldrASBrightness;
     m_ImageUi.m_lblASBrightnessVal->setText(BrightnessPercent(pSlider, pSlider->value()));
-    QueueSliderWrite(u"/.//AutoSeparationCharBrightness/Range/Value", pSlider->value(), true);
+    QueueSliderWrite(paths::Anywhere(paths::RangeValueOf(paths::kTextBrightness)), pSlider->value(), true);
 }
 
 void NHScannerQTModule::on_m_sldrASBrightness_valueChanged(int iValue) {
