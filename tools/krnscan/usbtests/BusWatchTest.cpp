@@ -305,8 +305,10 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     const std::u16string closedId = u"USB\\VID_F2C4&PID_01B3\\SHUT6";
     ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(closedId); })) << ServerLog();
     EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_01B3\\port_1-4")) << ServerLog();
-    EXPECT_NE(ServerLog().find(bus->NodePath() + ": no access to the scanner"), std::string::npos)
-        << ServerLog();
+    // The server's output reaches its log on its own time: waited for, not assumed written.
+    EXPECT_TRUE(platform_tests::WaitUntil([&] {
+        return ServerLog().find(bus->NodePath() + ": no access to the scanner") != std::string::npos;
+    })) << ServerLog();
 }
 
 TEST_F(BusWatchTest, AnOpenRightAfterThePlugGoesThroughTheWatchSoAnotherProcessSharesTheScanner) {
