@@ -1,8 +1,10 @@
 // The configuration panel's pages filled from the documents the HAL answers them with: the
 // scanner-information document (KRNHAL_CC_INFO) and the supported-settings document
 // (KRNHAL_CC_GET_SUPPORTED), which every page reads its controls from. The first byte says
-// whether the texts are UTF-8 or (bit 0) UTF-16; then the information document as a chunk, and
-// the rest is the supported-settings document. The pages are made once for the process, on Qt's
+// whether the texts are UTF-8 or (bit 0) UTF-16 and which fill runs (bits 1 to 3: the
+// configuration page, the ruler units, the document-handling page, the image page, the
+// driver-settings page, or all of them); then the information document as a chunk, and the rest
+// is the supported-settings document. The pages are made once for the process, on Qt's
 // offscreen platform, and filled again for every input as the panel refills them when the
 // scanner's settings change.
 #include <sys/stat.h>
@@ -132,16 +134,30 @@ std::u16string TextOf(std::span<const std::uint8_t> bytes, bool bWide) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Pages& pages = ThePages();
     fuzz::FuzzInput input(data, size);
-    const bool bWide = (input.Byte() & 1) != 0;
+    const int iFlags = input.Byte();
+    const bool bWide = (iFlags & 1) != 0;
     pages.pHAL->strInfo = TextOf(input.Chunk(), bWide);
     pages.pHAL->strSupported = TextOf(input.Rest(), bWide);
 
+    // One fill, or (5) all of them in turn as a change of the scanner's settings refills them;
+    // each reads the whole document again.
     PanelPages& plugIn = *pages.pPlugIn;
-    plugIn.GetScannerInfo();
-    plugIn.UpdateUnits();
-    plugIn.UpdateDocSettings();
-    plugIn.UpdateImgSettings();
-    pages.pDrivers->LoadDriversPage();
+    const int iFill = (iFlags >> 1) % 6;
+    if (iFill == 0 || iFill == 5) {
+        plugIn.GetScannerInfo();
+    }
+    if (iFill == 1 || iFill == 5) {
+        plugIn.UpdateUnits();
+    }
+    if (iFill == 2 || iFill == 5) {
+        plugIn.UpdateDocSettings();
+    }
+    if (iFill == 3 || iFill == 5) {
+        plugIn.UpdateImgSettings();
+    }
+    if (iFill == 4 || iFill == 5) {
+        pages.pDrivers->LoadDriversPage();
+    }
     return 0;
 }
 
