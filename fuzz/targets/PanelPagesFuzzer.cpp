@@ -100,7 +100,7 @@ struct Pages {
         Application();
         IKRNHAL* pObject = nullptr;
         platform::ComObject<DocumentHAL>::CreateInstance(nullptr, nullptr, IID_IKRNHAL,
-                                                        reinterpret_cast<void**>(&pObject));
+                                                         reinterpret_cast<void**>(&pObject));
         pHAL = static_cast<DocumentHAL*>(pObject);
         pPlugIn = std::make_unique<PanelPages>();
         pDrivers = std::make_unique<PanelPages>(1);
@@ -126,7 +126,8 @@ Pages& ThePages() {
 
 std::u16string TextOf(std::span<const std::uint8_t> bytes, bool bWide) {
     return bWide ? fuzz::FuzzInput::Wide(bytes)
-                 : platform::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                 : platform::Utf8ToUtf16(
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace

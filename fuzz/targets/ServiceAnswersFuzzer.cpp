@@ -106,9 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t kind = input.Byte();
     const std::uint8_t choice = (kind & 3) == 3 ? input.Byte() : 0;
     const auto rest = input.Rest();
-    const std::u16string text = (kind & 4) != 0 ? fuzz::FuzzInput::Wide(rest)
-                                                : platform::Utf8ToUtf16(std::string_view(
-                                                      reinterpret_cast<const char*>(rest.data()), rest.size()));
+    const std::u16string text =
+        (kind & 4) != 0 ? fuzz::FuzzInput::Wide(rest)
+                        : platform::Utf8ToUtf16(
+                              std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
     switch (kind & 3) {
     case 0:
         OpenInProcHal(text);

@@ -20,8 +20,9 @@ std::u16string Operation(const std::u16string& results) {
 
 TEST(OperationResultsTest, AFailedProduceEndsAtTheDriversResult) {
     const krnscan::OperationResults results = krnscan::ReadOperationResults(
-        Operation(kChunk + std::u16string(u"<Result><ErrorCode>32775</ErrorCode>"
-                                          u"<Description>Paper jam</Description></Result>") +
+        Operation(kChunk +
+                  std::u16string(u"<Result><ErrorCode>32775</ErrorCode>"
+                                 u"<Description>Paper jam</Description></Result>") +
                   kChunk),
         true);
     ASSERT_EQ(results.metas.size(), 1u);
@@ -33,8 +34,9 @@ TEST(OperationResultsTest, AFailedProduceEndsAtTheDriversResult) {
 }
 
 TEST(OperationResultsTest, ADriversResultOfSuccessIsNoAnswerToAFailedProduce) {
-    for (const char16_t* result : {u"<Result><ErrorCode>0</ErrorCode></Result>",
-                                   u"<Result><ErrorCode>-0</ErrorCode><Description>x</Description></Result>"}) {
+    for (const char16_t* result :
+         {u"<Result><ErrorCode>0</ErrorCode></Result>",
+          u"<Result><ErrorCode>-0</ErrorCode><Description>x</Description></Result>"}) {
         const krnscan::OperationResults results =
             krnscan::ReadOperationResults(Operation(kChunk + std::u16string(result)), true);
         EXPECT_EQ(results.metas.size(), 1u);
@@ -48,8 +50,8 @@ TEST(OperationResultsTest, ADriversResultOfSuccessIsNoAnswerToAFailedProduce) {
 }
 
 TEST(OperationResultsTest, ASucceededProduceKeepsEveryResultAndTheFirstReason) {
-    const krnscan::OperationResults results =
-        krnscan::ReadOperationResults(Operation(u"<Result><ErrorCode>5</ErrorCode></Result><Result/>"), false);
+    const krnscan::OperationResults results = krnscan::ReadOperationResults(
+        Operation(u"<Result><ErrorCode>5</ErrorCode></Result><Result/>"), false);
     ASSERT_EQ(results.metas.size(), 2u);
     EXPECT_FALSE(results.metas[0].has_value());
     EXPECT_FALSE(results.driverAnswer.has_value());
