@@ -3,24 +3,12 @@
 #include <string>
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
-#include "platform/text/unicode.h"
+#include "platform/atl/command_line_switches.h"
 #include "support/diagsink/DiagSinkThread.h"
 
 namespace {
 
 CKRNHALQL8872ServiceModule _AtlModule;
-
-// The command line as Windows hands it to wWinMain: the arguments after the program's name.
-std::u16string CommandLineOf(int argc, char** argv) {
-    std::u16string strLine;
-    for (int i = 1; i < argc; ++i) {
-        if (!strLine.empty()) {
-            strLine += u' ';
-        }
-        strLine += platform::Utf8ToUtf16(argv[i]);
-    }
-    return strLine;
-}
 
 } // namespace
 
@@ -42,6 +30,6 @@ int wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR lpCmdL
 }
 
 int main(int argc, char** argv) {
-    std::u16string strLine = CommandLineOf(argc, argv);
+    std::u16string strLine = platform::CommandLineOf(argc, argv);
     return wWinMain(GetModuleHandleW(nullptr), nullptr, strLine.data(), 0);
 }

@@ -168,38 +168,26 @@ public:
     bool ParseCommandLine(const WCHAR* pszCommandLine, HRESULT* phr) {
         T* pT = static_cast<T*>(this);
         *phr = S_OK;
-        const std::vector<std::u16string> words = platform::CommandLineSwitches(pszCommandLine);
-        for (const std::u16string& word : words) {
-            const bool bPerUser = platform::SwitchWordEquals(word, u"UnregServerPerUser") ||
-                                  platform::SwitchWordEquals(word, u"RegServerPerUser");
-            if (bPerUser) {
-                AtlSetPerUserRegistration(true);
-            }
-            if (platform::SwitchWordEquals(word, u"UnregServer") ||
-                platform::SwitchWordEquals(word, u"UnregServerPerUser")) {
-                *phr = pT->UnregisterServer(TRUE, nullptr);
-                if (SUCCEEDED(*phr)) {
-                    *phr = UnregisterAppId();
-                }
-                return true;
-            }
-            if (platform::SwitchWordEquals(word, u"RegServer") ||
-                platform::SwitchWordEquals(word, u"RegServerPerUser")) {
-                *phr = pT->RegisterAppId(false);
-                if (SUCCEEDED(*phr)) {
-                    *phr = pT->RegisterServer(TRUE, nullptr);
-                }
-                return true;
-            }
+        const platform::RegistrationRequest request = platform::RegistrationRequestOf(pszCommandLine);
+        if (request.bPerUser) {
+            AtlSetPerUserRegistration(true);
         }
-        for (const std::u16string& word : words) {
-            if (platform::SwitchWordEquals(word, u"Service")) {
-                *phr = pT->RegisterAppId(true);
-                if (SUCCEEDED(*phr)) {
-                    *phr = pT->RegisterServer(TRUE, nullptr);
-                }
-                return true;
+        switch (request.which) {
+        case platform::RegistrationSwitch::Unregister:
+            *phr = pT->UnregisterServer(TRUE, nullptr);
+            if (SUCCEEDED(*phr)) {
+                *phr = UnregisterAppId();
             }
+            return true;
+        case platform::RegistrationSwitch::Register:
+        case platform::RegistrationSwitch::Service:
+            *phr = pT->RegisterAppId(request.which == platform::RegistrationSwitch::Service);
+            if (SUCCEEDED(*phr)) {
+                *phr = pT->RegisterServer(TRUE, nullptr);
+            }
+            return true;
+        case platform::RegistrationSwitch::None:
+            break;
         }
         return false;
     }

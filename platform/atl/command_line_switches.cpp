@@ -1,5 +1,7 @@
 #include "platform/atl/command_line_switches.h"
 
+#include "platform/text/unicode.h"
+
 namespace platform {
 
 namespace {
@@ -45,6 +47,35 @@ bool SwitchWordEquals(const std::u16string& word, const WCHAR* expected) {
         }
     }
     return i == word.size() && expected[i] == 0;
+}
+
+RegistrationRequest RegistrationRequestOf(const WCHAR* commandLine) {
+    const std::vector<std::u16string> words = CommandLineSwitches(commandLine);
+    for (const std::u16string& word : words) {
+        if (SwitchWordEquals(word, u"UnregServer") || SwitchWordEquals(word, u"UnregServerPerUser")) {
+            return {RegistrationSwitch::Unregister, SwitchWordEquals(word, u"UnregServerPerUser")};
+        }
+        if (SwitchWordEquals(word, u"RegServer") || SwitchWordEquals(word, u"RegServerPerUser")) {
+            return {RegistrationSwitch::Register, SwitchWordEquals(word, u"RegServerPerUser")};
+        }
+    }
+    for (const std::u16string& word : words) {
+        if (SwitchWordEquals(word, u"Service")) {
+            return {RegistrationSwitch::Service, false};
+        }
+    }
+    return {};
+}
+
+std::u16string CommandLineOf(int argc, const char* const* argv) {
+    std::u16string line;
+    for (int i = 1; i < argc; ++i) {
+        if (!line.empty()) {
+            line += u' ';
+        }
+        line += Utf8ToUtf16(argv[i]);
+    }
+    return line;
 }
 
 } // namespace platform

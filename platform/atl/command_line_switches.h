@@ -16,4 +16,18 @@ std::vector<std::u16string> CommandLineSwitches(const WCHAR* commandLine);
 // Whether two switch words are equal without regard to letter case.
 bool SwitchWordEquals(const std::u16string& word, const WCHAR* expected);
 
+// What a server program's registration switches ask of it. The first of "UnregServer",
+// "RegServer" and their "PerUser" forms decides; "Service" counts only without any of them.
+enum class RegistrationSwitch { None, Unregister, Register, Service };
+struct RegistrationRequest {
+    RegistrationSwitch which = RegistrationSwitch::None;
+    // The deciding switch was a "PerUser" form.
+    bool bPerUser = false;
+};
+RegistrationRequest RegistrationRequestOf(const WCHAR* commandLine);
+
+// The command line as Windows hands it to a program's entry: its arguments after the program's
+// name (UTF-8), joined by single blanks.
+std::u16string CommandLineOf(int argc, const char* const* argv);
+
 } // namespace platform

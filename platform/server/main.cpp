@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/server/device_change_service.h"
 #include "platform/server/listener.h"
 #include "platform/server/object_service.h"
+#include "platform/server/prefix_argument.h"
 #include "platform/server/server.h"
 #include "platform/server/service_manager_service.h"
 #include "platform/server/usb_watch_process.h"
@@ -37,11 +37,12 @@ void RaiseDescriptorLimit() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "--prefix") != 0 || argv[2][0] == 0) {
+    const std::optional<std::string> prefixArgument = platform::server::PrefixArgument(argc, argv);
+    if (!prefixArgument) {
         std::fprintf(stderr, "usage: platform-server --prefix <folder>\n");
         return 2;
     }
-    const std::string prefix = argv[2];
+    const std::string& prefix = *prefixArgument;
     // The platform clock and every other prefix file of libplatform follow this prefix, by a
     // descriptor of its folder rather than its path: once the folder is removed, nothing of
     // libplatform can make it again.

@@ -2,15 +2,13 @@
 
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
-#include "support/xmlstore/MSXML6StoreSTL.h"
 #include "tools/krnscan/HalFailure.h"
+#include "tools/krnscan/OperationResults.h"
 #include "tools/krnscan/SideReader.h"
 
 namespace krnscan {
 namespace {
 
-// Results in one Operation text; a page has far fewer chunks than blocks can hold.
-constexpr std::size_t kMaxResults = 100000;
 constexpr DWORD kEndOfJob = 6;
 
 template <class T> void Release(T*& pObject) {
@@ -18,24 +16,6 @@ template <class T> void Release(T*& pObject) {
         pObject->Release();
         pObject = nullptr;
     }
-}
-
-// The driver's answer in the Result the store stands on.
-DriverAnswer DriverResult(MSXML6StoreSTL& store) {
-    std::u16string code;
-    std::u16string description;
-    DriverAnswer answer{0x8002, u"the driver's Read failed without a Result"};
-    if (!store.GetTextAt(u"ErrorCode", code)) {
-        return answer;
-    }
-    try {
-        answer.lCode = static_cast<LONG>(std::stol(platform::Utf16ToUtf8(code)));
-    } catch (const std::exception&) {
-        return answer;
-    }
-    store.GetTextAt(u"Description", description);
-    answer.strDescription = description;
-    return answer;
 }
 
 } // namespace
@@ -128,28 +108,13 @@ DriverAnswer HalChunkSource::ProducePage() {
     const std::u16string operation(strOperation != nullptr ? strOperation : u"", SysStringLen(strOperation));
     SysFreeString(strOperation);
 
-    // One walk of the Operation's Results, each parsed once. When the Produce failed, the last
-    // Result that is no chunk's is the driver's answer to the Read that failed.
-    std::vector<std::optional<ChunkMetadata>> metas;
-    std::string metaError;
-    DriverAnswer answer;
-    bool bDriverFailed = false;
-    MSXML6StoreSTL store;
-    if (!operation.empty() && store.LoadXML(operation.c_str()) && store.GoRoot() && store.GoFirstChild()) {
-        do {
-            std::string error;
-            std::optional<ChunkMetadata> meta = ParseChunkMetadata(store, &error);
-            if (!meta && FAILED(hr)) {
-                answer = DriverFailure(DriverResult(store), hr);
-                bDriverFailed = true;
-                break;
-            }
-            if (!meta && metaError.empty()) {
-                metaError = error;
-            }
-            metas.push_back(std::move(meta));
-        } while (metas.size() < kMaxResults && store.GoNextSibling());
-    }
+    // When the Produce failed, the last Result that is no chunk's is the driver's answer to the
+    // Read that failed.
+    OperationResults results = ReadOperationResults(operation, FAILED(hr));
+    std::vector<std::optional<ChunkMetadata>>& metas = results.metas;
+    const std::string& metaError = results.metaError;
+    const bool bDriverFailed = results.driverAnswer.has_value();
+    DriverAnswer answer = bDriverFailed ? DriverFailure(*results.driverAnswer, hr) : DriverAnswer{};
 
     hrMove = m_pBlocks->MoveFirst();
     for (std::optional<ChunkMetadata>& meta : metas) {

@@ -54,6 +54,30 @@ TEST(CommandLineSwitchTest, SwitchesAreWholeWordsInAnyCaseAfterEitherMark) {
     EXPECT_FALSE(platform::SwitchWordEquals(words[3], u"RegServer"));
 }
 
+TEST(CommandLineSwitchTest, TheFirstRegistrationSwitchDecidesAndServiceOnlyWithoutOne) {
+    using platform::RegistrationSwitch;
+    const struct {
+        const char16_t* line;
+        RegistrationSwitch which;
+        bool perUser;
+    } cases[] = {
+        {u"-Service", RegistrationSwitch::Service, false},
+        {u"-Service /regserver", RegistrationSwitch::Register, false},
+        {u"/RegServer -UnregServerPerUser", RegistrationSwitch::Register, false},
+        {u"-Embedding /UnregServerPerUser -RegServer", RegistrationSwitch::Unregister, true},
+        {u"-RegServerPerUser", RegistrationSwitch::Register, true},
+        {u"-Embedding /RegServerX Service", RegistrationSwitch::None, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.line));
+        const platform::RegistrationRequest request = platform::RegistrationRequestOf(c.line);
+        EXPECT_EQ(request.which, c.which);
+        EXPECT_EQ(request.bPerUser, c.perUser);
+    }
+    const char* argv[] = {"ZH_0003_1.exe", "-Embedding", "C:\\a b", nullptr};
+    EXPECT_EQ(platform::CommandLineOf(3, argv), u"-Embedding C:\\a b");
+}
+
 TEST(CommandLineSwitchTest, TheLocalServerStartIsNoRegistration) {
     platform_tests::FreshPrefix prefix;
     CKRNHALQL8872ServiceModule module;

@@ -9,12 +9,13 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/host_environment.h"
 #include "platform/core/prefix.h"
+#include "platform/server/prefix_argument.h"
 #include "platform/server/usbwatch/bus_watch.h"
 #include "platform/server/usbwatch/watched_scanners.h"
 
@@ -29,7 +30,8 @@ void OnStop(int) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "--prefix") != 0 || argv[2][0] == 0) {
+    const std::optional<std::string> prefixArgument = platform::server::PrefixArgument(argc, argv);
+    if (!prefixArgument) {
         std::fprintf(stderr, "usage: platform-usbwatch --prefix <folder>\n");
         return 2;
     }
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     if (::getppid() != server) {
         return 0;
     }
-    platform::SetPrefixFolder(argv[2]);
+    platform::SetPrefixFolder(*prefixArgument);
     // The prefix's processes open its scanners through this watch while it runs: the server
     // handed it the prefix's bus-ownership lock (usb_watch_process.h), held while it lives.
     platform::WatchedScanners scanners(platform::HostVariable("KRN_DEVICE_INSTALLER").value_or(""));

@@ -16,6 +16,7 @@
 // done, 2 for bad arguments, 1 when the registry refused (HKLM takes writes from administrators only), 3 when
 // the service's copy could not be laid or registered, 4 when a module could not be.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,10 @@
 #include "tools/standins/installer/DriverKeyWriter.h"
 #include "tools/standins/installer/DriverPackage.h"
 #include "tools/standins/installer/HalServiceInstaller.h"
+#include "tools/standins/installer/InstallerArguments.h"
 #include "tools/standins/installer/ServerModuleInstaller.h"
 
 namespace {
-
-bool IsDriverKeyName(const std::string& text) {
-    return text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
-}
 
 int Usage(const std::string& reason) {
     std::fprintf(
@@ -48,71 +46,21 @@ int Usage(const std::string& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    DriverKeyValues values;
-    HalServiceInstallation hal;
-    bool bHal = false;
-    bool bPackage = false;
+    std::string reason;
+    std::optional<InstallerArguments> parsed =
+        ParseInstallerArguments(std::vector<std::string>(argv + 1, argv + argc), &reason);
+    if (!parsed) {
+        return Usage(reason);
+    }
+    DriverKeyValues& values = parsed->values;
+    HalServiceInstallation& hal = parsed->hal;
+    bool& bHal = parsed->bHal;
+    const bool bPackage = parsed->bPackage;
     // The modules to lay and register, in this order: the raster memory manager first, since
     // the service and the in-process HAL both create its objects.
-    std::u16string strRasterMemory;
-    std::u16string strInProc;
-    std::u16string strDataSource;
-    for (std::size_t i = 0; i < arguments.size(); i += 2) {
-        const std::string& name = arguments[i];
-        if (name == "--local-server") {
-            hal.bAsService = false;
-            --i;
-            continue;
-        }
-        if (name == "--package") {
-            bPackage = true;
-            --i;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            return Usage(name + " needs a value");
-        }
-        const std::string& value = arguments[i + 1];
-        const std::u16string wide = platform::Utf8ToUtf16(value);
-        if (name == "--device-path") {
-            values.strSymbolicName = wide;
-        } else if (name == "--driver-key") {
-            if (!IsDriverKeyName(value)) {
-                return Usage("--driver-key takes four decimal digits, not \"" + value + "\"");
-            }
-            values.strDriverKey = wide;
-        } else if (name == "--model") {
-            values.strModel = wide;
-        } else if (name == "--twain64") {
-            values.strTwain64Path = wide;
-        } else if (name == "--twain32") {
-            values.strTwain32Path = wide;
-        } else if (name == "--hal") {
-            hal.strBuiltService = wide;
-            bHal = true;
-        } else if (name == "--instance") {
-            if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
-                return Usage("--instance takes one digit, not \"" + value + "\"");
-            }
-            hal.iInstance = value[0] - '0';
-        } else if (name == "--friendly-name") {
-            hal.strFriendlyName = wide;
-        } else if (name == "--instance-id") {
-            hal.strDeviceInstanceID = wide;
-        } else if (name == "--inproc") {
-            strInProc = wide;
-        } else if (name == "--raster-memory") {
-            strRasterMemory = wide;
-        } else if (name == "--twain-ds") {
-            strDataSource = wide;
-        } else {
-            return Usage("unknown argument \"" + name + "\"");
-        }
-    }
-    if (values.strSymbolicName.empty()) {
-        return Usage("--device-path is required");
-    }
+    std::u16string& strRasterMemory = parsed->strRasterMemory;
+    std::u16string& strInProc = parsed->strInProc;
+    const std::u16string& strDataSource = parsed->strDataSource;
     if (!strDataSource.empty()) {
         if (InstallDataSource(strDataSource) != 0) {
             std::fprintf(stderr, "installer: %s could not be laid\n",
