@@ -46,9 +46,19 @@ int ImagingKeyNumber(std::u16string_view driver) {
 bool RunDeviceInstaller(const std::string& program, const std::u16string& devicePath,
                         const std::u16string& driverKey, std::string* error,
                         const std::vector<std::string>& more) {
-    std::vector<std::string> words = {program, "--device-path", platform::Utf16ToUtf8(devicePath),
-                                      "--driver-key", platform::Utf16ToUtf8(driverKey)};
-    words.insert(words.end(), more.begin(), more.end());
+    std::vector<std::string> arguments = {"--device-path", platform::Utf16ToUtf8(devicePath), "--driver-key",
+                                          platform::Utf16ToUtf8(driverKey)};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunInstaller(program, arguments, error);
+}
+
+bool RunDeviceListInstaller(const std::string& program, std::string* error) {
+    return RunInstaller(program, {"--device-list"}, error);
+}
+
+bool RunInstaller(const std::string& program, const std::vector<std::string>& arguments, std::string* error) {
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());

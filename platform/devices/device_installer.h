@@ -15,6 +15,13 @@ bool RunDeviceInstaller(const std::string& program, const std::u16string& device
                         const std::u16string& driverKey, std::string* error,
                         const std::vector<std::string>& more = {});
 
+// The installer run to lay its driver package's device list into the prefix (--device-list), as a
+// driver is installed before its device arrives; true and false as above.
+bool RunDeviceListInstaller(const std::string& program, std::string* error);
+
+// The installer run with those arguments; true and false as above.
+bool RunInstaller(const std::string& program, const std::vector<std::string>& arguments, std::string* error);
+
 // The four digits of the driver key below the imaging class for the device: the one it had when it
 // was plugged in before, else the first number after every key the prefix's devices use. "0000"
 // also when the database cannot be read.

@@ -26,11 +26,11 @@ struct DeviceInterface {
 };
 
 struct DeviceRecord {
-    // "USB\VID_F2C4&PID_01B3\5&1A2B3C4&0&1"; compared without regard to case, at most 200
+    // "USB\VID_vvvv&PID_pppp\5&1A2B3C4&0&1"; compared without regard to case, at most 200
     // characters.
     std::u16string instanceId;
     GUID setupClass{};                       // the device setup class (the imaging class for a scanner)
-    std::vector<std::u16string> hardwareIds; // most specific first: "USB\VID_F2C4&PID_01B3&REV_0100", ...
+    std::vector<std::u16string> hardwareIds; // most specific first: "USB\VID_vvvv&PID_pppp&REV_rrrr", ...
     // The driver key below HKLM\SYSTEM\CurrentControlSet\Control\Class, as the SPDRP_DRIVER property
     // gives it: "{6bdd1fc6-810f-11d0-bec7-08002be2092f}\0000". Empty: no driver installed.
     std::u16string driver;
@@ -52,7 +52,7 @@ bool PlugInDevice(const DeviceRecord& record);
 bool UnplugDevice(std::u16string_view instanceId);
 
 // "\\?\" + the instance ID with "\" made "#" + "#" + the class in braces, all in lower case:
-// "\\?\usb#vid_f2c4&pid_01b3#5&1a2b3c4&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}".
+// "\\?\usb#vid_vvvv&pid_pppp#5&1a2b3c4&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}".
 std::u16string DeviceInterfacePath(std::u16string_view instanceId, const GUID& interfaceClass);
 
 } // namespace platform

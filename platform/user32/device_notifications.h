@@ -14,7 +14,7 @@ namespace platform {
 
 struct DeviceChange {
     bool arrived;                 // false: removed
-    std::u16string interfacePath; // "\\?\usb#vid_f2c4&pid_01b3#...#{6bdd1fc6-...}"
+    std::u16string interfacePath; // "\\?\usb#vid_vvvv&pid_pppp#...#{6bdd1fc6-...}"
     std::u16string classGuid;     // the interface class in registry form, "{6BDD1FC6-...}"
 };
 

@@ -1,6 +1,7 @@
 #include "sim/device/Identity.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace sim {
 namespace {
@@ -40,7 +41,9 @@ ModelGroup GroupOf(WORD productId) {
 }
 
 bool IsCompatibleProduct(WORD productId) {
-    return platform::IsSupportedScanner(kVendorId, productId);
+    return std::any_of(
+        std::begin(kDefaults), std::end(kDefaults),
+        [productId](const ProductDefaults& product) { return product.productId == productId; });
 }
 
 Identity::Identity(SharedDeviceMutex mutex, WORD productId)

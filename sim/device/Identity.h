@@ -5,17 +5,18 @@
 
 #include <string>
 
-#include "platform/usb/supported_scanners.h"
 #include "sim/device/Bytes.h"
 #include "sim/device/DeviceMutex.h"
 
 namespace sim {
 
-constexpr WORD kVendorId = platform::kScannerVendorId;
+// The vendor id of every product the simulator plays.
+constexpr WORD kVendorId = 0xF2C4;
 
 // Group A: 01B3 and 01CE; group B: 01C2 and 01C7; 01A9 (and anything else) neither.
 enum class ModelGroup { A, B, None };
 ModelGroup GroupOf(WORD productId);
+// One of the products the simulator plays (those of kDefaults in Identity.cpp).
 bool IsCompatibleProduct(WORD productId);
 
 constexpr DWORD kInquiryLength = 96;

@@ -18,7 +18,8 @@ std::string Reason(const char* what, DWORD error) {
 } // namespace
 
 platform::DeviceRecord ScannerRecord(const SimulatorOptions& options) {
-    const std::u16string device = platform::FormatWide(u"USB\\VID_F2C4&PID_%04X", options.productId);
+    const std::u16string device =
+        platform::FormatWide(u"USB\\VID_%04X&PID_%04X", sim::kVendorId, options.productId);
     platform::DeviceRecord record;
     record.instanceId = device + u"\\" + options.instance;
     record.setupClass = GUID_DEVINTERFACE_IMAGE;

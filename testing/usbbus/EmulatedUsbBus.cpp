@@ -24,12 +24,15 @@
 
 #include "platform/kernel32/sync/events.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/installed_device_lists.h"
 #include "platform/winapi/errors.h"
 #include "testing/usbbus/BulkInPipe.h"
 
 namespace testing_usbbus {
 namespace {
 
+// The list a plugged device is named by, as if a driver for it were installed.
+constexpr char kDeviceListName[] = "emulated-bus";
 constexpr guint8 kBulkIn = 0x85;
 constexpr guint8 kBulkOut = 0x04;
 // What an xHCI host announces, less what the emulation has no ioctl for (mapping, dropping
@@ -838,6 +841,15 @@ void OnLoop(EmulatedUsbBus::State& state, const std::function<void()>& call) {
 } // namespace
 
 bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform::UsbBackend> backend) {
+    if (device.bListed) {
+        platform::DeviceList list;
+        list.devices = {{device.vendorId, device.productId}};
+        std::string reason;
+        if (!platform::InstallDeviceList(kDeviceListName, list, &reason)) {
+            std::fprintf(stderr, "emulated USB bus: %s\n", reason.c_str());
+            return false;
+        }
+    }
     State& state = *m_state;
     bool bPlugged = false;
     OnLoop(state, [&] {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/usb/supported_scanners.h"
+#include "platform/usb/installed_device_lists.h"
 #include "platform/win32.h"
 
 namespace scannerstack {
@@ -44,7 +44,7 @@ std::u16string DevicePathOf(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& entry) {
 
 } // namespace
 
-bool IsSupportedScannerPath(const std::u16string& devicePath) {
+bool IsSupportedScannerPath(const std::u16string& devicePath, const platform::InstalledDeviceLists& lists) {
     constexpr std::u16string_view kHead = u"\\\\?\\usb#vid_";
     if (devicePath.size() < kHead.size() + 13 || devicePath.compare(0, kHead.size(), kHead) != 0 ||
         devicePath.compare(kHead.size() + 4, 5, u"&pid_") != 0) {
@@ -52,7 +52,7 @@ bool IsSupportedScannerPath(const std::u16string& devicePath) {
     }
     const std::optional<WORD> vendor = HexAt(devicePath, kHead.size());
     const std::optional<WORD> product = HexAt(devicePath, kHead.size() + 9);
-    return vendor && product && platform::IsSupportedScanner(*vendor, *product);
+    return vendor && product && lists.Naming({*vendor, *product}) != nullptr;
 }
 
 std::vector<std::u16string> PresentScanners() {
@@ -62,6 +62,7 @@ std::vector<std::u16string> PresentScanners() {
     if (set == INVALID_HANDLE_VALUE) {
         return paths;
     }
+    const platform::InstalledDeviceLists lists = platform::LoadInstalledDeviceLists();
     // Bounded by the set, which is a snapshot.
     for (DWORD index = 0;; ++index) {
         SP_DEVICE_INTERFACE_DATA entry{};
@@ -70,7 +71,7 @@ std::vector<std::u16string> PresentScanners() {
             break;
         }
         const std::u16string path = DevicePathOf(set, entry);
-        if (IsSupportedScannerPath(path)) {
+        if (IsSupportedScannerPath(path, lists)) {
             paths.push_back(path);
         }
     }

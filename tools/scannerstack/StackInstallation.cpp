@@ -42,7 +42,8 @@ bool InstallStack(const BuiltStack& built, const std::u16string& devicePath, std
                                           "--instance",      "0",
                                           "--friendly-name", "QL8872 Simulated Scanner",
                                           "--raster-memory", built.rasterMemory,
-                                          "--inproc",        built.inproc};
+                                          "--inproc",        built.inproc,
+                                          "--device-list"};
     if (!built.dataSource.empty()) {
         arguments.insert(arguments.end(), {"--twain-ds", built.dataSource});
     }

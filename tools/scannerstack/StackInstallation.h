@@ -1,6 +1,7 @@
 // The scanner's stack installed into the process's prefix for a simulated scanner, as the driver
 // installation does on a device's arrival: the driver key, the HAL service's copy, the raster
-// memory manager and the in-process HAL, by the installer program; the panel module beside the
+// memory manager, the in-process HAL and the driver package's device list, by the installer
+// program; the panel module beside the
 // in-process HAL, where its UI-module face names it. The service runs on until it is stopped.
 #pragma once
 

@@ -4,14 +4,13 @@
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/BaseLLD.h"
+#include "lld/device/access/ProductTable.h"
 #include "lld/device/access/ScannerEnum.h"
 #include "platform/text/format.h"
 #include "support/utilities/ProcessSetup.h"
 
 namespace {
 
-constexpr DWORD kVendorId = 0xF2C4;
-constexpr DWORD kProductId = 0x01B3;
 constexpr char16_t kSchemaBase[] = u"http://www.morvaleen.com/xmlschemas/1.0/";
 
 struct SchemaResource {
@@ -58,8 +57,8 @@ std::u16string ComposeNamespaceList() {
 bool EnumerateScanners(std::vector<std::u16string>& paths) {
     paths.clear();
     CScannerEnum scanners;
-    scanners.SetVendorId(kVendorId);
-    scanners.SetProductId(kProductId);
+    scanners.SetVendorId(engine_commands::kCompatibleVendorId);
+    scanners.SetProductId(engine_commands::kModelProductId);
     const bool bFound = scanners.FindScanners();
     paths = scanners.GetFoundPaths();
     return bFound;

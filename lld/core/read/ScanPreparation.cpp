@@ -8,6 +8,7 @@
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "lld/settings/tone/GammaTables.h"
 #include "platform/kernel32/clock.h"
@@ -54,7 +55,16 @@ DWORD BytesPerLineOf(DWORD dwPixels, BYTE byBitsPerPixel) {
 }
 
 bool CKRNEngineLLD::ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pdwLines) {
-    const BYTE cdb[10] = {0x28, 0x00, 0x80, 0x00, 0x00, byWindow, 0x00, 0x00, 0x10, 0x00};
+    const BYTE cdb[10] = {engine_commands::opcode::kRead10,
+                          0x00,
+                          engine_commands::read_type::kPageImageInfo,
+                          0x00,
+                          0x00,
+                          byWindow,
+                          0x00,
+                          0x00,
+                          0x10,
+                          0x00};
     BYTE info[16] = {};
     if (!m_EngineScanner.DoSCSICommand(cdb, sizeof(cdb), info, sizeof(info), SCSI_DIRECTION_READ, true)) {
         return false;

@@ -5,6 +5,7 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/records/CommandRecords.h"
 #include "lld/device/records/PanelRecords.h"
 #include "lld/settings/nvdata/DeviceValues.h"
@@ -17,8 +18,6 @@ constexpr DWORD kWakeTimeout = 30000;
 constexpr DWORD kInquiryTimeout = 2000;
 constexpr DWORD kSleepTimeTimeout = 2000;
 constexpr BYTE kDeviceTypeScanner = 6;
-constexpr BYTE kBoardVersionCode = 0x81;
-constexpr BYTE kMaxLengthCode = 0xB7;
 constexpr DWORD kMaxLengthRecord = 4;
 // A device that keeps reporting pending key events is not drained for ever.
 constexpr int kMaxKeyEventReads = 256;
@@ -34,8 +33,8 @@ std::u16string Widen(const BYTE* pbyText, std::size_t length) {
 } // namespace
 
 bool CKRNEngineLLD::VendorRead(BYTE byCode, BYTE* pbyData, DWORD dwLength) {
-    const BYTE cdb[10] = {0xE0, 0x00, byCode, 0x00, 0x00, 0x00, 0x00, 0x00, static_cast<BYTE>(dwLength),
-                          0x00};
+    const BYTE cdb[10] = {engine_commands::opcode::kVendorRead, 0x00, byCode, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          static_cast<BYTE>(dwLength),          0x00};
     return m_EngineScanner.DoSCSICommand(cdb, sizeof(cdb), pbyData, dwLength, SCSI_DIRECTION_READ, true);
 }
 
@@ -90,7 +89,8 @@ LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
             return fail(u"GetScannerCfg failed because GetSN() failed");
         }
         BoardVersionRecord board{};
-        if (!VendorRead(kBoardVersionCode, board.data(), static_cast<DWORD>(board.size()))) {
+        if (!VendorRead(engine_commands::vendor_read::kBoardVersion, board.data(),
+                        static_cast<DWORD>(board.size()))) {
             return fail(u"GetScannerCfg failed because GetBoardsVersion() failed");
         }
         SetDeviceTimeout(m_dwDeviceTimeout);
@@ -123,7 +123,7 @@ LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
         WORD wMaxLength = 0;
         if ((support.bysRGB & SUPPORT_SRGB) != 0) {
             BYTE record[kMaxLengthRecord] = {};
-            if (!VendorRead(kMaxLengthCode, record, sizeof(record))) {
+            if (!VendorRead(engine_commands::vendor_read::kMaxLength, record, sizeof(record))) {
                 return fail(u"GetScannerCfg failed because ReadSupportInfo() failed");
             }
             wMaxLength = static_cast<WORD>((record[0] << 8) | record[1]);

@@ -1,12 +1,11 @@
 #include "lld/core/scanner/ScannerLLD.h"
 
 #include "lld/core/module/ModuleResources.h"
+#include "lld/device/access/ProductTable.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 
 namespace {
 
-constexpr DWORD kProductId = 0x01B3;
-constexpr DWORD kVendorId = 0xF2C4;
 constexpr DWORD kModelDeviceTimeout = 10000;
 constexpr DWORD kModelChunkLimit = 262144;
 constexpr int kModelValues[6] = {200, 200, 100000, 500, 200, 200};
@@ -25,8 +24,8 @@ CScannerLLD::CScannerLLD(const std::u16string& strDevicePath) : CKRNEngineLLD(st
     m_Settings.m_strProductName = u"Tavro Quillmar 8872";
     m_Settings.m_strVendorName = u"Tavro Incorporated";
     m_Settings.m_strModel = u"QL8872";
-    m_Settings.m_dwUsbProductId = kProductId;
-    m_Settings.m_dwUsbVendorId = kVendorId;
+    m_Settings.m_dwUsbProductId = engine_commands::kModelProductId;
+    m_Settings.m_dwUsbVendorId = engine_commands::kCompatibleVendorId;
     std::copy(std::begin(kModelValues), std::end(kModelValues), std::begin(m_Settings.m_aiModelValues));
     m_Settings.m_dwMaxScanWidth = 8500;
     m_Settings.m_dwMaxLongLength = 100000;

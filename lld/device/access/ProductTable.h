@@ -12,6 +12,10 @@ namespace engine_commands {
 // The vendor id that every compatible product carries.
 constexpr DWORD kCompatibleVendorId = 0xF2C4;
 
+// The product this driver is the model driver of: the one its scanners are enumerated by and its
+// settings name.
+constexpr DWORD kModelProductId = 0x01B3;
+
 // The model groups whose record lengths and power-off timer differ (the version, all-counters,
 // warning-threshold and sleep-time records; the firmware revision that has the power-off timer).
 enum class ModelGroup { None, A, B };
@@ -88,7 +92,7 @@ constexpr std::array<ProductTraits, 5> kProducts = {{
      .bNeutralToneDefaults = true,
      .crt = {true, 0xC4, 0x70},
      .bBufferWaitReadsStatus = false},
-    {.dwProductId = 0x01B3,
+    {.dwProductId = kModelProductId,
      .group = ModelGroup::A,
      .keyRecord = KeyRecordForm::FullRecordByStatus,
      .buttons = ButtonCoding::ModelPanel,

@@ -28,6 +28,7 @@ constexpr BYTE kBarcode = 0xE6;
 // READ (10), CDB byte 2.
 namespace read_type {
 constexpr BYTE kImage = 0x00;
+constexpr BYTE kPageImageInfo = 0x80;
 constexpr BYTE kDocumentStatus = 0x81;
 constexpr BYTE kPatchCode = 0x90;
 constexpr BYTE kControlSheet = 0x92;
@@ -39,6 +40,7 @@ constexpr BYTE kPageStatus = 0x96;
 namespace vendor_read {
 constexpr BYTE kScannerStatus = 0x01;
 constexpr BYTE kKeyState = 0x32;
+constexpr BYTE kBoardVersion = 0x81;
 constexpr BYTE kVersion = 0x83;
 constexpr BYTE kCounter = 0x86;
 constexpr BYTE kSerialNumber = 0x92;
@@ -46,6 +48,7 @@ constexpr BYTE kAllCounters = 0x9C;
 constexpr BYTE kSleepTime = 0x9E;
 constexpr BYTE kFeedStatus = 0xAE;
 constexpr BYTE kKeyEvent = 0xB2;
+constexpr BYTE kMaxLength = 0xB7;
 } // namespace vendor_read
 
 // The vendor write, CDB byte 2.

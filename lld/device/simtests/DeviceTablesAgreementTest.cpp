@@ -40,6 +40,7 @@ TEST(DeviceTablesAgreementTest, TheDriverSendsTheCodesTheDeviceDecodes) {
         {"patch code", drv::opcode::kBarcode, sim::opcode::kPatchCode},
 
         {"READ image", drv::read_type::kImage, sim::read_type::kImage},
+        {"READ page image info", drv::read_type::kPageImageInfo, sim::read_type::kPageImageInfo},
         {"READ document status", drv::read_type::kDocumentStatus, sim::read_type::kDocumentStatus},
         {"READ patch code", drv::read_type::kPatchCode, sim::read_type::kPatchCode},
         {"READ control sheet", drv::read_type::kControlSheet, sim::read_type::kControlSheet},
@@ -48,6 +49,7 @@ TEST(DeviceTablesAgreementTest, TheDriverSendsTheCodesTheDeviceDecodes) {
 
         {"E0 scanner status", drv::vendor_read::kScannerStatus, sim::vendor_read::kScannerStatus},
         {"E0 key state", drv::vendor_read::kKeyState, sim::vendor_read::kKeyLevel},
+        {"E0 board version", drv::vendor_read::kBoardVersion, sim::vendor_read::kBoardRecord},
         {"E0 version", drv::vendor_read::kVersion, sim::vendor_read::kVersion},
         {"E0 counter", drv::vendor_read::kCounter, sim::vendor_read::kCounter},
         {"E0 serial number", drv::vendor_read::kSerialNumber, sim::vendor_read::kSerialNumber},
@@ -55,6 +57,7 @@ TEST(DeviceTablesAgreementTest, TheDriverSendsTheCodesTheDeviceDecodes) {
         {"E0 sleep time", drv::vendor_read::kSleepTime, sim::vendor_read::kSleepTime},
         {"E0 feed status", drv::vendor_read::kFeedStatus, sim::vendor_read::kFeedStatus},
         {"E0 key event", drv::vendor_read::kKeyEvent, sim::vendor_read::kKeyEvent},
+        {"E0 maximum length", drv::vendor_read::kMaxLength, sim::vendor_read::kMaxLength},
 
         {"E1 wake or sleep", drv::vendor_write::kWakeOrSleep, sim::vendor_write::kWakeOrSleep},
         {"E1 clock", drv::vendor_write::kClock, sim::vendor_write::kClock},

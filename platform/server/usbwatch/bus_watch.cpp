@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "platform/usb/libusb/libusb_identity.h"
-#include "platform/usb/supported_scanners.h"
 
 namespace platform {
 namespace {
@@ -20,14 +19,15 @@ std::unique_ptr<BusWatch> BusWatch::Start(WatchedScanners& scanners) {
     if (libusb_init(&context) != 0) {
         return nullptr;
     }
+    scanners.RefreshLists();
     std::unique_ptr<BusWatch> watch(new BusWatch(context, scanners));
     if (libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG) != 0) {
         const int registered = libusb_hotplug_register_callback(
             context,
             static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
                                               LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
-            LIBUSB_HOTPLUG_ENUMERATE, kScannerVendorId, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-            &BusWatch::OnHotplug, watch.get(), &watch->m_callback);
+            LIBUSB_HOTPLUG_ENUMERATE, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+            LIBUSB_HOTPLUG_MATCH_ANY, &BusWatch::OnHotplug, watch.get(), &watch->m_callback);
         watch->m_bHotplug = registered == LIBUSB_SUCCESS;
     }
     watch->m_bRescan = !watch->m_bHotplug || ::access(kUdevControl, F_OK) != 0;
@@ -98,7 +98,9 @@ void BusWatch::Run(const std::atomic<bool>& stop) {
         } else {
             ::select(0, nullptr, nullptr, nullptr, &slice);
         }
-        if (m_bRescan && std::chrono::steady_clock::now() >= nextRescan) {
+        // A list installed meanwhile names devices that may be on the bus already.
+        const bool bListsChanged = m_scanners.RefreshLists();
+        if (bListsChanged || (m_bRescan && std::chrono::steady_clock::now() >= nextRescan)) {
             Rescan();
             nextRescan = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRescanMs);
         }

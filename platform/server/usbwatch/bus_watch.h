@@ -3,7 +3,8 @@
 // will come: without the capability, or without a udev daemon (containers, minimal systems),
 // whose events a library built with udev waits for even when nothing sends them. Arrivals and
 // departures are handed to the scanners on the watch's own thread, outside libusb's callbacks,
-// in the order they came.
+// in the order they came. The installed device lists are looked at every kStopCheckMs: when they
+// change, the whole bus is looked at afresh.
 #pragma once
 
 #include <libusb.h>

@@ -1,8 +1,9 @@
 // platform-usbwatch --prefix <folder>: the watch of the USB bus for one prefix, started by the
-// prefix's platform server and ended by it (or by the server's end). A supported scanner that
-// arrives becomes a present device of the prefix and, when KRN_DEVICE_INSTALLER names the
-// installer program, is installed as the driver installation installs a new device; one that
-// leaves is unplugged. On a machine without USB support it ends at once.
+// prefix's platform server and ended by it (or by the server's end). A scanner that a device list
+// installed into the prefix names becomes a present device of the prefix when it arrives and,
+// when KRN_DEVICE_INSTALLER names the installer program, is installed as the driver installation
+// installs a new device (the installer lays the driver's device list first when the prefix has
+// none); one that leaves is unplugged. On a machine without USB support it ends at once.
 #include <sys/prctl.h>
 #include <unistd.h>
 

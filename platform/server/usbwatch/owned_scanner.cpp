@@ -17,8 +17,10 @@ namespace {
 // is kept for the programs of the prefix to read.
 class RefusalKeepingBackend final : public UsbBackend {
 public:
-    RefusalKeepingBackend(std::shared_ptr<LibusbBackend> device, std::u16string devicePath, std::string node)
-        : m_device(std::move(device)), m_devicePath(std::move(devicePath)), m_node(std::move(node)) {}
+    RefusalKeepingBackend(std::shared_ptr<LibusbBackend> device, std::u16string devicePath, std::string node,
+                          std::string accessAdvice)
+        : m_device(std::move(device)), m_devicePath(std::move(devicePath)), m_node(std::move(node)),
+          m_accessAdvice(std::move(accessAdvice)) {}
     ~RefusalKeepingBackend() override { RecordUsbOpenRefusal(m_devicePath, ""); }
 
     DWORD Open() override {
@@ -41,8 +43,7 @@ private:
         case ERROR_NOT_READY:
             return m_node + " has no active configuration";
         case ERROR_ACCESS_DENIED:
-            return m_node + " may not be opened by the account of the platform server; install the "
-                            "project's udev rule (scripts/install-udev-rule.sh)";
+            return m_node + " may not be opened by the account of the platform server; " + m_accessAdvice;
         default:
             return m_node + " cannot be opened (error " + std::to_string(error) + ")";
         }
@@ -51,6 +52,7 @@ private:
     const std::shared_ptr<LibusbBackend> m_device;
     const std::u16string m_devicePath;
     const std::string m_node;
+    const std::string m_accessAdvice;
 };
 
 } // namespace
@@ -58,7 +60,8 @@ private:
 OwnedScanner::OwnedScanner(std::u16string devicePath, std::unique_ptr<LibusbContext> context)
     : m_devicePath(std::move(devicePath)), m_context(std::move(context)) {}
 
-std::unique_ptr<OwnedScanner> OwnedScanner::Serve(const std::u16string& devicePath, const std::string& node) {
+std::unique_ptr<OwnedScanner> OwnedScanner::Serve(const std::u16string& devicePath, const std::string& node,
+                                                  const std::string& accessAdvice) {
     const std::string name = Utf16ToUtf8(devicePath);
     const std::optional<UsbDeviceName> parsed = ParseUsbInterfacePath(devicePath);
     std::unique_ptr<LibusbContext> context = LibusbContext::Create();
@@ -70,7 +73,8 @@ std::unique_ptr<OwnedScanner> OwnedScanner::Serve(const std::u16string& devicePa
     std::unique_ptr<OwnedScanner> owned(new OwnedScanner(devicePath, std::move(context)));
     // A server left by a departure this watch did not hear of ends first: the path is this one's.
     StopServingUsbBackend(devicePath);
-    if (!ServeUsbBackend(devicePath, std::make_shared<RefusalKeepingBackend>(device, devicePath, node))) {
+    if (!ServeUsbBackend(devicePath,
+                         std::make_shared<RefusalKeepingBackend>(device, devicePath, node, accessAdvice))) {
         std::fprintf(stderr, "platform-usbwatch: %s cannot be served (error %u)\n", name.c_str(),
                      static_cast<unsigned>(GetLastError()));
         return nullptr;

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "platform/devices/device_installer.h"
+#include "platform/server/usbwatch/access_advice.h"
 #include "platform/text/format.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/libusb/libusb_identity.h"
-#include "platform/usb/supported_scanners.h"
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"
 
@@ -25,28 +25,15 @@ constexpr auto kSerialPause = std::chrono::milliseconds(100);
 // tried again this long before the refusal counts.
 constexpr auto kAccessWait = std::chrono::seconds(3);
 constexpr auto kAccessPause = std::chrono::milliseconds(100);
-// Where scripts/install-udev-rule.sh puts the project's rule.
-constexpr char kUdevRule[] = "/etc/udev/rules.d/70-krn-scanner.rules";
-
-void SayNoAccess(libusb_device* device) {
-    const std::string node = UsbDeviceNodePath(device);
-    if (::access(kUdevRule, F_OK) == 0) {
-        std::fprintf(stderr,
-                     "platform-usbwatch: %s: no access to the scanner, though %s is installed: is the udev "
-                     "daemon running, and is this account at the seat or in the group scanner?\n",
-                     node.c_str(), kUdevRule);
-        return;
-    }
-    std::fprintf(stderr,
-                 "platform-usbwatch: %s: no access to the scanner; install the project's udev rule "
-                 "(scripts/install-udev-rule.sh) and plug it in again\n",
-                 node.c_str());
+void SayNoAccess(libusb_device* device, const DeviceList& list) {
+    std::fprintf(stderr, "platform-usbwatch: %s: no access to the scanner; %s\n",
+                 UsbDeviceNodePath(device).c_str(), AccessAdvice(list).c_str());
 }
 
 // The instance ID; the serial number needs the device opened. A device this account may not
 // open yet is tried again for a moment; one it still may not open is named by the serial number
 // the bus recorded, and the line says how to grant access.
-std::u16string InstanceIdOf(libusb_device* device) {
+std::u16string InstanceIdOf(libusb_device* device, const DeviceList& list) {
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(device, &descriptor);
     const std::u16string byPort = UsbInstanceId(device, nullptr);
@@ -63,7 +50,7 @@ std::u16string InstanceIdOf(libusb_device* device) {
         }
         if (bNotYet) {
             if (opened == LIBUSB_ERROR_ACCESS) {
-                SayNoAccess(device);
+                SayNoAccess(device, list);
             }
             return UsbInstanceIdOfSerial(device, KernelSerialNumber(device).value_or(""));
         }
@@ -85,8 +72,7 @@ std::u16string InstanceIdOf(libusb_device* device) {
 
 DeviceRecord BusScannerRecord(const libusb_device_descriptor& descriptor, const std::u16string& instanceId,
                               const std::u16string& driverKey) {
-    const std::u16string device =
-        FormatWide(u"USB\\VID_%04X&PID_%04X", descriptor.idVendor, descriptor.idProduct);
+    const std::u16string device = UsbHardwareId({descriptor.idVendor, descriptor.idProduct});
     DeviceRecord record;
     record.instanceId = instanceId;
     record.setupClass = GUID_DEVINTERFACE_IMAGE;
@@ -98,19 +84,58 @@ DeviceRecord BusScannerRecord(const libusb_device_descriptor& descriptor, const 
     return record;
 }
 
+bool WatchedScanners::RefreshLists() {
+    std::string stamp = InstalledDeviceListsStamp();
+    if (m_bListsLoaded && stamp == m_listsStamp) {
+        return false;
+    }
+    if (stamp.empty() && !m_bListsLoaded && !m_installer.empty()) {
+        // The driver is installed before the first device is looked at, so that it is plugged in.
+        std::string error;
+        if (!RunDeviceListInstaller(m_installer, &error)) {
+            std::fprintf(stderr, "platform-usbwatch: the driver's device list was not installed: %s\n",
+                         error.c_str());
+        }
+        stamp = InstalledDeviceListsStamp();
+    }
+    m_bListsLoaded = true;
+    m_listsStamp = stamp;
+    m_lists = LoadInstalledDeviceLists();
+    for (const std::string& problem : m_lists.problems) {
+        if (m_saidProblems.insert(problem).second) {
+            std::fprintf(stderr, "platform-usbwatch: a device list is refused: %s\n", problem.c_str());
+        }
+    }
+    if (!m_lists.lists.empty()) {
+        m_bSaidNoList = false;
+    } else if (!m_bSaidNoList) {
+        m_bSaidNoList = true;
+        std::fprintf(
+            stderr,
+            "platform-usbwatch: no driver's device list is installed in %s, so no device on the bus is "
+            "plugged in; install the driver into the prefix (its installer with --device-list, or name "
+            "the installer in KRN_DEVICE_INSTALLER before the prefix's first program starts)\n",
+            InstalledDeviceListFolder().c_str());
+    }
+    return true;
+}
+
 void WatchedScanners::Arrived(libusb_device* device) {
     libusb_device_descriptor descriptor{};
     const std::string node = UsbDeviceNodePath(device);
-    if (m_plugged.count(node) != 0 || libusb_get_device_descriptor(device, &descriptor) != 0 ||
-        !IsSupportedScanner(descriptor.idVendor, descriptor.idProduct)) {
+    if (m_plugged.count(node) != 0 || libusb_get_device_descriptor(device, &descriptor) != 0) {
         return;
     }
-    const std::u16string instanceId = InstanceIdOf(device);
+    const DeviceList* list = m_lists.Naming({descriptor.idVendor, descriptor.idProduct});
+    if (list == nullptr) {
+        return;
+    }
+    const std::u16string instanceId = InstanceIdOf(device, *list);
     const std::string name = Utf16ToUtf8(instanceId);
     const std::u16string path = DeviceInterfacePath(instanceId, GUID_DEVINTERFACE_IMAGE);
     // Served before it is announced, so that whoever hears of its arrival opens it through the
     // owner, never past it.
-    std::unique_ptr<OwnedScanner> owner = OwnedScanner::Serve(path, node);
+    std::unique_ptr<OwnedScanner> owner = OwnedScanner::Serve(path, node, AccessAdvice(*list));
     if (owner == nullptr) {
         return;
     }

@@ -4,7 +4,8 @@
 // names it; an unplug takes it out of the prefix again, and another vendor's product is left alone.
 // A bus that sends no uevents is looked at again and again; a node whose rights come a moment
 // after it still gives the scanner its serial's name; a scanner a watch that ended left present is
-// announced afresh by the next one.
+// announced afresh by the next one. Only what the driver's device list names is plugged in: a
+// prefix without one plugs nothing, says so once, and plugs the scanner once the list is installed.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform/devices/device_installer.h"
 #include "platform/devices/device_store.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/installed_device_lists.h"
 #include "platform/usb/remote/protocol.h"
 #include "platform/win32.h"
 #include "sim/device/SimulatedScanner.h"
@@ -123,7 +126,9 @@ protected:
         std::filesystem::remove_all(folder, ec);
     }
 
-    void Plug(const EmulatedDevice& device) {
+    // Listed by nothing but what the prefix's installation laid: the driver's own list.
+    void Plug(EmulatedDevice device) {
+        device.bListed = false;
         ASSERT_TRUE(bus->Plug(device, std::make_shared<sim::SimulatedScanner>(device.productId)));
     }
 
@@ -309,6 +314,50 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     EXPECT_TRUE(platform_tests::WaitUntil([&] {
         return ServerLog().find(bus->NodePath() + ": no access to the scanner") != std::string::npos;
     })) << ServerLog();
+    // The advice is the installation's: the rule or the command its device list names.
+    std::string error;
+    const std::optional<platform::DeviceList> list =
+        platform::ReadDeviceList(platform::InstalledDeviceListPath("scanlld"), &error);
+    ASSERT_TRUE(list) << error;
+    const std::string advice = std::filesystem::exists(list->udevRule) ? list->udevRule + " is installed"
+                                                                       : "(" + list->grantCommand + ")";
+    EXPECT_NE(ServerLog().find(bus->NodePath() + ": no access to the scanner; "), std::string::npos)
+        << ServerLog();
+    EXPECT_NE(ServerLog().find(advice), std::string::npos) << ServerLog();
+}
+
+// What the watch says of a prefix without a device list.
+constexpr std::string_view kNoList = "no driver's device list is installed in ";
+
+// Its own suite, so its own process: the servers it starts have no installer to run.
+class BusWatchWithoutDriverTest : public BusWatchTest {
+protected:
+    static void SetUpTestSuite() {
+        bus = EmulatedUsbBus::Instance();
+        platform::SetHostVariable("KRN_DEVICE_INSTALLER", "");
+    }
+};
+
+TEST_F(BusWatchWithoutDriverTest, APrefixWithoutADeviceListPlugsNothingUntilTheDriverIsInstalled) {
+    EmulatedDevice device;
+    device.serial = "NOLIST8";
+    device.address = 16;
+    device.port = 2;
+    Plug(device);
+    const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\NOLIST8";
+    HoldServer();
+    ASSERT_TRUE(platform_tests::WaitUntil([] { return ServerLog().find(kNoList) != std::string::npos; }))
+        << ServerLog();
+    EXPECT_NE(ServerLog().find("--device-list"), std::string::npos) << ServerLog();
+    EXPECT_FALSE(Device(instanceId)) << ServerLog();
+
+    // The driver installed while the scanner is in: the watch finds it then.
+    const test_programs::ProgramRun installed =
+        test_programs::RunProgram(KRN_INSTALLER, {"--device-list"}, folder, std::chrono::seconds(60));
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
+    const std::string log = ServerLog();
+    EXPECT_EQ(log.find(kNoList), log.rfind(kNoList)) << log;
 }
 
 TEST_F(BusWatchTest, AnOpenRightAfterThePlugGoesThroughTheWatchSoAnotherProcessSharesTheScanner) {

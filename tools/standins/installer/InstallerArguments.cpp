@@ -25,6 +25,10 @@ std::optional<InstallerArguments> ParseInstallerArguments(const std::vector<std:
             parsed.bPackage = true;
             continue;
         }
+        if (name == "--device-list") {
+            parsed.bDeviceList = true;
+            continue;
+        }
         if (i >= arguments.size()) {
             *reason = name + " needs a value";
             return std::nullopt;

@@ -15,6 +15,7 @@ struct InstallerArguments {
     HalServiceInstallation hal;
     bool bHal = false;
     bool bPackage = false;
+    bool bDeviceList = false; // the driver package's device list too
     // Host paths of the built modules to lay and register; empty: none given.
     std::u16string strRasterMemory;
     std::u16string strInProc;

@@ -1,7 +1,9 @@
+// installer --device-list
 // installer --device-path <path> [--driver-key <NNNN>] [--model <key name>] [--twain64 <path>]
 //           [--twain32 <path>] [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>]
 //           [--instance-id <text>] [--local-server]] [--inproc <built halinproc.dll>]
 //           [--raster-memory <built rastermm.dll>] [--twain-ds <built data source>] [--package]
+//           [--device-list]
 //
 // Writes the driver key of a plugged scanner into the prefix's registry (KRN_PREFIX), as the
 // driver installation does when the device first arrives; with --hal it also lays the HAL
@@ -12,9 +14,11 @@
 // source into the TWAIN folder, named by TWAIN_64_PATH unless --twain64 names another. --package
 // lays this build's driver package as the installation of an arriving scanner does: the driver,
 // the raster memory manager, the in-process HAL and the HAL service as a service (instance digit
-// the driver key's last digit), each unless laid already. Exits 0 when all is
-// done, 2 for bad arguments, 1 when the registry refused (HKLM takes writes from administrators only), 3 when
-// the service's copy could not be laid or registered, 4 when a module could not be.
+// the driver key's last digit), each unless laid already, and the package's device list.
+// --device-list lays that list too; alone, it lays only the list, as installing the driver before
+// its scanner is plugged in does: the prefix's bus watch plugs in what it names from then on. Exits 0 when
+// all is done, 2 for bad arguments, 1 when the registry refused (HKLM takes writes from administrators only),
+// 3 when the service's copy could not be laid or registered, 4 when a module could not be.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,6 +26,7 @@
 
 #include "platform/text/unicode.h"
 #include "tools/standins/installer/DataSourceInstaller.h"
+#include "tools/standins/installer/DeviceListInstaller.h"
 #include "tools/standins/installer/DriverKeyWriter.h"
 #include "tools/standins/installer/DriverPackage.h"
 #include "tools/standins/installer/HalServiceInstaller.h"
@@ -31,24 +36,37 @@
 namespace {
 
 int Usage(const std::string& reason) {
-    std::fprintf(
-        stderr,
-        "installer: %s\nusage: installer --device-path <path> [--driver-key <NNNN>] [--model <name>] "
-        "[--twain64 <path>] [--twain32 <path>]\n"
-        "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
-        "[--instance-id <text>] [--local-server]]\n"
-        "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n"
-        "       [--twain-ds <built data source>] [--package]\n",
-        reason.c_str());
+    std::fprintf(stderr,
+                 "installer: %s\nusage: installer --device-list\n       installer --device-path <path> "
+                 "[--driver-key <NNNN>] [--model <name>] "
+                 "[--twain64 <path>] [--twain32 <path>]\n"
+                 "       [--hal <built halsvc.exe> [--instance <digit>] [--friendly-name <text>] "
+                 "[--instance-id <text>] [--local-server]]\n"
+                 "       [--inproc <built halinproc.dll>] [--raster-memory <built rastermm.dll>]\n"
+                 "       [--twain-ds <built data source>] [--package] [--device-list]\n",
+                 reason.c_str());
     return 2;
+}
+
+int LayDeviceList() {
+    std::string error;
+    if (!LayPackageDeviceList(&error)) {
+        std::fprintf(stderr, "installer: the driver package's device list could not be laid: %s\n",
+                     error.c_str());
+        return 4;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == "--device-list") {
+        return LayDeviceList();
+    }
     std::string reason;
-    std::optional<InstallerArguments> parsed =
-        ParseInstallerArguments(std::vector<std::string>(argv + 1, argv + argc), &reason);
+    std::optional<InstallerArguments> parsed = ParseInstallerArguments(arguments, &reason);
     if (!parsed) {
         return Usage(reason);
     }
@@ -56,6 +74,7 @@ int main(int argc, char** argv) {
     HalServiceInstallation& hal = parsed->hal;
     bool& bHal = parsed->bHal;
     const bool bPackage = parsed->bPackage;
+    const bool bDeviceList = parsed->bDeviceList;
     // The modules to lay and register, in this order: the raster memory manager first, since
     // the service and the in-process HAL both create its objects.
     std::u16string& strRasterMemory = parsed->strRasterMemory;
@@ -76,6 +95,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "installer: the driver key could not be written (error %ld)\n",
                      static_cast<long>(lStatus));
         return 1;
+    }
+    if (bPackage || bDeviceList) {
+        if (const int iLaid = LayDeviceList(); iLaid != 0) {
+            return iLaid;
+        }
     }
     if (bPackage) {
         if (LayPackageDriver() != 0) {

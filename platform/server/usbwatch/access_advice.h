@@ -1,0 +1,16 @@
+// What to tell someone whose account may not open a listed device's node, from what the
+// installation wrote with the list that names it: the rule that grants the node is installed
+// (then udev or the account is the cause), or the command that installs it.
+#pragma once
+
+#include <string>
+
+#include "platform/usb/installed_device_lists.h"
+
+namespace platform {
+
+// "install the driver's udev rule (<command>) and plug the device in again", ... without a
+// final stop, to follow "no access to the scanner; ".
+std::string AccessAdvice(const DeviceList& list);
+
+} // namespace platform
