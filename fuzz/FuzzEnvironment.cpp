@@ -1,5 +1,9 @@
 #include "fuzz/FuzzEnvironment.h"
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +24,19 @@ std::string& OwnPrefix() {
 
 void RemoveOwnPrefix() {
     testing_support::RemovePrefix(OwnPrefix());
+}
+
+// The folder that holds the process's prefix: a memory file system where the host has one, for
+// the targets rewrite and remove small files of the prefix on every input, and a disk mounted to
+// discard each freed block waits for the device every time; else the system's temporary folder.
+std::string PrefixParent() {
+    constexpr char kMemoryFolder[] = "/dev/shm";
+    struct statfs st {};
+    if (::statfs(kMemoryFolder, &st) == 0 && st.f_type == TMPFS_MAGIC &&
+        ::access(kMemoryFolder, W_OK | X_OK) == 0) {
+        return kMemoryFolder;
+    }
+    return {};
 }
 
 bool& StateKept() {
@@ -51,7 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         AddFlagUnlessGiven(argc, argv, "-detect_leaks=0");
     }
     if (OwnPrefix().empty()) {
-        OwnPrefix() = testing_support::MakeFreshPrefix();
+        OwnPrefix() = testing_support::MakeFreshPrefix(nullptr, PrefixParent());
         std::atexit(&RemoveOwnPrefix);
     }
     return 0;

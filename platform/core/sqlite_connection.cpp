@@ -358,14 +358,16 @@ DWORD PrefixDatabase::Run(SqliteAccess access, const Body& body) const {
     }
     SqliteDatabase& database = *connection_->db;
     try {
-        database.Exec(access == SqliteAccess::Read ? "BEGIN" : "BEGIN IMMEDIATE");
+        // Through kept statements: every use of the database begins and ends a transaction, and
+        // sqlite3_exec would parse the text again each time.
+        SqliteStatement(database.get(), access == SqliteAccess::Read ? "BEGIN" : "BEGIN IMMEDIATE").Run();
         const DWORD error = body(database.get(), connection_->generation);
         if (error != ERROR_SUCCESS) {
             RollBack(database.get());
             connection_->problem.clear();
             return error;
         }
-        database.Exec("COMMIT");
+        SqliteStatement(database.get(), "COMMIT").Run();
         connection_->problem.clear();
         return ERROR_SUCCESS;
     } catch (const SqliteError& error) {

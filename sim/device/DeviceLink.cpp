@@ -50,8 +50,9 @@ std::string Format(const char* format, DWORD a, DWORD b = 0) {
 } // namespace
 
 DeviceLink::DeviceLink(SharedDeviceMutex mutex, CommandDecoder& decoder, Transcript& transcript,
-                       Faults& faults)
-    : m_mutex(std::move(mutex)), m_decoder(decoder), m_transcript(transcript), m_faults(faults) {}
+                       Faults& faults, std::function<void()> onWaiting)
+    : m_mutex(std::move(mutex)), m_decoder(decoder), m_transcript(transcript), m_faults(faults),
+      m_onWaiting(std::move(onWaiting)) {}
 
 void DeviceLink::Submit(const std::shared_ptr<UsbRequest>& request) {
     DeviceGuard lock(*m_mutex);
@@ -306,6 +307,7 @@ void DeviceLink::QueueIn(Bytes bytes, ULONGLONG dueAt) {
     transfer.bytes = std::move(bytes);
     transfer.dueAt = dueAt;
     m_in.push_back(std::move(transfer));
+    NoteWaiting();
 }
 
 void DeviceLink::ServeReads() {
@@ -338,6 +340,13 @@ void DeviceLink::ServeReads() {
                 return;
             }
         }
+    }
+    NoteWaiting();
+}
+
+void DeviceLink::NoteWaiting() const {
+    if (!m_waitingReads.empty() && !m_in.empty() && m_onWaiting) {
+        m_onWaiting();
     }
 }
 

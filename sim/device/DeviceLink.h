@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,10 @@ constexpr DWORD kStatusBlockLength = 16;
 
 class DeviceLink {
 public:
-    DeviceLink(SharedDeviceMutex mutex, CommandDecoder& decoder, Transcript& transcript, Faults& faults);
+    // onWaiting is called, with the device's mutex held, whenever a read waits for data that is
+    // queued but not yet due: only then has the device's time anything to serve.
+    DeviceLink(SharedDeviceMutex mutex, CommandDecoder& decoder, Transcript& transcript, Faults& faults,
+               std::function<void()> onWaiting = {});
 
     void Submit(const std::shared_ptr<platform::UsbRequest>& request);
     void Abort(const std::shared_ptr<platform::UsbRequest>& request);
@@ -57,6 +61,7 @@ private:
     void QueueAnswer(const CommandAnswer& answer, bool dataIn);
     void QueueIn(Bytes bytes, ULONGLONG dueAt);
     void ServeReads();
+    void NoteWaiting() const;
     // A read transfer's buffer, once sent, serves the next: a fresh one for every chunk of image
     // data is memory the system must map and clear again each time.
     void KeepBuffer(Bytes bytes);
@@ -65,6 +70,7 @@ private:
     CommandDecoder& m_decoder;
     Transcript& m_transcript;
     Faults& m_faults;
+    const std::function<void()> m_onWaiting;
 
     bool m_bExpectData = false;
     Bytes m_cdb;

@@ -9,8 +9,8 @@
 namespace sim {
 namespace {
 
-// How often the device's own time is looked at: data due on bulk-in reaches a waiting read
-// within this much real time.
+// How often the device's own time is looked at while a read waits for data due later: that data
+// reaches the read within this much real time. With nothing due the timer sleeps until woken.
 constexpr std::chrono::milliseconds kTimerSlice(2);
 
 } // namespace
@@ -31,7 +31,8 @@ SimulatedScanner::SimulatedScanner(WORD productId)
     m_decoder =
         std::make_unique<CommandDecoder>(DeviceParts{*m_identity, *m_sense, *m_received, *m_scan, *m_panel,
                                                      *m_counters, *m_firmware, *m_faults, *m_transcript});
-    m_link = std::make_unique<DeviceLink>(m_mutex, *m_decoder, *m_transcript, *m_faults);
+    m_link =
+        std::make_unique<DeviceLink>(m_mutex, *m_decoder, *m_transcript, *m_faults, [this] { WakeTimer(); });
     m_timer = std::thread([this] { RunTimer(); });
 }
 
@@ -106,16 +107,32 @@ void SimulatedScanner::Abort(const std::shared_ptr<platform::UsbRequest>& reques
     m_link->Abort(request);
 }
 
+// Called with the device's mutex held; the timer never holds its own mutex while it takes the
+// device's.
+void SimulatedScanner::WakeTimer() {
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        m_bDataDue = true;
+    }
+    m_timerWake.notify_all();
+}
+
 void SimulatedScanner::RunTimer() {
     std::unique_lock<std::mutex> lock(m_timerMutex);
     while (!m_bStopping) {
-        m_timerWake.wait_for(lock, kTimerSlice);
+        m_timerWake.wait(lock, [this] { return m_bStopping || m_bDataDue; });
         if (m_bStopping) {
             break;
         }
+        // A poll that leaves a read waiting for later data sets it again, and the next poll
+        // comes a slice later.
+        m_bDataDue = false;
         lock.unlock();
         Poll();
         lock.lock();
+        if (m_bDataDue) {
+            m_timerWake.wait_for(lock, kTimerSlice, [this] { return m_bStopping; });
+        }
     }
 }
 

@@ -82,6 +82,7 @@ public:
     void Abort(const std::shared_ptr<platform::UsbRequest>& request) override;
 
 private:
+    void WakeTimer();
     void RunTimer();
 
     const WORD m_productId;
@@ -103,6 +104,7 @@ private:
     std::mutex m_timerMutex;
     std::condition_variable m_timerWake;
     bool m_bStopping = false;
+    bool m_bDataDue = false; // a read waits for data queued for later
     std::thread m_timer;
 };
 
