@@ -5,7 +5,7 @@
 // included, and how many bytes it really writes, never past the block it was given), the page
 // information, the status after a failure and the pending transfers at a page's end.
 //
-// The input is: one byte that says how the page is signalled (ready, a close request, nothing),
+// The input is: one byte that says how the page is signalled (ready or a close request),
 // one for the caller's buffer size, then the answers, each a return code byte and its record's
 // bytes. Once the input is used up every triplet fails, so a job always ends.
 //
@@ -41,6 +41,7 @@ struct Script {
     TW_IDENTITY appIdentity{};
     TW_IDENTITY dsIdentity{};
     std::uint8_t signal = 0;
+    bool refusedEnable = false;
     // What the open's capabilities were set to, by capability, answered back as they were set.
     std::vector<std::pair<TW_UINT16, TW_ONEVALUE>> values;
 };
@@ -109,13 +110,16 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_MEMREF data) {
 TW_UINT16 EnableDataSource() {
     const TW_UINT16 code = NextReturnCode();
     if (code != TWRC_SUCCESS) {
+        // A refused enable that reports no condition leaves the wrapper waiting for a page until
+        // its idle limit, thousands of idle turns (its own test covers that): it names one.
+        g_script.refusedEnable = code == TWRC_FAILURE || code == TWRC_CHECKSTATUS;
         return code;
     }
-    // Most pages are signalled at once; a close request and a page that never comes are rarer.
-    const std::uint8_t how = g_script.signal;
-    if (how != 0xFF && g_script.dsmEntry != nullptr) {
+    // Most pages are signalled at once, some answered by a close request. A page that never comes
+    // only runs the wait out (its own test covers it) at the cost of thousands of idle turns.
+    if (g_script.dsmEntry != nullptr) {
         g_script.dsmEntry(&g_script.dsIdentity, &g_script.appIdentity, DG_CONTROL, DAT_NULL,
-                          how % 16 == 15 ? MSG_CLOSEDSREQ : MSG_XFERREADY, nullptr);
+                          g_script.signal % 16 == 15 ? MSG_CLOSEDSREQ : MSG_XFERREADY, nullptr);
     }
     return code;
 }
@@ -172,6 +176,10 @@ TW_UINT16 Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
         if (!g_script.input->Empty()) {
             FillRecord(&status.ConditionCode, sizeof status.ConditionCode);
         }
+        if (g_script.refusedEnable && status.ConditionCode == TWCC_SUCCESS) {
+            status.ConditionCode = TWCC_OPERATIONERROR;
+        }
+        g_script.refusedEnable = false;
         std::memcpy(data, &status, sizeof status);
         return TWRC_SUCCESS;
     }
@@ -235,7 +243,7 @@ void RunPage(CTWAINwrap& wrap, _PLSCANINFO& info, std::vector<std::uint8_t>& buf
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The wait for a page that never comes passes at once.
+    // The wrapper's idle turn while it waits for the page passes at once.
     static const bool fastClock = platform::SetClockSpeed(100000);
     (void)fastClock;
 
