@@ -31,9 +31,9 @@ constexpr int kMaxPages = 4;
 // More than the wrapper's limit of empty reads in a row, so that a page that never ends is seen.
 constexpr int kMaxReadsPerPage = 1100;
 
-constexpr TW_UINT16 kReturnCodes[] = {TWRC_SUCCESS, TWRC_SUCCESS, TWRC_SUCCESS, TWRC_XFERDONE,
-                                      TWRC_FAILURE, TWRC_CHECKSTATUS, TWRC_CANCEL, TWRC_DSEVENT,
-                                      TWRC_NOTDSEVENT, TWRC_ENDOFLIST, TWRC_BUSY, 0x7FFF};
+constexpr TW_UINT16 kReturnCodes[] = {TWRC_SUCCESS,    TWRC_SUCCESS,     TWRC_SUCCESS, TWRC_XFERDONE,
+                                      TWRC_FAILURE,    TWRC_CHECKSTATUS, TWRC_CANCEL,  TWRC_DSEVENT,
+                                      TWRC_NOTDSEVENT, TWRC_ENDOFLIST,   TWRC_BUSY,    0x7FFF};
 
 struct Script {
     fuzz::FuzzInput* input = nullptr;
@@ -215,7 +215,8 @@ TW_UINT16 Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
     }
 }
 
-const platform::BuiltinModuleRegistrar kFakeDataSource(kDataSourceName, {{"DS_Entry", platform::ToFarProc(&Entry)}});
+const platform::BuiltinModuleRegistrar kFakeDataSource(kDataSourceName,
+                                                       {{"DS_Entry", platform::ToFarProc(&Entry)}});
 
 [[noreturn]] void Finding() {
     __builtin_trap();

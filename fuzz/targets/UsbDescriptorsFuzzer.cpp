@@ -45,7 +45,8 @@ class Configuration {
 public:
     // False when the bytes hold no configuration header.
     bool Parse(std::span<const std::uint8_t> bytes) {
-        if (bytes.size() < kConfigHeaderSize || bytes[0] < kConfigHeaderSize || bytes[1] != LIBUSB_DT_CONFIG) {
+        if (bytes.size() < kConfigHeaderSize || bytes[0] < kConfigHeaderSize ||
+            bytes[1] != LIBUSB_DT_CONFIG) {
             return false;
         }
         const std::size_t total = std::min<std::size_t>(Le16(bytes, 2), bytes.size());
@@ -58,7 +59,8 @@ public:
         m_config.wTotalLength = static_cast<std::uint16_t>(total);
         m_config.bConfigurationValue = bytes[5];
         m_config.bmAttributes = bytes[7];
-        std::span<const std::uint8_t> rest = bytes.subspan(bytes[0], total - std::min<std::size_t>(bytes[0], total));
+        std::span<const std::uint8_t> rest =
+            bytes.subspan(bytes[0], total - std::min<std::size_t>(bytes[0], total));
         while (m_settings.size() < announced && SkipTo(rest, LIBUSB_DT_INTERFACE)) {
             ParseInterface(rest);
         }
@@ -154,15 +156,15 @@ void CheckNames(WORD vendor, WORD product, const std::string& serial) {
         return;
     }
     const std::u16string instance(serial.begin(), serial.end());
-    const std::u16string path =
-        platform::FormatWide(u"\\\\?\\usb#vid_%04x&pid_%04x#", vendor, product) + instance +
-        u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+    const std::u16string path = platform::FormatWide(u"\\\\?\\usb#vid_%04x&pid_%04x#", vendor, product) +
+                                instance + u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
     const std::optional<platform::UsbDeviceName> name = platform::ParseUsbInterfacePath(path);
     std::u16string lower = instance;
     for (char16_t& c : lower) {
         c = platform::LowerAscii(c);
     }
-    if (!name.has_value() || name->vendorId != vendor || name->productId != product || name->instance != lower) {
+    if (!name.has_value() || name->vendorId != vendor || name->productId != product ||
+        name->instance != lower) {
         Finding();
     }
 }
