@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t kIdleSleepMs = 10;
 constexpr uint32_t kIdleLimitMs = 30000;
-// A page of unknown length ends when the data source says so; one that keeps answering success
-// with nothing written is given up after this many reads in a row.
+// A page of unknown length ends when the data source says so; a page that keeps answering success
+// with nothing written, of known length or not, is given up after this many reads in a row.
 constexpr uint32_t kEmptyReadLimit = 1000;
 
 // The extended information that gives a page's number and side.
@@ -146,10 +146,15 @@ uint32_t CTWAINwrap::Start(_PLSCANINFO* pInfo) {
     }
 
     TW_IMAGEINFO image{};
-    const uint32_t status = MapTWAINResult(session.GetImageInfo(&image));
+    uint32_t status = MapTWAINResult(session.GetImageInfo(&image));
+    const TW_INT32 width = image.ImageWidth;
+    const TW_INT16 bits = image.BitsPerPixel;
+    // An image without width or pixel depth has no lines to read: both signs negative would
+    // still give a positive line length.
+    if (status == PLHARDWARE_STATUS_OK && (width <= 0 || bits <= 0)) {
+        status = PLHARDWARE_STATUS_FAIL;
+    }
     if (status == PLHARDWARE_STATUS_OK) {
-        const TW_INT32 width = image.ImageWidth;
-        const TW_INT16 bits = image.BitsPerPixel;
         pInfo->WidthPixels = width;
         pInfo->Lines = image.ImageLength;
         pInfo->PixelBits = bits;
@@ -191,14 +196,24 @@ uint32_t CTWAINwrap::Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, u
         *pStatus = m_ulLastReadStatus = PLHARDWARE_STATUS_FAIL;
         return 0;
     }
-    const uint32_t length = size / static_cast<uint32_t>(widthBytes) * static_cast<uint32_t>(widthBytes);
+    uint32_t length = size / static_cast<uint32_t>(widthBytes) * static_cast<uint32_t>(widthBytes);
+    if (!m_bLengthUnknown) {
+        // The data source is asked for no more than the page has left.
+        length = static_cast<uint32_t>(std::min<uint64_t>(length, m_ulPageBytes - m_ulPageBytesRead));
+    }
     TW_IMAGEMEMXFER xfer{};
     xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
     xfer.Memory.Length = length;
     xfer.Memory.TheMem = pBuffer;
     const uint32_t result = pSession->TransferMemoryBlock(&xfer);
     uint32_t mapped = MapTWAINResult(result);
-    // A data source that claims more than the buffer holds is taken at the buffer's size.
+    if (length == 0 && mapped == PLHARDWARE_STATUS_OK && result != TWRC_XFERDONE) {
+        // Not one line fits the buffer: a data source that takes such a read could never fill
+        // one, and the page would never end.
+        mapped = PLHARDWARE_STATUS_FAIL;
+    }
+    // A data source that claims more than it was asked for (beyond the buffer, or lines beyond the
+    // page) is taken at what it was asked for.
     const TW_UINT32 claimed = xfer.BytesWritten; // a packed field: copied, never bound
     const uint32_t written = std::min(claimed, length);
     m_ulPageBytesRead += written;
@@ -221,7 +236,7 @@ uint32_t CTWAINwrap::Read(_PLSCANINFO* pInfo, uint8_t* pBuffer, uint32_t size, u
         m_bLengthUnknown = false;
         *pbEndOfPage = true;
         ReadPageInfo(*pSession, pInfo, true);
-    } else if (m_bLengthUnknown) {
+    } else {
         m_ulEmptyReads = written == 0 && mapped == PLHARDWARE_STATUS_OK ? m_ulEmptyReads + 1 : 0;
         if (m_ulEmptyReads >= kEmptyReadLimit) {
             m_bLengthUnknown = false;

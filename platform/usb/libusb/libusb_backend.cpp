@@ -9,6 +9,7 @@
 
 #include "platform/usb/libusb/libusb_context.h"
 #include "platform/usb/libusb/libusb_identity.h"
+#include "platform/usb/libusb/still_image_interface.h"
 #include "platform/winapi/errors.h"
 
 namespace platform {
@@ -34,49 +35,14 @@ std::u16string LowerInstance(const std::u16string& instanceId) {
     return instance;
 }
 
-struct StillImageInterface {
-    int number = -1;
-    unsigned char bulkIn = 0;
-    unsigned char bulkOut = 0;
-    unsigned char interrupt = 0;
-};
-
-// The still-image interface (class 6), else the first one with a bulk pipe each way.
+// The still-image interface of the device's active configuration (else its first one).
 StillImageInterface FindInterface(libusb_device* device) {
     libusb_config_descriptor* config = nullptr;
-    StillImageInterface found;
     if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS &&
         libusb_get_config_descriptor(device, 0, &config) != LIBUSB_SUCCESS) {
-        return found;
+        return {};
     }
-    for (int pass = 0; pass < 2 && found.number < 0; ++pass) {
-        for (int i = 0; i < config->bNumInterfaces && found.number < 0; ++i) {
-            if (config->interface[i].num_altsetting < 1) {
-                continue;
-            }
-            const libusb_interface_descriptor& setting = config->interface[i].altsetting[0];
-            if (pass == 0 && setting.bInterfaceClass != LIBUSB_CLASS_IMAGE) {
-                continue;
-            }
-            StillImageInterface candidate;
-            for (int e = 0; e < setting.bNumEndpoints; ++e) {
-                const libusb_endpoint_descriptor& endpoint = setting.endpoint[e];
-                const int type = endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK;
-                const bool bIn = (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_IN) != 0;
-                if (type == LIBUSB_TRANSFER_TYPE_BULK && bIn && candidate.bulkIn == 0) {
-                    candidate.bulkIn = endpoint.bEndpointAddress;
-                } else if (type == LIBUSB_TRANSFER_TYPE_BULK && !bIn && candidate.bulkOut == 0) {
-                    candidate.bulkOut = endpoint.bEndpointAddress;
-                } else if (type == LIBUSB_TRANSFER_TYPE_INTERRUPT && bIn && candidate.interrupt == 0) {
-                    candidate.interrupt = endpoint.bEndpointAddress;
-                }
-            }
-            if (candidate.bulkIn != 0 && candidate.bulkOut != 0) {
-                candidate.number = setting.bInterfaceNumber;
-                found = candidate;
-            }
-        }
-    }
+    const StillImageInterface found = ChooseStillImageInterface(*config);
     libusb_free_config_descriptor(config);
     return found;
 }

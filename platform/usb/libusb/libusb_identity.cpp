@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "platform/winapi/errors.h"
 
@@ -37,6 +38,8 @@ std::u16string Ascii(const std::string& text) {
 // A device just plugged in may fail its first requests: a serial number read is tried this often.
 constexpr int kSerialAttempts = 3;
 constexpr auto kSerialPause = std::chrono::milliseconds(20);
+// The characters of a serial number read from the device that are kept.
+constexpr std::size_t kMaxSerialCharacters = 127;
 
 // The instance is one path element: keep what a path and a registry key name can hold.
 std::string PlainSerial(const char* text, std::size_t length) {
@@ -61,18 +64,30 @@ std::string SysfsName(libusb_device* device) {
     return name;
 }
 
+// The serial number's string descriptor in the device's first language, as the device sends it.
 std::string SerialFromDevice(libusb_device_handle* handle, uint8_t index) {
     for (int attempt = 0; attempt < kSerialAttempts; ++attempt) {
         if (attempt != 0) {
             std::this_thread::sleep_for(kSerialPause);
         }
-        unsigned char text[128] = {};
-        const int length =
-            libusb_get_string_descriptor_ascii(handle, index, text, static_cast<int>(sizeof text));
-        if (length > 0) {
-            return PlainSerial(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+        unsigned char languages[4] = {};
+        int received =
+            libusb_get_string_descriptor(handle, 0, 0, languages, static_cast<int>(sizeof languages));
+        const std::optional<uint16_t> language =
+            received > 0 ? FirstStringLanguage({languages, static_cast<std::size_t>(received)})
+                         : std::nullopt;
+        if (language.has_value()) {
+            unsigned char text[255] = {};
+            received =
+                libusb_get_string_descriptor(handle, index, *language, text, static_cast<int>(sizeof text));
+            if (received > 0) {
+                std::string serial = SerialOfStringDescriptor({text, static_cast<std::size_t>(received)});
+                if (!serial.empty()) {
+                    return serial;
+                }
+            }
         }
-        if (length == LIBUSB_ERROR_NO_DEVICE) {
+        if (received == LIBUSB_ERROR_NO_DEVICE) {
             break;
         }
     }
@@ -80,6 +95,26 @@ std::string SerialFromDevice(libusb_device_handle* handle, uint8_t index) {
 }
 
 } // namespace
+
+std::optional<uint16_t> FirstStringLanguage(std::span<const unsigned char> descriptor) {
+    if (descriptor.size() < 4 || descriptor[0] < 4 || descriptor[1] != LIBUSB_DT_STRING) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(descriptor[2] | (descriptor[3] << 8));
+}
+
+std::string SerialOfStringDescriptor(std::span<const unsigned char> descriptor) {
+    if (descriptor.size() < 2 || descriptor[0] > descriptor.size() || descriptor[1] != LIBUSB_DT_STRING) {
+        return {};
+    }
+    // Whole UTF-16LE units after the header; a character beyond ASCII stands as '?'.
+    std::string text;
+    for (std::size_t at = 2; at + 1 < descriptor[0] && text.size() < kMaxSerialCharacters; at += 2) {
+        const unsigned unit = descriptor[at] | (descriptor[at + 1] << 8);
+        text.push_back((unit & 0xFF80) != 0 ? '?' : static_cast<char>(unit));
+    }
+    return PlainSerial(text.data(), text.size());
+}
 
 char16_t LowerAscii(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -127,13 +162,17 @@ std::optional<std::string> KernelSerialNumber(libusb_device* device) {
     if (!file || !std::getline(file, text)) {
         return std::nullopt;
     }
-    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
+    return SerialOfKernelRecord(std::move(text));
+}
+
+std::optional<std::string> SerialOfKernelRecord(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+        line.pop_back();
     }
-    if (text.empty()) {
+    if (line.empty()) {
         return std::nullopt;
     }
-    return PlainSerial(text.data(), text.size());
+    return PlainSerial(line.data(), line.size());
 }
 
 std::u16string UsbInstanceId(libusb_device* device, libusb_device_handle* handle) {

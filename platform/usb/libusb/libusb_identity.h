@@ -6,7 +6,9 @@
 
 #include <libusb.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,17 @@ std::u16string PortInstance(libusb_device* device);
 // attribute of its sysfs folder), kept to what a path element can hold; nothing when the kernel
 // has none.
 std::optional<std::string> KernelSerialNumber(libusb_device* device);
+// The same from the attribute's first line.
+std::optional<std::string> SerialOfKernelRecord(std::string line);
+
+// The language of a device's string descriptor 0 as the device sent it (its first language id);
+// nothing for a malformed one.
+std::optional<uint16_t> FirstStringLanguage(std::span<const unsigned char> descriptor);
+
+// The serial number in a string descriptor as the device sent it (its length byte, its type and
+// UTF-16LE characters), in ASCII with '?' for other characters, kept to what a path element can
+// hold; empty for a malformed or empty one.
+std::string SerialOfStringDescriptor(std::span<const unsigned char> descriptor);
 
 // The instance ID of the device ("USB\VID_F2C4&PID_01B3\SN123"). Without a handle it is named by
 // its port; with one by its serial number: the kernel's, else read from the device (a read that
