@@ -13,7 +13,8 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments.size() % 2 == 0) {
-        std::fprintf(stderr, "usage: krn_write_device_list <file> [--udev-rule <file>] [--grant-command <command>]\n");
+        std::fprintf(
+            stderr, "usage: krn_write_device_list <file> [--udev-rule <file>] [--grant-command <command>]\n");
         return 2;
     }
     platform::DeviceList list;

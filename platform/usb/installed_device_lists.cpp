@@ -194,7 +194,8 @@ bool InstallDeviceList(std::string_view package, const DeviceList& list, std::st
     const std::string aside = target + ".new-" + std::to_string(::getpid());
     {
         std::ofstream file(aside, std::ios::binary | std::ios::trunc);
-        file << FormatDeviceList(list, {"The devices the driver package " + std::string(package) + " drives."});
+        file << FormatDeviceList(list,
+                                 {"The devices the driver package " + std::string(package) + " drives."});
         file.flush();
         if (!file) {
             file.close();

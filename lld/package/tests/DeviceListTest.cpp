@@ -53,8 +53,8 @@ protected:
     }
 
     test_programs::ProgramRun PrintRule(const std::string& list) {
-        return test_programs::RunProgram("/bin/bash", {KRN_UDEV_RULE_SCRIPT, "--print", "--list", list}, folder,
-                                         std::chrono::seconds(60));
+        return test_programs::RunProgram("/bin/bash", {KRN_UDEV_RULE_SCRIPT, "--print", "--list", list},
+                                         folder, std::chrono::seconds(60));
     }
 
     std::string Write(const std::string& name, const std::string& text) {
@@ -82,7 +82,8 @@ TEST_F(DeviceListTest, ThePackageListNamesEveryProductOfTheTableAndHowToGrantThe
 
 TEST_F(DeviceListTest, TheUdevRuleGrantsExactlyTheDevicesOfTheList) {
     std::string error;
-    const std::optional<platform::DeviceList> package = platform::ReadDeviceList(KRN_DRIVER_DEVICE_LIST, &error);
+    const std::optional<platform::DeviceList> package =
+        platform::ReadDeviceList(KRN_DRIVER_DEVICE_LIST, &error);
     ASSERT_TRUE(package) << error;
     // The package's own list, and one of another vendor beside it: the rule follows the list.
     platform::DeviceList other;

@@ -16,17 +16,18 @@ using platform::UsbDeviceId;
 
 TEST(InstalledDeviceListsTest, ParsesDevicesAndAdviceAndRefusesWhatIsNoList) {
     std::string error;
-    const std::optional<DeviceList> list =
-        platform::ParseDeviceList("# a package\r\n\n  device USB\\VID_F2C4&PID_01B3\r\ndevice usb\\vid_1234&pid_00ab\n"
-                                  "device USB\\VID_F2C4&PID_01B3\nudev-rule /etc/udev/rules.d/70-x.rules\n"
-                                  "grant-command /opt/x/grant.sh --all",
-                                  &error);
+    const std::optional<DeviceList> list = platform::ParseDeviceList(
+        "# a package\r\n\n  device USB\\VID_F2C4&PID_01B3\r\ndevice usb\\vid_1234&pid_00ab\n"
+        "device USB\\VID_F2C4&PID_01B3\nudev-rule /etc/udev/rules.d/70-x.rules\n"
+        "grant-command /opt/x/grant.sh --all",
+        &error);
     ASSERT_TRUE(list) << error;
     EXPECT_EQ(list->devices, (std::vector<UsbDeviceId>{{0xF2C4, 0x01B3}, {0x1234, 0x00AB}}));
     EXPECT_EQ(list->udevRule, "/etc/udev/rules.d/70-x.rules");
     EXPECT_EQ(list->grantCommand, "/opt/x/grant.sh --all");
     // What is written is read back the same.
-    const std::optional<DeviceList> again = platform::ParseDeviceList(platform::FormatDeviceList(*list, {"c"}), &error);
+    const std::optional<DeviceList> again =
+        platform::ParseDeviceList(platform::FormatDeviceList(*list, {"c"}), &error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->devices, list->devices);
     EXPECT_EQ(again->grantCommand, list->grantCommand);
@@ -77,7 +78,8 @@ TEST(InstalledDeviceListsTest, AnInstalledListNamesItsDevicesAndABrokenFileNames
     EXPECT_NE(platform::InstalledDeviceListsStamp(), stamp);
     ASSERT_EQ(installed.lists.size(), 1u);
     ASSERT_EQ(installed.problems.size(), 1u);
-    EXPECT_NE(installed.problems[0].find("broken.devices: line 2"), std::string::npos) << installed.problems[0];
+    EXPECT_NE(installed.problems[0].find("broken.devices: line 2"), std::string::npos)
+        << installed.problems[0];
     const DeviceList* naming = installed.Naming({0xF2C4, 0x01CE});
     ASSERT_NE(naming, nullptr);
     EXPECT_EQ(naming->grantCommand, "grant");
