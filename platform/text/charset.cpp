@@ -257,6 +257,9 @@ Charset::Decoded Charset::Decode(std::string_view bytes) const {
         // A sequence cut short by the end of the text is one bad character, not several.
         input.remove_prefix(error == EINVAL ? input.size() : 1);
     }
+    // A set whose characters may combine with the next (CP1258) holds the last one back until the
+    // end is announced.
+    decoder.Finish(utf16);
     result.text.resize(utf16.size() / sizeof(char16_t));
     std::memcpy(result.text.data(), utf16.data(), result.text.size() * sizeof(char16_t));
     return result;
