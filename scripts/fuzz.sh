@@ -9,10 +9,13 @@
 # runs it again (the ordinary build's fuzz/fuzz_<target>_replay does too). Once the fault is
 # mended, the file belongs in fuzz/corpus/<target>/ so that the suite replays it.
 #
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 seconds, every target)
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 seconds, every target:
+# each folder of fuzz/corpus/ and each fuzz program the build made)
 # The inputs each run finds are kept in build-fuzz/corpus/<target>/ for the next run, never in
 # the repository. KRN_FUZZ_BUILD_JOBS sets the build's parallel jobs (default: every core).
-# Each target's output stays in build-fuzz/logs/<target>.log.
+# Each target's output stays in build-fuzz/logs/<target>.log. A build that fails does not stop
+# the run: what built runs, and a target that did not build counts as failed. Rates are given per
+# second of the clock and per second of processor time (the fair one on a loaded machine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -22,11 +25,6 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  for folder in "$root"/fuzz/corpus/*/; do
-    targets+=("$(basename "$folder")")
-  done
-fi
 
 # The compiler and its fuzzing and sanitizer runtimes; setup.sh installs the rest.
 packages=(clang libclang-rt-14-dev)
@@ -41,8 +39,37 @@ krn_build_options "$build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
+built=1
 KRN_BUILD_JOBS=${KRN_FUZZ_BUILD_JOBS:-${KRN_BUILD_JOBS:-}} "$root/scripts/setup.sh" build-fuzz "${options[@]}" \
-  --target fuzz_targets
+  --target fuzz_targets || built=0
+# One target that does not compile keeps none of the others from running: each is then built on
+# its own before it runs.
+[ "$built" = 1 ] || echo "fuzz.sh: the build failed; each target is built on its own" >&2
+
+# Every corpus folder and every fuzz program built, so that neither a target without seeds nor
+# seeds without a target goes unnoticed.
+if [ ${#targets[@]} -eq 0 ]; then
+  declare -A listed=()
+  for folder in "$root"/fuzz/corpus/*/; do
+    listed[$(basename "$folder")]=1
+  done
+  for program in "$build"/fuzz/fuzz_*; do
+    name=$(basename "$program")
+    name=${name#fuzz_}
+    if [ -f "$program" ] && [ -x "$program" ] && [[ "$name" != *_replay ]]; then
+      listed[$name]=1
+    fi
+  done
+  mapfile -t targets < <(printf '%s\n' "${!listed[@]}" | sort)
+fi
+
+# up_to_date NAME: whether the target's program is what its sources build now (always, when the
+# whole build went through).
+up_to_date() {
+  [ "$built" = 1 ] && return 0
+  cmake --build "$build" -j "${KRN_FUZZ_BUILD_JOBS:-${KRN_BUILD_JOBS:-$(nproc)}}" --target "fuzz_$1" \
+    >"$build/logs/$1.build.log" 2>&1
+}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -56,9 +83,17 @@ run_target() {
   local target=$1
   local program="$build/fuzz/fuzz_$target"
   local seeds="$root/fuzz/corpus/$target"
-  if [ ! -x "$program" ] || [ ! -d "$seeds" ]; then
+  local missing=""
+  if [ ! -x "$program" ]; then
+    missing="no such target"
+  elif [ ! -d "$seeds" ]; then
+    missing="no seed corpus fuzz/corpus/$target"
+  elif ! up_to_date "$target"; then
+    missing="did not build, see $build/logs/$target.build.log"
+  fi
+  if [ -n "$missing" ]; then
     failed+=("$target")
-    lines+=("$(printf '%-20s %s' "$target" "FAILED: no such target")")
+    lines+=("$(printf '%-20s %s' "$target" "FAILED: $missing")")
     return
   fi
   local corpus="$build/corpus/$target"
@@ -70,14 +105,20 @@ run_target() {
   echo "== $target: $seconds s"
   # -timeout: an input that runs this long counts as a finding (a hang); the targets never wait.
   # The outer time-out ends a process that hangs outside an input, where libFuzzer cannot.
-  local status=0
-  timeout --kill-after=30 $((seconds + 600)) "$program" -max_total_time="$seconds" -timeout=30 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  local status=0 grace=600
+  # The processor time of the target (user and system), written by bash's `time`.
+  local TIMEFORMAT='%3U %3S'
+  { time timeout --kill-after=30 $((seconds + grace)) "$program" -max_total_time="$seconds" -timeout=30 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?; } \
+    2>"$build/logs/$target.cpu"
   tail -n 5 "$log"
 
   # libFuzzer's final statistics and its last status line; none when it died before them.
-  local rate cov
+  local rate runs cpu_rate cov
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  cpu_rate=$(awk -v runs="${runs:-}" 'runs != "" && $1 + $2 > 0 { printf "%d", runs / ($1 + $2) }' \
+    "$build/logs/$target.cpu" 2>/dev/null || true)
   cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1 || true)
   # A finding leaves a file (slow units are only noted), or a leak report at the process's end.
   local artifacts
@@ -87,15 +128,19 @@ run_target() {
     outcome="FOUND: $findings/ ${artifacts% }"
     found+=("$target")
   elif [ "$status" -ne 0 ] && grep -qE '^==[0-9]+==ERROR: ' "$log"; then
-    outcome="FOUND: at exit, see $log"
+    outcome="FOUND: a sanitizer's report outside an input, see $log"
     found+=("$target")
+  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    outcome="FAILED: still running $((seconds + grace)) s after it started, killed; see $log"
+    failed+=("$target")
   elif [ "$status" -ne 0 ] || [ -z "$rate" ]; then
     outcome="FAILED: exit status $status, see $log"
     failed+=("$target")
   else
     outcome="no finding"
   fi
-  lines+=("$(printf '%-20s %8s exec/s  %-20s %s' "$target" "${rate:-?}" "${cov:-cov: ?}" "$outcome")")
+  lines+=("$(printf '%-20s %8s exec/s %8s exec/cpu-s  %-20s %s' "$target" "${rate:-?}" "${cpu_rate:-?}" \
+    "${cov:-cov: ?}" "$outcome")")
 }
 
 for target in "${targets[@]}"; do

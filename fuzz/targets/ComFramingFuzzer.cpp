@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,69 @@ std::vector<std::uint8_t> ServerStream(fuzz::FuzzInput& input) {
     return stream;
 }
 
+// The server's part of one input: reads the client's request, then sends the stream and shuts
+// its end.
+void Serve(int server, const std::vector<std::uint8_t>& stream) {
+    std::vector<std::uint8_t> request;
+    if (platform::ReceiveFrame(server, &request)) {
+        std::size_t sent = 0;
+        while (sent < stream.size()) {
+            const ssize_t wrote = ::send(server, stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) {
+                break; // the connection read a broken frame and let go
+            }
+            sent += static_cast<std::size_t>(wrote);
+        }
+    }
+    ::shutdown(server, SHUT_RDWR);
+}
+
+// One thread plays the server for every input: a thread started and ended for each input cost
+// far more than the input, as the sanitizer maps and unmaps every thread's stacks.
+class ServerThread {
+public:
+    static ServerThread& Instance() {
+        static auto* server = new ServerThread; // never destroyed: the process ends with it waiting
+        return *server;
+    }
+
+    void Start(int server, const std::vector<std::uint8_t>& stream) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_server = server;
+        m_stream = &stream;
+        m_busy = true;
+        m_changed.notify_all();
+    }
+
+    void Finish() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_busy; });
+    }
+
+private:
+    ServerThread() {
+        std::thread([this] { Run(); }).detach();
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_busy; });
+            lock.unlock();
+            Serve(m_server, *m_stream);
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_busy = false;
+    int m_server = -1;
+    const std::vector<std::uint8_t>* m_stream = nullptr;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,24 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     platform::UniqueFd server(sockets[1]);
     platform::ChannelConnection connection{platform::UniqueFd(sockets[0])};
-    std::thread serving([&] {
-        std::vector<std::uint8_t> request;
-        if (platform::ReceiveFrame(server.Get(), &request)) {
-            std::size_t sent = 0;
-            while (sent < stream.size()) {
-                const ssize_t wrote =
-                    ::send(server.Get(), stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
-                if (wrote <= 0) {
-                    break; // the connection read a broken frame and let go
-                }
-                sent += static_cast<std::size_t>(wrote);
-            }
-        }
-        ::shutdown(server.Get(), SHUT_RDWR);
-    });
+    ServerThread::Instance().Start(server.Get(), stream);
     std::vector<std::uint8_t> answer;
     connection.Request(platform::ChannelKind::Call, 7, kSomeInterface, 3, {1, 2, 3, 4}, &answer);
-    serving.join();
+    ServerThread::Instance().Finish();
     // A call on the connection the server has left answers at once.
     connection.Request(platform::ChannelKind::QueryInterface, 7, kSomeInterface, 0, {}, &answer);
     return 0;

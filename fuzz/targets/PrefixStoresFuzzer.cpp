@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz/FuzzEnvironment.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/advapi32/administrator_kind.h"
 #include "platform/advapi32/registry/registry.h"
@@ -23,6 +24,11 @@
 #include "platform/devices/device_store.h"
 
 namespace {
+
+// The process's connections to the databases and their prepared statements are kept from one
+// input to the next, as in any process of the platform, and each new file opens them afresh:
+// libFuzzer's leak check would scan the whole heap after nearly every input.
+const fuzz::KeepsStateAcrossInputs kKeepsState;
 
 // Keys visited in one walk: a file may hold any number, nested as deep as it likes.
 constexpr int kMaxKeysWalked = 256;
@@ -122,6 +128,14 @@ bool PlaceFile(const std::string& name, std::span<const std::uint8_t> bytes) {
 }
 
 } // namespace
+
+// Every input opens a database connection afresh, whose page cache and statements are large
+// blocks made and dropped at once: filling each new block and cycling freed ones through a large
+// quarantine cost more than the stores' own work. Both only help to find use of memory that is
+// uninitialised or long freed; the address checks stay.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);

@@ -23,6 +23,14 @@ void ReadKey(const std::u16string& section, const std::u16string& key, const std
 
 } // namespace
 
+// Each of an input's calls reads and decodes the whole file again into blocks made and dropped
+// at once: cycling them through a large quarantine and filling each new one cost more than the
+// calls' own work. Both only help to find use of memory that is uninitialised or long freed; the
+// address checks stay.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
     const std::u16string section = fuzz::FuzzInput::Wide(input.Chunk());

@@ -10,12 +10,18 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzEnvironment.h"
 #include "fuzz/FuzzInput.h"
 #include "lld/settings/model/EngineSettings.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/text/unicode.h"
 
 namespace {
+
+// The two engines live for the whole run, and an input that went through has one of them load
+// its document again: libFuzzer's leak check after such an input scanned the whole heap each
+// time, and cost a hundred times the input.
+const fuzz::KeepsStateAcrossInputs kKeepsState;
 
 // The engine without a device behind it: there is no device data to merge.
 class DetachedSettings : public CScannerSettings_Eng {

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "platform/core/prefix.h"
 #include "platform/core/unique_fd.h"
@@ -76,16 +78,37 @@ std::optional<std::string> ReadPins() {
     return text;
 }
 
+// The next word of the line (a run of characters between white space, as a stream reads one),
+// taken off the line's front; empty when none is left.
+std::string_view NextWord(std::string_view& line) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    std::size_t start = 0;
+    while (start < line.size() && isSpace(line[start])) {
+        ++start;
+    }
+    std::size_t end = start;
+    while (end < line.size() && !isSpace(line[end])) {
+        ++end;
+    }
+    const std::string_view word = line.substr(start, end - start);
+    line.remove_prefix(end);
+    return word;
+}
+
+// Lines of "<what> <id> <kind>", the rest of a line from "#" on a comment. Read in place: every
+// question about an account or a process reads the whole file, and a stream made for each line
+// cost more than the answer.
 std::optional<AdministratorKind> FindPin(const std::string& pins, const char* what, unsigned long id) {
-    std::istringstream lines(pins);
-    std::string line;
-    while (std::getline(lines, line)) {
+    std::string_view rest(pins);
+    while (!rest.empty()) {
+        const std::size_t newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string kindOfPin;
-        std::string idText;
-        std::string kindName;
-        if (!(words >> kindOfPin >> idText >> kindName) || kindOfPin != what) {
+        const std::string_view kindOfPin = NextWord(line);
+        const std::string idText(NextWord(line));
+        const std::string_view kindName = NextWord(line);
+        if (kindName.empty() || kindOfPin != what) {
             continue;
         }
         char* end = nullptr;
@@ -93,7 +116,7 @@ std::optional<AdministratorKind> FindPin(const std::string& pins, const char* wh
         if (end == idText.c_str() || *end != 0 || pinned != id) {
             continue;
         }
-        if (auto kind = KindNamed(kindName)) {
+        if (auto kind = KindNamed(std::string(kindName))) {
             return kind;
         }
     }

@@ -114,7 +114,10 @@ DWORD ReplaceProfileFile(const std::string& hostPath, const ProfileFileText& fil
     if (::stat(hostPath.c_str(), &existing) == 0) {
         ::fchmod(fd.Get(), existing.st_mode & 07777);
     }
-    const bool written = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
+    // No fsync: the rename keeps readers from ever seeing half a file, and a profile write is
+    // no promise of durability (Windows' own calls leave it to the system's cache too). Flushing
+    // every write to the disk cost each caller a disk's round trip per key.
+    const bool written = WriteAll(fd.Get(), bytes);
     const int writeError = errno;
     if (::close(fd.Release()) != 0 || !written) {
         ::unlink(temporary.c_str());

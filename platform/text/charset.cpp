@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/text/host_variable_hook.h"
 
@@ -81,6 +83,48 @@ void ThrowIfInvalid(const Iconv& cd) {
     if (!cd.Valid()) {
         throw std::bad_alloc();
     }
+}
+
+// Opening a converter looks the set up and builds its tables, which costs far more than
+// converting a line of text; every profile read and every code-page call converts. So each
+// thread keeps the converters it used last (a converter serves one thread at a time), each
+// returned to its initial state before it is handed out again.
+class ConverterCache {
+public:
+    Iconv& Get(const char* to, const std::string& from) {
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].to == to && m_entries[i].from == from) {
+                std::rotate(m_entries.begin() + static_cast<std::ptrdiff_t>(i),
+                            m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_entries.end());
+                Iconv& cd = *m_entries.back().cd;
+                cd.Reset();
+                return cd;
+            }
+        }
+        auto cd = std::make_unique<Iconv>(to, from.c_str());
+        ThrowIfInvalid(*cd);
+        if (m_entries.size() == kMaxConverters) {
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.push_back(Entry{to, from, std::move(cd)});
+        return *m_entries.back().cd;
+    }
+
+private:
+    // A process converts between UTF-16 and a few sets: its ANSI set, UTF-8, a code page asked for.
+    static constexpr std::size_t kMaxConverters = 8;
+
+    struct Entry {
+        std::string to;
+        std::string from;
+        std::unique_ptr<Iconv> cd;
+    };
+    std::vector<Entry> m_entries; // the one used last at the end
+};
+
+Iconv& Converter(const char* to, const std::string& from) {
+    thread_local ConverterCache cache;
+    return cache.Get(to, from);
 }
 
 bool IsHighSurrogate(char16_t c) {
@@ -174,8 +218,7 @@ Charset::Charset(std::string name, bool utf8)
 
 Charset::Encoded Charset::Encode(std::u16string_view text, char defaultChar) const {
     Encoded result;
-    Iconv encoder(name_.c_str(), kUtf16);
-    ThrowIfInvalid(encoder);
+    Iconv& encoder = Converter(name_.c_str(), kUtf16);
     std::string_view input(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
     while (encoder.Convert(input, result.bytes) != 0) {
         const char16_t unit = UnitAt(input, 0);
@@ -196,8 +239,7 @@ Charset::Encoded Charset::Encode(std::u16string_view text, char defaultChar) con
 
 Charset::Decoded Charset::Decode(std::string_view bytes) const {
     Decoded result;
-    Iconv decoder(kUtf16, name_.c_str());
-    ThrowIfInvalid(decoder);
+    Iconv& decoder = Converter(kUtf16, name_);
     std::string utf16;
     std::string_view input = bytes;
     while (true) {
@@ -215,6 +257,9 @@ Charset::Decoded Charset::Decode(std::string_view bytes) const {
         // A sequence cut short by the end of the text is one bad character, not several.
         input.remove_prefix(error == EINVAL ? input.size() : 1);
     }
+    // A set whose characters may combine with the next (CP1258) holds the last one back until the
+    // end is announced.
+    decoder.Finish(utf16);
     result.text.resize(utf16.size() / sizeof(char16_t));
     std::memcpy(result.text.data(), utf16.data(), result.text.size() * sizeof(char16_t));
     return result;

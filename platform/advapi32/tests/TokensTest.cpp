@@ -112,6 +112,31 @@ TEST_F(TokensTest, EachAdministratorKindIsSeenByTheTokenCalls) {
     }
 }
 
+TEST_F(TokensTest, PinFileLinesAsWritten) {
+    constexpr uid_t kUid = 4242;
+    const struct {
+        const char* text;
+        AdministratorKind kind;
+    } cases[] = {
+        {"user 4242 elevated\n", AdministratorKind::Elevated},
+        {"  user\t4242   filtered  # a note\r\n", AdministratorKind::Filtered},
+        {"user 4242 elevated and more words", AdministratorKind::Elevated}, // no final line break
+        {"user 04242 elevated\n", AdministratorKind::Elevated},
+        {"user 4242 root\nuser 4242 filtered\n", AdministratorKind::Filtered}, // unknown kind skipped
+        {"# user 4242 elevated\n", AdministratorKind::Standard},
+        {"user 4242 # elevated\n", AdministratorKind::Standard},
+        {"user 4242\n", AdministratorKind::Standard},
+        {"user 4242x elevated\nuser 42420 elevated\n", AdministratorKind::Standard},
+        {"process 4242 elevated\n", AdministratorKind::Standard}, // a process's pin, not the account's
+        {"", AdministratorKind::Standard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteAdministratorPins(c.text);
+        EXPECT_EQ(c.kind, platform::AdministratorKindOf(kUid, 0, AdministratorKind::Standard));
+    }
+}
+
 TEST_F(TokensTest, PinsThatOthersCouldHaveWrittenDoNotCount) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root is an elevated administrator by nature";

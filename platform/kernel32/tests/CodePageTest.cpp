@@ -170,6 +170,29 @@ TEST(Charset, DoubleByteSet) {
     EXPECT_EQ(sjis->Decode("\x80").text, u"\u0080");
 }
 
+// Converters are kept from one call to the next: a call that ends inside a shifted state, or
+// after many other sets were used, leaves nothing behind for the next.
+TEST(Charset, EachCallStartsInTheInitialState) {
+    const std::optional<platform::Charset> jis = platform::Charset::Open("ISO-2022-JP");
+    ASSERT_TRUE(jis.has_value());
+    EXPECT_EQ(jis->Decode("x\x1b$B0!").text, u"x\u4e9c"); // ends in the double-byte set
+    EXPECT_EQ(jis->Decode("0!").text, u"0!");
+    EXPECT_EQ(jis->Encode(u"\u4e9c").bytes, "\x1b$B0!\x1b(B");
+    EXPECT_EQ(jis->Encode(u"0!").bytes, "0!");
+
+    const char* const names[] = {"CP1250", "CP1251", "CP1252", "CP1253", "CP1254",
+                                 "CP1255", "CP1256", "CP1257", "CP1258", "CP932"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : names) {
+            const std::optional<platform::Charset> charset = platform::Charset::Open(name);
+            ASSERT_TRUE(charset.has_value()) << name;
+            EXPECT_EQ(charset->Decode("Az").text, u"Az") << name;
+            EXPECT_EQ(charset->Encode(u"Az").bytes, "Az") << name;
+        }
+        EXPECT_EQ(jis->Decode("0!").text, u"0!");
+    }
+}
+
 TEST(Charset, CodePageNumbersAndTheConfiguredSet) {
     const struct {
         const char* name;
