@@ -1,6 +1,7 @@
 #include "platform/text/charset.h"
 
 #include <iconv.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <bit>
@@ -122,9 +123,32 @@ private:
     std::vector<Entry> m_entries; // the one used last at the end
 };
 
+// The caches hang off a thread key rather than a thread_local object: registering a thread_local
+// object's destructor takes the dynamic loader's lock, which a module's unload holds while it
+// waits for the module's threads to end, and those threads convert text.
+pthread_key_t ConverterCacheKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t created{};
+        if (pthread_key_create(&created, [](void* cache) { delete static_cast<ConverterCache*>(cache); }) !=
+            0) {
+            throw std::bad_alloc();
+        }
+        return created;
+    }();
+    return key;
+}
+
 Iconv& Converter(const char* to, const std::string& from) {
-    thread_local ConverterCache cache;
-    return cache.Get(to, from);
+    const pthread_key_t key = ConverterCacheKey();
+    auto* cache = static_cast<ConverterCache*>(pthread_getspecific(key));
+    if (cache == nullptr) {
+        auto created = std::make_unique<ConverterCache>();
+        if (pthread_setspecific(key, created.get()) != 0) {
+            throw std::bad_alloc();
+        }
+        cache = created.release();
+    }
+    return cache->Get(to, from);
 }
 
 bool IsHighSurrogate(char16_t c) {
