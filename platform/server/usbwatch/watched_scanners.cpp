@@ -39,17 +39,19 @@ std::u16string InstanceIdOf(libusb_device* device, const DeviceList& list) {
     const std::u16string byPort = UsbInstanceId(device, nullptr);
     const auto accessDeadline = std::chrono::steady_clock::now() + kAccessWait;
     std::u16string instanceId = byPort;
+    bool bRefused = false; // an open was refused for the node's rights, not only for its absence
     for (int attempt = 0; attempt < kSerialAttempts;) {
         libusb_device_handle* handle = nullptr;
         const int opened = libusb_open(device, &handle);
         const bool bNotYet = opened == LIBUSB_ERROR_ACCESS || opened == LIBUSB_ERROR_NO_DEVICE;
+        bRefused = bRefused || opened == LIBUSB_ERROR_ACCESS;
         if (bNotYet && std::chrono::steady_clock::now() < accessDeadline) {
             // The node may also not be there yet, a moment after the bus announced the device.
             std::this_thread::sleep_for(kAccessPause);
             continue;
         }
         if (bNotYet) {
-            if (opened == LIBUSB_ERROR_ACCESS) {
+            if (bRefused) {
                 SayNoAccess(device, list);
             }
             return UsbInstanceIdOfSerial(device, KernelSerialNumber(device).value_or(""));
