@@ -602,12 +602,16 @@ bool EmulatedUsbBus::State::MakeReadinessNode() {
     gchar* root = umockdev_testbed_get_root_dir(testbed);
     const std::string node = std::string(root) + DevNode();
     g_free(root);
-    ::unlink(node.c_str());
-    if (::mkfifo(node.c_str(), 0666) != 0) {
+    // Made aside and renamed into place with its rights: a watch that finds the node must never
+    // see it open to all for a moment before its mode is set.
+    const std::string aside = node + ".new";
+    ::unlink(aside.c_str());
+    if (::mkfifo(aside.c_str(), 0666) != 0) {
         return false;
     }
-    readiness = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    readiness = ::open(aside.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (readiness < 0) {
+        ::unlink(aside.c_str());
         return false;
     }
     // One page: the pipe is full, and the node not writable, with one byte in it. Nothing can be
@@ -615,7 +619,10 @@ bool EmulatedUsbBus::State::MakeReadinessNode() {
     ::fcntl(readiness, F_SETPIPE_SZ, 4096);
     const BYTE byte = 0;
     bReadable = ::write(readiness, &byte, 1) != 1;
-    ::chmod(node.c_str(), device.nodeMode);
+    if (::chmod(aside.c_str(), device.nodeMode) != 0 || ::rename(aside.c_str(), node.c_str()) != 0) {
+        ::unlink(aside.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -901,6 +908,10 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
             return;
         }
         state.syspath = "/sys/devices/usb1/1-" + std::to_string(device.port);
+        // The node umockdev made gets the device's rights at once, until the pipe replaces it.
+        gchar* root = umockdev_testbed_get_root_dir(state.testbed);
+        ::chmod((std::string(root) + state.DevNode()).c_str(), device.nodeMode);
+        g_free(root);
         if (!state.MakeReadinessNode()) {
             std::fprintf(stderr, "emulated bus: the device node cannot be made a pipe: %s\n",
                          std::strerror(errno));
