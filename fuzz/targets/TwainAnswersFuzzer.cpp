@@ -28,8 +28,11 @@ namespace {
 
 constexpr char16_t kDataSourceName[] = u"FuzzAnswers.ds";
 constexpr int kMaxPages = 4;
-// More than the wrapper's limit of empty reads in a row, so that a page that never ends is seen.
-constexpr int kMaxReadsPerPage = 1100;
+// One more than the wrapper's limit of empty reads in a row, so that a page that never ends is seen.
+constexpr int kMaxEmptyReadsInARow = 1001;
+// A read that brings data takes input, so a page ends; reads that alternate data with empty reads
+// can take long on a long page, and the page is left there without a finding.
+constexpr int kMaxReadsPerPage = 20000;
 
 constexpr TW_UINT16 kReturnCodes[] = {TWRC_SUCCESS,    TWRC_SUCCESS,     TWRC_SUCCESS, TWRC_XFERDONE,
                                       TWRC_FAILURE,    TWRC_CHECKSTATUS, TWRC_CANCEL,  TWRC_DSEVENT,
@@ -224,6 +227,7 @@ const platform::BuiltinModuleRegistrar kFakeDataSource(kDataSourceName,
 
 void RunPage(CTWAINwrap& wrap, _PLSCANINFO& info, std::vector<std::uint8_t>& buffer) {
     const auto size = static_cast<std::uint32_t>(buffer.size());
+    int emptyInARow = 0;
     for (int read = 0; read < kMaxReadsPerPage; ++read) {
         std::uint32_t status = 0;
         bool endOfPage = false;
@@ -237,8 +241,11 @@ void RunPage(CTWAINwrap& wrap, _PLSCANINFO& info, std::vector<std::uint8_t>& buf
         if (status != PLHARDWARE_STATUS_OK || endOfPage) {
             return;
         }
+        emptyInARow = bytes == 0 ? emptyInARow + 1 : 0;
+        if (emptyInARow >= kMaxEmptyReadsInARow) {
+            Finding(); // a page that neither ends nor fails nor brings data
+        }
     }
-    Finding(); // a page that neither ends nor fails
 }
 
 } // namespace
