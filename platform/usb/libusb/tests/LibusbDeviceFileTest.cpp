@@ -198,7 +198,7 @@ TEST_F(LibusbDeviceFileTest, AReadWaitsForDataThatComesLater) {
 // the given number of times, and how it ended.
 std::string ReadSerialsElsewhere(int times, int* status) {
     const std::string command =
-        std::string("exec '") + KRN_USB_SERIAL_READER + "' f2c4 01b3 " + std::to_string(times) + " 2>&1";
+        std::string("exec '") + KRN_USB_SERIAL_READER + "' 1234 5678 " + std::to_string(times) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         *status = -1;
@@ -319,7 +319,7 @@ TEST_F(LibusbDeviceFileTest, ADeviceWithoutSerialIsNamedByItsPort) {
     device.address = 40;
     device.port = 7;
     Plug(device);
-    EXPECT_EQ(path, u"\\\\?\\usb#vid_f2c4&pid_01b3#port_1-7#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+    EXPECT_EQ(path, u"\\\\?\\usb#vid_1234&pid_5678#port_1-7#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
     EXPECT_NE(Open(), INVALID_HANDLE_VALUE);
 }
 
@@ -512,7 +512,7 @@ struct OtherProgram {
     libusb_device_handle* handle = nullptr;
     OtherProgram() {
         if (libusb_init(&context) == LIBUSB_SUCCESS) {
-            handle = libusb_open_device_with_vid_pid(context, 0xF2C4, 0x01B3);
+            handle = libusb_open_device_with_vid_pid(context, 0x1234, 0x5678);
         }
     }
     ~OtherProgram() {
