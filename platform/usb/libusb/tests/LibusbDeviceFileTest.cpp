@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include <libusb.h>
 
+#include "platform/usb/installed_device_lists.h"
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"
 #include "testing/platform/ScriptedUsbBackend.h"
@@ -335,6 +337,12 @@ void DropFileModeOverride() {
 
 TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGrantIt) {
     bus->SetNodeMode(0);
+    // The advice is the one of the list that names the device; this one comes before the bus's.
+    platform::DeviceList advising;
+    advising.devices = {{EmulatedDevice{}.vendorId, EmulatedDevice{}.productId}};
+    advising.grantCommand = "install-the-rule --now";
+    std::string reason;
+    ASSERT_TRUE(platform::InstallDeviceList("access-advice", advising, &reason)) << reason;
     const std::string log = testing::TempDir() + "/no-access.txt";
     std::fflush(stderr);
     const int saved = dup(2);
@@ -359,9 +367,10 @@ TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGr
     text << file.rdbuf();
     const std::string said = text.str();
     EXPECT_NE(said.find(bus->NodePath()), std::string::npos) << said;
-    EXPECT_NE(said.find("udev rule"), std::string::npos) << said;
+    EXPECT_NE(said.find("(install-the-rule --now)"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     bus->SetNodeMode(0666);
+    std::filesystem::remove(platform::InstalledDeviceListPath("access-advice"));
 }
 
 // The device's transfers, whatever their lengths, reach the reads as the device sent them: a read
