@@ -3,6 +3,7 @@
 #include "bench/PatternCheck.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/backend.h"
+#include "testing/stack/ModelScanner.h"
 
 namespace bench {
 
@@ -20,9 +21,8 @@ void LoadJobSheets(sim::SimulatedScanner& scanner, unsigned sheets,
 
 InProcessScanner::InProcessScanner(const std::string& instance, unsigned sheets,
                                    const std::vector<sim::ReceivedWindow>& windows)
-    : m_path(u"\\\\?\\usb#vid_f2c4&pid_01b3#" + platform::Utf8ToUtf16(instance) +
-             u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"),
-      m_scanner(std::make_shared<sim::SimulatedScanner>(0x01B3)) {
+    : m_path(test_model::ModelInterfacePath(platform::Utf8ToUtf16(instance))),
+      m_scanner(std::make_shared<sim::SimulatedScanner>(test_model::kModelUsbIds.productId)) {
     // The benchmark reads no transcript: it keeps no pipe data.
     m_scanner->GetTranscript().SetKeptBytes(0);
     LoadJobSheets(*m_scanner, sheets, windows);

@@ -3,6 +3,7 @@
 #include "bench/DriverReadRun.h"
 #include "bench/MetadataSteps.h"
 #include "bench/RunFigures.h"
+#include "interfaces/ScanLLD.h"
 #include "lld/core/scanner/ScannerLLD.h"
 #include "tools/krnscan/ScanSettings.h"
 
@@ -83,9 +84,10 @@ void ReadWithMetadataTimed(const std::u16string& path, const krnscan::ScanOption
             const LLDError lResult = lld.Read(pbyBuffer, &stSize, &meta, &dwBoundary);
             chunk->stBytes = stSize;
             chunk->dwBoundary = dwBoundary;
-            // A call of the service ends with a side (boundary 1: the side goes on).
+            // A call of the service ends with a side (inside a side: the side goes on).
             if (lResult == LLD_SUCCESS) {
-                bStepsPassed &= steps->Chunk(meta, dwBoundary != 1, &stepSeconds, &stepCpuSeconds);
+                bStepsPassed &=
+                    steps->Chunk(meta, dwBoundary != kBoundaryInsideSide, &stepSeconds, &stepCpuSeconds);
             }
             chunk->meta = krnscan::ParseChunkMetadata(TakeText(&meta), &chunk->metaError);
             return krnscan::DriverAnswer{lResult,

@@ -11,6 +11,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "testing/stack/HalServiceRun.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/stack/RasterMemoryInstall.h"
 
 namespace bench {
@@ -62,8 +63,10 @@ std::unique_ptr<ServedHal> ServedHal::Start(const std::vector<std::string>& shee
         return nullptr;
     }
     std::unique_ptr<ServedHal> hal(new ServedHal());
-    std::vector<std::string> arguments = {"--pid",       "01B3",        "--instance",   "5&BENCH&HAL&0",
-                                          "--installer", KRN_INSTALLER, "--driver-key", "0000"};
+    std::vector<std::string> arguments = {"--pid",        test_model::ModelPidArgument(),
+                                          "--instance",   "5&BENCH&HAL&0",
+                                          "--installer",  KRN_INSTALLER,
+                                          "--driver-key", "0000"};
     arguments.insert(arguments.end(), sheetArguments.begin(), sheetArguments.end());
     if (!hal->m_simulator.Start(KRN_SCANNERSIM, arguments, error)) {
         return nullptr;

@@ -1,6 +1,7 @@
 #include "bench/UsbBusScanner.h"
 
 #include "bench/InProcessScanner.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 
 namespace bench {
@@ -11,10 +12,10 @@ UsbBusScanner::UsbBusScanner(unsigned round, unsigned sheets,
     if (bus == nullptr) {
         return;
     }
-    auto scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+    auto scanner = std::make_shared<sim::SimulatedScanner>(test_model::kModelUsbIds.productId);
     scanner->GetTranscript().SetKeptBytes(0);
     LoadJobSheets(*scanner, sheets, windows);
-    testing_usbbus::EmulatedDevice device;
+    testing_usbbus::EmulatedDevice device = test_model::ModelBusDevice();
     device.serial = "BENCH" + std::to_string(round);
     device.address = 2 + round % 100;
     device.port = 1 + round % 7;

@@ -4,16 +4,17 @@
 
 #include "buttonhal/DefaultScanInfo.h"
 #include "buttonhal/TWAINwrapOver.h"
+#include "interfaces/ModelUsbIds.h"
 #include "platform/core/entry_guard.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/task_memory.h"
+#include "platform/usb/installed_device_lists.h"
 
 namespace {
 
 constexpr char16_t kBaseFriendlyName[] = u"Tavro Quillmar 8872";
 constexpr char16_t kCapabilities[] =
     u"FILTER,DUPLEX,INVERT,MULTITWAIN,CUSTOMDSDATA,DOUBLEFD,MULTISCANNER,FLIPBACKSIDE,MOIRE";
-constexpr char16_t kHardwareId[] = u"USB\\VID_F2C4&PID_01B3";
 
 HRESULT CopyText(const WCHAR* text, BSTR* pVal) {
     if (pVal == nullptr) {
@@ -29,7 +30,8 @@ CQL8872_Scanner::CQL8872_Scanner() {
     m_bstrCapabilities = kCapabilities;
     m_strBaseFriendlyName = kBaseFriendlyName;
     m_bstrFriendlyName = kBaseFriendlyName;
-    m_strHardwareId = kHardwareId;
+    m_strHardwareId =
+        platform::UsbHardwareId({krn_interfaces::kModelVendorId, krn_interfaces::kModelProductId});
     m_nMinHeight = 213;
     m_nMinWidth = 190;
     m_DefaultInfo = QL8872DefaultScanInfo();

@@ -19,6 +19,7 @@
 #include "testing/platform/ScannerDevices.h"
 #include "testing/sim/SimulatorProcess.h"
 #include "testing/stack/DriverKeySeed.h"
+#include "testing/stack/ModelScanner.h"
 
 namespace buttonhal_module_tests {
 
@@ -34,9 +35,10 @@ inline constexpr char16_t kFriendlyName[] = u"Tavro Quillmar 8872";
 class ButtonApplication : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(platform::PlugInDevice(scanner_devices::Scanner(1)));
+        ASSERT_TRUE(platform::PlugInDevice(scanner_devices::Scanner(1, test_model::kModelUsbIds)));
         test_simulator::Simulator installer(
-            KRN_INSTALLER, {"--device-path", platform::Utf16ToUtf8(scanner_devices::ScannerPath(1)),
+            KRN_INSTALLER, {"--device-path",
+                            platform::Utf16ToUtf8(scanner_devices::ScannerPath(1, test_model::kModelUsbIds)),
                             "--driver-key", "0001", "--twain32", platform::Utf16ToUtf8(kDataSourcePath)});
         ASSERT_EQ(installer.Wait(), 0);
         const std::u16string key = testing_support::DriverKeyPath(u"0001");

@@ -11,6 +11,7 @@
 #include "testing/platform/ScannerDevices.h"
 #include "testing/platform/TestFiles.h"
 #include "testing/stack/DriverKeySeed.h"
+#include "testing/stack/ModelScanner.h"
 
 namespace buttonhal_tests {
 namespace {
@@ -25,7 +26,7 @@ protected:
     // Plugs unit n in (started or not) and fills its driver key as installation and registration
     // leave it; an empty name leaves FriendlyName out.
     static void Install(int n, const std::u16string& name, bool started = true) {
-        platform::DeviceRecord record = scanner_devices::Scanner(n);
+        platform::DeviceRecord record = scanner_devices::Scanner(n, test_model::kModelUsbIds);
         if (!started) {
             record.status = DN_DRIVER_LOADED | DN_HAS_PROBLEM;
             record.problem = CM_PROB_FAILED_START;
@@ -65,7 +66,7 @@ TEST_F(DeviceBinding, TheInstalledScannerIsBoundWithItsDriverKeyAndImagingDevice
     EXPECT_EQ(scanner.InprocClsid(), kInprocClsid);
     EXPECT_EQ(scanner.ServiceClsid(), kServiceClsid);
     // The bus's "\??\USB#...#{a5dcbf10-...}" becomes the imaging interface path.
-    EXPECT_EQ(scanner.DevicePath(), scanner_devices::ScannerPath(1));
+    EXPECT_EQ(scanner.DevicePath(), scanner_devices::ScannerPath(1, test_model::kModelUsbIds));
     // Without a status pointer it binds all the same.
     EXPECT_EQ(scanner.IsInstalled(nullptr), S_OK);
     EXPECT_EQ(scanner.DataSourcePath(), kDataSource);
@@ -81,7 +82,8 @@ TEST_F(DeviceBinding, DevicePathIsRewrittenFromTheBusNameOrLeftEmpty) {
 
     Install(1, kBaseName);
     const std::u16string hardwareKey = u"SYSTEM\\CurrentControlSet\\Enum\\" +
-                                       scanner_devices::Scanner(1).instanceId + u"\\Device Parameters";
+                                       scanner_devices::Scanner(1, test_model::kModelUsbIds).instanceId +
+                                       u"\\Device Parameters";
     const struct {
         const char16_t* symbolicName;
         const char16_t* devicePath;
@@ -120,7 +122,7 @@ TEST_F(DeviceBinding, TheNumberedUnitIsSelectedByItsFriendlyNameInAnyCase) {
     EXPECT_EQ(scanner.Command(PLSCAN_SET_FRIENDLY_NUMBER, &info), 0u);
     EXPECT_EQ(scanner.FriendlyName(), u"Tavro Quillmar 8872 #2");
     EXPECT_EQ(scanner.DataSourcePath(), u"C:\\second.ds");
-    EXPECT_EQ(scanner.DevicePath(), scanner_devices::ScannerPath(2));
+    EXPECT_EQ(scanner.DevicePath(), scanner_devices::ScannerPath(2, test_model::kModelUsbIds));
     info.Value = 0;
     EXPECT_EQ(scanner.Command(PLSCAN_SET_FRIENDLY_NUMBER, &info), 0u);
     EXPECT_EQ(scanner.FriendlyName(), kBaseName);

@@ -1,6 +1,7 @@
 // The forwarding of IKRNHAL: lock, unlock, read and the routing of the control codes.
 #include "hal/inproc/CKRNHALScannerInProc.h"
 
+#include "interfaces/ScanLLD.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
 #include "support/log/TraceText.h"
@@ -93,7 +94,7 @@ HRESULT CKRNHALScannerInProc::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData,
         hr = KRNHAL_E_NOT_LOCKED;
         return hr;
     }
-    if (lSessionBoundary < kSessionBoundaryLowest || lSessionBoundary > kSessionBoundaryEndOfJob) {
+    if (lSessionBoundary < kBoundaryInsideSide || lSessionBoundary > kBoundaryJobEnd) {
         hr = KRNHAL_E_BAD_SESSION_LEVEL;
         return hr;
     }

@@ -5,6 +5,7 @@
 
 #include "hal/inproc/CKRNHALScannerInProc.h"
 #include "interfaces/MetaDataHeader.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/text/unicode.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
@@ -161,7 +162,7 @@ HRESULT CKRNHALScannerInProc::Produce(IUnknown* plData) {
             hr = hrAbort;
         } else if (bAbort) {
             SendHALControl(KRNHAL_CC_CANCEL_OPERATION, nullptr);
-            pBlocks->put_SessionBoundary(kSessionBoundaryEndOfJob);
+            pBlocks->put_SessionBoundary(kBoundaryJobEnd);
             hr = E_ABORT;
         }
     }

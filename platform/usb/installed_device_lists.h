@@ -38,7 +38,7 @@ constexpr char kDeviceListSuffix[] = ".devices";
 // A list longer than this is no list: the file is refused rather than read without end.
 constexpr std::size_t kMaxDeviceListBytes = 64 * 1024;
 
-// "USB\VID_F2C4&PID_01B3" for those ids.
+// "USB\VID_1234&PID_5678" for those ids.
 std::u16string UsbHardwareId(const UsbDeviceId& id);
 
 // Nothing, with "line N: <reason>", for text that is not a list.

@@ -1,5 +1,7 @@
-// Device records of the model's scanners for the device database tests, and the walk over the
-// present scanner interfaces that the driver's enumeration makes.
+// Device records of scanners for the device database tests, and the walk over the present
+// scanner interfaces that the driver's enumeration makes. The records carry an example device's
+// ids unless a test names others (the driver's and the button adapter's tests name the model's,
+// testing/stack/ModelScanner.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 
 #include "platform/devices/devices.h"
 #include "platform/setupapi/setup_api.h"
+#include "platform/usb/installed_device_lists.h"
 
 namespace scanner_devices {
 
@@ -16,23 +19,24 @@ inline constexpr GUID kImagingClass = {
     0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}};
 inline constexpr char16_t kClassKey[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+inline constexpr platform::UsbDeviceId kExampleIds{0x1234, 0x5678};
 
-// Unit n: instance "5&1A2B3C4&0&n", driver key "000n".
-inline platform::DeviceRecord Scanner(int n) {
+// Unit n of the device with those ids: instance "5&1A2B3C4&0&n", driver key "000n".
+inline platform::DeviceRecord Scanner(int n, const platform::UsbDeviceId& ids = kExampleIds) {
+    const std::u16string hardwareId = platform::UsbHardwareId(ids);
     platform::DeviceRecord record;
-    record.instanceId =
-        u"USB\\VID_F2C4&PID_01B3\\5&1A2B3C4&0&" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+    record.instanceId = hardwareId + u"\\5&1A2B3C4&0&" + std::u16string(1, static_cast<char16_t>(u'0' + n));
     record.setupClass = kImagingClass;
-    record.hardwareIds = {u"USB\\VID_F2C4&PID_01B3&REV_0100", u"USB\\VID_F2C4&PID_01B3"};
+    record.hardwareIds = {hardwareId + u"&REV_0100", hardwareId};
     record.driver =
         u"{6bdd1fc6-810f-11d0-bec7-08002be2092f}\\000" + std::u16string(1, static_cast<char16_t>(u'0' + n));
     record.interfaces = {platform::DeviceInterface{kImagingClass, u""}};
     return record;
 }
 
-inline std::u16string ScannerPath(int n) {
-    return u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4&0&" + std::u16string(1, static_cast<char16_t>(u'0' + n)) +
-           u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+// The path of its imaging interface: "\\?\usb#vid_1234&pid_5678#5&1a2b3c4&0&n#{6bdd1fc6-...}".
+inline std::u16string ScannerPath(int n, const platform::UsbDeviceId& ids = kExampleIds) {
+    return platform::DeviceInterfacePath(Scanner(n, ids).instanceId, kImagingClass);
 }
 
 // The device path of the set's interface, read with the two calls.

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     if (options->sheets != 0) {
         scanner->LoadSheets(options->sheets, options->duplex, options->pageLength);
     }
+    device.vendorId = sim::kVendorId;
     device.productId = options->productId;
     device.serial = options->serial.empty() ? kDefaultSerial : options->serial;
     if (!bus->Plug(device, scanner)) {

@@ -14,6 +14,7 @@
 
 #include "testing/sim/SimulatorProcess.h"
 #include "testing/stack/HalServiceInstall.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/stack/ScanLLDModule.h"
 
 namespace test_halsvc {
@@ -23,8 +24,10 @@ namespace test_halsvc {
 inline std::vector<std::string> SimulatorArguments(const std::string& instance,
                                                    const std::vector<std::string>& extra,
                                                    const std::string& driverKey = "0000") {
-    std::vector<std::string> arguments = {"--pid",       "01B3",        "--instance",   instance,
-                                          "--installer", KRN_INSTALLER, "--driver-key", driverKey};
+    std::vector<std::string> arguments = {"--pid",        test_model::ModelPidArgument(),
+                                          "--instance",   instance,
+                                          "--installer",  KRN_INSTALLER,
+                                          "--driver-key", driverKey};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return arguments;
 }

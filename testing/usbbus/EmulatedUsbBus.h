@@ -34,8 +34,9 @@ namespace testing_usbbus {
 constexpr std::size_t kBulkPacketSize = 512;
 
 struct EmulatedDevice {
-    WORD vendorId = 0xF2C4;
-    WORD productId = 0x01B3;
+    // An example device's ids; a test of the driver plugs the model's in (testing/stack/ModelScanner.h).
+    WORD vendorId = 0x1234;
+    WORD productId = 0x5678;
     std::string serial; // empty: the device has none
     // Its place on the bus: /dev/bus/usb/001/<address>, port 1-<port>.
     unsigned address = 2;
@@ -66,7 +67,7 @@ public:
     bool Plug(const EmulatedDevice& device, std::shared_ptr<platform::UsbBackend> backend);
     // Removes the plugged device.
     void Unplug();
-    // "\\?\usb#vid_f2c4&pid_01b3#<instance>#{6bdd1fc6-...}" of the plugged device.
+    // "\\?\usb#vid_vvvv&pid_pppp#<instance>#{6bdd1fc6-...}" of the plugged device.
     std::u16string InterfacePath() const;
     // "/dev/bus/usb/001/002".
     std::string NodePath() const;

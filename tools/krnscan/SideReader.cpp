@@ -2,11 +2,18 @@
 
 #include <vector>
 
+#include "interfaces/ScanLLD.h"
+
 namespace krnscan {
 namespace {
 
 // Chunks without bytes in a row that end nothing; the driver ends a job long before.
 constexpr unsigned kMaxEmptyChunks = 1000;
+
+bool IsKnownBoundary(DWORD dwBoundary) {
+    return dwBoundary == kBoundaryInsideSide || dwBoundary == kBoundarySideEnd ||
+           dwBoundary == kBoundarySheetEnd || dwBoundary == kBoundaryJobEnd;
+}
 
 } // namespace
 
@@ -26,11 +33,11 @@ bool ReadSides(const ChunkReader& read, const SideHandler& handle, DriverAnswer*
             return false;
         }
         const DWORD dwBoundary = chunk.dwBoundary;
-        if (dwBoundary != 1 && dwBoundary != 2 && dwBoundary != 3 && dwBoundary != 6) {
+        if (!IsKnownBoundary(dwBoundary)) {
             *error = "the driver gave the unknown boundary " + std::to_string(dwBoundary);
             return false;
         }
-        const bool bEnds = dwBoundary != 1;
+        const bool bEnds = dwBoundary != kBoundaryInsideSide;
         // An empty chunk that ends nothing, or ends a side already handed on, carries no side.
         const bool bCarries =
             chunk.stBytes != 0 || (bEnds && chunk.meta && assembler.InProgress(*chunk.meta));

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "interfaces/ModelUsbIds.h"
 #include "platform/advapi32/administrator_kind.h"
 #include "platform/core/prefix.h"
 #include "platform/core/prefix_owner.h"
@@ -102,7 +104,9 @@ std::unique_ptr<SimulatorProcess>
 SimulatorProcess::Start(const std::string& program, const std::string& instance, const std::string& installer,
                         const std::vector<std::string>& options, std::string* error) {
     std::unique_ptr<SimulatorProcess> simulator(new SimulatorProcess());
-    std::vector<std::string> arguments = {"--pid", "01B3", "--instance", instance};
+    char pid[8];
+    std::snprintf(pid, sizeof pid, "%04X", static_cast<unsigned>(krn_interfaces::kModelProductId));
+    std::vector<std::string> arguments = {"--pid", pid, "--instance", instance};
     // The scanner-power event is the service's once an installation made the device its own.
     if (installer.empty()) {
         arguments.emplace_back("--power-event");

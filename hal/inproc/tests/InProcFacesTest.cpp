@@ -6,6 +6,7 @@
 
 #include "InProcFixture.h"
 #include "interfaces/RasterMemoryManager.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/oleaut32/safearray.h"
 #include "platform/text/unicode.h"
 
@@ -192,7 +193,7 @@ TEST_F(FacesTest, AnAbortAfterTheReadCancelsTheJobAndEndsTheBlocks) {
     EXPECT_EQ(pService->calls.back().strText, u"(null)");
     LONG lBoundary = 0;
     ASSERT_EQ(m_pBlocks->get_SessionBoundary(&lBoundary), S_OK);
-    EXPECT_EQ(lBoundary, kSessionBoundaryEndOfJob);
+    EXPECT_EQ(lBoundary, kBoundaryJobEnd);
     m_pModule->Release();
     m_pModule = nullptr;
     m_pHAL->Release();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "InProcFixture.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/ole32/interface_id.h"
 
 namespace halinproc_tests {
@@ -152,7 +153,7 @@ TEST_F(ForwardingTest, TheLockFlagGatesReadAndUnlockWhateverTheServiceAnswers) {
     EXPECT_EQ(m_pHAL->UnlockScanner(nullptr), E_INVALIDARG);
     Text raster(u"Raster");
     Text none(u"None");
-    for (const LONG level : {0, 1, 7}) {
+    for (const LONG level : {kBoundaryInsideSide - 1, int{kBoundaryInsideSide}, kBoundaryJobEnd + 1}) {
         EXPECT_EQ(m_pHAL->Read(raster, none, level), KRNHAL_E_NOT_LOCKED);
     }
     ServiceDouble* pService = OpenService();
@@ -164,10 +165,10 @@ TEST_F(ForwardingTest, TheLockFlagGatesReadAndUnlockWhateverTheServiceAnswers) {
     pService->readAnswer = KRNHAL_E_NOT_LOCKED;
     EXPECT_EQ(Lock(), KRNHAL_E_BUSY);
     EXPECT_TRUE(Object()->IsLocked());
-    for (const LONG level : {0, 7}) {
+    for (const LONG level : {kBoundaryInsideSide - 1, kBoundaryJobEnd + 1}) {
         EXPECT_EQ(m_pHAL->Read(raster, none, level), KRNHAL_E_BAD_SESSION_LEVEL);
     }
-    EXPECT_EQ(m_pHAL->Read(raster, none, 6), KRNHAL_E_NOT_LOCKED);
+    EXPECT_EQ(m_pHAL->Read(raster, none, kBoundaryJobEnd), KRNHAL_E_NOT_LOCKED);
     EXPECT_EQ(pService->calls.back().kind, ServiceCall::Read);
     EXPECT_EQ(pService->calls.back().strText, u"Raster|None");
     EXPECT_EQ(pService->calls.back().lCode, 6);
@@ -176,7 +177,7 @@ TEST_F(ForwardingTest, TheLockFlagGatesReadAndUnlockWhateverTheServiceAnswers) {
     const std::size_t callsBefore = pService->calls.size();
     EXPECT_EQ(Unlock(), E_FAIL);
     EXPECT_EQ(pService->calls.size(), callsBefore);
-    EXPECT_EQ(m_pHAL->Read(raster, none, 3), KRNHAL_E_NOT_LOCKED);
+    EXPECT_EQ(m_pHAL->Read(raster, none, kBoundarySheetEnd), KRNHAL_E_NOT_LOCKED);
     EXPECT_EQ(pService->calls.size(), callsBefore);
 }
 
@@ -189,7 +190,7 @@ TEST_F(ForwardingTest, TheServicesFailuresComeBackUnchanged) {
     EXPECT_EQ(Lock(), E_OUTOFMEMORY);
     Text raster(u"Raster");
     Text none(u"None");
-    EXPECT_EQ(m_pHAL->Read(raster, none, 3), E_FAIL);
+    EXPECT_EQ(m_pHAL->Read(raster, none, kBoundarySheetEnd), E_FAIL);
     EXPECT_EQ(CallControl(m_pHAL, KRNHAL_CC_INFO).hr, static_cast<HRESULT>(0x800706BA));
     for (const char* line : {"raw_LockScanner HAL Service threw exception 0x8007000E on LockScanner",
                              "raw_Read HAL Service threw exception 0x80004005 on Read",

@@ -12,6 +12,7 @@
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/KRNIdentifiers.h"
 #include "interfaces/KRNPipeline.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/advapi32/service_manager.h"
 #include "platform/ole32/activation.h"
 #include "platform/text/unicode.h"
@@ -144,7 +145,7 @@ TEST_F(InProcServiceTest, AClientConfiguresLocksAndRegistersItsFilesThroughTheIn
     EXPECT_EQ(pOther->LockScanner(static_cast<LONG>(GetCurrentProcessId()), &lOtherStatus, 0), KRNHAL_E_BUSY);
     Text raster(u"NoSuchRaster");
     Text none(u"None");
-    EXPECT_TRUE(FAILED(pOther->Read(raster, none, 3)));
+    EXPECT_TRUE(FAILED(pOther->Read(raster, none, kBoundarySheetEnd)));
     pOther->Release();
 
     EXPECT_EQ(pHAL->UnlockScanner(&lStatus), S_OK);
@@ -179,8 +180,7 @@ TEST_F(InProcScanTest, APipelineProducesADuplexJobPageByPageWithItsMetaDataAndBa
     ASSERT_EQ(buffers.Blocks()->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&pDescriptor)),
               S_OK);
     LONG lBoundary = 0;
-    for (unsigned call = 0; lBoundary != kSessionBoundaryEndOfJob && call < kSheets * kMaxProducePerSheet;
-         ++call) {
+    for (unsigned call = 0; lBoundary != kBoundaryJobEnd && call < kSheets * kMaxProducePerSheet; ++call) {
         SCOPED_TRACE("Produce " + std::to_string(call + 1));
         buffers.Reset();
         ASSERT_EQ(pModule->Produce(buffers.Blocks()), S_OK);
@@ -210,7 +210,7 @@ TEST_F(InProcScanTest, APipelineProducesADuplexJobPageByPageWithItsMetaDataAndBa
         }
     }
     pDescriptor->Release();
-    EXPECT_EQ(lBoundary, kSessionBoundaryEndOfJob);
+    EXPECT_EQ(lBoundary, kBoundaryJobEnd);
     std::string order;
     for (const std::string& side : sides.Order()) {
         order += side;
@@ -222,7 +222,7 @@ TEST_F(InProcScanTest, APipelineProducesADuplexJobPageByPageWithItsMetaDataAndBa
     buffers.Reset();
     EXPECT_EQ(pModule->Produce(buffers.Blocks()), E_FAIL);
     EXPECT_EQ(buffers.FirstBlockErrorCode(), 7);
-    EXPECT_EQ(buffers.BlocksBoundary(), kSessionBoundaryEndOfJob);
+    EXPECT_EQ(buffers.BlocksBoundary(), kBoundaryJobEnd);
 
     EXPECT_EQ(pHAL->UnlockScanner(&lStatus), S_OK);
     pOther->Release();

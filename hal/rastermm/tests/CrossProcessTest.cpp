@@ -12,6 +12,7 @@
 #include "hal/rastermm/tests/RasterMemoryFixture.h"
 #include "hal/rastermm/tests/RasterPeerData.h"
 #include "interfaces/KRNHALRemote.h"
+#include "interfaces/ScanLLD.h"
 #include "interfaces/tests/PeerProcess.h"
 #include "platform/ole32/class_factory.h"
 #include "platform/ole32/com_object.h"
@@ -118,7 +119,7 @@ void ExpectFilled(IRasterBlocks* blocks) {
     }
     LONG boundary = 0;
     EXPECT_EQ(blocks->get_SessionBoundary(&boundary), S_OK);
-    EXPECT_EQ(boundary, kSessionBoundaryEndOfJob);
+    EXPECT_EQ(boundary, kBoundaryJobEnd);
     descriptor->Release();
 }
 

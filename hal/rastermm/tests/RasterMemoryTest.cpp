@@ -10,6 +10,7 @@
 #include "hal/rastermm/SectionHeader.h"
 #include "hal/rastermm/SharedSection.h"
 #include "hal/rastermm/tests/RasterMemoryFixture.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/win32.h"
 
@@ -136,14 +137,14 @@ TEST_F(RasterMemoryTest, BlocksMoveToTheLastAndNoFurther) {
 TEST_F(RasterMemoryTest, DescriptorsCopyAndTheBlocksBoundaryIsItsOwn) {
     IRasterBlock* descriptor = Make<IRasterBlock>(CLSID_RasterBlock);
     ASSERT_EQ(descriptor->put_Side(kSideBoth), S_OK);
-    ASSERT_EQ(descriptor->put_SessionBoundary(3), S_OK);
+    ASSERT_EQ(descriptor->put_SessionBoundary(kBoundarySheetEnd), S_OK);
     ASSERT_EQ(descriptor->put_NumberOfLines(-1), S_OK);
     IRasterBlocks* blocks = Make<IRasterBlocks>(CLSID_RasterBlocks);
     ASSERT_EQ(blocks->AllocateBlocks(4096, 2), S_OK);
     IRasterBlock* current = nullptr;
     ASSERT_EQ(blocks->QueryInterface(IID_IRasterBlock, reinterpret_cast<void**>(&current)), S_OK);
     ASSERT_EQ(current->CopyFrom(descriptor), S_OK);
-    ASSERT_EQ(blocks->put_SessionBoundary(6), S_OK);
+    ASSERT_EQ(blocks->put_SessionBoundary(kBoundaryJobEnd), S_OK);
     LONG value = 0;
     EXPECT_EQ(current->get_Side(&value), S_OK);
     EXPECT_EQ(value, kSideBoth);

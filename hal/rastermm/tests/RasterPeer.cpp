@@ -14,6 +14,7 @@
 #include "hal/rastermm/tests/RasterPeerData.h"
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/RasterMemoryManager.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/kernel32/file/file_mappings.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/ole32/activation.h"
@@ -86,7 +87,7 @@ int Fill(const std::u16string& name) {
         descriptor->put_ErrorCode(index + 1 == count ? 68 : 0);
         moved = blocks->MoveNext();
     }
-    blocks->put_SessionBoundary(kSessionBoundaryEndOfJob);
+    blocks->put_SessionBoundary(kBoundaryJobEnd);
     std::printf("next=%d\n", static_cast<int>(moved));
     descriptor->Release();
     blocks->Release();

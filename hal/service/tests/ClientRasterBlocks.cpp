@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "interfaces/ScanLLD.h"
 #include "platform/ole32/activation.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/text/unicode.h"
@@ -185,7 +186,7 @@ bool SideAssembly::Add(const std::vector<DeliveredBlock>& blocks, std::string* e
         m_bytes.insert(m_bytes.end(), block.bytes.begin(), block.bytes.end());
         m_lines += block.lines;
         m_last = block;
-        if (block.boundary >= 2 && !Finish(error)) {
+        if (block.boundary >= kBoundarySideEnd && !Finish(error)) {
             return false;
         }
     }

@@ -11,6 +11,7 @@
 
 #include "hal/service/tests/ClientRasterBlocks.h"
 #include "hal/service/tests/ServiceProcessFixture.h"
+#include "interfaces/ScanLLD.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/stack/RasterMemoryInstall.h"
 #include "testing/support/ScanSettingsChoice.h"
@@ -72,7 +73,7 @@ private:
             buffers.Reset();
             CComBSTR raster(buffers.RasterName().c_str());
             CComBSTR meta(buffers.MetaName().c_str());
-            m_hr = pHAL->Read(raster, meta, 3);
+            m_hr = pHAL->Read(raster, meta, kBoundarySheetEnd);
         }
         m_done = true;
     }

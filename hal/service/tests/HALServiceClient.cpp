@@ -26,6 +26,7 @@
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNHALRemote.h"
 #include "interfaces/KRNIdentifiers.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/text/unicode.h"
@@ -141,8 +142,8 @@ int Scan(IKRNHAL* pHAL, unsigned sheets) {
     std::string error;
     testing_raster::SideAssembly sides;
     LONG lBoundary = 0;
-    for (unsigned call = 0; lBoundary != 6 && call < sheets * kMaxReadsPerSheet; ++call) {
-        if (const HRESULT hr = Read(pHAL, buffers, 3); hr != S_OK) {
+    for (unsigned call = 0; lBoundary != kBoundaryJobEnd && call < sheets * kMaxReadsPerSheet; ++call) {
+        if (const HRESULT hr = Read(pHAL, buffers, kBoundarySheetEnd); hr != S_OK) {
             return Fail("read", Hex(hr) + " in call " + std::to_string(call + 1));
         }
         const std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
@@ -160,7 +161,7 @@ int Scan(IKRNHAL* pHAL, unsigned sheets) {
     for (const std::string& side : sides.Order()) {
         order += side;
     }
-    const HRESULT hrEmpty = Read(pHAL, buffers, 3);
+    const HRESULT hrEmpty = Read(pHAL, buffers, kBoundarySheetEnd);
     if (hrEmpty != E_FAIL) {
         return Fail("empty", Hex(hrEmpty));
     }
@@ -226,7 +227,7 @@ int ReadJob(IKRNHAL* pHAL) {
     // Blocks that run out end a call early: the next one goes on with the job.
     HRESULT hr = S_OK;
     for (unsigned call = 0; hr == S_OK && call < kMaxJobReads; ++call) {
-        hr = Read(pHAL, buffers, 6);
+        hr = Read(pHAL, buffers, kBoundaryJobEnd);
         if (hr == S_OK && call + 1 == kJobReadsBeforeSign) {
             Say("transferring");
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModuleSession.h"
+#include "interfaces/ScanLLD.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
 #include "sim/image/TestPattern.h"
@@ -69,13 +70,13 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
     Choose(choice);
     ASSERT_EQ(Ask("load 3 duplex"), "ok");
 
-    std::vector<DWORD> runs; // the boundaries with each run of 1 taken as one
+    std::vector<DWORD> runs; // the boundaries with each run inside a side taken as one
     std::vector<BYTE> side;
     int iSides = 0;
     for (int i = 0; i < 5000; ++i) {
         const ModuleChunk chunk = Read(20000);
         ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.strMeta);
-        if (runs.empty() || chunk.dwBoundary != kBoundaryInsideSide || runs.back() != 1) {
+        if (runs.empty() || chunk.dwBoundary != kBoundaryInsideSide || runs.back() != kBoundaryInsideSide) {
             runs.push_back(chunk.dwBoundary);
         }
         const std::u16string& meta = chunk.strMeta;
@@ -115,7 +116,9 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
             break;
         }
     }
-    EXPECT_EQ(runs, (std::vector<DWORD>{1, 2, 1, 3, 1, 2, 1, 3, 1, 2, 1, 6}));
+    constexpr DWORD in = kBoundaryInsideSide, front = kBoundarySideEnd, sheet = kBoundarySheetEnd;
+    EXPECT_EQ(runs, (std::vector<DWORD>{in, front, in, sheet, in, front, in, sheet, in, front, in,
+                                        kBoundaryJobEnd}));
     EXPECT_EQ(iSides, 6);
     // The job is over and the feeder empty: the next Read finds no paper.
     const ModuleChunk next = Read(20000);

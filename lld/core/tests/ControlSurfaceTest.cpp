@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "interfaces/ScanLLD.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/surface/ButtonEvents.h"
@@ -392,12 +393,12 @@ TEST_F(ControlSurfaceTest, ThePaperSensorBetweenPagesOnly) {
     EXPECT_EQ(Poll(LLD_CC_POLL_SENSOR, kPaperSensor, &dwState), LLD_SUCCESS);
     EXPECT_EQ(dwState, 1u);
     // Scanning: in the middle of a page no, at a page's end yes.
-    lld->SetState(4, 1);
+    lld->SetState(4, kBoundaryInsideSide);
     EXPECT_EQ(Poll(LLD_CC_POLL_SENSOR, kPaperSensor, &dwState), LLD_WRONG_SEQUENCE);
-    lld->SetState(4, 3);
+    lld->SetState(4, kBoundarySheetEnd);
     EXPECT_EQ(Poll(LLD_CC_POLL_SENSOR, kPaperSensor, &dwState), LLD_SUCCESS);
     EXPECT_EQ(dwState, 1u);
-    lld->SetState(2, 6);
+    lld->SetState(2, kBoundaryJobEnd);
     // Not a polled sensor, not a sensor, no item.
     for (const std::u16string& strXPath :
          {kAdf + u"/Sensors/List/Item[@ID=\"DogEar\"]", kSegment, std::u16string(u"/Scanner/Nothing")}) {

@@ -5,6 +5,7 @@
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "platform/kernel32/clock.h"
 #include "platform/usb/backend.h"
+#include "testing/stack/ModelScanner.h"
 
 namespace lld_core_tests {
 
@@ -38,8 +39,7 @@ void CoreTest::Plug(WORD productId) {
         platform::DetachUsbBackend(path);
     }
     const std::string number = std::to_string(++instance);
-    path = u"\\\\?\\usb#vid_f2c4&pid_01b3#7&core&0&" + std::u16string(number.begin(), number.end()) +
-           u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+    path = test_model::ModelInterfacePath(u"7&core&0&" + std::u16string(number.begin(), number.end()));
     scanner = std::make_shared<sim::SimulatedScanner>(productId);
     ASSERT_TRUE(platform::AttachUsbBackend(path, scanner));
     power = std::make_unique<scannersim::ScannerPowerEvent>(path);

@@ -69,24 +69,24 @@ constexpr unsigned kWaitForNextSheet = 2;
 const AfterSideCase kAfterSide[] = {
     {"JamFeedingTheNextSheet",
      [](sim::SimulatedScanner& s) { s.GetFaults().AtSheet(s.GetHopper().Fed() + 2, sim::SheetFault::Jam); },
-     3, true, LLD_NO_PAPER},
+     kBoundarySheetEnd, true, LLD_NO_PAPER},
     {"DoubleFeedStopFeedingTheNextSheet",
      [](sim::SimulatedScanner& s) {
          s.GetFaults().AtSheet(s.GetHopper().Fed() + 2, sim::SheetFault::DoubleFeed);
      },
-     3, true, LLD_NO_PAPER},
+     kBoundarySheetEnd, true, LLD_NO_PAPER},
     {"PageInformationFailsAtTheSideEnd",
      [](sim::SimulatedScanner& s) {
          s.GetFaults().SenseOn({0x28, 0x80}, sim::senses::InternalCommandError, kPageInfoAtSideEnd);
      },
-     3, true, LLD_SUCCESS},
+     kBoundarySheetEnd, true, LLD_SUCCESS},
     // A failed buffer query with the status word "no data" is an ordinary end of the job.
     {"NoDataStatusWordOnAFailedBufferQuery",
      [](sim::SimulatedScanner& s) {
          s.GetFaults().SenseOn({0x34}, sim::senses::JamAtLead, kWaitForNextSheet);
          s.GetFaults().ForceStatusWord(0x10000000);
      },
-     6, false, LLD_SUCCESS},
+     kBoundaryJobEnd, false, LLD_SUCCESS},
 };
 
 INSTANTIATE_TEST_SUITE_P(Conditions, ErrorAfterSide, ::testing::ValuesIn(kAfterSide),

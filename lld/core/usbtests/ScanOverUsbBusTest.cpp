@@ -15,6 +15,7 @@
 #include "sim/image/TestPattern.h"
 #include "sim/program/ScannerPowerEvent.h"
 #include "testing/platform/XmlTextPeek.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/stack/ScanLLDModule.h"
 #include "testing/support/ScanSettingsChoice.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
@@ -43,8 +44,8 @@ protected:
     void SetUp() override {
         bus = EmulatedUsbBus::Instance();
         ASSERT_NE(bus, nullptr) << "the emulated USB bus needs the test to run under umockdev-wrapper";
-        scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
-        EmulatedDevice device;
+        scanner = std::make_shared<sim::SimulatedScanner>(test_model::kModelUsbIds.productId);
+        EmulatedDevice device = test_model::ModelBusDevice();
         device.serial = "USBSIM1";
         ASSERT_TRUE(bus->Plug(device, scanner));
         power = std::make_unique<scannersim::ScannerPowerEvent>(bus->InterfacePath());

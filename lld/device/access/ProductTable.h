@@ -5,16 +5,17 @@
 
 #include <array>
 
+#include "interfaces/ModelUsbIds.h"
 #include "platform/winapi/types.h"
 
 namespace engine_commands {
 
 // The vendor id that every compatible product carries.
-constexpr DWORD kCompatibleVendorId = 0xF2C4;
+constexpr DWORD kCompatibleVendorId = krn_interfaces::kModelVendorId;
 
 // The product this driver is the model driver of: the one its scanners are enumerated by and its
 // settings name.
-constexpr DWORD kModelProductId = 0x01B3;
+constexpr DWORD kModelProductId = krn_interfaces::kModelProductId;
 
 // The model groups whose record lengths and power-off timer differ (the version, all-counters,
 // warning-threshold and sleep-time records; the firmware revision that has the power-off timer).

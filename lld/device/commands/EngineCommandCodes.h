@@ -1,6 +1,6 @@
 // The engine's command set as the driver sends it: the operation code of each command, the data
-// types that READ (10) reads, and the function codes (CDB byte 2) of the vendor read and the
-// vendor write.
+// types that READ (10) reads and SEND sends, and the function codes (CDB byte 2) of the vendor
+// read and the vendor write.
 #pragma once
 
 #include "platform/winapi/types.h"
@@ -35,6 +35,12 @@ constexpr BYTE kControlSheet = 0x92;
 constexpr BYTE kSupportInfo = 0x93;
 constexpr BYTE kPageStatus = 0x96;
 } // namespace read_type
+
+// SEND, CDB byte 2.
+namespace send_type {
+constexpr BYTE kGammaFront = 0x03;
+constexpr BYTE kGammaBack = 0x05;
+} // namespace send_type
 
 // The vendor read, CDB byte 2.
 namespace vendor_read {

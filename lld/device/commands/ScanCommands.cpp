@@ -15,8 +15,6 @@ using namespace engine_commands;
 
 namespace {
 
-constexpr BYTE kGammaFront = 0x03;
-constexpr BYTE kGammaBack = 0x05;
 constexpr std::size_t kGammaEntries = 256;
 constexpr std::size_t kGammaOffset = 10;
 constexpr DWORD kMaxReadCount = 0xFFFFFF; // the CDB carries 24 bits
@@ -163,8 +161,9 @@ bool CEngineInterface::SendGammaCorrData(const BYTE* pTable, BYTE byQualifier, b
     BYTE block[kGammaOffset + kGammaEntries] = {};
     std::memcpy(block + kGammaOffset, pTable, kGammaEntries);
     KRN_LOG_INFO(*this, u"SendGammaCorrData Params: ");
-    const bool bResult = SendCommand10(opcode::kSend, bBackSide ? kGammaBack : kGammaFront, 0x00, byQualifier,
-                                       sizeof(block), block, sizeof(block), SCSI_DIRECTION_WRITE);
+    const bool bResult =
+        SendCommand10(opcode::kSend, bBackSide ? send_type::kGammaBack : send_type::kGammaFront, 0x00,
+                      byQualifier, sizeof(block), block, sizeof(block), SCSI_DIRECTION_WRITE);
     return TraceExit(u"SendGammaCorrData", bResult);
 }
 

@@ -1,4 +1,5 @@
 // REQUEST SENSE, the command that the transport sends itself after a failed command.
+#include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "support/log/LogLine.h"
 
@@ -22,7 +23,7 @@ std::u16string FormatSenseRecord(const SenseData& sense) {
 
 bool CEngineInterface::RequestSense(SenseData* pSense) {
     KRN_LOG_INFO(*this, u"RequestSense Entered");
-    const BYTE cdb[6] = {0x03, 0x00, 0x00, 0x00, sizeof(SenseData), 0x00};
+    const BYTE cdb[6] = {engine_commands::opcode::kRequestSense, 0x00, 0x00, 0x00, sizeof(SenseData), 0x00};
     const bool bResult = DoSCSICommand(cdb, sizeof(cdb), reinterpret_cast<BYTE*>(pSense), sizeof(SenseData),
                                        SCSI_DIRECTION_READ, true);
     InfoBytesToHostOrder(*pSense);

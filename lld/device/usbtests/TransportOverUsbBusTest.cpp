@@ -12,6 +12,7 @@
 #include "lld/device/commands/EngineInterface.h"
 #include "platform/win32.h"
 #include "sim/device/SimulatedScanner.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/support/FakeLogObject.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 
@@ -30,12 +31,12 @@ protected:
         bus = EmulatedUsbBus::Instance();
         ASSERT_NE(bus, nullptr) << "the emulated USB bus needs the test to run under umockdev-wrapper";
         static unsigned next = 2;
-        EmulatedDevice plugged;
+        EmulatedDevice plugged = test_model::ModelBusDevice();
         plugged.serial = "TRANSPORT" + std::to_string(next);
         plugged.address = next;
         plugged.port = next;
         ++next;
-        scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+        scanner = std::make_shared<sim::SimulatedScanner>(test_model::kModelUsbIds.productId);
         ASSERT_TRUE(bus->Plug(plugged, scanner));
         device.SetUniqueName(bus->InterfacePath());
         ASSERT_TRUE(device.Open(true));

@@ -23,7 +23,7 @@ TEST(Prefix, MapsDriveCIntoThePrefixCaseInsensitively) {
     EXPECT_EQ(platform::ToHostPath(u"c:/Program Files/Morvaleen/New/file.txt"),
               drive + "/Program Files/Morvaleen/New/file.txt");
     EXPECT_EQ(platform::ToHostPath(u"C:\\Program Files\\"), drive + "/Program Files/");
-    EXPECT_EQ(platform::ToHostPath(u"\\\\?\\usb#vid_f2c4"), "");
+    EXPECT_EQ(platform::ToHostPath(u"\\\\?\\usb#vid_1234"), "");
     EXPECT_EQ(platform::ToHostPath(u"D:\\x"), "");
 }
 

@@ -53,9 +53,9 @@ private:
 
 std::string Line(int n, const char* friendlyName, ULONG status = DN_DRIVER_LOADED | DN_STARTED,
                  ULONG problem = 0) {
-    return "\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4&0&" + std::to_string(n) +
+    return "\\\\?\\usb#vid_1234&pid_5678#5&1a2b3c4&0&" + std::to_string(n) +
            "#{6bdd1fc6-810f-11d0-bec7-08002be2092f}|" + std::to_string(status) + "|" +
-           std::to_string(problem) + "|" + friendlyName + "|USB\\VID_F2C4&PID_01B3&REV_0100";
+           std::to_string(problem) + "|" + friendlyName + "|USB\\VID_1234&PID_5678&REV_0100";
 }
 
 TEST_F(DeviceProcessesTest, AnotherProcessEnumeratesWhatThisOnePluggedIn) {
@@ -85,8 +85,8 @@ TEST_F(DeviceProcessesTest, AnotherProcessEnumeratesWhatThisOnePluggedIn) {
 TEST_F(DeviceProcessesTest, RemovalByAnotherProcessIsAnnouncedHere) {
     platform_tests::DeviceChangeLog log;
     ASSERT_TRUE(platform::PlugInDevice(Scanner(1)));
-    EXPECT_EQ(RunHelper(u"unplug USB\\VID_F2C4&PID_01B3\\5&1A2B3C4&0&1"), 0u);
-    EXPECT_EQ(RunHelper(u"unplug USB\\VID_F2C4&PID_01B3\\5&1A2B3C4&0&1"), 1u); // not plugged in any more
+    EXPECT_EQ(RunHelper(u"unplug USB\\VID_1234&PID_5678\\5&1A2B3C4&0&1"), 0u);
+    EXPECT_EQ(RunHelper(u"unplug USB\\VID_1234&PID_5678\\5&1A2B3C4&0&1"), 1u); // not plugged in any more
 
     const std::vector<platform::DeviceChange> changes = log.WaitFor(2);
     ASSERT_EQ(changes.size(), 2u);

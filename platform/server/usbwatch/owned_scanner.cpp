@@ -69,7 +69,7 @@ std::unique_ptr<OwnedScanner> OwnedScanner::Serve(const std::u16string& devicePa
         std::fprintf(stderr, "platform-usbwatch: %s cannot be served: no USB support\n", name.c_str());
         return nullptr;
     }
-    auto device = std::make_shared<LibusbBackend>(*context, *parsed);
+    auto device = std::make_shared<LibusbBackend>(*context, *parsed, accessAdvice);
     std::unique_ptr<OwnedScanner> owned(new OwnedScanner(devicePath, std::move(context)));
     // A server left by a departure this watch did not hear of ends first: the path is this one's.
     StopServingUsbBackend(devicePath);

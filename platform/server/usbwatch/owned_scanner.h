@@ -20,7 +20,7 @@ class UsbBackend;
 class OwnedScanner {
 public:
     // Null, with one line on standard error, when the device cannot be served. accessAdvice: what
-    // the reason of an open the node's rights refuse goes on to say (access_advice.h).
+    // the reason of an open the node's rights refuse goes on to say (platform/usb/access_advice.h).
     static std::unique_ptr<OwnedScanner> Serve(const std::u16string& devicePath, const std::string& node,
                                                const std::string& accessAdvice);
     // Stops serving: the device is gone for every process that had it open, and its node released.

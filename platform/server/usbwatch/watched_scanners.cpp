@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "platform/devices/device_installer.h"
-#include "platform/server/usbwatch/access_advice.h"
 #include "platform/text/format.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/access_advice.h"
 #include "platform/usb/libusb/libusb_identity.h"
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"

@@ -82,10 +82,10 @@ TEST_F(SetupApiTest, EnumeratesPresentScannersInPlugInOrder) {
     EXPECT_EQ(scanner_devices::PresentScannerPaths(),
               (std::vector<std::u16string>{ScannerPath(2), ScannerPath(1)}));
     EXPECT_EQ(platform::DeviceInterfacePath(Scanner(1).instanceId, kImagingClass),
-              u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+              u"\\\\?\\usb#vid_1234&pid_5678#5&1a2b3c4&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
 
     // Unplugged: gone from present sets, still known to the others, and back in its place again.
-    ASSERT_TRUE(platform::UnplugDevice(u"usb\\vid_f2c4&pid_01b3\\5&1a2b3c4&0&2"));
+    ASSERT_TRUE(platform::UnplugDevice(u"usb\\vid_1234&pid_5678\\5&1a2b3c4&0&2"));
     EXPECT_EQ(scanner_devices::PresentScannerPaths(), (std::vector<std::u16string>{ScannerPath(1)}));
     {
         DeviceSet all(&kImagingClass, DIGCF_DEVICEINTERFACE);
@@ -250,7 +250,7 @@ TEST_F(SetupApiTest, PropertiesGiveHardwareIdsAndDriver) {
     EXPECT_FALSE(
         SetupDiGetDeviceRegistryPropertyW(set.get(), &device, SPDRP_HARDWAREID, &type, nullptr, 0, &size));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    const std::u16string ids(u"USB\\VID_F2C4&PID_01B3&REV_0100\0USB\\VID_F2C4&PID_01B3\0\0", 54);
+    const std::u16string ids(u"USB\\VID_1234&PID_5678&REV_0100\0USB\\VID_1234&PID_5678\0\0", 54);
     EXPECT_EQ(size, ids.size() * 2);
     std::vector<BYTE> buffer(size);
     ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(set.get(), &device, SPDRP_HARDWAREID, &type, buffer.data(),
@@ -306,7 +306,7 @@ TEST_F(SetupApiTest, OpensTheDriverKeyAndTheHardwareKey) {
     key = SetupDiOpenDevRegKey(set.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
     ASSERT_NE(key, reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE));
     EXPECT_EQ(ReadString(key, u"SymbolicName"),
-              u"\\??\\USB#VID_F2C4&PID_01B3#5&1A2B3C4&0&1#{A5DCBF10-6530-11D2-901F-00C04FB951ED}");
+              u"\\??\\USB#VID_1234&PID_5678#5&1A2B3C4&0&1#{A5DCBF10-6530-11D2-901F-00C04FB951ED}");
     RegCloseKey(key);
 
     EXPECT_EQ(SetupDiOpenDevRegKey(set.get(), &device, 4, 0, DIREG_DRV, KEY_READ),

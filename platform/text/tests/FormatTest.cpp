@@ -34,7 +34,7 @@ TEST(Format, IntegersAsTheSystemsTextsWriteThem) {
         {FormatWide(u": (0x%8X)", 0x1Fu), u": (0x      1F)"},
         {FormatWide(u"0x%08X", invalidArg), u"0x80070057"},
         {FormatWide(u"%04x", 0xABu), u"00ab"},
-        {FormatWide(u"%.4X", 0x1B3u), u"01B3"},
+        {FormatWide(u"%.4X", 0x2C5u), u"02C5"},
         {FormatWide(u"%02X,%3X|", 5u, 0xAu), u"05,  A|"},
         {FormatWide(u"%07d%d", 123, 4), u"00001234"},
         {FormatWide(u"%d/%02d/%02d %02d:%02d:%02d:%03d ", 2009, 7, 4, 13, 5, 9, 0),

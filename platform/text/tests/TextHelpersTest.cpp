@@ -20,7 +20,7 @@ TEST(TextHelpers, CaseFoldsAsciiLettersAlone) {
     EXPECT_EQ(platform::FoldCase('['), '[');
     EXPECT_EQ(platform::FoldCase('Z'), 'z');
 
-    EXPECT_TRUE(platform::StartsWithNoCase(u"usb\\VID_F2C4", u"USB\\"));
+    EXPECT_TRUE(platform::StartsWithNoCase(u"usb\\VID_1234", u"USB\\"));
     EXPECT_TRUE(platform::StartsWithNoCase(u"USB", u""));
     EXPECT_FALSE(platform::StartsWithNoCase(u"US", u"USB"));
     EXPECT_FALSE(platform::StartsWithNoCase(u"USB_", u"USB["));

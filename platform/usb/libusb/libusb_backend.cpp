@@ -53,18 +53,14 @@ std::size_t WholePackets(std::size_t size, std::size_t packet) {
     return (size / packet + 1) * packet;
 }
 
-void SayNoAccess(const std::string& node) {
-    std::fprintf(stderr,
-                 "scanner at %s: no permission to open it; install the project's udev rule "
-                 "(scripts/install-udev-rule.sh) and plug the scanner in again, or run as a member of "
-                 "the group the rule names\n",
-                 node.c_str());
+void SayNoAccess(const std::string& node, const std::string& advice) {
+    std::fprintf(stderr, "scanner at %s: no permission to open it; %s\n", node.c_str(), advice.c_str());
 }
 
 } // namespace
 
-LibusbBackend::LibusbBackend(LibusbContext& context, UsbDeviceName name)
-    : m_context(context), m_name(std::move(name)) {}
+LibusbBackend::LibusbBackend(LibusbContext& context, UsbDeviceName name, std::string accessAdvice)
+    : m_context(context), m_name(std::move(name)), m_accessAdvice(std::move(accessAdvice)) {}
 
 LibusbBackend::~LibusbBackend() {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -151,7 +147,7 @@ DWORD LibusbBackend::OpenDevice() {
     if (handle == nullptr) {
         error = deniedNode.empty() ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
         if (!deniedNode.empty()) {
-            SayNoAccess(deniedNode);
+            SayNoAccess(deniedNode, m_accessAdvice);
         }
     } else {
         int configuration = -1;
@@ -170,7 +166,7 @@ DWORD LibusbBackend::OpenDevice() {
         } else {
             const int claimed = libusb_claim_interface(handle, found.number);
             if (claimed == LIBUSB_ERROR_ACCESS) {
-                SayNoAccess(UsbDeviceNodePath(device));
+                SayNoAccess(UsbDeviceNodePath(device), m_accessAdvice);
             }
             error = Win32ErrorOfLibusb(claimed);
         }

@@ -21,8 +21,8 @@
 // A device whose interface another program has claimed is refused with ERROR_BUSY, one a kernel
 // driver holds with ERROR_SHARING_VIOLATION (never detached from its driver), one without an
 // active configuration with ERROR_NOT_READY and a line on standard error; one this user may not
-// open is refused with ERROR_ACCESS_DENIED and one line on standard error naming its node and how
-// to grant access.
+// open is refused with ERROR_ACCESS_DENIED and one line on standard error naming its node and
+// giving the access advice its maker passed (access_advice.h).
 #pragma once
 
 #include <condition_variable>
@@ -45,7 +45,8 @@ class LibusbContext;
 
 class LibusbBackend final : public UsbBackend {
 public:
-    LibusbBackend(LibusbContext& context, UsbDeviceName name);
+    // accessAdvice: what the line of an open the node's rights refuse goes on to say.
+    LibusbBackend(LibusbContext& context, UsbDeviceName name, std::string accessAdvice);
     ~LibusbBackend() override;
     LibusbBackend(const LibusbBackend&) = delete;
     LibusbBackend& operator=(const LibusbBackend&) = delete;
@@ -82,6 +83,7 @@ private:
 
     LibusbContext& m_context;
     const UsbDeviceName m_name;
+    const std::string m_accessAdvice;
 
     // Opens and closes, one at a time. libusb's open and close take locks that its event thread
     // holds while it completes transfers, and a completion takes m_mutex: they run under this one.

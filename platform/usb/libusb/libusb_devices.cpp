@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/usb/access_advice.h"
+#include "platform/usb/installed_device_lists.h"
 #include "platform/usb/libusb/libusb_backend.h"
 #include "platform/usb/libusb/libusb_context.h"
 #include "platform/winapi/errors.h"
@@ -65,7 +67,12 @@ std::shared_ptr<UsbDeviceNode> FindLibusbDevice(std::u16string_view devicePath) 
     if (context == nullptr || !IsOnBus(*context, *name)) {
         return nullptr;
     }
-    auto backend = std::make_shared<LibusbBackend>(*context, *name);
+    // The advice for a node this account may not open is the one of the package that lists the
+    // device, as the bus watch gives it.
+    const InstalledDeviceLists lists = LoadInstalledDeviceLists();
+    const DeviceList* listing = lists.Naming({name->vendorId, name->productId});
+    auto backend = std::make_shared<LibusbBackend>(
+        *context, *name, AccessAdvice(listing != nullptr ? *listing : DeviceList{}));
     auto node = std::make_shared<UsbDeviceNode>(std::u16string(devicePath), backend);
     // The device leaving the bus is the device leaving, as DetachUsbBackend makes it.
     backend->SetGoneHandler([weak = std::weak_ptr<UsbDeviceNode>(node)] {

@@ -22,7 +22,7 @@ struct UsbDeviceName {
     std::u16string instance; // as the path holds it: lower case
 };
 
-// The ids of "\\?\usb#vid_f2c4&pid_01b3#<instance>#{...}", or nothing for another kind of path.
+// The ids of "\\?\usb#vid_1234&pid_5678#<instance>#{...}", or nothing for another kind of path.
 // Paths and instance ids compare without regard to the case of their ASCII letters.
 char16_t LowerAscii(char16_t c);
 
@@ -47,7 +47,7 @@ std::optional<uint16_t> FirstStringLanguage(std::span<const unsigned char> descr
 // hold; empty for a malformed or empty one.
 std::string SerialOfStringDescriptor(std::span<const unsigned char> descriptor);
 
-// The instance ID of the device ("USB\VID_F2C4&PID_01B3\SN123"). Without a handle it is named by
+// The instance ID of the device ("USB\VID_1234&PID_5678\SN123"). Without a handle it is named by
 // its port; with one by its serial number: the kernel's, else read from the device (a read that
 // fails is tried again a few times, as a device just plugged in may fail its first requests).
 // Upper-case hex as the bus writes it.

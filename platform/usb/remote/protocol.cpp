@@ -92,7 +92,7 @@ std::uint64_t PathHash(std::u16string_view devicePath) {
         const auto folded = static_cast<std::uint16_t>(FoldCase(unit));
         for (int shift = 0; shift < 16; shift += 8) {
             hash ^= static_cast<std::uint8_t>(folded >> shift);
-            hash *= 0x100000001b3ull;
+            hash *= 1099511628211ull; // the 64-bit FNV-1a prime, 2^40 + 2^8 + 0xb3
         }
     }
     return hash;

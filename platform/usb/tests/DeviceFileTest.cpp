@@ -16,7 +16,7 @@ using Target = ScriptedUsbBackend::Target;
 using Bytes = std::vector<BYTE>;
 
 const std::u16string kPath =
-    u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+    u"\\\\?\\usb#vid_1234&pid_5678#5&1a2b&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 
 // One overlapped request record with its event, as a caller keeps it.
 struct Request {

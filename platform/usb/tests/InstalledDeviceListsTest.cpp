@@ -17,12 +17,12 @@ using platform::UsbDeviceId;
 TEST(InstalledDeviceListsTest, ParsesDevicesAndAdviceAndRefusesWhatIsNoList) {
     std::string error;
     const std::optional<DeviceList> list = platform::ParseDeviceList(
-        "# a package\r\n\n  device USB\\VID_F2C4&PID_01B3\r\ndevice usb\\vid_1234&pid_00ab\n"
-        "device USB\\VID_F2C4&PID_01B3\nudev-rule /etc/udev/rules.d/70-x.rules\n"
+        "# a package\r\n\n  device USB\\VID_1234&PID_5678\r\ndevice usb\\vid_1234&pid_00ab\n"
+        "device USB\\VID_1234&PID_5678\nudev-rule /etc/udev/rules.d/70-x.rules\n"
         "grant-command /opt/x/grant.sh --all",
         &error);
     ASSERT_TRUE(list) << error;
-    EXPECT_EQ(list->devices, (std::vector<UsbDeviceId>{{0xF2C4, 0x01B3}, {0x1234, 0x00AB}}));
+    EXPECT_EQ(list->devices, (std::vector<UsbDeviceId>{{0x1234, 0x5678}, {0x1234, 0x00AB}}));
     EXPECT_EQ(list->udevRule, "/etc/udev/rules.d/70-x.rules");
     EXPECT_EQ(list->grantCommand, "/opt/x/grant.sh --all");
     // What is written is read back the same.
@@ -36,10 +36,10 @@ TEST(InstalledDeviceListsTest, ParsesDevicesAndAdviceAndRefusesWhatIsNoList) {
         const char* text;
         const char* reason;
     } refused[] = {
-        {"device USB\\VID_F2C4&PID_01B\n", "line 1: \"USB\\VID_F2C4&PID_01B\" is no"},
-        {"device USB\\VID_F2C4&PID_01BG\n", "is no USB\\VID_vvvv&PID_pppp"},
-        {"device USB\\VID_F2C4\n", "is no USB"},
-        {"device PCI\\VEN_F2C4&DEV_01B3\n", "is no USB"},
+        {"device USB\\VID_1234&PID_01B\n", "line 1: \"USB\\VID_1234&PID_01B\" is no"},
+        {"device USB\\VID_1234&PID_01BG\n", "is no USB\\VID_vvvv&PID_pppp"},
+        {"device USB\\VID_1234\n", "is no USB"},
+        {"device PCI\\VEN_1234&DEV_5678\n", "is no USB"},
         {"# ok\ndevice\n", "line 2: \"device\" without a value"},
         {"driver scanlld\n", "line 1: unknown entry \"driver\""},
     };
@@ -59,7 +59,7 @@ TEST(InstalledDeviceListsTest, AnInstalledListNamesItsDevicesAndABrokenFileNames
     EXPECT_EQ(platform::InstalledDeviceListsStamp(), "");
 
     DeviceList list;
-    list.devices = {{0xF2C4, 0x01CE}};
+    list.devices = {{0x1234, 0x9ABC}};
     list.grantCommand = "grant";
     std::string error;
     ASSERT_TRUE(platform::InstallDeviceList("pkg", list, &error)) << error;
@@ -80,10 +80,10 @@ TEST(InstalledDeviceListsTest, AnInstalledListNamesItsDevicesAndABrokenFileNames
     ASSERT_EQ(installed.problems.size(), 1u);
     EXPECT_NE(installed.problems[0].find("broken.devices: line 2"), std::string::npos)
         << installed.problems[0];
-    const DeviceList* naming = installed.Naming({0xF2C4, 0x01CE});
+    const DeviceList* naming = installed.Naming({0x1234, 0x9ABC});
     ASSERT_NE(naming, nullptr);
     EXPECT_EQ(naming->grantCommand, "grant");
-    EXPECT_EQ(installed.Naming({0xF2C4, 0x01B3}), nullptr);
+    EXPECT_EQ(installed.Naming({0x1234, 0x5678}), nullptr);
     EXPECT_EQ(installed.Naming({0x0001, 0x0002}), nullptr);
     EXPECT_EQ(installed.Naming({0x0003, 0x0004}), nullptr);
 }

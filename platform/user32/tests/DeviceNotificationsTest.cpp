@@ -61,14 +61,14 @@ TEST(DeviceNotificationsTest, ChangesReachSubscribersInOtherProcesses) {
     ASSERT_NE(0u, here.Subscription());
 
     platform::PublishDeviceChange(
-        {true, u"\\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4&0&1#{6bdd1fc6}", kImagingClass});
-    EXPECT_EQ("change arrived \\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4&0&1#{6bdd1fc6} "
+        {true, u"\\\\?\\usb#vid_1234&pid_5678#5&1a2b3c4&0&1#{6bdd1fc6}", kImagingClass});
+    EXPECT_EQ("change arrived \\\\?\\usb#vid_1234&pid_5678#5&1a2b3c4&0&1#{6bdd1fc6} "
               "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}",
               peer.NextChange().value_or("(none)"));
 
     ASSERT_EQ("ok", peer.Run("publish removed first {X}"));
     ASSERT_EQ("ok", peer.Run("publish arrived second {X}"));
-    const std::vector<std::string> expected{"arrived \\\\?\\usb#vid_f2c4&pid_01b3#5&1a2b3c4&0&1#{6bdd1fc6} "
+    const std::vector<std::string> expected{"arrived \\\\?\\usb#vid_1234&pid_5678#5&1a2b3c4&0&1#{6bdd1fc6} "
                                             "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}",
                                             "removed first {X}", "arrived second {X}"};
     EXPECT_EQ(expected, here.WaitFor(3));

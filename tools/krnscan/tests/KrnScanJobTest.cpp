@@ -13,16 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/ScanLLD.h"
 #include "tools/krnscan/ScanJob.h"
 
 namespace krnscan::scan_job_test {
 namespace {
 
-// The boundaries a chunk can end with, as the driver numbers them.
-constexpr DWORD kGoesOn = 1;
-constexpr DWORD kOtherSideFollows = 2;
-constexpr DWORD kSheetEnds = 3;
-constexpr DWORD kJobEnds = 6;
+// The boundaries a chunk can end with, by what they mean to a side.
+constexpr DWORD kGoesOn = kBoundaryInsideSide;
+constexpr DWORD kOtherSideFollows = kBoundarySideEnd;
+constexpr DWORD kSheetEnds = kBoundarySheetEnd;
+constexpr DWORD kJobEnds = kBoundaryJobEnd;
 
 // Grey lines of 16 pixels; a side of four lines, handed out in halves.
 constexpr unsigned kLine = 16;

@@ -30,6 +30,7 @@
 #include "sim/device/SimulatedScanner.h"
 #include "testing/platform/DeviceChangeLog.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 #include "testing/usbbus/InterfaceHolder.h"
@@ -166,7 +167,7 @@ protected:
 EmulatedUsbBus* BusWatchTest::bus = nullptr;
 
 TEST_F(BusWatchTest, FindsTheScannerAtStartAndAgainAfterAReplug) {
-    EmulatedDevice device;
+    EmulatedDevice device = test_model::ModelBusDevice();
     device.serial = "REAL7";
     Plug(device);
     const std::u16string path = bus->InterfacePath();
@@ -201,14 +202,14 @@ TEST_F(BusWatchTest, FindsTheScannerAtStartAndAgainAfterAReplug) {
 
 TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlone) {
     HoldServer();
-    EmulatedDevice other;
+    EmulatedDevice other = test_model::ModelBusDevice();
     other.productId = 0x0001;
     other.address = 7;
     other.port = 6;
     Plug(other);
     bus->Unplug();
 
-    EmulatedDevice device;
+    EmulatedDevice device = test_model::ModelBusDevice();
     device.productId = 0x01CE;
     device.address = 8;
     device.port = 3;
@@ -230,7 +231,7 @@ TEST_F(BusWatchTest, NamesADeviceWithoutSerialByItsPortAndLeavesOtherProductsAlo
 
 TEST_F(BusWatchTest, APlugThatNoUeventAnnouncesIsFoundByLookingAgain) {
     HoldServer();
-    EmulatedDevice device;
+    EmulatedDevice device = test_model::ModelBusDevice();
     device.serial = "QUIET3";
     device.address = 11;
     device.port = 5;
@@ -243,7 +244,7 @@ TEST_F(BusWatchTest, APlugThatNoUeventAnnouncesIsFoundByLookingAgain) {
 }
 
 TEST_F(BusWatchTest, AScannerLeftPresentByAWatchThatEndedIsAnnouncedAfreshByTheNext) {
-    EmulatedDevice device;
+    EmulatedDevice device = test_model::ModelBusDevice();
     device.serial = "KEPT4";
     device.address = 12;
     device.port = 2;
@@ -282,7 +283,7 @@ protected:
 TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     HoldServer();
     // Readable a second after its arrival, as udev sets the rights a moment after the node appears.
-    EmulatedDevice late;
+    EmulatedDevice late = test_model::ModelBusDevice();
     late.serial = "LATE5";
     late.address = 13;
     late.port = 3;
@@ -304,7 +305,7 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     // watch has been seen to name it without ever being refused (its log then holds no line at
     // all), a cause not yet found in the emulated bus; so the line is checked where it is written,
     // and its wording from the list by the advice's own test.
-    EmulatedDevice closed;
+    EmulatedDevice closed = test_model::ModelBusDevice();
     closed.serial = "SHUT6";
     closed.address = 14;
     closed.port = 4;
@@ -340,7 +341,7 @@ protected:
 };
 
 TEST_F(BusWatchWithoutDriverTest, APrefixWithoutADeviceListPlugsNothingUntilTheDriverIsInstalled) {
-    EmulatedDevice device;
+    EmulatedDevice device = test_model::ModelBusDevice();
     device.serial = "NOLIST8";
     device.address = 16;
     device.port = 2;
@@ -363,7 +364,7 @@ TEST_F(BusWatchWithoutDriverTest, APrefixWithoutADeviceListPlugsNothingUntilTheD
 
 TEST_F(BusWatchTest, AnOpenRightAfterThePlugGoesThroughTheWatchSoAnotherProcessSharesTheScanner) {
     HoldServer();
-    EmulatedDevice device;
+    EmulatedDevice device = test_model::ModelBusDevice();
     device.serial = "FIRST7";
     device.address = 15;
     device.port = 6;

@@ -28,6 +28,7 @@
 #include "sim/program/ScannerPowerEvent.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/platform/RegistrySeed.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/usbbus/BulkInHold.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
@@ -152,7 +153,7 @@ protected:
 
     // Plugs the scanner in and waits until the watch has installed it with its HAL service.
     void PlugAndInstall(std::shared_ptr<platform::UsbBackend> device) {
-        EmulatedDevice plugged;
+        EmulatedDevice plugged = test_model::ModelBusDevice();
         plugged.serial = "HALBUS1";
         ASSERT_TRUE(bus->Plug(plugged, std::move(device)));
         path = bus->InterfacePath();

@@ -25,6 +25,7 @@
 #include "sim/program/ControlChannel.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/platform/TestFiles.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/stack/ScanLLDModule.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
@@ -102,8 +103,8 @@ protected:
 
     // Plugs the scanner in and waits until the watch has installed it with its HAL service.
     void PlugAndInstall() {
-        scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
-        EmulatedDevice plugged;
+        scanner = std::make_shared<sim::SimulatedScanner>(test_model::kModelUsbIds.productId);
+        EmulatedDevice plugged = test_model::ModelBusDevice();
         plugged.serial = "SHARED1";
         ASSERT_TRUE(bus->Plug(plugged, scanner));
         path = bus->InterfacePath();
@@ -222,8 +223,8 @@ TEST_F(SharedBusScannerTest, TheServiceAndAnotherProcessScanInTurnWhileTheButton
 
 TEST_F(SharedBusScannerTest, AProgramOutsideThePrefixHoldingTheInterfaceIsNamedAndTheButtonsComeLater) {
     ASSERT_NO_FATAL_FAILURE(PlugAndInstall());
-    std::unique_ptr<testing_usbbus::InterfaceHolder> holder =
-        testing_usbbus::InterfaceHolder::Claim(0xF2C4, 0x01B3);
+    std::unique_ptr<testing_usbbus::InterfaceHolder> holder = testing_usbbus::InterfaceHolder::Claim(
+        test_model::kModelUsbIds.vendorId, test_model::kModelUsbIds.productId);
     ASSERT_NE(holder, nullptr);
     const ButtonEvent simplexF2(installed.friendlyName, u"SIMPLEX:F2!1");
 

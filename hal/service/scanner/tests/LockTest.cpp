@@ -8,6 +8,7 @@
 
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "interfaces/KRNHAL.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/ole32/remote/call_context.h"
 
 namespace halsvc_scanner_tests {
@@ -164,7 +165,7 @@ TEST_F(LockTest, ASweepDuringALockWaitEndsTheObjectOnlyAfterTheCall) {
     EXPECT_TRUE(Logged("Attempting to close the scanner: "));
     EXPECT_EQ(Lock(pSecond), E_UNEXPECTED);
     EXPECT_EQ(Control(pSecond, KRNHAL_CC_INFO).hr, E_UNEXPECTED);
-    EXPECT_EQ(pSecond->Read(nullptr, nullptr, 6), E_UNEXPECTED);
+    EXPECT_EQ(pSecond->Read(nullptr, nullptr, kBoundaryJobEnd), E_UNEXPECTED);
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
 }
 

@@ -14,6 +14,7 @@
 #include "hal/service/scanner/connection/OpenInProgress.h"
 #include "hal/service/tests/ClientRasterBlocks.h"
 #include "interfaces/KRNHAL.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/ole32/remote/call_context.h"
 #include "platform/ole32/remote/deferred_answer.h"
 #include "platform/ole32/remote/marshal_buffer.h"
@@ -28,8 +29,7 @@ constexpr unsigned kSheets = 2;
 // Grey at 100 dpi: a side is a few chunks of the driver's 262144 bytes.
 constexpr ULONGLONG kBlockSize = 262144;
 constexpr ULONGLONG kMetaSize = 0x100000;
-// The driver's end of a job, and what PrepareScan answers on an empty feeder.
-constexpr LONG kEndOfJob = 6;
+// What PrepareScan answers on an empty feeder.
 constexpr LONG kNoPaper = 7;
 
 // The answer of a call from another process, once it was sent: at once, or later by whoever took
@@ -101,10 +101,10 @@ protected:
 
 TEST_F(RasterTransferTest, ReadIsRefusedUnlockedAndOutsideTheSessionLevels) {
     MakeBuffers();
-    EXPECT_EQ(Read(3), KRNHAL_E_NOT_LOCKED);
+    EXPECT_EQ(Read(kBoundarySheetEnd), KRNHAL_E_NOT_LOCKED);
     EXPECT_TRUE(Logged("raw_Read HAL is not locked"));
     ASSERT_EQ(Lock(pHal), S_OK);
-    for (LONG lLevel : {0, 7, -1}) {
+    for (LONG lLevel : {kBoundaryInsideSide - 1, kBoundaryJobEnd + 1, -1}) {
         EXPECT_EQ(Read(lLevel), KRNHAL_E_BAD_SESSION_LEVEL) << lLevel;
     }
     EXPECT_FALSE(module.scan.IsSet());
@@ -118,19 +118,20 @@ TEST_F(RasterTransferTest, ADuplexJobArrivesSheetBySheetUntilItsEnd) {
     std::string error;
     for (unsigned sheet = 1; sheet <= kSheets; ++sheet) {
         SCOPED_TRACE("sheet " + std::to_string(sheet));
-        ASSERT_EQ(Read(3), S_OK);
+        ASSERT_EQ(Read(kBoundarySheetEnd), S_OK);
         const std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
         ASSERT_GT(blocks.size(), 2u);
         ASSERT_TRUE(sides.Add(blocks, &error)) << error;
         // One chunk a block: the sides in progress, the front's end, the sheet's end; the last
         // sheet's last chunk ends the job with code 0.
         for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
-            EXPECT_TRUE(blocks[i].boundary == 1 || blocks[i].boundary == 2) << i;
-            EXPECT_EQ(blocks[i].boundary == 2,
+            EXPECT_TRUE(blocks[i].boundary == kBoundaryInsideSide || blocks[i].boundary == kBoundarySideEnd)
+                << i;
+            EXPECT_EQ(blocks[i].boundary == kBoundarySideEnd,
                       blocks[i].side == kSideFront && blocks[i + 1].side == kSideBack)
                 << i;
         }
-        EXPECT_EQ(blocks.back().boundary, sheet == kSheets ? kEndOfJob : 3);
+        EXPECT_EQ(blocks.back().boundary, sheet == kSheets ? kBoundaryJobEnd : kBoundarySheetEnd);
         EXPECT_EQ(buffers.BlocksBoundary(), blocks.back().boundary);
 
         // The metadata of every chunk, and the background data with the first call only.
@@ -146,9 +147,9 @@ TEST_F(RasterTransferTest, ADuplexJobArrivesSheetBySheetUntilItsEnd) {
 
     // The next Read starts a job on an empty feeder: the failure's code and boundary are in the
     // blocks, and its Result in the metadata.
-    EXPECT_EQ(Read(3), E_FAIL);
+    EXPECT_EQ(Read(kBoundarySheetEnd), E_FAIL);
     EXPECT_EQ(buffers.FirstBlockErrorCode(), kNoPaper);
-    EXPECT_EQ(buffers.BlocksBoundary(), kEndOfJob);
+    EXPECT_EQ(buffers.BlocksBoundary(), kBoundaryJobEnd);
     krn_interfaces::MetaDataContents meta;
     ASSERT_TRUE(buffers.MetaData(&meta));
     EXPECT_EQ(testing_raster::CountResults(meta.text), 1u);
@@ -191,16 +192,16 @@ TEST_F(RasterTransferTest, BlocksThatRunOutEndTheCallAndTheNextCallGoesOn) {
     ASSERT_EQ(Lock(pHal), S_OK);
     testing_raster::SideAssembly sides;
     std::string error;
-    ASSERT_EQ(Read(3, false), S_OK);
+    ASSERT_EQ(Read(kBoundarySheetEnd, false), S_OK);
     std::vector<testing_raster::DeliveredBlock> blocks = buffers.Filled();
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks.back().boundary, 1);
+    EXPECT_EQ(blocks.back().boundary, kBoundaryInsideSide);
     ASSERT_TRUE(sides.Add(blocks, &error)) << error;
     // Without a metadata buffer nothing was written there.
     krn_interfaces::MetaDataContents meta;
     EXPECT_FALSE(buffers.MetaData(&meta));
     for (int call = 0; call < 8 && sides.FinishedSides() < 2; ++call) {
-        ASSERT_EQ(Read(3, false), S_OK);
+        ASSERT_EQ(Read(kBoundarySheetEnd, false), S_OK);
         ASSERT_TRUE(sides.Add(buffers.Filled(), &error)) << error;
     }
     EXPECT_EQ(sides.Order(), (std::vector<std::string>{"1F", "1B"}));
@@ -210,12 +211,12 @@ TEST_F(RasterTransferTest, MetadataThatDoesNotFitFailsTheCallAndLeavesNoHeader) 
     // Room for the metadata of one chunk, not for a sheet's.
     MakeBuffers(64, 12 * 1024);
     ASSERT_EQ(Lock(pHal), S_OK);
-    ASSERT_EQ(Read(1), S_OK);
+    ASSERT_EQ(Read(kBoundaryInsideSide), S_OK);
     krn_interfaces::MetaDataContents meta;
     ASSERT_TRUE(buffers.MetaData(&meta));
     EXPECT_EQ(testing_raster::CountResults(meta.text), 1u);
 
-    EXPECT_EQ(Read(3), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(Read(kBoundarySheetEnd), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_FALSE(buffers.MetaData(&meta)) << "the previous call's header is still there";
     EXPECT_TRUE(Logged("raw_Read the meta data does not fit the metadata buffer"));
     // The chunks read before the stop stay in their blocks.
@@ -245,7 +246,7 @@ TEST_F(RasterTransferTest, AGoneClientOrAStoppingServiceEndsTheJobAndFreesTheDev
                 ends[1] = -1;
             }
             module.bStopping = !test.bClientGone;
-            hr = Read(6);
+            hr = Read(kBoundaryJobEnd);
             module.bStopping = false;
         }
         ::close(ends[0]);
@@ -272,15 +273,15 @@ TEST_F(RasterTransferTest, ABufferKeptFromTheLastReadServesOnlyTheAccountThatOpe
     const std::uint32_t uOther = uSelf == 65534 ? 65533 : 65534;
     {
         const platform::ComCallScope scope(platform::ComCaller{4242, uSelf}, 1);
-        ASSERT_EQ(Read(1), S_OK);
+        ASSERT_EQ(Read(kBoundaryInsideSide), S_OK);
     }
     // Another account may not open the buffers, so it does not get them from the last Read either.
     {
         const platform::ComCallScope scope(platform::ComCaller{4343, uOther}, 1);
-        EXPECT_TRUE(FAILED(Read(1)));
+        EXPECT_TRUE(FAILED(Read(kBoundaryInsideSide)));
     }
     const platform::ComCallScope scope(platform::ComCaller{4242, uSelf}, 1);
-    EXPECT_EQ(Read(1), S_OK);
+    EXPECT_EQ(Read(kBoundaryInsideSide), S_OK);
 }
 
 // Served later, outside its caller's call, a parked Read still opens the buffers only as its caller
@@ -344,10 +345,10 @@ TEST_F(RasterTransferTest, ASecondReadOfTheObjectLeavesTheRunningReadsMetadata) 
         if (!hrSecond) {
             CComBSTR raster(second.RasterName().c_str());
             CComBSTR meta(second.MetaName().c_str());
-            hrSecond = pHal->Read(raster, meta, 3);
+            hrSecond = pHal->Read(raster, meta, kBoundarySheetEnd);
         }
     };
-    ASSERT_EQ(Read(3), S_OK);
+    ASSERT_EQ(Read(kBoundarySheetEnd), S_OK);
     module.onStoppingAsked = nullptr;
     EXPECT_EQ(hrSecond, std::optional<HRESULT>(E_FAIL));
     EXPECT_TRUE(Logged("raw_Read another Read of this object is in progress"));
@@ -373,7 +374,7 @@ TEST_F(RasterTransferTest, ADriverThatNeverDeliversBytesIsNotAskedForEver) {
     buffers.Reset();
     CComBSTR raster(buffers.RasterName().c_str());
     CComBSTR meta(buffers.MetaName().c_str());
-    EXPECT_EQ(empty->raw_Read(raster, meta, 3), E_FAIL);
+    EXPECT_EQ(empty->raw_Read(raster, meta, kBoundarySheetEnd), E_FAIL);
     EXPECT_TRUE(Logged("raw_Read the LLD returned 8 chunks without bytes in a row"));
     EXPECT_EQ(buffers.Filled().size(), 8u);
     empty->raw_UnlockScanner(&lStatus);

@@ -11,6 +11,7 @@
 #include "platform/ole32/interface_id.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/backend.h"
+#include "testing/stack/ModelScanner.h"
 #include "testing/stack/RasterMemoryInstall.h"
 #include "testing/stack/ScanLLDModule.h"
 #include "testing/support/LogLevels.h"
@@ -45,9 +46,8 @@ void ScannerTest::SetUp() {
     ASSERT_TRUE(test_scanlld::Install(KRN_SCANLLD_MODULE)) << "scanlld.dll is not built";
     static int instance = 0;
     const std::string number = std::to_string(++instance);
-    path = u"\\\\?\\usb#vid_f2c4&pid_01b3#7&hal&0&" + std::u16string(number.begin(), number.end()) +
-           u"#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
-    scanner = std::make_shared<sim::SimulatedScanner>(0x01B3);
+    path = test_model::ModelInterfacePath(u"7&hal&0&" + std::u16string(number.begin(), number.end()));
+    scanner = std::make_shared<sim::SimulatedScanner>(test_model::kModelUsbIds.productId);
     ASSERT_TRUE(platform::AttachUsbBackend(path, scanner));
     power = std::make_unique<scannersim::ScannerPowerEvent>(path);
     ASSERT_TRUE(power->Set());

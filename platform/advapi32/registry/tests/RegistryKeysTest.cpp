@@ -139,7 +139,7 @@ TEST_F(RegistryKeys, CreateChecksOptionsAndNameLength) {
 
 // The driver-class search skips or stops at a subkey that does not open; enumeration must still list it.
 TEST_F(RegistryKeys, ProtectedKeyListsButRefusesOpeningAndDeletion) {
-    testing_support::SeedString(HKEY_LOCAL_MACHINE, Path(u"0000"), u"SymbolicName", u"\\\\?\\usb#vid_f2c4");
+    testing_support::SeedString(HKEY_LOCAL_MACHINE, Path(u"0000"), u"SymbolicName", u"\\\\?\\usb#vid_1234");
     testing_support::SeedProtectedKey(HKEY_LOCAL_MACHINE, Path(u"0001"));
     testing_support::SeedString(HKEY_LOCAL_MACHINE, Path(u"0001"), u"SymbolicName", u"hidden");
     testing_support::SeedKey(HKEY_LOCAL_MACHINE, Path(u"0002"));

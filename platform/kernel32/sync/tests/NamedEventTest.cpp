@@ -39,10 +39,10 @@ Handle Event(const char16_t* name, bool manual = true, bool set = false) {
 }
 
 TEST(NamedEventTest, CreatingAgainOpensTheSameEvent) {
-    Handle first = Event(u"Global\\KRN_VID_F2C4_PID_01B3#5&1a2b3c4&0&1_ON");
+    Handle first = Event(u"Global\\KRN_VID_1234_PID_5678#5&1a2b3c4&0&1_ON");
     ASSERT_TRUE(first);
     EXPECT_EQ(ERROR_SUCCESS, first.Error());
-    Handle second = Event(u"Global\\KRN_VID_F2C4_PID_01B3#5&1a2b3c4&0&1_ON");
+    Handle second = Event(u"Global\\KRN_VID_1234_PID_5678#5&1a2b3c4&0&1_ON");
     ASSERT_TRUE(second);
     EXPECT_EQ(ERROR_ALREADY_EXISTS, second.Error());
 
@@ -230,14 +230,14 @@ TEST(NamedEventTest, AutoResetSignalGoesToOneProcess) {
 TEST(NamedEventTest, WaitOnlyHolderCannotSignal) {
     KRN_REQUIRE_ROOT();
     Attributes power(kWaitOnlyForUsers);
-    Handle service(CreateEventW(&power.value, TRUE, FALSE, u"Global\\KRN_VID_F2C4&PID_01B3_ON"));
+    Handle service(CreateEventW(&power.value, TRUE, FALSE, u"Global\\KRN_VID_1234&PID_5678_ON"));
     ASSERT_TRUE(service);
     platform_tests::OpenPrefixToOthers();
 
     ServerPeer user(ServerPeer::Options{platform_tests::kNobody, std::nullopt});
-    EXPECT_EQ("fail 5", user.Run("event.create e manual set - Global\\KRN_VID_F2C4&PID_01B3_ON"));
-    EXPECT_EQ("fail 5", user.Run("event.open e 100002 Global\\KRN_VID_F2C4&PID_01B3_ON"));
-    EXPECT_EQ("ok 0", user.Run("event.open e 100000 Global\\KRN_VID_F2C4&PID_01B3_ON"));
+    EXPECT_EQ("fail 5", user.Run("event.create e manual set - Global\\KRN_VID_1234&PID_5678_ON"));
+    EXPECT_EQ("fail 5", user.Run("event.open e 100002 Global\\KRN_VID_1234&PID_5678_ON"));
+    EXPECT_EQ("ok 0", user.Run("event.open e 100000 Global\\KRN_VID_1234&PID_5678_ON"));
     EXPECT_EQ("fail 5", user.Run("set e"));
     EXPECT_EQ("ok 258", user.Run("wait e 0"));
 

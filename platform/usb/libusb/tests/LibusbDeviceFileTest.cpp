@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include <libusb.h>
 
+#include "platform/usb/installed_device_lists.h"
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"
 #include "testing/platform/ScriptedUsbBackend.h"
@@ -198,7 +200,7 @@ TEST_F(LibusbDeviceFileTest, AReadWaitsForDataThatComesLater) {
 // the given number of times, and how it ended.
 std::string ReadSerialsElsewhere(int times, int* status) {
     const std::string command =
-        std::string("exec '") + KRN_USB_SERIAL_READER + "' f2c4 01b3 " + std::to_string(times) + " 2>&1";
+        std::string("exec '") + KRN_USB_SERIAL_READER + "' 1234 5678 " + std::to_string(times) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         *status = -1;
@@ -319,7 +321,7 @@ TEST_F(LibusbDeviceFileTest, ADeviceWithoutSerialIsNamedByItsPort) {
     device.address = 40;
     device.port = 7;
     Plug(device);
-    EXPECT_EQ(path, u"\\\\?\\usb#vid_f2c4&pid_01b3#port_1-7#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
+    EXPECT_EQ(path, u"\\\\?\\usb#vid_1234&pid_5678#port_1-7#{6bdd1fc6-810f-11d0-bec7-08002be2092f}");
     EXPECT_NE(Open(), INVALID_HANDLE_VALUE);
 }
 
@@ -335,6 +337,12 @@ void DropFileModeOverride() {
 
 TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGrantIt) {
     bus->SetNodeMode(0);
+    // The advice is the one of the list that names the device; this one comes before the bus's.
+    platform::DeviceList advising;
+    advising.devices = {{EmulatedDevice{}.vendorId, EmulatedDevice{}.productId}};
+    advising.grantCommand = "install-the-rule --now";
+    std::string reason;
+    ASSERT_TRUE(platform::InstallDeviceList("access-advice", advising, &reason)) << reason;
     const std::string log = testing::TempDir() + "/no-access.txt";
     std::fflush(stderr);
     const int saved = dup(2);
@@ -359,9 +367,10 @@ TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGr
     text << file.rdbuf();
     const std::string said = text.str();
     EXPECT_NE(said.find(bus->NodePath()), std::string::npos) << said;
-    EXPECT_NE(said.find("udev rule"), std::string::npos) << said;
+    EXPECT_NE(said.find("(install-the-rule --now)"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     bus->SetNodeMode(0666);
+    std::filesystem::remove(platform::InstalledDeviceListPath("access-advice"));
 }
 
 // The device's transfers, whatever their lengths, reach the reads as the device sent them: a read
@@ -512,7 +521,7 @@ struct OtherProgram {
     libusb_device_handle* handle = nullptr;
     OtherProgram() {
         if (libusb_init(&context) == LIBUSB_SUCCESS) {
-            handle = libusb_open_device_with_vid_pid(context, 0xF2C4, 0x01B3);
+            handle = libusb_open_device_with_vid_pid(context, 0x1234, 0x5678);
         }
     }
     ~OtherProgram() {

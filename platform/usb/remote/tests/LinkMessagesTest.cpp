@@ -59,7 +59,7 @@ Bytes Header(std::uint32_t type, std::uint32_t bytes) {
 
 TEST(LinkMessagesTest, EveryRecordComesBackAsItWasSent) {
     link::HelloMessage hello;
-    hello.devicePath = u"\\\\?\\usb#vid_f2c4&pid_01b3#1#{a}";
+    hello.devicePath = u"\\\\?\\usb#vid_1234&pid_5678#1#{a}";
     link::HelloMessage helloBack;
     ASSERT_TRUE(Decodes(link::EncodeMessage(hello), &helloBack));
     EXPECT_EQ(helloBack.version, link::kProtocolVersion);

@@ -29,7 +29,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-const std::u16string kPath = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&78&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+const std::u16string kPath = u"\\\\?\\usb#vid_1234&pid_5678#5&78&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 
 // Real time: how long the other side of the link may take to notice something.
 constexpr auto kNoticeLimit = std::chrono::seconds(10);

@@ -45,9 +45,9 @@ using testing_support::ScriptedUsbBackend;
 using Target = ScriptedUsbBackend::Target;
 using Bytes = std::vector<BYTE>;
 
-const std::u16string kPath = u"\\\\?\\usb#vid_f2c4&pid_01b3#5&77&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+const std::u16string kPath = u"\\\\?\\usb#vid_1234&pid_5678#5&77&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 const std::u16string kPeerPath =
-    u"\\\\?\\usb#vid_f2c4&pid_01b3#5&77&0&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+    u"\\\\?\\usb#vid_1234&pid_5678#5&77&0&2#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 
 // Real time: how long the other side of the link may take to notice something.
 constexpr auto kNoticeLimit = std::chrono::seconds(10);
@@ -353,7 +353,7 @@ TEST_F(UsbRemoteLinkTest, ServingRefusesBadAndSecondServers) {
         {"no backend", kPeerPath, false, ERROR_INVALID_PARAMETER},
         {"served already", kPath, true, ERROR_ALREADY_EXISTS},
         {"served already, other case",
-         u"\\\\?\\USB#VID_F2C4&PID_01B3#5&77&0&1#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}", true,
+         u"\\\\?\\USB#VID_1234&PID_5678#5&77&0&1#{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}", true,
          ERROR_ALREADY_EXISTS},
     };
     for (const auto& c : cases) {

@@ -28,6 +28,6 @@ KRN_EXPORT int Control(void*, DWORD, BSTR, BSTR* pstrOut, void*, SIZE_T, void*, 
 KRN_EXPORT int Read(void*, BYTE*, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary) {
     *pstActualSizeOut = 0;
     *pstrMetaOut = SysAllocString(kEmptyChunk);
-    *pdwBoundary = 1;
+    *pdwBoundary = kBoundaryInsideSide;
     return 1;
 }

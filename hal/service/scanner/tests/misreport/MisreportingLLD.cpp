@@ -44,6 +44,6 @@ KRN_EXPORT int Control(void*, DWORD dwControlCode, BSTR, BSTR* pstrOut, void* pI
 KRN_EXPORT int Read(void*, BYTE*, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary) {
     *pstActualSizeOut += 1;
     *pstrMetaOut = SysAllocString(kChunk);
-    *pdwBoundary = 1;
+    *pdwBoundary = kBoundaryInsideSide;
     return 1;
 }

@@ -1,4 +1,4 @@
-#include "platform/server/usbwatch/access_advice.h"
+#include "platform/usb/access_advice.h"
 
 #include <unistd.h>
 
