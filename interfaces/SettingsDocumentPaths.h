@@ -29,12 +29,15 @@ inline constexpr char16_t kItem[] = u"Item";
 
 // The attributes that tell the items apart and mark the ones in use.
 inline constexpr char16_t kTypeAttribute[] = u"Type";
+inline constexpr char16_t kIdAttribute[] = u"ID";
 inline constexpr char16_t kIsSetAttribute[] = u"IsSet";
 inline constexpr char16_t kIsCurrentAttribute[] = u"IsCurrent"; // of an enumerated setting's value
 inline constexpr char16_t kTrue[] = u"true";
 
-// The types of items: the feeder; an image source's side; a stream's kind of image.
+// The types of items: the document sources; an image source's side; a stream's kind of image.
 inline constexpr char16_t kFeederType[] = u"ADF";
+inline constexpr char16_t kFlatbedType[] = u"Flatbed"; // sources the reset removes where they are
+inline constexpr char16_t kTrayType[] = u"Tray";
 inline constexpr char16_t kFrontSource[] = u"Front";
 inline constexpr char16_t kBackSource[] = u"Back";
 inline constexpr char16_t kMonoStream[] = u"Mono";
@@ -95,6 +98,22 @@ inline constexpr char16_t kBitDepthReductions[] = u"BitDepthReductions";
 inline constexpr char16_t kTextBrightness[] = u"AutoSeparationCharBrightness";
 inline constexpr char16_t kDynamicThresholdSensitivity[] = u"DynamicThresholdSensitivity";
 inline constexpr char16_t kSmoothLine[] = u"SmoothLine";
+// The tone of a stream's images, below kImageQuality: its levels, and the hardware's own that
+// dynamic thresholding folds in.
+inline constexpr char16_t kBrightness[] = u"Brightness";
+inline constexpr char16_t kContrast[] = u"Contrast";
+inline constexpr char16_t kGammaCorrection[] = u"GammaCorrection";
+inline constexpr char16_t kWhiteLevel[] = u"WhiteLevel";
+inline constexpr char16_t kBlackLevel[] = u"BlackLevel";
+inline constexpr char16_t kHardwareBrightness[] = u"DT_HW_Brightness";
+inline constexpr char16_t kHardwareContrast[] = u"DT_HW_Contrast";
+inline constexpr char16_t kHardwareGammaCorrection[] = u"DT_HW_GammaCorrection";
+// The tone tables, one a channel: gray for a mono or gray stream, red, green and blue for colour.
+inline constexpr char16_t kToneTables[] = u"Gamma/EightBit";
+inline constexpr char16_t kGrayTable[] = u"Gray";
+inline constexpr char16_t kRedTable[] = u"Red";
+inline constexpr char16_t kGreenTable[] = u"Green";
+inline constexpr char16_t kBlueTable[] = u"Blue";
 // Below kSmoothLine.
 inline constexpr char16_t kSmoothLinePattern[] = u"SmoothLinePattern";
 inline constexpr char16_t kSmoothLinePixelType[] = u"SmoothLinePixelType";
@@ -165,7 +184,7 @@ inline std::u16string IsSet() {
 
 // An item of the given ID, written as an XPath literal (its quotes included): "[@ID=literal]".
 inline std::u16string IdIs(std::u16string_view literal) {
-    return u"[@ID=" + std::u16string(literal) + u"]";
+    return u"[@" + std::u16string(kIdAttribute) + u"=" + std::u16string(literal) + u"]";
 }
 
 // The path anywhere below the document root.
@@ -184,7 +203,7 @@ inline const std::u16string kFeeder =
 
 // The start of a list member's ID step in a node path: "DocumentSources/List/Item[@ID=".
 inline std::u16string ListItemIdStart(std::u16string_view list) {
-    return std::u16string(list) + u"/" + kItem + u"[@ID=";
+    return std::u16string(list) + u"/" + kItem + u"[@" + kIdAttribute + u"=";
 }
 
 // The current value of an enumerated setting.

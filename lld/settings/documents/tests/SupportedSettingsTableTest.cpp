@@ -197,15 +197,25 @@ TEST(SupportedSettingsTable, ThePlacesTheDriverAndThePanelReadAreThere) {
                       {Below(paths::kFormat, Current(paths::kLineOrders))},
                       {Below(paths::kFormat, Current(paths::kPixelOrders))},
                       {Below(paths::kFormat, Current(paths::kPixelGenders))},
-                      {Below(paths::kFormat, Current(paths::kBitOrders))}});
+                      {Below(paths::kFormat, Current(paths::kBitOrders))},
+                      {Below(quality, RangeValue(paths::kBrightness))},
+                      {Below(quality, RangeValue(paths::kContrast))},
+                      {Below(quality, RangeValue(paths::kGammaCorrection))},
+                      {Below(quality, RangeValue(paths::kWhiteLevel))},
+                      {Below(quality, RangeValue(paths::kBlackLevel))}});
+        const std::u16string tables = quality + u"/" + paths::kToneTables;
         ExpectPlaces(id, StreamsOf(u"Color"), 2,
                      {{Below(paths::kFormat, Current(paths::kJpegTransfer))},
                       {Below(paths::kFormat, Current(paths::kPixelsJpeg))},
                       {Below(paths::kFormat, Current(paths::kInterleaves))},
+                      {Below(tables, u"/" + std::u16string(paths::kRedTable))},
+                      {Below(tables, u"/" + std::u16string(paths::kGreenTable))},
+                      {Below(tables, u"/" + std::u16string(paths::kBlueTable))},
                       {Below(quality, Current(paths::kBackgroundRemoval)), In111},
                       {Below(quality, Current(paths::kSmoothBackground)), In111}});
         ExpectPlaces(id, StreamsOf(u"Gray"), 2,
                      {{Below(paths::kFormat, Current(paths::kJpegTransfer))},
+                      {Below(tables, u"/" + std::u16string(paths::kGrayTable))},
                       {Below(quality, Current(paths::kWhiteFromPaper))}});
         const std::u16string smoothLine = quality + u"/" + paths::kSmoothLine;
         ExpectPlaces(id, StreamsOf(u"Mono"), 2,
@@ -213,6 +223,10 @@ TEST(SupportedSettingsTable, ThePlacesTheDriverAndThePanelReadAreThere) {
                       {Below(quality, Current(paths::kDespeckle))},
                       {Below(quality, Current(paths::kBitDepthReductions))},
                       {Below(quality, RangeValue(paths::kDynamicThresholdSensitivity))},
+                      {Below(quality, RangeValue(paths::kHardwareBrightness))},
+                      {Below(quality, RangeValue(paths::kHardwareContrast))},
+                      {Below(quality, RangeValue(paths::kHardwareGammaCorrection))},
+                      {Below(tables, u"/" + std::u16string(paths::kGrayTable))},
                       {Below(quality, RangeValue(paths::kTextBrightness)), In111},
                       {Below(smoothLine, Current(paths::kIsEnabled)), In111},
                       {Below(smoothLine, RangeValue(paths::kSmoothLinePattern)), In111},
