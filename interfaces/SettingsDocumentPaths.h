@@ -28,6 +28,7 @@ inline constexpr char16_t kStreamList[] = u"Streams/List";
 inline constexpr char16_t kItem[] = u"Item";
 
 // The attributes that tell the items apart and mark the ones in use.
+inline constexpr char16_t kNameAttribute[] = u"Name";
 inline constexpr char16_t kTypeAttribute[] = u"Type";
 inline constexpr char16_t kIdAttribute[] = u"ID";
 inline constexpr char16_t kIsSetAttribute[] = u"IsSet";
@@ -193,8 +194,8 @@ inline std::u16string Anywhere(std::u16string_view path) {
 }
 
 // An item of the given name: "Item[@Name=\"name\"]".
-inline std::u16string ItemNamed(std::u16string_view name) {
-    return kItem + AttributeIs(u"Name", name);
+inline std::u16string ItemNamed(std::u16string_view name, char16_t quote = u'"') {
+    return kItem + AttributeIs(kNameAttribute, name, quote);
 }
 
 // The feeder, the document source the documents describe, in the list of the root.
