@@ -35,10 +35,12 @@ inline constexpr char16_t kIsSetAttribute[] = u"IsSet";
 inline constexpr char16_t kIsCurrentAttribute[] = u"IsCurrent"; // of an enumerated setting's value
 inline constexpr char16_t kTrue[] = u"true";
 
-// The types of items: the document sources; an image source's side; a stream's kind of image.
+// The types of items. The document sources: the feeder is this scanner's one, the others the
+// settings reset removes where a document has them.
 inline constexpr char16_t kFeederType[] = u"ADF";
-inline constexpr char16_t kFlatbedType[] = u"Flatbed"; // sources the reset removes where they are
+inline constexpr char16_t kFlatbedType[] = u"Flatbed";
 inline constexpr char16_t kTrayType[] = u"Tray";
+// An image source's side; a stream's kind of image.
 inline constexpr char16_t kFrontSource[] = u"Front";
 inline constexpr char16_t kBackSource[] = u"Back";
 inline constexpr char16_t kMonoStream[] = u"Mono";
