@@ -65,8 +65,8 @@ inline constexpr char16_t kDescription[] = u"/Result/Description";
 inline constexpr char16_t kPageWasBlank[] = u"/Result/PageWasBlank";
 
 // A path below the Result element ("Address/Page"), for a reader that stands on it; for a child of
-// the Result, the element's name. Only a path of this header is taken: anything else does not
-// compile.
+// the Result, the element's name. Worked out at compile time: a path that does not start at the
+// Result does not compile.
 consteval const char16_t* BelowResult(const char16_t* path) {
     for (std::size_t i = 0; i + 1 < std::size(kResult); ++i) {
         if (path[i] != kResult[i]) {
