@@ -2,14 +2,18 @@
 // the document source, its sensors, its image sources and their streams, and the hardware
 // settings. The driver's conversion, the panel, the scan program and their tests address the
 // documents through these, so each setting's name and place is spelled once. A setting's name is
-// the element that holds it; what follows it (its current value, its range) is added by the
-// helpers at the end.
+// the element that holds it; what follows it (its current value, its range) and the predicates
+// that pick items (their type, the one in use) are added by the helpers at the end.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace settings_paths {
+
+// The document element.
+inline constexpr char16_t kRoot[] = u"/Scanner";
 
 // The items that hold settings, by their Name attribute.
 inline constexpr char16_t kDocumentSourceName[] = u"DocumentSource";
@@ -17,8 +21,33 @@ inline constexpr char16_t kImageSourceName[] = u"ImageSource";
 inline constexpr char16_t kStreamName[] = u"Stream";
 inline constexpr char16_t kSensorName[] = u"Sensor";
 
-// The document source: the feeder, its settings.
-inline constexpr char16_t kFeeder[] = u"DocumentSources/List/Item[@Type='ADF']";
+// The lists that hold them, an Item a member; the document sources' list is the root's.
+inline constexpr char16_t kDocumentSourceList[] = u"DocumentSources/List";
+inline constexpr char16_t kImageSourceList[] = u"ImageSources/List";
+inline constexpr char16_t kStreamList[] = u"Streams/List";
+inline constexpr char16_t kItem[] = u"Item";
+
+// The attributes that tell the items apart and mark the ones in use.
+inline constexpr char16_t kNameAttribute[] = u"Name";
+inline constexpr char16_t kTypeAttribute[] = u"Type";
+inline constexpr char16_t kIdAttribute[] = u"ID";
+inline constexpr char16_t kIsSetAttribute[] = u"IsSet";
+inline constexpr char16_t kIsCurrentAttribute[] = u"IsCurrent"; // of an enumerated setting's value
+inline constexpr char16_t kTrue[] = u"true";
+
+// The types of items. The document sources: the feeder is this scanner's one, the others the
+// settings reset removes where a document has them.
+inline constexpr char16_t kFeederType[] = u"ADF";
+inline constexpr char16_t kFlatbedType[] = u"Flatbed";
+inline constexpr char16_t kTrayType[] = u"Tray";
+// An image source's side; a stream's kind of image.
+inline constexpr char16_t kFrontSource[] = u"Front";
+inline constexpr char16_t kBackSource[] = u"Back";
+inline constexpr char16_t kMonoStream[] = u"Mono";
+inline constexpr char16_t kGrayStream[] = u"Gray";
+inline constexpr char16_t kColorStream[] = u"Color";
+
+// The settings of the document source (the feeder is below, with the helpers that make it).
 inline constexpr char16_t kOperatingModes[] = u"OperatingModes";
 inline constexpr char16_t kLongDocumentMode[] = u"LongDocumentMode";
 inline constexpr char16_t kLongDocumentLength[] = u"LongDocumentModeLen";
@@ -58,8 +87,8 @@ inline constexpr char16_t kAlternateSides[] = u"AlternateSides";
 // The settings of a stream, and the image-quality settings below it.
 inline constexpr char16_t kResolutions[] = u"Resolutions";
 inline constexpr char16_t kFrame[] = u"Frame";
+inline constexpr char16_t kFrameWidth[] = u"Frame/Width";
 inline constexpr char16_t kFrameLength[] = u"Frame/Length";
-inline constexpr char16_t kJpegTransfer[] = u"JPEGTransfer";
 inline constexpr char16_t kImageQuality[] = u"ImageQuality";
 inline constexpr char16_t kFilters[] = u"Filters";
 inline constexpr char16_t kWhiteFromPaper[] = u"WhiteFromPaper";
@@ -72,9 +101,37 @@ inline constexpr char16_t kBitDepthReductions[] = u"BitDepthReductions";
 inline constexpr char16_t kTextBrightness[] = u"AutoSeparationCharBrightness";
 inline constexpr char16_t kDynamicThresholdSensitivity[] = u"DynamicThresholdSensitivity";
 inline constexpr char16_t kSmoothLine[] = u"SmoothLine";
+// The tone of a stream's images, below kImageQuality: its levels, and the hardware's own that
+// dynamic thresholding folds in.
+inline constexpr char16_t kBrightness[] = u"Brightness";
+inline constexpr char16_t kContrast[] = u"Contrast";
+inline constexpr char16_t kGammaCorrection[] = u"GammaCorrection";
+inline constexpr char16_t kWhiteLevel[] = u"WhiteLevel";
+inline constexpr char16_t kBlackLevel[] = u"BlackLevel";
+inline constexpr char16_t kHardwareBrightness[] = u"DT_HW_Brightness";
+inline constexpr char16_t kHardwareContrast[] = u"DT_HW_Contrast";
+inline constexpr char16_t kHardwareGammaCorrection[] = u"DT_HW_GammaCorrection";
+// The tone tables, one a channel: gray for a mono or gray stream, red, green and blue for colour.
+inline constexpr char16_t kToneTables[] = u"Gamma/EightBit";
+inline constexpr char16_t kGrayTable[] = u"Gray";
+inline constexpr char16_t kRedTable[] = u"Red";
+inline constexpr char16_t kGreenTable[] = u"Green";
+inline constexpr char16_t kBlueTable[] = u"Blue";
 // Below kSmoothLine.
 inline constexpr char16_t kSmoothLinePattern[] = u"SmoothLinePattern";
 inline constexpr char16_t kSmoothLinePixelType[] = u"SmoothLinePixelType";
+
+// The format of a stream's images, below it, and its settings.
+inline constexpr char16_t kFormat[] = u"Format";
+inline constexpr char16_t kJpegTransfer[] = u"JPEGTransfer";
+inline constexpr char16_t kPixels[] = u"Pixels";
+inline constexpr char16_t kPixelsJpeg[] = u"PixelsJPG"; // the pixels of a JPEG transfer
+inline constexpr char16_t kInterleaves[] = u"Interleaves";
+inline constexpr char16_t kAlignments[] = u"Alignments";
+inline constexpr char16_t kLineOrders[] = u"LineOrders";
+inline constexpr char16_t kPixelOrders[] = u"PixelOrders";
+inline constexpr char16_t kPixelGenders[] = u"PixelGenders";
+inline constexpr char16_t kBitOrders[] = u"BitOrders";
 
 // What a client asks of a stream, copied whole and never read as settings.
 inline constexpr char16_t kStreamRequestOption[] = u"KeenixStreamRequestOption";
@@ -83,11 +140,55 @@ inline constexpr char16_t kStreamRequestOption[] = u"KeenixStreamRequestOption";
 inline constexpr char16_t kHardwareSettings[] = u"HardwareSettings";
 inline constexpr char16_t kSleepTimeout[] = u"SleepTimeout";
 inline constexpr char16_t kOffTimeout[] = u"OffTimeout";
+// The firmware the scanner runs and the one the driver brings, and whether it may be updated.
+inline constexpr char16_t kFirmwareVersion[] = u"FirmwareVersion";
+inline constexpr char16_t kDefaultFirmwareVersion[] = u"DefaultFirmwareVersion";
+inline constexpr char16_t kCanUpdateFirmware[] = u"CanUpdateFirmware";
 
 // Below an enumerated setting: its current value, and its list of choices; below a number: its value.
 inline constexpr char16_t kCurrentValue[] = u"/Enum/Value[@IsCurrent=\"true\"]";
 inline constexpr char16_t kChoices[] = u"/Enum";
+inline constexpr char16_t kEachChoice[] = u"/Enum/Value";
 inline constexpr char16_t kRangeValue[] = u"/Range/Value";
+
+// The steps joined into one path: "a/b/c".
+inline std::u16string Join(std::initializer_list<std::u16string_view> steps) {
+    std::u16string path;
+    for (std::u16string_view step : steps) {
+        if (!path.empty()) {
+            path += u'/';
+        }
+        path += step;
+    }
+    return path;
+}
+
+// A predicate on an attribute: "[@attribute=\"value\"]", or in single quotes for the queries
+// written in them.
+inline std::u16string AttributeIs(std::u16string_view attribute, std::u16string_view value,
+                                  char16_t quote = u'"') {
+    return u"[@" + std::u16string(attribute) + u"=" + quote + std::u16string(value) + quote + u"]";
+}
+
+// An item of the given type: "[@Type=\"type\"]".
+inline std::u16string TypeIs(std::u16string_view type, char16_t quote = u'"') {
+    return AttributeIs(kTypeAttribute, type, quote);
+}
+
+// An item that has a type at all: "[@Type]".
+inline std::u16string HasType() {
+    return u"[@" + std::u16string(kTypeAttribute) + u"]";
+}
+
+// An item in use: "[@IsSet=\"true\"]".
+inline std::u16string IsSet() {
+    return AttributeIs(kIsSetAttribute, kTrue);
+}
+
+// An item of the given ID, written as an XPath literal (its quotes included): "[@ID=literal]".
+inline std::u16string IdIs(std::u16string_view literal) {
+    return u"[@" + std::u16string(kIdAttribute) + u"=" + std::u16string(literal) + u"]";
+}
 
 // The path anywhere below the document root.
 inline std::u16string Anywhere(std::u16string_view path) {
@@ -95,8 +196,17 @@ inline std::u16string Anywhere(std::u16string_view path) {
 }
 
 // An item of the given name: "Item[@Name=\"name\"]".
-inline std::u16string ItemNamed(std::u16string_view name) {
-    return u"Item[@Name=\"" + std::u16string(name) + u"\"]";
+inline std::u16string ItemNamed(std::u16string_view name, char16_t quote = u'"') {
+    return kItem + AttributeIs(kNameAttribute, name, quote);
+}
+
+// The feeder, the document source the documents describe, in the list of the root.
+inline const std::u16string kFeeder =
+    std::u16string(kDocumentSourceList) + u"/" + kItem + TypeIs(kFeederType, u'\'');
+
+// The start of a list member's ID step in a node path: "DocumentSources/List/Item[@ID=".
+inline std::u16string ListItemIdStart(std::u16string_view list) {
+    return std::u16string(list) + u"/" + kItem + u"[@" + kIdAttribute + u"=";
 }
 
 // The current value of an enumerated setting.
@@ -111,22 +221,33 @@ inline std::u16string RangeValueOf(std::u16string_view setting) {
 
 // Below an enumerated setting: the choice of the given text.
 inline std::u16string EnumValue(std::u16string_view value) {
-    return u"/Enum/Value[.=\"" + std::u16string(value) + u"\"]";
+    return kEachChoice + (u"[.=\"" + std::u16string(value) + u"\"]");
 }
 
 // A sensor item anywhere below the context, by its type.
 inline std::u16string SensorItem(std::u16string_view type) {
-    return u"/.//" + ItemNamed(kSensorName) + u"[@Type=\"" + std::u16string(type) + u"\"]";
+    return u"/.//" + ItemNamed(kSensorName) + TypeIs(type);
 }
 
 // A sensor of a source's sensor list below the context, by its type.
 inline std::u16string ListedSensor(std::u16string_view type) {
-    return u"//Sensors/List/Item[@Type=\"" + std::u16string(type) + u"\"]";
+    return u"//Sensors/List/" + std::u16string(kItem) + TypeIs(type);
 }
 
 // A setting below a sensor item: SensorItem(type) + "/" + setting.
 inline std::u16string SensorSetting(std::u16string_view type, std::u16string_view setting) {
     return SensorItem(type) + u"/" + std::u16string(setting);
+}
+
+// Two choice lists the panel counts to show a control as fixed (one choice), which no document
+// holds: the exit speed has no IsEnabled below it, and there is no ScanSpeed. Each counts none, so
+// the document-handling page never fixes those two controls.
+inline constexpr char16_t kScanSpeed[] = u"ScanSpeed";
+inline std::u16string AbsentExitSpeedSwitch() {
+    return Anywhere(Join({kExitSpeedControl, kIsEnabled})) + kChoices;
+}
+inline std::u16string AbsentScanSpeedSwitch() {
+    return Anywhere(Join({kScanSpeed, kIsEnabled})) + kChoices;
 }
 
 } // namespace settings_paths

@@ -2,10 +2,13 @@
 
 #include <functional>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 
 namespace testing_support {
 namespace {
+
+namespace paths = settings_paths;
 
 // Runs the edit on every node the path selects; false when none matched or an edit failed.
 bool EachNode(MSXML6StoreBSTR& store, const std::u16string& strXPath, const std::function<bool()>& edit) {
@@ -23,19 +26,19 @@ bool EachNode(MSXML6StoreBSTR& store, const std::u16string& strXPath, const std:
 
 bool MarkSet(MSXML6StoreBSTR& store, bool bSet) {
     if (bSet) {
-        return store.SetAttribute(u"IsSet", u"true");
+        return store.SetAttribute(paths::kIsSetAttribute, paths::kTrue);
     }
-    store.RemoveAttribute(u"IsSet");
+    store.RemoveAttribute(paths::kIsSetAttribute);
     return true;
 }
 
 bool SetCurrentValue(MSXML6StoreBSTR& store, const std::u16string& strEnum, const std::u16string& strValue) {
-    EachNode(store, strEnum + u"/Enum/Value", [&] {
-        store.RemoveAttribute(u"IsCurrent");
+    EachNode(store, strEnum + paths::kEachChoice, [&] {
+        store.RemoveAttribute(paths::kIsCurrentAttribute);
         return true;
     });
-    return EachNode(store, strEnum + u"/Enum/Value[.=\"" + strValue + u"\"]",
-                    [&] { return store.SetAttribute(u"IsCurrent", u"true"); });
+    return EachNode(store, strEnum + paths::EnumValue(strValue),
+                    [&] { return store.SetAttribute(paths::kIsCurrentAttribute, paths::kTrue); });
 }
 
 std::u16string Number(int iValue) {
@@ -53,28 +56,34 @@ std::u16string ChooseScanSettings(const std::u16string& strSupported, const Scan
     }
     const bool bFront = choice.sides != Sides::Back;
     const bool bBack = choice.sides != Sides::Front;
-    const std::u16string strSource = u"//Item[@Name=\"ImageSource\"]";
-    const std::u16string strStreams = strSource + u"//Item[@Name=\"Stream\"]";
-    const std::u16string strChosen = strStreams + u"[@Type=\"" + choice.strStream + u"\"]";
+    const std::u16string strSource = u"//" + paths::ItemNamed(paths::kImageSourceName);
+    const std::u16string strStreams = strSource + u"//" + paths::ItemNamed(paths::kStreamName);
+    const std::u16string strChosen = strStreams + paths::TypeIs(choice.strStream);
     const bool bDone =
-        EachNode(store, strSource + u"[@Type=\"Front\"]", [&] { return MarkSet(store, bFront); }) &&
-        EachNode(store, strSource + u"[@Type=\"Back\"]", [&] { return MarkSet(store, bBack); }) &&
+        EachNode(store, strSource + paths::TypeIs(paths::kFrontSource),
+                 [&] { return MarkSet(store, bFront); }) &&
+        EachNode(store, strSource + paths::TypeIs(paths::kBackSource),
+                 [&] { return MarkSet(store, bBack); }) &&
         EachNode(store, strStreams, [&] { return MarkSet(store, false); }) &&
         EachNode(store, strChosen, [&] { return MarkSet(store, true); }) &&
-        SetCurrentValue(store, strChosen + u"/Resolutions", Number(choice.iResolution)) &&
-        EachNode(store, strChosen + u"/Frame/Width",
+        SetCurrentValue(store, paths::Join({strChosen, paths::kResolutions}), Number(choice.iResolution)) &&
+        EachNode(store, paths::Join({strChosen, paths::kFrameWidth}),
                  [&] { return store.SetText(Number(choice.iWidth).c_str()); }) &&
-        EachNode(store, strChosen + u"/Frame/Length",
+        EachNode(store, paths::Join({strChosen, paths::kFrameLength}),
                  [&] { return store.SetText(Number(choice.iLength).c_str()); });
     if (!bDone) {
         return {};
     }
-    if (choice.strStream != u"Mono" &&
-        !SetCurrentValue(store, strChosen + u"/Format/JPEGTransfer", choice.bJpeg ? u"On" : u"Off")) {
+    if (choice.strStream != paths::kMonoStream &&
+        !SetCurrentValue(store, paths::Join({strChosen, paths::kFormat, paths::kJpegTransfer}),
+                         choice.bJpeg ? u"On" : u"Off")) {
         return {};
     }
     if (choice.bSinglePage &&
-        !SetCurrentValue(store, u"//Item[@Name=\"DocumentSource\"]/OperatingModes", u"Single")) {
+        !SetCurrentValue(
+            store,
+            u"//" + paths::Join({paths::ItemNamed(paths::kDocumentSourceName), paths::kOperatingModes}),
+            u"Single")) {
         return {};
     }
     CComBSTR bstrXml;

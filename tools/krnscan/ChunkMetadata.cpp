@@ -2,10 +2,15 @@
 
 #include <charconv>
 
+#include "interfaces/ChunkMetadataPaths.h"
 #include "platform/text/unicode.h"
 
 namespace krnscan {
 namespace {
+
+// The reader stands on the Result element.
+namespace paths = metadata_paths;
+using metadata_paths::BelowResult;
 
 class MetadataReader {
 public:
@@ -57,23 +62,24 @@ std::optional<ChunkMetadata> ParseChunkMetadata(MSXML6StoreSTL& store, std::stri
     ChunkMetadata meta;
     MetadataReader reader(store, error);
     std::u16string side;
-    const bool good = reader.Number(u"Address/Page", &meta.page) && reader.Text(u"Address/Side", &side) &&
-                      reader.Number(u"Address/ByteOffset", &meta.byteOffset) &&
-                      reader.Number(u"Address/NumberOfBytes", &meta.numberOfBytes) &&
-                      reader.Text(u"Format/Pixels", &meta.pixels) &&
-                      reader.Text(u"Format/PixelGender", &meta.pixelGender) &&
-                      reader.Text(u"Format/Compression", &meta.compression) &&
-                      reader.Number(u"Format/BytesPerLine", &meta.bytesPerLine, false) &&
-                      reader.Number(u"Format/BitsPerPixel", &meta.bitsPerPixel) &&
-                      reader.Number(u"ImageDimensions/Width", &meta.width) &&
-                      reader.Number(u"ImageDimensions/Length", &meta.length) &&
-                      reader.Number(u"Resolutions/X", &meta.xResolution) &&
-                      reader.Number(u"Resolutions/Y", &meta.yResolution) &&
-                      reader.Number(u"ImageSize", &meta.imageSize, false) &&
-                      reader.Number(u"EstimateImageSize", &meta.estimateImageSize, false) &&
-                      reader.Number(u"ErrorCode", &meta.errorCode, false) &&
-                      reader.Text(u"Description", &meta.description, false) &&
-                      reader.Text(u"ControlSheet", &meta.controlSheet, false);
+    const bool good = reader.Number(BelowResult(paths::kPage), &meta.page) &&
+                      reader.Text(BelowResult(paths::kSide), &side) &&
+                      reader.Number(BelowResult(paths::kByteOffset), &meta.byteOffset) &&
+                      reader.Number(BelowResult(paths::kNumberOfBytes), &meta.numberOfBytes) &&
+                      reader.Text(BelowResult(paths::kPixels), &meta.pixels) &&
+                      reader.Text(BelowResult(paths::kPixelGender), &meta.pixelGender) &&
+                      reader.Text(BelowResult(paths::kCompression), &meta.compression) &&
+                      reader.Number(BelowResult(paths::kBytesPerLine), &meta.bytesPerLine, false) &&
+                      reader.Number(BelowResult(paths::kBitsPerPixel), &meta.bitsPerPixel) &&
+                      reader.Number(BelowResult(paths::kWidth), &meta.width) &&
+                      reader.Number(BelowResult(paths::kLength), &meta.length) &&
+                      reader.Number(BelowResult(paths::kXResolution), &meta.xResolution) &&
+                      reader.Number(BelowResult(paths::kYResolution), &meta.yResolution) &&
+                      reader.Number(BelowResult(paths::kImageSize), &meta.imageSize, false) &&
+                      reader.Number(BelowResult(paths::kEstimateImageSize), &meta.estimateImageSize, false) &&
+                      reader.Number(BelowResult(paths::kErrorCode), &meta.errorCode, false) &&
+                      reader.Text(BelowResult(paths::kDescription), &meta.description, false) &&
+                      reader.Text(BelowResult(paths::kControlSheet), &meta.controlSheet, false);
     if (!good) {
         return std::nullopt;
     }

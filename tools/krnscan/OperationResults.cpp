@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "interfaces/ChunkMetadataPaths.h"
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
@@ -16,7 +17,7 @@ DriverAnswer DriverResult(MSXML6StoreSTL& store) {
     std::u16string code;
     std::u16string description;
     DriverAnswer answer{0x8002, u"the driver's Read failed without a Result"};
-    if (!store.GetTextAt(u"ErrorCode", code)) {
+    if (!store.GetTextAt(metadata_paths::BelowResult(metadata_paths::kErrorCode), code)) {
         return answer;
     }
     try {
@@ -24,7 +25,7 @@ DriverAnswer DriverResult(MSXML6StoreSTL& store) {
     } catch (const std::exception&) {
         return answer;
     }
-    store.GetTextAt(u"Description", description);
+    store.GetTextAt(metadata_paths::BelowResult(metadata_paths::kDescription), description);
     answer.strDescription = description;
     return answer;
 }

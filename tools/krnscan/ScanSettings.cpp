@@ -24,7 +24,7 @@ int ForEachNode(MSXML6StoreSTL& store, const char16_t* path, const std::function
 
 void SetMark(MSXML6StoreSTL& store, const char16_t* attribute, bool on) {
     if (on) {
-        store.SetAttribute(attribute, u"true");
+        store.SetAttribute(attribute, settings_paths::kTrue);
     } else {
         store.RemoveAttribute(attribute);
     }
@@ -36,8 +36,8 @@ int SelectItems(MSXML6StoreSTL& store, const char16_t* path,
     int selected = 0;
     ForEachNode(store, path, [&] {
         std::u16string type;
-        const bool on = store.GetAttribute(u"Type", type) && wanted(type);
-        SetMark(store, u"IsSet", on);
+        const bool on = store.GetAttribute(settings_paths::kTypeAttribute, type) && wanted(type);
+        SetMark(store, settings_paths::kIsSetAttribute, on);
         selected += on ? 1 : 0;
     });
     return selected;
@@ -50,7 +50,7 @@ int MakeCurrent(MSXML6StoreSTL& store, const char16_t* path, const std::u16strin
     ForEachNode(store, path, [&] {
         std::u16string value;
         const bool on = store.GetText(value) && value == text;
-        SetMark(store, u"IsCurrent", on);
+        SetMark(store, settings_paths::kIsCurrentAttribute, on);
         chosen += on ? 1 : 0;
         if (offered != nullptr && offered->find(u" " + value + u",") == std::u16string::npos) {
             *offered += u" " + value + u",";
@@ -62,13 +62,13 @@ int MakeCurrent(MSXML6StoreSTL& store, const char16_t* path, const std::u16strin
 const char16_t* StreamType(ColourMode mode) {
     switch (mode) {
     case ColourMode::Mono:
-        return u"Mono";
+        return settings_paths::kMonoStream;
     case ColourMode::Gray:
-        return u"Gray";
+        return settings_paths::kGrayStream;
     case ColourMode::Color:
         break;
     }
-    return u"Color";
+    return settings_paths::kColorStream;
 }
 
 } // namespace
@@ -91,7 +91,8 @@ std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, 
             : SelectItems(store,
                           (u"//" + settings_paths::ItemNamed(settings_paths::kImageSourceName)).c_str(),
                           [&](const std::u16string& type) {
-                              return (type == u"Front" && front) || (type == u"Back" && back);
+                              return (type == settings_paths::kFrontSource && front) ||
+                                     (type == settings_paths::kBackSource && back);
                           });
     const std::u16string streamType = StreamType(options.mode);
     const int streams =
@@ -106,9 +107,10 @@ std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, 
     if (options.resolution != 0) {
         std::u16string offered;
         const std::u16string wanted = platform::Utf8ToUtf16(std::to_string(options.resolution));
-        if (MakeCurrent(store,
-                        (u"//" + std::u16string(settings_paths::kResolutions) + u"/Enum/Value").c_str(),
-                        wanted, &offered) == 0) {
+        if (MakeCurrent(
+                store,
+                (std::u16string(u"//") + settings_paths::kResolutions + settings_paths::kEachChoice).c_str(),
+                wanted, &offered) == 0) {
             if (!offered.empty()) {
                 offered.pop_back();
             }
@@ -118,8 +120,10 @@ std::optional<std::u16string> ApplyScanOptions(const std::u16string& supported, 
         }
     }
     if (given("--jpeg")) {
-        MakeCurrent(store, (u"//" + std::u16string(settings_paths::kJpegTransfer) + u"/Enum/Value").c_str(),
-                    options.jpeg ? u"On" : u"Off", nullptr);
+        MakeCurrent(
+            store,
+            (std::u16string(u"//") + settings_paths::kJpegTransfer + settings_paths::kEachChoice).c_str(),
+            options.jpeg ? u"On" : u"Off", nullptr);
     }
     std::u16string edited;
     if (!store.GetDocumentXML(edited)) {

@@ -5,6 +5,7 @@
 #include "hal/service/scanner/IHALServiceModule.h"
 #include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
+#include "interfaces/ChunkMetadataPaths.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "interfaces/ScanLLDResults.h"
 #include "platform/atl/ccombstr.h"
@@ -100,7 +101,7 @@ LONG CKRNHALScannerBase::ResultErrorCode(BSTR bstrResult) {
         !m_pResultStore->GoRoot()) {
         return 1;
     }
-    return m_pResultStore->GetIntAt(u"/Result/ErrorCode", 1);
+    return m_pResultStore->GetIntAt(metadata_paths::kErrorCode, 1);
 }
 
 bool CKRNHALScannerBase::UnlockConnection(const WCHAR* pszLine) {

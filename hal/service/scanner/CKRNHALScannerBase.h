@@ -129,7 +129,7 @@ private:
     };
 
     ConnectionState Connection();
-    // Answers with the driver's "/Result/ErrorCode" (default 1); 1 without a root element.
+    // Answers with the error code of the driver's Result (default 1); 1 without a root element.
     LONG ResultErrorCode(BSTR bstrResult);
 
     HRESULT DriverCode(const HALControlCodeRow& row, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,

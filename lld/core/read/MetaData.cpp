@@ -5,6 +5,8 @@
 // control-sheet, patch-code, error or blank-page elements goes through the document whole.
 #include <string>
 
+#include "interfaces/ChunkMetadataPaths.h"
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/core/module/ModuleResources.h"
 #include "lld/core/scanner/BaseLLD.h"
 #include "lld/core/scanner/EngineLLD.h"
@@ -16,19 +18,16 @@
 
 namespace {
 
+namespace meta_paths = metadata_paths;
+namespace paths = settings_paths;
+
 const WCHAR* const kSlotPaths[kMetadataSlotCount] = {
-    u"/Result/Address/Page",
-    u"/Result/Address/Image",
-    u"/Result/Address/LineOffset",
-    u"/Result/Address/NumberOfLines",
-    u"/Result/Address/ByteOffset",
-    u"/Result/Address/NumberOfBytes",
-    u"/Result/Format/BytesPerLine",
-    u"/Result/ImageDimensions/Width",
-    u"/Result/ImageDimensions/Length",
-    u"/Result/EstimateImageSize",
-    u"/Result/ImageSize",
-    u"/Result/Address/ImageFromTheStream",
+    meta_paths::kPage,         meta_paths::kImage,
+    meta_paths::kLineOffset,   meta_paths::kNumberOfLines,
+    meta_paths::kByteOffset,   meta_paths::kNumberOfBytes,
+    meta_paths::kBytesPerLine, meta_paths::kWidth,
+    meta_paths::kLength,       meta_paths::kEstimateImageSize,
+    meta_paths::kImageSize,    meta_paths::kImageFromTheStream,
 };
 
 struct ControlSheetName {
@@ -228,11 +227,12 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
 
     // The document source, the image source of the side, its stream, and the format of the front
     // stream of that type.
-    std::u16string strDocumentSource = u"//Item[@Name=\"DocumentSource\"][@ID=";
-    if (!AppendXPathLiteral(*request.pstrDocumentSourceID, strDocumentSource)) {
+    std::u16string strIdLiteral;
+    if (!AppendXPathLiteral(*request.pstrDocumentSourceID, strIdLiteral)) {
         return MetadataFailed(u"the document source ID cannot be written in XPath");
     }
-    strDocumentSource += u"]";
+    const std::u16string strDocumentSource =
+        u"//" + paths::ItemNamed(paths::kDocumentSourceName) + paths::IdIs(strIdLiteral);
     settings.GoRoot();
     if (!settings.SelectNode(strDocumentSource.c_str())) {
         return MetadataFailed(u"the document source was not found");
@@ -242,19 +242,24 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
     if (!bstrSourcePath) {
         return MetadataFailed(u"GetNodeXPath() failed");
     }
+    const std::u16string strImageSource = paths::ItemNamed(paths::kImageSourceName);
     const std::u16string strFrontSource =
-        Text(bstrSourcePath) + u"/.//Item[@Name=\"ImageSource\"][@Type=\"Front\"]";
-    if (!settings.SelectNode(bBack ? u".//Item[@Name=\"ImageSource\"][@Type=\"Back\"][@IsSet=\"true\"]"
-                                   : u".//Item[@Name=\"ImageSource\"][@Type=\"Front\"][@IsSet=\"true\"]")) {
+        Text(bstrSourcePath) + paths::Anywhere(strImageSource + paths::TypeIs(paths::kFrontSource));
+    const std::u16string strSideSource = u".//" + strImageSource +
+                                         paths::TypeIs(bBack ? paths::kBackSource : paths::kFrontSource) +
+                                         paths::IsSet();
+    if (!settings.SelectNode(strSideSource.c_str())) {
         return MetadataFailed(u"the image source was not found");
     }
-    const WCHAR* pszType = u"[@Type='Mono']";
+    const WCHAR* pszStreamType = paths::kMonoStream;
     if (descriptor.byImgComposition == kCompositionColour) {
-        pszType = u"[@Type='Color']";
+        pszStreamType = paths::kColorStream;
     } else if (descriptor.byImgComposition == kCompositionGrayscale) {
-        pszType = u"[@Type='Gray']";
+        pszStreamType = paths::kGrayStream;
     }
-    if (!settings.SelectNode((std::u16string(u".//Item[@Name=\"Stream\"]") + pszType).c_str())) {
+    const std::u16string strStream =
+        paths::ItemNamed(paths::kStreamName) + paths::TypeIs(pszStreamType, u'\'');
+    if (!settings.SelectNode((u".//" + strStream).c_str())) {
         return MetadataFailed(u"the stream was not found");
     }
     CComBSTR bstrStreamPath;
@@ -264,17 +269,17 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
     }
     const std::u16string strStreamPath = Text(bstrStreamPath);
     settings.GoRoot();
-    if (!settings.SelectNode((strFrontSource + u"/.//Item[@Name=\"Stream\"]" + pszType).c_str())) {
+    if (!settings.SelectNode((strFrontSource + paths::Anywhere(strStream)).c_str())) {
         settings.GoRoot();
         if (!settings.SelectNode(strStreamPath.c_str())) {
             return MetadataFailed(u"the stream could not be selected again");
         }
     }
-    if (!settings.SelectNode(u"Format")) {
+    if (!settings.SelectNode(paths::kFormat)) {
         return MetadataFailed(u"the stream has no Format");
     }
     CComBSTR bstrJpeg;
-    *pbJpeg = settings.GetTextAt(u"JPEGTransfer/Enum/Value[@IsCurrent=\"true\"]", bstrJpeg) &&
+    *pbJpeg = settings.GetTextAt(paths::CurrentOf(paths::kJpegTransfer).c_str(), bstrJpeg) &&
               Text(bstrJpeg) == u"On";
     // The JPEG flag decides the line offset: the numbers are made once it is known.
     MetadataNumbers numbers;
@@ -290,14 +295,14 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
         return false;
     }
     if (*pbJpeg) {
-        for (const WCHAR* pszPath : {u"/Result/Address/NumberOfLines", u"/Result/Format/BytesPerLine"}) {
+        for (const WCHAR* pszPath : {meta_paths::kNumberOfLines, meta_paths::kBytesPerLine}) {
             meta.GoRoot();
             if (meta.SelectNode(pszPath)) {
                 meta.RemoveNode();
             }
         }
     }
-    if (!m_Job.bGammaIdentity && !meta.SetTextAt(u"/Result/GammaApplied", u"1")) {
+    if (!m_Job.bGammaIdentity && !meta.SetTextAt(meta_paths::kGammaApplied, u"1")) {
         return MetadataFailed(u"GammaApplied could not be written");
     }
     CComBSTR bstrXml;
@@ -326,14 +331,15 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
     std::u16string strDocumentSource;
     std::u16string strImageSource;
     std::u16string strStream;
-    if (!IdAfter(strStreamPath, u"DocumentSources/List/Item[@ID=", strDocumentSource) ||
-        !IdAfter(strStreamPath, u"ImageSources/List/Item[@ID=", strImageSource) ||
-        !IdAfter(strStreamPath, u"Streams/List/Item[@ID=", strStream)) {
+    if (!IdAfter(strStreamPath, paths::ListItemIdStart(paths::kDocumentSourceList), strDocumentSource) ||
+        !IdAfter(strStreamPath, paths::ListItemIdStart(paths::kImageSourceList), strImageSource) ||
+        !IdAfter(strStreamPath, paths::ListItemIdStart(paths::kStreamList), strStream)) {
         return MetadataFailed(u"an ID is missing in the stream's XPath");
     }
-    auto formatValue = [&](const WCHAR* pszPath, std::u16string& strValue) {
+    // The current value of an enumerated setting of the stream's format.
+    auto formatValue = [&](const WCHAR* pszSetting, std::u16string& strValue) {
         CComBSTR bstrValue;
-        if (!format.GetTextAt(pszPath, bstrValue)) {
+        if (!format.GetTextAt(paths::CurrentOf(pszSetting).c_str(), bstrValue)) {
             return false;
         }
         strValue = Text(bstrValue);
@@ -341,30 +347,30 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
     };
     std::u16string strPixels;
     bool bJpegPixels = bJpeg;
-    if (bJpegPixels && !formatValue(u"PixelsJPG/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
+    if (bJpegPixels && !formatValue(paths::kPixelsJpeg, strPixels)) {
         LogError(u"GenerateMetaData: PixelsJPG is missing, Pixels is used");
         bJpegPixels = false;
     }
-    if (!bJpegPixels && !formatValue(u"Pixels/Enum/Value[@IsCurrent=\"true\"]", strPixels)) {
+    if (!bJpegPixels && !formatValue(paths::kPixels, strPixels)) {
         return MetadataFailed(u"Pixels is missing");
     }
     const std::int64_t llEstimateLength =
         static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
     const std::pair<const WCHAR*, std::u16string> fixed[] = {
-        {u"/Result/EstimateLength", Decimal(llEstimateLength)},
-        {u"/Result/Address/Side", iSide == kBackSide ? u"Back" : u"Front"},
-        {u"/Result/Address/ScanMode", SourceMode() == SOURCE_MODE_DUPLEX ? u"Duplex" : u"Simplex"},
-        {u"/Result/Resolutions/X", Decimal(descriptor.wXRes)},
-        {u"/Result/Resolutions/Y", Decimal(descriptor.wYRes)},
-        {u"/Result/Address/DocumentSource", strDocumentSource},
-        {u"/Result/Address/ImageSource", strImageSource},
-        {u"/Result/Address/Stream", strStream},
-        {u"/Result/Format/Compression", bJpeg ? u"JPG" : u"None"},
-        {u"/Result/Format/Pixels", strPixels},
-        {u"/Result/Format/BitsPerPixel", Decimal(descriptor.byBitsPerPixel)},
-        {u"/Result/ImageDimensions/Left",
+        {meta_paths::kEstimateLength, Decimal(llEstimateLength)},
+        {meta_paths::kSide, iSide == kBackSide ? u"Back" : u"Front"},
+        {meta_paths::kScanMode, SourceMode() == SOURCE_MODE_DUPLEX ? u"Duplex" : u"Simplex"},
+        {meta_paths::kXResolution, Decimal(descriptor.wXRes)},
+        {meta_paths::kYResolution, Decimal(descriptor.wYRes)},
+        {meta_paths::kDocumentSource, strDocumentSource},
+        {meta_paths::kImageSource, strImageSource},
+        {meta_paths::kStream, strStream},
+        {meta_paths::kCompression, bJpeg ? u"JPG" : u"None"},
+        {meta_paths::kPixels, strPixels},
+        {meta_paths::kBitsPerPixel, Decimal(descriptor.byBitsPerPixel)},
+        {meta_paths::kLeft,
          Decimal(static_cast<std::int64_t>(descriptor.wXRes) * descriptor.dwUpperLeftX / 1200)},
-        {u"/Result/ImageDimensions/Top",
+        {meta_paths::kTop,
          Decimal(static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwUpperLeftY / 1200)},
     };
     for (const auto& [pszPath, strValue] : fixed) {
@@ -374,24 +380,23 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
     }
     std::u16string strValue;
     if (strPixels != u"SingleChannel") {
-        if (!formatValue(u"Interleaves/Enum/Value[@IsCurrent=\"true\"]", strValue) ||
-            !set(u"/Result/Format/Interleave", strValue)) {
+        if (!formatValue(paths::kInterleaves, strValue) || !set(meta_paths::kInterleave, strValue)) {
             return MetadataFailed(u"Interleaves is missing");
         }
     }
-    const int iAlignment = format.GetIntAt(u"Alignments/Range/Value", 0);
-    if (iAlignment < 1 || !set(u"/Result/Format/Alignment", Decimal(iAlignment))) {
+    const int iAlignment = format.GetIntAt(paths::RangeValueOf(paths::kAlignments).c_str(), 0);
+    if (iAlignment < 1 || !set(meta_paths::kAlignment, Decimal(iAlignment))) {
         return MetadataFailed(u"Alignments is missing or below 1");
     }
     const std::pair<const WCHAR*, const WCHAR*> enums[] = {
-        {u"LineOrders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/LineOrder"},
-        {u"PixelOrders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/PixelOrder"},
-        {u"PixelGenders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/PixelGender"},
-        {u"BitOrders/Enum/Value[@IsCurrent=\"true\"]", u"/Result/Format/BitOrder"},
+        {paths::kLineOrders, meta_paths::kLineOrder},
+        {paths::kPixelOrders, meta_paths::kPixelOrder},
+        {paths::kPixelGenders, meta_paths::kPixelGender},
+        {paths::kBitOrders, meta_paths::kBitOrder},
     };
     for (const auto& [pszSetting, pszPath] : enums) {
         if (!formatValue(pszSetting, strValue) || !set(pszPath, strValue)) {
-            return MetadataFailed(pszSetting);
+            return MetadataFailed(paths::CurrentOf(pszSetting).c_str());
         }
     }
     return true;
@@ -400,7 +405,7 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
 bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
     auto append = [&](const WCHAR* pszName, const std::u16string* pstrText) {
         meta.GoRoot();
-        if (!meta.SelectNode(u"/Result") || !meta.AddElement(pszName)) {
+        if (!meta.SelectNode(meta_paths::kResult) || !meta.AddElement(pszName)) {
             return MetadataFailed(pszName);
         }
         if (pstrText != nullptr && !pstrText->empty() && !meta.SetText(pstrText->c_str())) {
@@ -415,20 +420,21 @@ bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
         if (m_Job.awControlSheet[iSide] == 0) {
             strName += iSide == kBackSide ? u"_Back" : u"_Front";
         }
-        if (!append(u"ControlSheet", &strName)) {
+        if (!append(meta_paths::BelowResult(meta_paths::kControlSheet), &strName)) {
             return false;
         }
     }
     if (m_Job.adwPatchCode[iSide] != 0) {
         const std::u16string strCode = PatchCodeText(m_Job.adwPatchCode[iSide]);
-        if (!append(u"PatchCode", &strCode)) {
+        if (!append(meta_paths::BelowResult(meta_paths::kPatchCode), &strCode)) {
             return false;
         }
     }
     if (m_Job.lRestartCode != LLD_SUCCESS) {
         const std::u16string strCode = Decimal(m_Job.lRestartCode);
         const std::u16string strDescription = GetLastErrorString(m_Job.lRestartCode);
-        if (!append(u"ErrorCode", &strCode) || !append(u"Description", &strDescription)) {
+        if (!append(meta_paths::BelowResult(meta_paths::kErrorCode), &strCode) ||
+            !append(meta_paths::BelowResult(meta_paths::kDescription), &strDescription)) {
             return false;
         }
     }
@@ -437,12 +443,13 @@ bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
     const bool bControl = wFront > 1 || wBack > 1;
     if ((wFront != 0 || wBack != 0) && ((bSeparation && source.byExcludeSeparationSheet != 0) ||
                                         (bControl && source.byExcludeControlSheet != 0))) {
-        if (!append(u"PageWasBlank", nullptr)) {
+        if (!append(meta_paths::BelowResult(meta_paths::kPageWasBlank), nullptr)) {
             return false;
         }
     }
     if ((m_Job.adwPatchCode[kFrontSide] != 0 || m_Job.adwPatchCode[kBackSide] != 0) &&
-        source.byExcludePatchCode != 0 && !append(u"PageWasBlank", nullptr)) {
+        source.byExcludePatchCode != 0 &&
+        !append(meta_paths::BelowResult(meta_paths::kPageWasBlank), nullptr)) {
         return false;
     }
     return true;

@@ -3,10 +3,13 @@
 // it becomes the current settings again.
 #include <string>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 
 namespace {
+
+namespace paths = settings_paths;
 
 constexpr BYTE kRequestSides = 2;
 constexpr BYTE kRequestMonoMode = 3;
@@ -40,7 +43,7 @@ bool MarkEach(SettingsStore& store, const WCHAR* pszXPath, const WCHAR* pszAttri
         return false;
     }
     do {
-        store.SetAttribute(pszAttribute, rule(store) ? u"true" : u"false");
+        store.SetAttribute(pszAttribute, rule(store) ? paths::kTrue : u"false");
     } while (store.GoNextMatch());
     return true;
 }
@@ -62,19 +65,20 @@ bool InMonoMode(const WindowDescriptor& frontMain, BYTE byMode) {
     }
 }
 
+const std::u16string kImageSources = u"//" + paths::ItemNamed(paths::kImageSourceName);
+const std::u16string kStreams = u"//" + paths::ItemNamed(paths::kStreamName);
+
 // The side that was not scanned takes the stream type that is set on the scanned one.
 void MatchOtherSideStream(SettingsStore& store, const WCHAR* pszScanned, const WCHAR* pszOther) {
     store.GoRoot();
-    const std::u16string strSetStream = std::u16string(u"//Item[@Name=\"ImageSource\"][@Type=\"") +
-                                        pszScanned + u"\"]//Item[@Name=\"Stream\"][@IsSet=\"true\"]";
+    const std::u16string strSetStream = kImageSources + paths::TypeIs(pszScanned) + kStreams + paths::IsSet();
     if (!store.SelectNode(strSetStream.c_str())) {
         return;
     }
-    const std::u16string strType = Attribute(store, u"Type");
-    const std::u16string strOtherStreams =
-        std::u16string(u"//Item[@Name=\"ImageSource\"][@Type=\"") + pszOther + u"\"]//Item[@Name=\"Stream\"]";
-    MarkEach(store, strOtherStreams.c_str(), u"IsSet",
-             [&](SettingsStore& node) { return Attribute(node, u"Type") == strType; });
+    const std::u16string strType = Attribute(store, paths::kTypeAttribute);
+    const std::u16string strOtherStreams = kImageSources + paths::TypeIs(pszOther) + kStreams;
+    MarkEach(store, strOtherStreams.c_str(), paths::kIsSetAttribute,
+             [&](SettingsStore& node) { return Attribute(node, paths::kTypeAttribute) == strType; });
 }
 
 } // namespace
@@ -98,27 +102,31 @@ void CKRNEngineLLD::UpdateSettingsAfterPage() {
     const BYTE bySourceMode = SourceMode();
     bool bChanged = false;
     if (byType == kRequestSides && byArgument != 0 && bySourceMode != SOURCE_MODE_DUPLEX) {
-        MarkEach(store, u"//Item[@Name=\"ImageSource\"][@Type]", u"IsSet",
+        MarkEach(store, (kImageSources + paths::HasType()).c_str(), paths::kIsSetAttribute,
                  [](SettingsStore&) { return true; });
         const bool bFrontScanned = bySourceMode == SOURCE_MODE_FRONT;
-        MatchOtherSideStream(store, bFrontScanned ? u"Front" : u"Back", bFrontScanned ? u"Back" : u"Front");
+        MatchOtherSideStream(store, bFrontScanned ? paths::kFrontSource : paths::kBackSource,
+                             bFrontScanned ? paths::kBackSource : paths::kFrontSource);
         bChanged = true;
     } else if (byType == kRequestSides && byArgument == 0 && bySourceMode != SOURCE_MODE_FRONT) {
         m_Job.iCurrentSide = kFrontSide;
-        MarkEach(store, u"//Item[@Name=\"ImageSource\"]", u"IsSet",
-                 [](SettingsStore& node) { return Attribute(node, u"Type") == u"Front"; });
+        MarkEach(store, kImageSources.c_str(), paths::kIsSetAttribute, [](SettingsStore& node) {
+            return Attribute(node, paths::kTypeAttribute) == paths::kFrontSource;
+        });
         bChanged = true;
     } else if (byType == kRequestMonoMode && byArgument < 4 && !InMonoMode(frontMain, byArgument)) {
         const std::u16string strMode = kMonoModes[byArgument];
-        MarkEach(store, u"//Item[@Name=\"Stream\"][@Type=\"Mono\"]//BitDepthReductions/Enum/Value",
-                 u"IsCurrent", [&](SettingsStore& node) { return NodeText(node) == strMode; });
+        const std::u16string strReductions = kStreams + paths::TypeIs(paths::kMonoStream) + u"//" +
+                                             paths::kBitDepthReductions + paths::kEachChoice;
+        MarkEach(store, strReductions.c_str(), paths::kIsCurrentAttribute,
+                 [&](SettingsStore& node) { return NodeText(node) == strMode; });
         bChanged = true;
     } else if (byType == kRequestStream && (byArgument == 1 || byArgument == 2)) {
         const BYTE byWanted = byArgument == 1 ? kCompositionGrayscale : kCompositionColour;
-        const WCHAR* pszType = byArgument == 1 ? u"Gray" : u"Color";
+        const WCHAR* pszType = byArgument == 1 ? paths::kGrayStream : paths::kColorStream;
         if (frontMain.byImgComposition != byWanted) {
-            MarkEach(store, u"//Item[@Name=\"Stream\"]", u"IsSet",
-                     [&](SettingsStore& node) { return Attribute(node, u"Type") == pszType; });
+            MarkEach(store, kStreams.c_str(), paths::kIsSetAttribute,
+                     [&](SettingsStore& node) { return Attribute(node, paths::kTypeAttribute) == pszType; });
             bChanged = true;
         }
     }

@@ -2,7 +2,10 @@
 // settings, the side's totals at its end, the back side's sources, JPEG transfer, and the same
 // text whether the prepared template or the whole document work made it.
 #include "ScanJobFixture.h"
+#include "interfaces/ChunkMetadataPaths.h"
 #include "lld/core/read/MetadataCache.h"
+#include "platform/text/unicode.h"
+#include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace lld_core_tests {
 namespace {
@@ -164,6 +167,62 @@ TEST_F(ScanJobTest, JpegTransferCountsBytesAndDropsTheLineFields) {
     EXPECT_EQ(ElementText(second, u"ByteOffset"), u"10001");
     EXPECT_EQ(second.find(u"<NumberOfLines>"), std::u16string::npos);
     EXPECT_EQ(second.find(u"<BytesPerLine>"), std::u16string::npos);
+}
+
+// What the HAL service and the scan program read of a chunk's metadata is what the driver writes:
+// each place once in a colour chunk (every format field present), and the two the service
+// reads with a default of its own not at all.
+TEST_F(ScanJobTest, EveryPlaceTheCallersReadIsInTheMetadata) {
+    namespace paths = metadata_paths;
+    ScanSettingsChoice choice;
+    choice.strStream = u"Color";
+    auto lld = OpenForScan(choice);
+    LoadSheets(*lld, 1);
+    const std::vector<Chunk> chunks = ReadJob(*lld, 1 << 20);
+    ASSERT_FALSE(chunks.empty());
+    MSXML6StoreSTL store;
+    ASSERT_TRUE(store.LoadXML(chunks.front().strMeta.c_str()));
+    auto count = [&](const char16_t* pszPath) {
+        int iFound = 0;
+        store.GoRoot();
+        if (store.SelectNode(pszPath)) {
+            do {
+                ++iFound;
+            } while (store.GoNextMatch());
+        }
+        return iFound;
+    };
+    for (const char16_t* pszPath : {paths::kPage,
+                                    paths::kImage,
+                                    paths::kSide,
+                                    paths::kLineOffset,
+                                    paths::kNumberOfLines,
+                                    paths::kByteOffset,
+                                    paths::kNumberOfBytes,
+                                    paths::kImageFromTheStream,
+                                    paths::kPixels,
+                                    paths::kInterleave,
+                                    paths::kAlignment,
+                                    paths::kCompression,
+                                    paths::kLineOrder,
+                                    paths::kPixelOrder,
+                                    paths::kPixelGender,
+                                    paths::kBitOrder,
+                                    paths::kBytesPerLine,
+                                    paths::kBitsPerPixel,
+                                    paths::kTop,
+                                    paths::kLeft,
+                                    paths::kWidth,
+                                    paths::kLength,
+                                    paths::kXResolution,
+                                    paths::kYResolution,
+                                    paths::kEstimateImageSize,
+                                    paths::kImageSize}) {
+        EXPECT_EQ(count(pszPath), 1) << platform::Utf16ToUtf8(pszPath);
+    }
+    for (const char16_t* pszPath : {paths::kLinesPerSide, paths::kSideOrder}) {
+        EXPECT_EQ(count(pszPath), 0) << platform::Utf16ToUtf8(pszPath);
+    }
 }
 
 // Sizes and offsets of a long document pass 4 GiB without wrapping.

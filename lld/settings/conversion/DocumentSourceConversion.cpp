@@ -192,10 +192,12 @@ void CDocumentSourceConversion::ConvertDoubleFeed() {
         {u"DFDSensorRight", kRightSensorOff},
     };
     for (const SensorBit& sensor : kSensors) {
-        const std::u16string strSensor = strList + u"/Item[@ID=\"" + sensor.pszId + u"\"]";
+        const std::u16string strSensor =
+            paths::Join({strList, paths::kItem}) + paths::AttributeIs(paths::kIdAttribute, sensor.pszId);
         CComBSTR bstrIsSet;
         const bool bFound = m_Store.SelectNode(OutsideStreamRequestOptions(strSensor).c_str());
-        if (!bFound || (m_Store.GetAttribute(u"IsSet", bstrIsSet) && BstrView(bstrIsSet) == u"false")) {
+        if (!bFound ||
+            (m_Store.GetAttribute(paths::kIsSetAttribute, bstrIsSet) && BstrView(bstrIsSet) == u"false")) {
             m_Window.byMirrorImage |= sensor.byBit;
         }
     }

@@ -121,8 +121,8 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForSource(SettingsStore* pStore, 
         }
     }
 
-    const std::u16string strStreams = OutsideStreamRequestOptions(
-        strPath + u"//" + paths::ItemNamed(paths::kStreamName) + u"[@IsSet=\"true\"]");
+    const std::u16string strStreams =
+        OutsideStreamRequestOptions(strPath + u"//" + paths::ItemNamed(paths::kStreamName) + paths::IsSet());
     if (!pStore->SelectNode(strStreams.c_str())) {
         LogError(u"ConvertXmlToSettings cannot find current stream");
         return bResult;

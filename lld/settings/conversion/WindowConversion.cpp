@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/conversion/WindowConversion.h"
 #include "lld/settings/model/SettingQuery.h"
 #include "support/log/FuncTrace.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-const std::u16string kSelectedDocumentSources =
-    OutsideStreamRequestOptions(u"//Item[@Name=\"DocumentSource\"][@IsSet=\"true\"]");
+const std::u16string kSelectedDocumentSources = OutsideStreamRequestOptions(
+    u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName) + settings_paths::IsSet());
 
 // The four windows of one settings set, in the order front main, back main, front second, back
 // second.

@@ -76,10 +76,10 @@ void CKRNScannerSettingsBase::HideDisabledDocumentSources() {
     };
     bool bRemoved = false;
     if ((dwDisable & kHideAdfSource) != 0) {
-        bRemoved = removeMatch(kDocumentSources + u"[@Type=\"ADF\"]");
+        bRemoved = removeMatch(kDocumentSources + settings_paths::TypeIs(settings_paths::kFeederType));
     } else {
-        bRemoved = removeMatch(kDocumentSources + u"[@Type=\"Flatbed\"]") ||
-                   removeMatch(kDocumentSources + u"[@Type=\"Tray\"]");
+        bRemoved = removeMatch(kDocumentSources + settings_paths::TypeIs(settings_paths::kFlatbedType)) ||
+                   removeMatch(kDocumentSources + settings_paths::TypeIs(settings_paths::kTrayType));
     }
     if (!bRemoved) {
         return;

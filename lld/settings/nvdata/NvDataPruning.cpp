@@ -100,13 +100,13 @@ void SetBackgroundFills(SettingsStore& store, const SupportInfo& info, const BYT
     const BYTE byBack = (info.bySupportedFeatures & kBackBackgroundBlack) != 0 ? abyFill[3] : abyFill[2];
     store.GoRoot();
     if (!store.SelectNode(
-            (u"/.//Item[@Name='" + std::u16string(paths::kImageSourceName) + u"'][@Background]").c_str())) {
+            paths::Anywhere(paths::ItemNamed(paths::kImageSourceName, u'\'') + u"[@Background]").c_str())) {
         return;
     }
     do {
         CComBSTR bstrType;
-        if (store.GetAttribute(u"Type", bstrType)) {
-            store.SetAttributeInt(u"Background", BstrView(bstrType) == u"Back" ? byBack : byFront);
+        if (store.GetAttribute(paths::kTypeAttribute, bstrType)) {
+            store.SetAttributeInt(u"Background", BstrView(bstrType) == paths::kBackSource ? byBack : byFront);
         }
     } while (store.GoNextMatch());
 }
@@ -148,7 +148,7 @@ void ApplyHardwareSwitches(CKRNScannerSettingsBase& engine, SettingsStore& store
         {HWSwitchCropDeskew,
          {paths::Anywhere(paths::kAutoCrop), paths::Anywhere(paths::kStraighten),
           paths::Anywhere(paths::kSkewMode),
-          u"/.//*[@Type='" + std::u16string(paths::kFoldedCorner) + u"']"}},
+          paths::Anywhere(u"*" + paths::TypeIs(paths::kFoldedCorner, u'\''))}},
         {HWSwitchDespeckle, {paths::Anywhere(paths::kDespeckle)}},
         {HWSwitchIE, {paths::Anywhere(paths::kImageEmphasis)}},
         {HWSwitchRB, {paths::Anywhere(paths::kBackgroundRemoval)}},

@@ -15,7 +15,19 @@
 
 namespace {
 
+namespace paths = settings_paths;
+
 constexpr int kNeutralLevel = 128;
+
+// The value of a number setting anywhere below a stream.
+std::u16string RangeSetting(const WCHAR* pszSetting) {
+    return u"//" + paths::RangeValueOf(pszSetting);
+}
+
+// The tone table of a channel anywhere below a stream.
+std::u16string ToneTable(const WCHAR* pszChannel) {
+    return u"//" + paths::Join({paths::kToneTables, pszChannel});
+}
 
 // Image compositions as the window descriptors carry them.
 constexpr BYTE kCompositionBiLevel = 0;
@@ -129,16 +141,16 @@ private:
         }
         const std::u16string_view type = BstrView(bstrType);
 
-        int iBrightness = m_Store.GetIntAt(Under(bstrPath, u"//Brightness/Range/Value").c_str(), -1);
+        int iBrightness = m_Store.GetIntAt(Under(bstrPath, RangeSetting(paths::kBrightness)).c_str(), -1);
         if (iBrightness < 0) {
             return u"ConvertXmlToSettings failed to find current Brightness value";
         }
-        int iContrast = m_Store.GetIntAt(Under(bstrPath, u"//Contrast/Range/Value").c_str(), -1);
+        int iContrast = m_Store.GetIntAt(Under(bstrPath, RangeSetting(paths::kContrast)).c_str(), -1);
         if (iContrast < 0) {
             return u"ConvertXmlToSettings failed to find current Contrast value";
         }
         CComBSTR bstrGamma;
-        if (!m_Store.GetTextAt(Under(bstrPath, u"//GammaCorrection/Range/Value").c_str(), bstrGamma)) {
+        if (!m_Store.GetTextAt(Under(bstrPath, RangeSetting(paths::kGammaCorrection)).c_str(), bstrGamma)) {
             return u"ConvertXmlToSettings failed to find current Gamma value";
         }
         double dGamma = ReadLeadingNumber(bstrGamma.m_str);
@@ -147,36 +159,38 @@ private:
             TextIs(bstrPath, u"//" + settings_paths::CurrentOf(settings_paths::kBitDepthReductions),
                    u"Dynamic")) {
             const int iHardwareBrightness =
-                m_Store.GetIntAt(Under(bstrPath, u"//DT_HW_Brightness/Range/Value").c_str(), 0);
+                m_Store.GetIntAt(Under(bstrPath, RangeSetting(paths::kHardwareBrightness)).c_str(), 0);
             if (iHardwareBrightness > 0) {
                 iBrightness = FoldHardwareLevel(iBrightness, iHardwareBrightness);
             }
             const int iHardwareContrast =
-                m_Store.GetIntAt(Under(bstrPath, u"//DT_HW_Contrast/Range/Value").c_str(), 0);
+                m_Store.GetIntAt(Under(bstrPath, RangeSetting(paths::kHardwareContrast)).c_str(), 0);
             if (iHardwareContrast > 0) {
                 iContrast = FoldHardwareLevel(iContrast, iHardwareContrast);
             }
             CComBSTR bstrHardwareGamma;
-            if (m_Store.GetTextAt(Under(bstrPath, u"//DT_HW_GammaCorrection/Range/Value").c_str(),
+            if (m_Store.GetTextAt(Under(bstrPath, RangeSetting(paths::kHardwareGammaCorrection)).c_str(),
                                   bstrHardwareGamma)) {
                 dGamma = FoldHardwareGamma(dGamma, ReadLeadingNumber(bstrHardwareGamma.m_str));
             }
         }
-        const int iWhiteLevel = m_Store.GetIntAt(Under(bstrPath, u"//WhiteLevel/Range/Value").c_str(), 255);
-        const int iBlackLevel = m_Store.GetIntAt(Under(bstrPath, u"//BlackLevel/Range/Value").c_str(), 0);
+        const int iWhiteLevel =
+            m_Store.GetIntAt(Under(bstrPath, RangeSetting(paths::kWhiteLevel)).c_str(), 255);
+        const int iBlackLevel =
+            m_Store.GetIntAt(Under(bstrPath, RangeSetting(paths::kBlackLevel)).c_str(), 0);
 
         int iRecord = GAMMA_RECORD_MONO;
-        if (type == u"Color") {
+        if (type == paths::kColorStream) {
             if (const WCHAR* pszMessage = ReadColorTables(bstrPath, *side.pBlock)) {
                 return pszMessage;
             }
             iRecord = GAMMA_RECORD_COLOR;
         } else {
             CComBSTR bstrTable;
-            if (!m_Store.GetTextAt(Under(bstrPath, u"//Gamma/EightBit/Gray").c_str(), bstrTable)) {
+            if (!m_Store.GetTextAt(Under(bstrPath, ToneTable(paths::kGrayTable)).c_str(), bstrTable)) {
                 return u"ParseGammaTables cannot find gray gamma table";
             }
-            const bool bGray = type == u"Gray";
+            const bool bGray = type == paths::kGrayStream;
             BYTE* pbySlot = bGray ? side.pBlock->abyGray : side.pBlock->abyMono;
             if (!m_Engine.ParseGamma(bstrTable.m_str, pbySlot)) {
                 return u"ParseGammaTables failed to parse gray gamma table";
@@ -195,22 +209,22 @@ private:
 
     const WCHAR* ReadColorTables(const CComBSTR& bstrPath, GammaTableBlock& block) {
         struct ColorTable {
-            const WCHAR* pszPath;
+            std::u16string strPath;
             BYTE* pbySlot;
             const WCHAR* pszMissing;
             const WCHAR* pszBad;
         };
         const ColorTable tables[] = {
-            {u"//Gamma/EightBit/Red", block.abyRed, u"ParseGammaTables cannot find red gamma table",
+            {ToneTable(paths::kRedTable), block.abyRed, u"ParseGammaTables cannot find red gamma table",
              u"ParseGammaTables failed to parse red gamma table"},
-            {u"//Gamma/EightBit/Green", block.abyGreen, u"ParseGammaTables cannot find green gamma table",
+            {ToneTable(paths::kGreenTable), block.abyGreen, u"ParseGammaTables cannot find green gamma table",
              u"ParseGammaTables failed to parse green gamma table"},
-            {u"//Gamma/EightBit/Blue", block.abyBlue, u"ParseGammaTables cannot find blue gamma table",
+            {ToneTable(paths::kBlueTable), block.abyBlue, u"ParseGammaTables cannot find blue gamma table",
              u"ParseGammaTables failed to parse blue gamma table"},
         };
         for (const ColorTable& table : tables) {
             CComBSTR bstrTable;
-            if (!m_Store.GetTextAt(Under(bstrPath, table.pszPath).c_str(), bstrTable)) {
+            if (!m_Store.GetTextAt(Under(bstrPath, table.strPath).c_str(), bstrTable)) {
                 return table.pszMissing;
             }
             if (!m_Engine.ParseGamma(bstrTable.m_str, table.pbySlot)) {

@@ -177,7 +177,7 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
 void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, SettingsStore& input,
                                                       LLDError& lResult) {
     input.GoRoot();
-    if (!input.SelectNode((kDocumentSource + u"[@IsSet=\"true\"]").c_str())) {
+    if (!input.SelectNode((kDocumentSource + settings_paths::IsSet()).c_str())) {
         return;
     }
     CScopedStorePosition firstSource(input);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "platform/comsupp/bstr_t.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/module/NHScannerQTModuleBase.h"
@@ -85,11 +86,14 @@ void CNHScannerQTModuleBase::OnSettingsChangedTimer() {
 }
 
 bool CNHScannerQTModuleBase::IsPresetFile(const std::u16string& strPath) {
+    namespace paths = settings_paths;
+    // A settings document down to a stream of an image source of a document source.
+    static const std::u16string strStream =
+        paths::Join({paths::kRoot, paths::kDocumentSourceList, paths::ItemNamed(paths::kDocumentSourceName),
+                     paths::kImageSourceList, paths::ItemNamed(paths::kImageSourceName), paths::kStreamList,
+                     paths::ItemNamed(paths::kStreamName)});
     MSXML6StoreSTL store;
-    return store.LoadFile(strPath.c_str()) &&
-           store.SelectNode(
-               u"/Scanner/DocumentSources/List/Item[@Name=\"DocumentSource\"]      "
-               u"/ImageSources/List/Item[@Name=\"ImageSource\"]/Streams/List/Item[@Name=\"Stream\"]");
+    return store.LoadFile(strPath.c_str()) && store.SelectNode(strStream.c_str());
 }
 
 bool CNHScannerQTModuleBase::IsTrueText(const std::u16string& strValue) {

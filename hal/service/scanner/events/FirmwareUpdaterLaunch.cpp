@@ -7,6 +7,7 @@
 
 #include "interfaces/ConsoleLauncher.h"
 #include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/SettingsDocumentPaths.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/kernel32/os_version.h"
 #include "platform/ole32/apartment.h"
@@ -18,9 +19,11 @@
 
 namespace {
 
-constexpr WCHAR kCanUpdateFirmware[] = u"/.//HardwareSettings/CanUpdateFirmware";
-constexpr WCHAR kDefaultFirmwareVersion[] = u"/.//HardwareSettings/DefaultFirmwareVersion";
-constexpr WCHAR kFirmwareVersion[] = u"/.//HardwareSettings/FirmwareVersion";
+// A hardware setting, anywhere in the supported settings.
+std::u16string HardwareSetting(const WCHAR* pszSetting) {
+    return settings_paths::Anywhere(settings_paths::Join({settings_paths::kHardwareSettings, pszSetting}));
+}
+
 constexpr DWORD kImagePathCapacity = 32768;
 
 // The session-moniker prefix for this platform version.
@@ -158,11 +161,12 @@ bool CKRNHALScannerBase::IsFirmwareUpdateNeeded() {
                       nullptr, nullptr, bstrResult) &&
         bstrSupported != nullptr) {
         MSXML6StoreSTL store;
-        if (store.LoadXML(bstrSupported) && store.GoRoot() && store.GetIntAt(kCanUpdateFirmware, 0) != 0) {
+        if (store.LoadXML(bstrSupported) && store.GoRoot() &&
+            store.GetIntAt(HardwareSetting(settings_paths::kCanUpdateFirmware).c_str(), 0) != 0) {
             std::u16string strDefault;
             std::u16string strRunning;
-            store.GetTextAt(kDefaultFirmwareVersion, strDefault);
-            store.GetTextAt(kFirmwareVersion, strRunning);
+            store.GetTextAt(HardwareSetting(settings_paths::kDefaultFirmwareVersion).c_str(), strDefault);
+            store.GetTextAt(HardwareSetting(settings_paths::kFirmwareVersion).c_str(), strRunning);
             bNeeded = IsNewerFirmware(strDefault, strRunning);
         }
     }

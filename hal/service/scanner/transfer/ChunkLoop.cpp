@@ -6,6 +6,7 @@
 #include "hal/service/scanner/control/HALLimits.h"
 #include "hal/service/scanner/transfer/CopyMetaToRasterBlock.h"
 #include "hal/service/scanner/transfer/RasterTransfer.h"
+#include "interfaces/ChunkMetadataPaths.h"
 #include "interfaces/MetaDataHeader.h"
 #include "platform/ole32/activation.h"
 #include "support/log/LogLine.h"
@@ -130,7 +131,7 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     m_pDescriptor->get_Side(&lSide);
     if (lSide == kSideBoth) {
         const std::int64_t llLinesPerSide =
-            m_context.resultStore.GetIntAt(u"/Result/Address/LinesPerSide", kDefaultLinesPerSide);
+            m_context.resultStore.GetIntAt(metadata_paths::kLinesPerSide, kDefaultLinesPerSide);
         LONG lBytesPerLine = 0;
         m_pDescriptor->get_BytesPerLine(&lBytesPerLine);
         if (*pllRemaining < llLinesPerSide * lBytesPerLine * 2) {
@@ -148,7 +149,7 @@ HRESULT CRasterTransfer::ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bo
     LONG lLineOffset = -1;
     m_pDescriptor->get_LineOffset(&lLineOffset);
     if (!m_bBackgroundRead && lLineOffset == 0 &&
-        m_context.resultStore.GetIntAt(u"/Result/Address/ImageFromTheStream", 1) == 1) {
+        m_context.resultStore.GetIntAt(metadata_paths::kImageFromTheStream, 1) == 1) {
         hr = ReadBackgroundData();
     }
     // A driver that keeps answering without bytes is not asked for ever.
@@ -184,11 +185,11 @@ void CRasterTransfer::ReportResult(BSTR bstrResult) {
         operation.AppendCopy(&result);
     }
     result.GoRoot();
-    const LONG lError = result.GetIntAt(u"/Result/ErrorCode", 1);
+    const LONG lError = result.GetIntAt(metadata_paths::kErrorCode, 1);
     m_pBlocksDescriptor->put_ErrorCode(lError);
     if (LogLevelOn(m_context.log, LogWord::Feature, LogEntryError)) {
         std::u16string strDescription;
-        result.GetTextAt(u"/Result/Description", strDescription);
+        result.GetTextAt(metadata_paths::kDescription, strDescription);
         m_context.log._LogFmtError(u"raw_Read failed to read from the LLD: Error=0x%08X Description=%s",
                                    static_cast<unsigned>(lError), strDescription.c_str());
     }

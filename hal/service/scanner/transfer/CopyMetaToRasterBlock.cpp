@@ -6,11 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "interfaces/ChunkMetadataPaths.h"
 #include "support/log/LogLine.h"
 #include "support/log/TraceText.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace {
+
+namespace paths = metadata_paths;
 
 using PutProperty = HRESULT (STDMETHODCALLTYPE IRasterBlock::*)(LONG);
 
@@ -34,62 +37,62 @@ struct IntegerField {
 };
 
 const TextField kTextFields[] = {
-    {u"/Result/Format/Compression",
-     u"Compression",
+    {paths::kCompression,
+     paths::ElementName(paths::kCompression),
      &IRasterBlock::put_Compression,
      {{u"None", kCompressionNone}, {u"JPG", kCompressionJpg}, {u"Group4", kCompressionGroup4}},
      kRasterValueUnknown},
-    {u"/Result/Format/Pixels",
-     u"Pixels",
+    {paths::kPixels,
+     paths::ElementName(paths::kPixels),
      &IRasterBlock::put_Pixels,
      {{u"RGB", kPixelsRgb}, {u"BGR", kPixelsBgr}, {u"SingleChannel", kPixelsSingleChannel}},
      kRasterValueUnknown},
-    {u"/Result/Format/Interleave",
-     u"Interleave",
+    {paths::kInterleave,
+     paths::ElementName(paths::kInterleave),
      &IRasterBlock::put_Interleave,
      {{u"Pixel", kInterleavePixel}, {u"Line", kInterleaveLine}},
      kInterleaveOther},
-    {u"/Result/Format/LineOrder",
-     u"LineOrder",
+    {paths::kLineOrder,
+     paths::ElementName(paths::kLineOrder),
      &IRasterBlock::put_LineOrder,
      {{u"TopDown", kLineOrderTopDown}, {u"BottomUp", kLineOrderBottomUp}},
      kRasterValueUnknown},
-    {u"/Result/Format/PixelOrder",
-     u"PixelOrder",
+    {paths::kPixelOrder,
+     paths::ElementName(paths::kPixelOrder),
      &IRasterBlock::put_PixelOrder,
      {{u"LeftRight", kPixelOrderLeftRight}, {u"RightLeft", kPixelOrderRightLeft}},
      kRasterValueUnknown},
-    {u"/Result/Format/PixelGender",
-     u"PixelGender",
+    {paths::kPixelGender,
+     paths::ElementName(paths::kPixelGender),
      &IRasterBlock::put_PixelGender,
      {{u"BlackIsZero", kPixelGenderBlackIsZero}, {u"WhiteIsZero", kPixelGenderWhiteIsZero}},
      kRasterValueUnknown},
-    {u"/Result/Format/BitOrder",
-     u"BitOrder",
+    {paths::kBitOrder,
+     paths::ElementName(paths::kBitOrder),
      &IRasterBlock::put_BitOrder,
      {{u"MSBFirst", kBitOrderMsbFirst}, {u"LSBFirst", kBitOrderLsbFirst}},
      kRasterValueUnknown},
-    {u"/Result/Address/Side",
-     u"Side",
+    {paths::kSide,
+     paths::ElementName(paths::kSide),
      &IRasterBlock::put_Side,
      {{u"Front", kSideFront}, {u"Back", kSideBack}, {u"Both", kSideBoth}},
      kRasterValueUnknown},
 };
 
 const IntegerField kIntegerFields[] = {
-    {u"/Result/Address/LinesPerSide", &IRasterBlock::put_LinesPerSide, 0},
-    {u"/Result/Address/SideOrder", &IRasterBlock::put_SideOrder, 0},
-    {u"/Result/Format/Alignment", &IRasterBlock::put_Alignment, -1},
-    {u"/Result/Format/BytesPerLine", &IRasterBlock::put_BytesPerLine, -1},
-    {u"/Result/Address/Page", &IRasterBlock::put_Page, -1},
-    {u"/Result/Address/Image", &IRasterBlock::put_Image, -1},
-    {u"/Result/ImageDimensions/Left", &IRasterBlock::put_Left, 0},
-    {u"/Result/ImageDimensions/Top", &IRasterBlock::put_Top, 0},
-    {u"/Result/ImageDimensions/Width", &IRasterBlock::put_Width, 0},
-    {u"/Result/ImageDimensions/Length", &IRasterBlock::put_Length, 0},
-    {u"/Result/Resolutions/X", &IRasterBlock::put_XResolution, 0},
-    {u"/Result/Resolutions/Y", &IRasterBlock::put_YResolution, 0},
-    {u"/Result/Format/BitsPerPixel", &IRasterBlock::put_BitsPerPixel, -1},
+    {paths::kLinesPerSide, &IRasterBlock::put_LinesPerSide, 0},
+    {paths::kSideOrder, &IRasterBlock::put_SideOrder, 0},
+    {paths::kAlignment, &IRasterBlock::put_Alignment, -1},
+    {paths::kBytesPerLine, &IRasterBlock::put_BytesPerLine, -1},
+    {paths::kPage, &IRasterBlock::put_Page, -1},
+    {paths::kImage, &IRasterBlock::put_Image, -1},
+    {paths::kLeft, &IRasterBlock::put_Left, 0},
+    {paths::kTop, &IRasterBlock::put_Top, 0},
+    {paths::kWidth, &IRasterBlock::put_Width, 0},
+    {paths::kLength, &IRasterBlock::put_Length, 0},
+    {paths::kXResolution, &IRasterBlock::put_XResolution, 0},
+    {paths::kYResolution, &IRasterBlock::put_YResolution, 0},
+    {paths::kBitsPerPixel, &IRasterBlock::put_BitsPerPixel, -1},
 };
 
 LONG ValueOf(const TextField& field, const std::u16string& text) {
@@ -133,9 +136,9 @@ bool CopyMetaToRasterBlock(MSXML6StoreSTL& meta, IRasterBlock* pDescriptor, bool
             return false;
         }
     }
-    const LONG lLines = meta.GetIntAt(u"/Result/Address/NumberOfLines", -1);
+    const LONG lLines = meta.GetIntAt(paths::kNumberOfLines, -1);
     if (bFirstChunk) {
-        return put(&IRasterBlock::put_LineOffset, meta.GetIntAt(u"/Result/Address/LineOffset", -1)) &&
+        return put(&IRasterBlock::put_LineOffset, meta.GetIntAt(paths::kLineOffset, -1)) &&
                put(&IRasterBlock::put_NumberOfLines, lLines);
     }
     LONG lSoFar = 0;

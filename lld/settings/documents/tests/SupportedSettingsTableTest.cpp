@@ -149,7 +149,11 @@ std::u16string StreamsOf(std::u16string_view type) {
 TEST(SupportedSettingsTable, ThePlacesTheDriverAndThePanelReadAreThere) {
     for (const int id : {110, 111}) {
         ExpectPlaces(id, u"/Scanner/" + std::u16string(paths::kHardwareSettings), 1,
-                     {{RangeValue(paths::kSleepTimeout)}, {RangeValue(paths::kOffTimeout)}});
+                     {{RangeValue(paths::kSleepTimeout)},
+                      {RangeValue(paths::kOffTimeout)},
+                      {u"/" + std::u16string(paths::kFirmwareVersion)},
+                      {u"/" + std::u16string(paths::kDefaultFirmwareVersion)},
+                      {u"/" + std::u16string(paths::kCanUpdateFirmware)}});
         std::vector<Place> feeder = {
             {Current(paths::kOperatingModes)},
             {Current(paths::kLongDocumentMode)},
@@ -187,13 +191,31 @@ TEST(SupportedSettingsTable, ThePlacesTheDriverAndThePanelReadAreThere) {
                       {u"/" + std::u16string(paths::kStreamRequestOption), In111},
                       {Below(quality, Current(paths::kAutoBrightness))},
                       {Below(quality, Current(paths::kFilters))},
-                      {Below(quality, Current(paths::kImageEmphasis))}});
+                      {Below(quality, Current(paths::kImageEmphasis))},
+                      {Below(paths::kFormat, Current(paths::kPixels))},
+                      {Below(paths::kFormat, RangeValue(paths::kAlignments))},
+                      {Below(paths::kFormat, Current(paths::kLineOrders))},
+                      {Below(paths::kFormat, Current(paths::kPixelOrders))},
+                      {Below(paths::kFormat, Current(paths::kPixelGenders))},
+                      {Below(paths::kFormat, Current(paths::kBitOrders))},
+                      {Below(quality, RangeValue(paths::kBrightness))},
+                      {Below(quality, RangeValue(paths::kContrast))},
+                      {Below(quality, RangeValue(paths::kGammaCorrection))},
+                      {Below(quality, RangeValue(paths::kWhiteLevel))},
+                      {Below(quality, RangeValue(paths::kBlackLevel))}});
+        const std::u16string tables = quality + u"/" + paths::kToneTables;
         ExpectPlaces(id, StreamsOf(u"Color"), 2,
-                     {{u"/Format" + Current(paths::kJpegTransfer)},
+                     {{Below(paths::kFormat, Current(paths::kJpegTransfer))},
+                      {Below(paths::kFormat, Current(paths::kPixelsJpeg))},
+                      {Below(paths::kFormat, Current(paths::kInterleaves))},
+                      {Below(tables, u"/" + std::u16string(paths::kRedTable))},
+                      {Below(tables, u"/" + std::u16string(paths::kGreenTable))},
+                      {Below(tables, u"/" + std::u16string(paths::kBlueTable))},
                       {Below(quality, Current(paths::kBackgroundRemoval)), In111},
                       {Below(quality, Current(paths::kSmoothBackground)), In111}});
         ExpectPlaces(id, StreamsOf(u"Gray"), 2,
-                     {{u"/Format" + Current(paths::kJpegTransfer)},
+                     {{Below(paths::kFormat, Current(paths::kJpegTransfer))},
+                      {Below(tables, u"/" + std::u16string(paths::kGrayTable))},
                       {Below(quality, Current(paths::kWhiteFromPaper))}});
         const std::u16string smoothLine = quality + u"/" + paths::kSmoothLine;
         ExpectPlaces(id, StreamsOf(u"Mono"), 2,
@@ -201,6 +223,10 @@ TEST(SupportedSettingsTable, ThePlacesTheDriverAndThePanelReadAreThere) {
                       {Below(quality, Current(paths::kDespeckle))},
                       {Below(quality, Current(paths::kBitDepthReductions))},
                       {Below(quality, RangeValue(paths::kDynamicThresholdSensitivity))},
+                      {Below(quality, RangeValue(paths::kHardwareBrightness))},
+                      {Below(quality, RangeValue(paths::kHardwareContrast))},
+                      {Below(quality, RangeValue(paths::kHardwareGammaCorrection))},
+                      {Below(tables, u"/" + std::u16string(paths::kGrayTable))},
                       {Below(quality, RangeValue(paths::kTextBrightness)), In111},
                       {Below(smoothLine, Current(paths::kIsEnabled)), In111},
                       {Below(smoothLine, RangeValue(paths::kSmoothLinePattern)), In111},

@@ -40,11 +40,9 @@ const std::u16string kPageLength = kDocumentAdfSetStream + u"/.//" + paths::kFra
 const std::u16string kResolution = kDocumentAdfSetStream + u"/.//" + paths::CurrentOf(paths::kResolutions);
 const std::u16string kAutoCrop = kAdfSetImageSource + u"/.//" + paths::CurrentOf(paths::kAutoCrop);
 const std::u16string kExitSpeedState = paths::Anywhere(paths::CurrentOf(paths::kExitSpeedControl));
-const std::u16string kExitSpeedChoices =
-    paths::Anywhere(paths::kExitSpeedControl) + u"/" + paths::kIsEnabled + paths::kChoices;
+const std::u16string kExitSpeedChoices = paths::AbsentExitSpeedSwitch();
 const std::u16string kPaperHandling = paths::Anywhere(paths::CurrentOf(paths::kPaperHandling));
-const std::u16string kScanSpeedChoices =
-    paths::Anywhere(u"ScanSpeed") + u"/" + paths::kIsEnabled + paths::kChoices;
+const std::u16string kScanSpeedChoices = paths::AbsentScanSpeedSwitch();
 
 std::u16string SensorState(std::u16string_view type) {
     return paths::SensorSetting(type, paths::kIsEnabled) + paths::kCurrentValue;
