@@ -11,7 +11,6 @@
 // are serialised by its caller, as the HAL makes them on one thread.
 #pragma once
 
-#include "interfaces/ScanLLD.h"
 #include "platform/ole32/unknown.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/oleaut32/safearray.h"
@@ -155,6 +154,3 @@ enum RasterBitOrder : LONG { kBitOrderMsbFirst = 0, kBitOrderLsbFirst = 1 };
 enum RasterSide : LONG { kSideFront = 0, kSideBack = 1, kSideBoth = 2 };
 // A text the HAL does not know becomes this value.
 constexpr LONG kRasterValueUnknown = -1;
-// Session boundaries as the driver reports them, lowest to the end of the job.
-constexpr LONG kSessionBoundaryLowest = kBoundaryInsideSide;
-constexpr LONG kSessionBoundaryEndOfJob = kBoundaryJobEnd;

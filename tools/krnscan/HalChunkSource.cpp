@@ -1,5 +1,6 @@
 #include "tools/krnscan/HalChunkSource.h"
 
+#include "interfaces/ScanLLD.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "tools/krnscan/HalFailure.h"
@@ -8,8 +9,6 @@
 
 namespace krnscan {
 namespace {
-
-constexpr DWORD kEndOfJob = 6;
 
 template <class T> void Release(T*& pObject) {
     if (pObject != nullptr) {
@@ -61,7 +60,7 @@ DriverAnswer HalChunkSource::Read(BYTE* /*pbyBuffer*/, SIZE_T stCapacity, Driver
         }
         // The job ended without a chunk of its own that says so.
         chunk->stBytes = 0;
-        chunk->dwBoundary = kEndOfJob;
+        chunk->dwBoundary = kBoundaryJobEnd;
         return {};
     }
     Chunk& next = m_chunks.front();
@@ -132,7 +131,7 @@ DriverAnswer HalChunkSource::ProducePage() {
         pDescriptor->get_SessionBoundary(&lBoundary);
         chunk.meta = std::move(*meta);
         chunk.dwBoundary = static_cast<DWORD>(lBoundary);
-        m_bEnded |= chunk.dwBoundary == kEndOfJob;
+        m_bEnded |= chunk.dwBoundary == kBoundaryJobEnd;
         m_chunks.push_back(std::move(chunk));
         hrMove = m_pBlocks->MoveNext();
     }

@@ -8,6 +8,7 @@
 #include "hal/service/scanner/transfer/RasterTransfer.h"
 #include "interfaces/ChunkMetadataPaths.h"
 #include "interfaces/MetaDataHeader.h"
+#include "interfaces/ScanLLD.h"
 #include "platform/ole32/activation.h"
 #include "support/log/LogLine.h"
 #include "support/log/TraceText.h"

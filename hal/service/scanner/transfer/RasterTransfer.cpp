@@ -11,6 +11,7 @@
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "interfaces/KRNHAL.h"
 #include "interfaces/MetaDataHeader.h"
+#include "interfaces/ScanLLD.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/ole32/activation.h"
 #include "platform/ole32/local_server.h"
@@ -189,7 +190,7 @@ HRESULT CKRNHALScannerBase::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, L
         hr = KRNHAL_E_NOT_LOCKED;
         return hr;
     }
-    if (lSessionBoundary < kSessionBoundaryLowest || lSessionBoundary > kSessionBoundaryEndOfJob) {
+    if (lSessionBoundary < kBoundaryInsideSide || lSessionBoundary > kBoundaryJobEnd) {
         KRN_LOG_ERROR(*this, u"raw_Read Unknown session level 0x%08X",
                       static_cast<unsigned>(lSessionBoundary));
         hr = KRNHAL_E_BAD_SESSION_LEVEL;
