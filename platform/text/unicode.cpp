@@ -1,5 +1,6 @@
 #include "platform/text/unicode.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -113,14 +114,42 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t i) {
 }
 
 // Appends ASCII units as they are, written in place (an append from a range of another
-// character type would first build a string of its own).
-template <class To, class From>
-void AppendAscii(std::basic_string<To>& out, std::basic_string_view<From> run) {
+// character type would first build a string of its own), four units a step where the words
+// are laid out low byte first.
+void AppendAscii(std::string& out, std::u16string_view run) {
     const std::size_t start = out.size();
     out.resize(start + run.size());
-    To* dest = out.data() + start;
-    for (std::size_t k = 0; k < run.size(); ++k) {
-        dest[k] = static_cast<To>(run[k]);
+    char* dest = out.data() + start;
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t units = 0; k + 4 <= run.size(); k += 4) {
+            std::memcpy(&units, run.data() + k, sizeof units);
+            units = (units | (units >> 8)) & 0x0000FFFF0000FFFFULL;
+            const auto bytes = static_cast<std::uint32_t>(units | (units >> 16));
+            std::memcpy(dest + k, &bytes, sizeof bytes);
+        }
+    }
+    for (; k < run.size(); ++k) {
+        dest[k] = static_cast<char>(run[k]);
+    }
+}
+
+void AppendAscii(std::u16string& out, std::string_view run) {
+    const std::size_t start = out.size();
+    out.resize(start + run.size());
+    char16_t* dest = out.data() + start;
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint32_t bytes = 0; k + 4 <= run.size(); k += 4) {
+            std::memcpy(&bytes, run.data() + k, sizeof bytes);
+            std::uint64_t units = bytes;
+            units = (units | (units << 16)) & 0x0000FFFF0000FFFFULL;
+            units = (units | (units << 8)) & 0x00FF00FF00FF00FFULL;
+            std::memcpy(dest + k, &units, sizeof units);
+        }
+    }
+    for (; k < run.size(); ++k) {
+        dest[k] = static_cast<char16_t>(static_cast<unsigned char>(run[k]));
     }
 }
 
