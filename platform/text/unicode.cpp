@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -113,13 +114,9 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t i) {
     return i;
 }
 
-// Appends ASCII units as they are, written in place (an append from a range of another
-// character type would first build a string of its own), four units a step where the words
-// are laid out low byte first.
-void AppendAscii(std::string& out, std::u16string_view run) {
-    const std::size_t start = out.size();
-    out.resize(start + run.size());
-    char* dest = out.data() + start;
+// Converts a run of ASCII units into the other character type, four units a step where words
+// are laid out low byte first; dest holds run.size() units.
+void NarrowAscii(std::u16string_view run, char* dest) {
     std::size_t k = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (std::uint64_t units = 0; k + 4 <= run.size(); k += 4) {
@@ -134,10 +131,7 @@ void AppendAscii(std::string& out, std::u16string_view run) {
     }
 }
 
-void AppendAscii(std::u16string& out, std::string_view run) {
-    const std::size_t start = out.size();
-    out.resize(start + run.size());
-    char16_t* dest = out.data() + start;
+void WidenAscii(std::string_view run, char16_t* dest) {
     std::size_t k = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (std::uint32_t bytes = 0; k + 4 <= run.size(); k += 4) {
@@ -150,6 +144,24 @@ void AppendAscii(std::u16string& out, std::string_view run) {
     }
     for (; k < run.size(); ++k) {
         dest[k] = static_cast<char16_t>(static_cast<unsigned char>(run[k]));
+    }
+}
+
+// Appends ASCII units as they are, through a buffer on the stack, a block at a time: an append
+// from a range of the other character type would first build a string of its own, and a string
+// grown first would fill its new room before it is written.
+template <class To, class From>
+void AppendAscii(std::basic_string<To>& out, std::basic_string_view<From> run) {
+    constexpr std::size_t kBlock = 256;
+    To block[kBlock];
+    for (std::size_t at = 0; at < run.size(); at += kBlock) {
+        const std::basic_string_view<From> part = run.substr(at, kBlock);
+        if constexpr (std::is_same_v<To, char>) {
+            NarrowAscii(part, block);
+        } else {
+            WidenAscii(part, block);
+        }
+        out.append(block, part.size());
     }
 }
 
