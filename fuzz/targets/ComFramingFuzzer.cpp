@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -88,53 +89,65 @@ void Serve(int server, const std::vector<std::uint8_t>& stream) {
     ::shutdown(server, SHUT_RDWR);
 }
 
-// One thread plays the server for every input: a thread started and ended for each input cost
-// far more than the input, as the sanitizer maps and unmaps every thread's stacks.
-class ServerThread {
+// Kept threads play the server and read the connection's answers for every input: a thread
+// started and ended for each input cost far more than the input, as the sanitizer maps and
+// unmaps every thread's own memory, and the unmapping interrupts every processor.
+class KeptThread {
 public:
-    static ServerThread& Instance() {
-        static auto* server = new ServerThread; // never destroyed: the process ends with it waiting
-        return *server;
+    KeptThread() {
+        std::thread([this] { Run(); }).detach();
     }
 
-    void Start(int server, const std::vector<std::uint8_t>& stream) {
+    void Start(std::function<void()> job) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_server = server;
-        m_stream = &stream;
-        m_busy = true;
+        m_job = std::move(job);
         m_changed.notify_all();
     }
 
     void Finish() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_busy; });
+        m_changed.wait(lock, [this] { return m_job == nullptr; });
     }
 
 private:
-    ServerThread() {
-        std::thread([this] { Run(); }).detach();
-    }
-
     void Run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_busy; });
+            m_changed.wait(lock, [this] { return m_job != nullptr; });
+            const std::function<void()> job = m_job;
             lock.unlock();
-            Serve(m_server, *m_stream);
+            job();
             lock.lock();
-            m_busy = false;
+            m_job = nullptr;
             m_changed.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    bool m_busy = false;
-    int m_server = -1;
-    const std::vector<std::uint8_t>* m_stream = nullptr;
+    std::function<void()> m_job;
 };
 
+KeptThread& ServerThread() {
+    static auto* thread = new KeptThread; // never destroyed: the process ends with it waiting
+    return *thread;
+}
+
+KeptThread& ReaderThread() {
+    static auto* thread = new KeptThread;
+    return *thread;
+}
+
 } // namespace
+
+// Every input's frames are made and dropped at once: filling each new block and cycling freed
+// ones through a large quarantine cost more than the framing's own work. Both only help to find use of memory
+// that is uninitialised or long freed (a smaller quarantine finds fewer late uses of freed memory); the
+// address checks stay. Freed memory stays with the process instead of going back to the system,
+// whose unmapping costs more than the input.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
@@ -144,12 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     platform::UniqueFd server(sockets[1]);
-    platform::ChannelConnection connection{platform::UniqueFd(sockets[0])};
-    ServerThread::Instance().Start(server.Get(), stream);
+    platform::ChannelConnection connection{platform::UniqueFd(sockets[0]),
+                                           platform::ChannelConnection::CallerReads{}};
+    ReaderThread().Start([&connection] { connection.ReadAnswers(); });
+    ServerThread().Start([&server, &stream] { Serve(server.Get(), stream); });
     std::vector<std::uint8_t> answer;
     connection.Request(platform::ChannelKind::Call, 7, kSomeInterface, 3, {1, 2, 3, 4}, &answer);
-    ServerThread::Instance().Finish();
+    ServerThread().Finish();
     // A call on the connection the server has left answers at once.
     connection.Request(platform::ChannelKind::QueryInterface, 7, kSomeInterface, 0, {}, &answer);
+    ReaderThread().Finish(); // the reader ended with the server's end
     return 0;
 }

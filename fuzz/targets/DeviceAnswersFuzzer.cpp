@@ -123,6 +123,15 @@ void RunSteps(fuzz::FuzzInput& input, testing_support::ScriptedUsbBackend& devic
 
 } // namespace
 
+// Every input makes and drops the commands' buffers and records at once: filling each new block
+// and cycling freed ones through a large quarantine cost more than the decoding. Both only help to find use
+// of memory that is uninitialised or long freed (a smaller quarantine finds fewer late uses of freed memory);
+// the address checks stay. Freed memory stays with the process instead of going back to the system, whose
+// unmapping costs more than the input.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The device's waits (the engine's pauses between tries) pass at once.
     static const bool fastClock = platform::SetClockSpeed(1000);

@@ -132,9 +132,10 @@ bool PlaceFile(const std::string& name, std::span<const std::uint8_t> bytes) {
 // Every input opens a database connection afresh, whose page cache and statements are large
 // blocks made and dropped at once: filling each new block and cycling freed ones through a large
 // quarantine cost more than the stores' own work. Both only help to find use of memory that is
-// uninitialised or long freed; the address checks stay.
+// uninitialised or long freed; the address checks stay. Freed memory stays with the process instead of going
+// back to the system, whose unmapping costs more than the input.
 extern "C" const char* __asan_default_options() {
-    return "max_malloc_fill_size=0:quarantine_size_mb=16";
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

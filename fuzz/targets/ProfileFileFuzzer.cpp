@@ -26,9 +26,10 @@ void ReadKey(const std::u16string& section, const std::u16string& key, const std
 // Each of an input's calls reads and decodes the whole file again into blocks made and dropped
 // at once: cycling them through a large quarantine and filling each new one cost more than the
 // calls' own work. Both only help to find use of memory that is uninitialised or long freed; the
-// address checks stay.
+// address checks stay. Freed memory stays with the process instead of going back to the system,
+// whose unmapping costs more than the input.
 extern "C" const char* __asan_default_options() {
-    return "max_malloc_fill_size=0:quarantine_size_mb=16";
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -101,6 +101,15 @@ void EditSupported(const std::u16string& supported, std::uint8_t choice) {
 
 } // namespace
 
+// Every input makes and drops the answer's documents and buffers at once: filling each new
+// block and cycling freed ones through a large quarantine cost more than the calls' own work. Both only help
+// to find use of memory that is uninitialised or long freed (a smaller quarantine finds fewer late uses of
+// freed memory); the address checks stay. Freed memory stays with the process instead of going back to the
+// system, whose unmapping costs more than the input.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
     const std::uint8_t kind = input.Byte();

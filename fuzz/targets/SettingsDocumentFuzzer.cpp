@@ -74,9 +74,10 @@ std::u16string TextOf(fuzz::FuzzInput& input, bool wide) {
 
 // Every input makes and drops several copies of the supported document: filling each new block
 // and holding freed ones in a large quarantine cost more than the parse. Both only help to find
-// use of memory that is uninitialised or long freed; the address checks stay.
+// use of memory that is uninitialised or long freed; the address checks stay. Freed memory stays with the
+// process instead of going back to the system, whose unmapping costs more than the input.
 extern "C" const char* __asan_default_options() {
-    return "max_malloc_fill_size=0:quarantine_size_mb=16";
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -13,12 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
@@ -205,12 +207,65 @@ std::size_t Send(int socket, std::span<const BYTE> bytes, int flags) {
     return sent;
 }
 
+// One thread serves every input's session: a thread started and ended for each input cost more
+// than the input, as the sanitizer maps and unmaps every thread's own memory.
+class SessionThread {
+public:
+    static SessionThread& Instance() {
+        static auto* thread = new SessionThread; // never destroyed: the process ends with it waiting
+        return *thread;
+    }
+
+    void Serve(platform::UsbRemoteSession& session) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_session = &session;
+        m_changed.notify_all();
+    }
+
+    // Waits till the session has ended.
+    void Finish() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_session == nullptr; });
+    }
+
+private:
+    SessionThread() {
+        std::thread([this] { Run(); }).detach();
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_session != nullptr; });
+            platform::UsbRemoteSession* session = m_session;
+            lock.unlock();
+            session->Serve(); // a session that cannot run closes its end at once
+            lock.lock();
+            m_session = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    platform::UsbRemoteSession* m_session = nullptr;
+};
+
 int StopDescriptor() {
     static const int stop = ::eventfd(0, EFD_CLOEXEC); // never set: the client ends each session
     return stop;
 }
 
 } // namespace
+
+// Every input's session makes and drops its buffers and records at once: filling each new block
+// and cycling freed ones through a large quarantine cost more than the session's own work. Both only help to
+// find use of memory that is uninitialised or long freed (a smaller quarantine finds fewer late uses of freed
+// memory); the address checks stay. Freed memory stays with the process instead of going back to the system,
+// whose unmapping costs more than the input.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
@@ -231,12 +286,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::UsbRemoteSession session(platform::UniqueFd(sockets[1]), kDevicePath, backend,
                                            StopDescriptor());
         // As much of the stream as the socket takes waits there before the session starts, so
-        // that its thread reads without waiting for this one: under load every hand-over between
+        // that the serving thread reads without waiting for this one: under load every hand-over between
         // the two costs more than an input's work.
         std::size_t sent = Send(client.Get(), stream, MSG_DONTWAIT);
-        if (!session.Start()) {
-            return 0;
-        }
+        SessionThread::Instance().Serve(session);
         if (sent < stream.size()) {
             sent += Send(client.Get(), std::span(stream).subspan(sent), 0);
         }
@@ -250,7 +303,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (ssize_t got = 0; (got = ::read(client.Get(), read, sizeof read)) > 0;) {
             answers.insert(answers.end(), read, read + got);
         }
+        // The session closed its end as it ended, which ended the reads above.
+        SessionThread::Instance().Finish();
         CheckAnswers(answers);
-    } // the session's thread has ended: it closed its end, which ended the reads above
+    }
     return 0;
 }

@@ -44,7 +44,7 @@ DWORD ReadDword(HKEY key, const char16_t* name, DWORD fallback) {
 
 std::u16string ReadText(HKEY key, const char16_t* name) {
     std::u16string text;
-    return ReadRegistryString(key, nullptr, name, text) == ERROR_SUCCESS ? text : std::u16string();
+    return ReadRegistryStringValue(key, name, text) == ERROR_SUCCESS ? text : std::u16string();
 }
 
 // A REG_MULTI_SZ list: its texts up to the empty one that ends it.
@@ -131,7 +131,7 @@ DWORD ReadServiceConfig(std::u16string_view name, ServiceConfig* config) {
     read.type = ReadDword(key.Get(), u"Type", SERVICE_WIN32_OWN_PROCESS);
     read.startType = ReadDword(key.Get(), u"Start", SERVICE_DEMAND_START);
     read.errorControl = ReadDword(key.Get(), u"ErrorControl", SERVICE_ERROR_NORMAL);
-    if (ReadRegistryString(key.Get(), nullptr, u"ImagePath", read.imagePath) != ERROR_SUCCESS) {
+    if (ReadRegistryStringValue(key.Get(), u"ImagePath", read.imagePath) != ERROR_SUCCESS) {
         return ERROR_INVALID_DATA;
     }
     read.displayName = ReadText(key.Get(), u"DisplayName");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -192,7 +193,7 @@ public:
         if (connection == m_idle.end()) {
             return nullptr;
         }
-        const auto found = connection->second.find(sql);
+        const auto found = connection->second.find(std::string_view(sql));
         if (found == connection->second.end() || found->second.empty()) {
             return nullptr;
         }
@@ -207,7 +208,12 @@ public:
         if (connection == m_idle.end()) {
             return false;
         }
-        std::vector<sqlite3_stmt*>& kept = connection->second[sqlite3_sql(statement)];
+        const std::string_view text = sqlite3_sql(statement);
+        auto found = connection->second.find(text);
+        if (found == connection->second.end()) {
+            found = connection->second.emplace(std::string(text), std::vector<sqlite3_stmt*>()).first;
+        }
+        std::vector<sqlite3_stmt*>& kept = found->second;
         if (kept.size() >= kKeptPerText) {
             return false;
         }
@@ -221,8 +227,15 @@ private:
     // More than a walk nests the same text.
     static constexpr std::size_t kKeptPerText = 4;
 
+    // Looked up by the text as the caller has it, without a string made for each use.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using ByText = std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>>;
+
     std::mutex m_mutex;
-    std::unordered_map<sqlite3*, std::unordered_map<std::string, std::vector<sqlite3_stmt*>>> m_idle;
+    std::unordered_map<sqlite3*, ByText> m_idle;
 };
 
 } // namespace

@@ -17,7 +17,8 @@ BSTR AllocateBytes(const void* source, UINT byteCount) {
         return nullptr;
     }
     // One extra byte keeps an odd byte count terminated by a whole zero character.
-    auto* block = static_cast<BYTE*>(std::calloc(1, kHeader + byteCount + kTerminator + 1));
+    // Each byte is written once: the text copied, or zeros when there is none to copy.
+    auto* block = static_cast<BYTE*>(std::malloc(kHeader + byteCount + kTerminator + 1));
     if (block == nullptr) {
         return nullptr;
     }
@@ -25,7 +26,10 @@ BSTR AllocateBytes(const void* source, UINT byteCount) {
     std::memcpy(block, &length, kHeader);
     if (source != nullptr && byteCount > 0) {
         std::memcpy(block + kHeader, source, byteCount);
+    } else {
+        std::memset(block + kHeader, 0, byteCount);
     }
+    std::memset(block + kHeader + byteCount, 0, kTerminator + 1);
     return reinterpret_cast<BSTR>(block + kHeader);
 }
 

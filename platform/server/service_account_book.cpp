@@ -30,8 +30,21 @@ std::u16string FoldServiceName(const std::u16string& name) {
     return FoldCase(name);
 }
 
+ServiceAccountBook::Stamp ServiceAccountBook::Stamp::Of(const struct stat& st) {
+    return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, st.st_mode, st.st_uid};
+}
+
+bool ServiceAccountBook::Stamp::operator==(const Stamp& other) const {
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed) && mode == other.mode &&
+           owner == other.owner;
+}
+
 std::optional<uid_t> ServiceAccountBook::Find(const std::u16string& name) const {
-    const std::map<std::u16string, uid_t> entries = Load();
+    const std::map<std::u16string, uid_t>& entries = Load();
     const auto found = entries.find(FoldServiceName(name));
     if (found == entries.end()) {
         return std::nullopt;
@@ -58,13 +71,24 @@ bool ServiceAccountBook::Forget(const std::u16string& name) {
 }
 
 // One line per service: the account's number, a tab, the folded name in UTF-8.
-std::map<std::u16string, uid_t> ServiceAccountBook::Load() {
-    std::map<std::u16string, uid_t> entries;
-    const int fd = ::open(BookPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+const std::map<std::u16string, uid_t>& ServiceAccountBook::Load() const {
+    const std::string path = BookPath();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        m_cached = false;
+        m_entries.clear();
+        return m_entries;
+    }
+    if (m_cached && m_stamp == Stamp::Of(st)) {
+        return m_entries;
+    }
+    m_cached = false;
+    m_entries.clear();
+    std::map<std::u16string, uid_t>& entries = m_entries;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return entries;
     }
-    struct stat st {};
     const bool trusted = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
                          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     std::string text;
@@ -92,6 +116,11 @@ std::map<std::u16string, uid_t> ServiceAccountBook::Load() {
         }
         entries[Utf8ToUtf16(line.substr(tab + 1))] = account;
     }
+    // Kept with the stamp of the file it came from, trusted or not: a file that is replaced or
+    // changes owner, rights or content has another stamp and is read again (only the server's own
+    // account could write it in place within one tick of the file clock, keeping its size).
+    m_stamp = Stamp::Of(st);
+    m_cached = true;
     return entries;
 }
 
@@ -110,9 +139,17 @@ bool ServiceAccountBook::Store(const std::map<std::u16string, uid_t>& entries) {
     }
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     const bool closed = ::close(fd) == 0;
+    m_cached = false;
     if (!written || !closed || std::rename(fresh.c_str(), path.c_str()) != 0) {
         ::unlink(fresh.c_str());
         return false;
+    }
+    // Stamped after the rename, which changes the file's change time; read again next time when
+    // that fails.
+    if (struct stat st{}; ::lstat(path.c_str(), &st) == 0) {
+        m_stamp = Stamp::Of(st);
+        m_entries = entries;
+        m_cached = true;
     }
     return true;
 }

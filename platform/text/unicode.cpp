@@ -1,6 +1,9 @@
 #include "platform/text/unicode.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -83,18 +86,93 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
 
 namespace {
 
+// Where the run of ASCII units that starts at i ends: four units a test, then one. Markup texts
+// are nearly all ASCII, and each of their units tested on its own costs more than its copy.
+std::size_t AsciiRunEnd(std::u16string_view text, std::size_t i) {
+    for (std::uint64_t units = 0; i + 4 <= text.size(); i += 4) {
+        std::memcpy(&units, text.data() + i, sizeof units);
+        if ((units & 0xFF80FF80FF80FF80ULL) != 0) {
+            break;
+        }
+    }
+    while (i < text.size() && text[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+std::size_t AsciiRunEnd(std::string_view text, std::size_t i) {
+    for (std::uint64_t bytes = 0; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&bytes, text.data() + i, sizeof bytes);
+        if ((bytes & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// Converts a run of ASCII units into the other character type, four units a step where words
+// are laid out low byte first; dest holds run.size() units.
+void NarrowAscii(std::u16string_view run, char* dest) {
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t units = 0; k + 4 <= run.size(); k += 4) {
+            std::memcpy(&units, run.data() + k, sizeof units);
+            units = (units | (units >> 8)) & 0x0000FFFF0000FFFFULL;
+            const auto bytes = static_cast<std::uint32_t>(units | (units >> 16));
+            std::memcpy(dest + k, &bytes, sizeof bytes);
+        }
+    }
+    for (; k < run.size(); ++k) {
+        dest[k] = static_cast<char>(run[k]);
+    }
+}
+
+void WidenAscii(std::string_view run, char16_t* dest) {
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint32_t bytes = 0; k + 4 <= run.size(); k += 4) {
+            std::memcpy(&bytes, run.data() + k, sizeof bytes);
+            std::uint64_t units = bytes;
+            units = (units | (units << 16)) & 0x0000FFFF0000FFFFULL;
+            units = (units | (units << 8)) & 0x00FF00FF00FF00FFULL;
+            std::memcpy(dest + k, &units, sizeof units);
+        }
+    }
+    for (; k < run.size(); ++k) {
+        dest[k] = static_cast<char16_t>(static_cast<unsigned char>(run[k]));
+    }
+}
+
+// Appends ASCII units as they are, through a buffer on the stack, a block at a time: an append
+// from a range of the other character type would first build a string of its own, and a string
+// grown first would fill its new room before it is written.
+template <class To, class From>
+void AppendAscii(std::basic_string<To>& out, std::basic_string_view<From> run) {
+    constexpr std::size_t kBlock = 256;
+    To block[kBlock];
+    for (std::size_t at = 0; at < run.size(); at += kBlock) {
+        const std::basic_string_view<From> part = run.substr(at, kBlock);
+        if constexpr (std::is_same_v<To, char>) {
+            NarrowAscii(part, block);
+        } else {
+            WidenAscii(part, block);
+        }
+        out.append(block, part.size());
+    }
+}
+
 // Appends the text as UTF-8. A lone surrogate becomes U+FFFD, or, with bStopAtLone, ends the
 // conversion: its index is returned (npos when the text had none).
 std::size_t AppendUtf16AsUtf8(std::string& out, std::u16string_view text, bool bStopAtLone) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         // Runs of ASCII, nearly all of a markup text, go across a unit a byte.
-        std::size_t run = i;
-        while (run < text.size() && text[run] < 0x80) {
-            ++run;
-        }
+        const std::size_t run = AsciiRunEnd(text, i);
         if (run != i) {
-            out.append(text.begin() + static_cast<std::ptrdiff_t>(i),
-                       text.begin() + static_cast<std::ptrdiff_t>(run));
+            AppendAscii(out, text.substr(i, run - i));
             i = run - 1;
             continue;
         }
@@ -124,6 +202,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 
 std::size_t Utf16ToUtf8Checked(std::u16string_view text, std::string& utf8) {
     utf8.clear();
+    utf8.reserve(text.size());
     const std::size_t lone = AppendUtf16AsUtf8(utf8, text, true);
     if (lone != std::u16string_view::npos) {
         utf8.clear();
@@ -136,13 +215,9 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t run = i;
-        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) {
-            ++run;
-        }
+        const std::size_t run = AsciiRunEnd(text, i);
         if (run != i) {
-            out.append(text.begin() + static_cast<std::ptrdiff_t>(i),
-                       text.begin() + static_cast<std::ptrdiff_t>(run));
+            AppendAscii(out, text.substr(i, run - i));
             i = run;
             continue;
         }

@@ -10,6 +10,12 @@ LSTATUS ReadRegistryString(HKEY key, const char16_t* subKey, const char16_t* nam
         status != ERROR_SUCCESS) {
         return status;
     }
+    const LSTATUS status = ReadRegistryStringValue(opened, name, text);
+    RegCloseKey(opened);
+    return status;
+}
+
+LSTATUS ReadRegistryStringValue(HKEY opened, const char16_t* name, std::u16string& text) {
     constexpr DWORD kLongestBytes = (kLongestRegistryString + 1) * sizeof(WCHAR);
     // Most values fit a small buffer on the stack; a longer one is read again into a buffer of
     // its size, so that no read zero-fills room for the longest string.
@@ -26,7 +32,6 @@ LSTATUS ReadRegistryString(HKEY key, const char16_t* subKey, const char16_t* nam
         // A value that grew meanwhile answers ERROR_MORE_DATA, as one too long to read does.
         status = RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
     }
-    RegCloseKey(opened);
     if (status != ERROR_SUCCESS) {
         return status;
     }

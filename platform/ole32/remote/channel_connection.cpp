@@ -54,9 +54,13 @@ ChannelConnection::ChannelConnection(UniqueFd socket) : m_socket(std::move(socke
     m_reader = std::thread([this] { ReadAnswers(); });
 }
 
+ChannelConnection::ChannelConnection(UniqueFd socket, CallerReads) : m_socket(std::move(socket)) {}
+
 ChannelConnection::~ChannelConnection() {
     ::shutdown(m_socket.Get(), SHUT_RDWR);
-    m_reader.join();
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
 }
 
 bool ChannelConnection::Broken() {

@@ -30,6 +30,11 @@ public:
     static std::shared_ptr<ChannelConnection> ToEndpoint(const std::string& endpoint, HRESULT* error);
 
     explicit ChannelConnection(UniqueFd socket);
+    // A connection whose answers the caller reads on a thread it gives (ReadAnswers), in place of
+    // the reader thread the connection starts; that call must have returned before the
+    // connection is destroyed.
+    struct CallerReads {};
+    ChannelConnection(UniqueFd socket, CallerReads);
     ~ChannelConnection();
     ChannelConnection(const ChannelConnection&) = delete;
     ChannelConnection& operator=(const ChannelConnection&) = delete;
@@ -43,6 +48,9 @@ public:
 
     bool Broken();
 
+    // Hands each answer to the call that waits for it until the connection ends, then breaks it.
+    void ReadAnswers();
+
     // The proxies of this connection's remote objects, by object number (RemoteObject's).
     std::mutex& ObjectsMutex() { return m_objectsMutex; }
     std::unordered_map<std::uint64_t, RemoteObject*>& Objects() { return m_objects; }
@@ -54,7 +62,6 @@ private:
         std::vector<std::uint8_t> body;
     };
 
-    void ReadAnswers();
     void Break();
 
     UniqueFd m_socket;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/text/unicode.h"
 
@@ -52,6 +53,30 @@ TEST(Unicode, ConvertsAsciiRunsAndTheCharactersBetweenThem) {
         EXPECT_EQ(platform::Utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
         if (platform::FindLoneSurrogate(c.utf16) == std::u16string::npos) {
             EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+        }
+    }
+}
+
+// Long runs are tested and copied by words and by blocks: a character that is not ASCII, even one
+// whose low byte is (U+0141), is found at any place of a word or a block, and the run on each side
+// of it arrives whole.
+TEST(Unicode, FindsTheCharacterThatBreaksALongRunAnywhere) {
+    const std::u16string ascii = [] {
+        std::u16string text;
+        for (int i = 0; i < 600; ++i) {
+            text += static_cast<char16_t>(u'!' + i % 90);
+        }
+        return text;
+    }();
+    for (const std::size_t at : {0, 1, 2, 3, 4, 5, 7, 8, 9, 255, 256, 257, 511, 512, 513, 598, 599}) {
+        for (const auto& [unit, utf8] :
+             {std::pair{u'\u0141', "\xC5\x81"}, std::pair{u'\u00E9', "\xC3\xA9"}}) {
+            std::u16string text = ascii;
+            text[at] = unit;
+            std::string expected(ascii.begin(), ascii.end());
+            expected.replace(at, 1, utf8);
+            EXPECT_EQ(platform::Utf16ToUtf8(text), expected) << at;
+            EXPECT_EQ(platform::Utf8ToUtf16(expected), text) << at;
         }
     }
 }

@@ -49,6 +49,17 @@ bool UsbRemoteSession::Start() {
     return true;
 }
 
+bool UsbRemoteSession::Serve() {
+    m_completed = MakeManualResetEvent();
+    if (m_completed == nullptr) {
+        m_socket = UniqueFd();
+        m_bFinished = true;
+        return false;
+    }
+    Run();
+    return true;
+}
+
 void UsbRemoteSession::Run() {
     for (;;) {
         pollfd fds[3] = {

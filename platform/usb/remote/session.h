@@ -35,7 +35,11 @@ public:
     UsbRemoteSession(const UsbRemoteSession&) = delete;
     UsbRemoteSession& operator=(const UsbRemoteSession&) = delete;
 
+    // Starts the session's thread; false when it cannot.
     bool Start();
+    // Serves the connection on the calling thread until it ends, in place of Start, for a caller
+    // that has a thread to give it; false at once when it cannot, the connection then closed.
+    bool Serve();
     bool IsFinished() const { return m_bFinished; }
 
 private:
