@@ -235,6 +235,15 @@ bool NextCall(fuzz::FuzzInput& input, std::uint32_t* slot, platform::MarshalWrit
 
 } // namespace
 
+// Each input reopens the scanner or serves calls that parse, query and write out the settings
+// document, whose many small blocks ASan would fill on allocation and hold in a large quarantine
+// when freed, and whose allocation stacks it would record thirty frames deep. Given up: finding
+// a read of memory never written (the fill) and a use of a block freed more than 16 MB of frees
+// ago; a report names the allocation's eight innermost frames. The address checks stay.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=8";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CKRNHALScannerObject* hal = Hal();
     if (hal == nullptr) {
