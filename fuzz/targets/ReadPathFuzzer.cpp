@@ -351,13 +351,14 @@ private:
 
 } // namespace
 
-// Each job sets the scanner up and prepares its scan on the settings document, whose many small blocks ASan
-// would fill on allocation and hold in a large quarantine when freed, and whose allocation stacks it would
-// record thirty frames deep. Given up: finding a read of memory never written (the fill) and a use of a block
-// freed more than 16 MB of frees ago; a report names the allocation's eight innermost frames. The address
-// checks stay.
+// Each job sets the scanner up and prepares its scan on the settings document, making and freeing many
+// blocks. Given up for speed: the fill of new blocks (which makes a read of memory never written show as odd
+// values), the quarantine beyond 16 MB (a use of a block freed longer ago goes unseen) and allocation stacks
+// beyond eight frames in a report. The shadow of a large freed block is cleared in place rather than handed
+// back to the system, which checks the same and spares its next use the faults.
 extern "C" const char* __asan_default_options() {
-    return "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=8";
+    return "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=8:"
+           "clear_shadow_mmap_threshold=1073741824";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,9 +4,10 @@
 #include <utility>
 
 CResetCache& CResetCache::Process() {
-    // Never destroyed: a scanner may still be reset while the process's statics go.
-    static CResetCache* const cache = new CResetCache;
-    return *cache;
+    // Destroyed with the module that holds it: the driver's module may be unloaded and loaded
+    // again in one process, and what an unloaded module pointed to would be lost.
+    static CResetCache cache;
+    return cache;
 }
 
 bool CResetCache::Find(const ResetInputs& inputs, CSettingsDocumentStore& document, CComBSTR& bstrCurrent,
