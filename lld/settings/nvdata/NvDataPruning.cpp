@@ -116,7 +116,10 @@ void ApplyMaximumLength(SettingsStore& store, const SupportInfo& info, WORD wMax
         return;
     }
     store.GoRoot();
-    if (store.SelectNode(u"/.//*[@MaxLen='0']")) {
+    // Every element of the document, as "/.//*" would give them, but without first collecting every
+    // node and each one's children: on the built-in documents that costs twice the test of the
+    // attribute.
+    if (store.SelectNode(u"/descendant::*[@MaxLen='0']")) {
         do {
             if (wMaxLength != 0) {
                 store.SetAttributeInt(u"MaxLen", wMaxLength);
