@@ -11,8 +11,10 @@ namespace {
 
 constexpr DWORD kHideAdfSource = 0x8000;
 
+// Not "//Item[...]": with a predicate, libxml2 would first collect every node of the document and then
+// each one's children; "/descendant::" selects the same items in the same order at half the cost.
 const std::u16string kDocumentSources =
-    u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName);
+    u"/descendant::" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName);
 
 // The module this engine is built into: its resources hold the built-in documents.
 HINSTANCE OwnModule() {
