@@ -195,6 +195,14 @@ inline std::u16string Anywhere(std::u16string_view path) {
     return u"/.//" + std::u16string(path);
 }
 
+// Every element of the document that the step selects, in document order, as "/.//" + step does
+// when the step's predicates do not count positions; libxml2 answers "/.//" or "//" with a
+// predicate by first collecting every node and each one's children, "/descendant::" at a third of
+// the cost.
+inline std::u16string Descendant(std::u16string_view step) {
+    return u"/descendant::" + std::u16string(step);
+}
+
 // An item of the given name: "Item[@Name=\"name\"]".
 inline std::u16string ItemNamed(std::u16string_view name, char16_t quote = u'"') {
     return kItem + AttributeIs(kNameAttribute, name, quote);

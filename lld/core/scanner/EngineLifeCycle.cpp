@@ -31,6 +31,9 @@ private:
 
 CKRNEngineLLD::CKRNEngineLLD(const std::u16string& strDevicePath) : CKRNBaseLLD(strDevicePath) {
     AdoptFeatureName(u"KRN Engine LLD");
+    // Every open resets the settings; with the device and the registry unchanged, the result is
+    // the last open's (ResetCache.h).
+    m_Settings.ServeResetsFromCache(true);
     m_hCancelEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 

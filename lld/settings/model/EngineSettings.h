@@ -5,6 +5,7 @@
 // values.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "lld/settings/model/ScannerSettingsBase.h"
@@ -111,6 +112,13 @@ public:
     BYTE m_byManualFeed = 0;
     bool m_bTuneDT = false;
     BYTE m_abyHWSwitches[HWSwitchCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+protected:
+    // What ApplyNvData reads and leaves beyond the document, for resets served from the cache
+    // (NvDataInputs.cpp).
+    std::optional<std::u16string> NvDataInputs() override;
+    std::u16string NvDataOutputs() override;
+    void RestoreNvDataOutputs(const std::u16string& strOutputs) override;
 
 private:
     int WindowIndex(bool bBackSide, bool bSecondWindow) const;

@@ -23,6 +23,7 @@ bool CKRNScannerSettingsBase::UsesWideGammaTables() {
 }
 
 void CKRNScannerSettingsBase::LogError(const WCHAR* pszFormat, const WCHAR* pszText) {
+    ++m_ulErrorsLogged;
     KRN_LOG_ERROR(*this, pszFormat, pszText);
 }
 
@@ -89,6 +90,10 @@ bool CKRNScannerSettingsBase::DeriveCurrent(CSettingsDocumentStore& work) {
     if (!work.GetDocumentXML(bstrCurrent)) {
         return false;
     }
+    return AdoptCurrent(bstrCurrent);
+}
+
+bool CKRNScannerSettingsBase::AdoptCurrent(const CComBSTR& bstrCurrent) {
     if (!ConvertXmlToSettings(bstrCurrent)) {
         LogError(u"UpdateCurrent failed because ConvertXmlToSettings failed");
         return false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lld/device/sense/LLDError.h"
+#include "lld/settings/model/ResetCache.h"
 #include "lld/settings/model/SettingsDocumentStore.h"
 #include "lld/settings/nvdata/DeviceRecords.h"
 #include "platform/atl/ccombstr.h"
@@ -76,6 +77,12 @@ public:
     void SetSupportedSettingsResource(UINT uResourceId) { m_uSupportedSettingsResource = uResourceId; }
     UINT GetSupportedSettingsResource() const { return m_uSupportedSettingsResource; }
 
+    // Lets a reset copy the result of an earlier one of the process with the same inputs
+    // (ResetCache.h) instead of deriving it again. Only for an engine whose ApplyNvData reads what
+    // its NvDataInputs names: the driver core's own engine turns it on; an engine with hooks of
+    // its own leaves it off.
+    void ServeResetsFromCache(bool bServe) { m_bServeResetsFromCache = bServe; }
+
 protected:
     // Not virtual: the owner destroys the engine as a member, never through a base pointer.
     ~CKRNScannerSettingsBase();
@@ -84,6 +91,15 @@ protected:
     bool ResetFromDocument(const CComBSTR& bstrResource);
     // The error line under the engine's feature, with one path or text.
     void LogError(const WCHAR* pszFormat, const WCHAR* pszText = nullptr);
+
+    // What ApplyNvData reads besides the document, written out as one text that differs whenever
+    // an input does; null, the default, when the engine cannot say: its resets are never served
+    // from the cache.
+    virtual std::optional<std::u16string> NvDataInputs();
+    // What ApplyNvData leaves in the engine beyond the document, as a text, and that text put back
+    // when a reset is served from the cache.
+    virtual std::u16string NvDataOutputs();
+    virtual void RestoreNvDataOutputs(const std::u16string& strOutputs);
 
 public:
     std::u16string m_strProductName;
@@ -115,8 +131,13 @@ public:
     BYTE m_byAlternateSet = 0;
 
 private:
-    // Reset step 3: the registry switches that hide a document source.
-    void HideDisabledDocumentSources();
+    // Reset step 3: the registry switches (GetDisableButtons) that hide a document source.
+    void HideDisabledDocumentSources(DWORD dwDisable);
+    // The inputs a reset of this document has, when it may be served from the cache: turned on,
+    // named by the engine, and not traced (a served reset runs no ApplyNvData to trace).
+    std::optional<ResetInputs> CacheableResetInputs(const CComBSTR& bstrDocument, DWORD dwDisable);
+    // The reset served from the cache; false when it holds nothing for these inputs.
+    bool ResetFromCache(const ResetInputs& inputs);
     bool HasTypedDocumentSources();
     bool PruneContainer(SettingsStore* pStore, bool* pbContainerRemoved);
 
@@ -156,9 +177,15 @@ private:
     bool UpdateCurrentAfterLoad();
     // The current settings from a working copy of the supported document, which it prunes.
     bool DeriveCurrent(CSettingsDocumentStore& work);
+    // The derived current-settings text converted into the device records and put in force.
+    bool AdoptCurrent(const CComBSTR& bstrCurrent);
     // Puts the merged document in the engine's store and derives the current settings from it;
     // a failure leaves the store with its previous document.
     LLDError CommitMerged(SettingsStore& work);
 
     UINT m_uSupportedSettingsResource = IDR_XML_SUPPORTED_SETTINGS;
+    bool m_bServeResetsFromCache = false;
+    // Counts the error lines of LogError, so that a reset that logged one, which a served copy
+    // would not repeat, is not kept.
+    ULONG m_ulErrorsLogged = 0;
 };

@@ -105,7 +105,9 @@ bool CKRNScannerSettingsBase::PruneContainer(SettingsStore* pStore, bool* pbCont
 bool CKRNScannerSettingsBase::RemoveModuleItems(SettingsStore* pStore) {
     CScopedStorePosition position(*pStore);
     bool bResult = true;
-    if (pStore->SelectNode(u"/.//*[@ModuleID]")) {
+    // Every element, as "/.//*[@ModuleID]" would select them, without libxml2 first collecting every
+    // node and each one's children.
+    if (pStore->SelectNode(u"/descendant::*[@ModuleID]")) {
         do {
             bResult = pStore->RemoveNode();
         } while (pStore->GoNextMatch());

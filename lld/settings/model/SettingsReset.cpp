@@ -1,16 +1,20 @@
 // Reset: the built-in supported-settings document, the registry switches that hide document
-// sources, the device data and the current settings derived from them.
+// sources, the device data and the current settings derived from them, or a copy of what an
+// earlier reset with the same inputs derived (ResetCache.h).
 #include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/XmlResources.h"
 #include "platform/kernel32/loader/modules.h"
+#include "support/log/LogInterface.h"
 
 namespace {
 
 constexpr DWORD kHideAdfSource = 0x8000;
 
+// Not "//Item[...]": with a predicate, libxml2 would first collect every node of the document and then
+// each one's children; "/descendant::" selects the same items in the same order at half the cost.
 const std::u16string kDocumentSources =
-    u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName);
+    settings_paths::Descendant(settings_paths::ItemNamed(settings_paths::kDocumentSourceName));
 
 // The module this engine is built into: its resources hold the built-in documents.
 HINSTANCE OwnModule() {
@@ -29,11 +33,18 @@ bool CKRNScannerSettingsBase::Reset() {
 }
 
 bool CKRNScannerSettingsBase::ResetFromDocument(const CComBSTR& bstrResource) {
+    const DWORD dwDisable = GetDisableButtons();
+    const std::optional<ResetInputs> inputs = CacheableResetInputs(bstrResource, dwDisable);
+    if (inputs && ResetFromCache(*inputs)) {
+        return true;
+    }
+    const ULONG ulErrorsBefore = m_ulErrorsLogged;
+
     m_Store.Uninitialize();
     m_Store.Initialize();
     bool bParsed = m_Store.LoadXML(bstrResource);
     if (bParsed) {
-        HideDisabledDocumentSources();
+        HideDisabledDocumentSources(dwDisable);
         bParsed = m_Store.GoRoot() && HasTypedDocumentSources();
     }
     if (!bParsed) {
@@ -50,11 +61,52 @@ bool CKRNScannerSettingsBase::ResetFromDocument(const CComBSTR& bstrResource) {
         LogError(u"Reset failed because UpdateCurrent() failed");
         return false;
     }
+    if (inputs && m_ulErrorsLogged == ulErrorsBefore) {
+        CResetCache::Process().Keep(*inputs, m_Store, m_bstrCurrent, NvDataOutputs());
+    }
     return true;
 }
 
-void CKRNScannerSettingsBase::HideDisabledDocumentSources() {
-    const DWORD dwDisable = GetDisableButtons();
+std::optional<std::u16string> CKRNScannerSettingsBase::NvDataInputs() {
+    return std::nullopt;
+}
+
+std::u16string CKRNScannerSettingsBase::NvDataOutputs() {
+    return {};
+}
+
+void CKRNScannerSettingsBase::RestoreNvDataOutputs(const std::u16string&) {}
+
+std::optional<ResetInputs> CKRNScannerSettingsBase::CacheableResetInputs(const CComBSTR& bstrDocument,
+                                                                         DWORD dwDisable) {
+    // A traced ApplyNvData writes its entry and exit, which a served reset would leave out.
+    const bool bTracing = (_getFeatureFlag() & LogEntryInfo) != 0 || (_getDataFlag() & LogEntryInfo) != 0;
+    if (!m_bServeResetsFromCache || bTracing) {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> strNvData = NvDataInputs();
+    if (!strNvData) {
+        return std::nullopt;
+    }
+    return ResetInputs{std::u16string(BstrView(bstrDocument)), dwDisable, std::move(*strNvData)};
+}
+
+bool CKRNScannerSettingsBase::ResetFromCache(const ResetInputs& inputs) {
+    CComBSTR bstrCurrent;
+    std::u16string strOutputs;
+    if (!IsReady() || !CResetCache::Process().Find(inputs, m_Store, bstrCurrent, strOutputs)) {
+        return false;
+    }
+    RestoreNvDataOutputs(strOutputs);
+    m_Store.GoRoot();
+    if (!AdoptCurrent(bstrCurrent)) {
+        LogError(u"Reset failed because UpdateCurrent() failed");
+        return false;
+    }
+    return true;
+}
+
+void CKRNScannerSettingsBase::HideDisabledDocumentSources(DWORD dwDisable) {
     if (dwDisable == 0) {
         return;
     }

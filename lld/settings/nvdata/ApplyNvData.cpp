@@ -1,7 +1,9 @@
 // ApplyNvData: the supported settings made to describe the attached scanner. The device's
 // identity, options, counters and power times go under HardwareSettings, where clients read them;
 // then what the device or the hardware switches do not allow is taken out. It reads only the
-// process-wide device values and this object's members and sends nothing to the device.
+// process-wide device values and this object's members and sends nothing to the device; each of
+// them is named in NvDataInputs (NvDataInputs.cpp), which keys the resets served from the cache, and
+// what it sets in the object in NvDataOutputs.
 #include <string>
 
 #include "interfaces/SettingsDocumentPaths.h"

@@ -69,15 +69,19 @@ void KeepOnlyValue(CKRNScannerSettingsBase& engine, SettingsStore& store, const 
 
 } // namespace
 
+// The paths below name every element of the document as "/descendant::" rather than "//" or "/.//":
+// with a predicate that does not count positions the two select the same nodes in the same order,
+// but libxml2 would first collect every node and then each one's children, which costs as much as
+// the test of the predicate again.
 bool ApplyImprinterRules(SettingsStore& store, const SupportInfo& info) {
     bool bTopMarked = false;
-    if (!ApplyImprinterRule(store, u"//Item[@ID=\"TopBefore\"]",
+    if (!ApplyImprinterRule(store, u"/descendant::Item[@ID=\"TopBefore\"]",
                             (info.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0, true,
                             bTopMarked)) {
         return false;
     }
     bool bBottomMarked = false;
-    return ApplyImprinterRule(store, u"//Item[@ID=\"BottomAfter\"]",
+    return ApplyImprinterRule(store, u"/descendant::Item[@ID=\"BottomAfter\"]",
                               (info.bySupportedFeatures & SUPPORT_BACK_POST_IMPRINTER) != 0, !bTopMarked,
                               bBottomMarked);
 }
@@ -100,7 +104,7 @@ void SetBackgroundFills(SettingsStore& store, const SupportInfo& info, const BYT
     const BYTE byBack = (info.bySupportedFeatures & kBackBackgroundBlack) != 0 ? abyFill[3] : abyFill[2];
     store.GoRoot();
     if (!store.SelectNode(
-            paths::Anywhere(paths::ItemNamed(paths::kImageSourceName, u'\'') + u"[@Background]").c_str())) {
+            paths::Descendant(paths::ItemNamed(paths::kImageSourceName, u'\'') + u"[@Background]").c_str())) {
         return;
     }
     do {
@@ -116,7 +120,7 @@ void ApplyMaximumLength(SettingsStore& store, const SupportInfo& info, WORD wMax
         return;
     }
     store.GoRoot();
-    if (store.SelectNode(u"/.//*[@MaxLen='0']")) {
+    if (store.SelectNode(u"/descendant::*[@MaxLen='0']")) {
         do {
             if (wMaxLength != 0) {
                 store.SetAttributeInt(u"MaxLen", wMaxLength);
