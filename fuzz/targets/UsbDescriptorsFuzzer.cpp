@@ -84,6 +84,12 @@ private:
 
     // One interface: its alternate settings, each with its endpoints.
     void ParseInterface(std::span<const std::uint8_t>& rest) {
+        // Too short to be an interface: libusb would refuse the configuration; passed over here, so
+        // that what follows is still read.
+        if (rest.size() < kInterfaceSize || rest[0] < kInterfaceSize) {
+            rest = rest.subspan(rest[0]);
+            return;
+        }
         auto& settings = m_settings.emplace_back();
         auto& endpoints = m_endpoints.emplace_back();
         const std::uint8_t number = rest[2];
