@@ -36,6 +36,9 @@ inline constexpr char16_t kIsCurrentAttribute[] = u"IsCurrent";   // of an enume
 inline constexpr char16_t kIsSelectedAttribute[] = u"IsSelected"; // the item a host chose
 inline constexpr char16_t kExcludedAttribute[] = u"Excluded";     // of a value the panel clears
 inline constexpr char16_t kDependsOnValueAttribute[] = u"DependsOnValue";
+// The marks the description gives: the value in use and the item in use until a client chooses.
+inline constexpr char16_t kIsDefaultAttribute[] = u"IsDefault";
+inline constexpr char16_t kIsSetByDefaultAttribute[] = u"IsSetByDefault";
 // The bounds and the step of a number's value.
 inline constexpr char16_t kMinimumAttribute[] = u"Minimum";
 inline constexpr char16_t kMaximumAttribute[] = u"Maximum";
@@ -150,6 +153,10 @@ inline constexpr char16_t kBitOrders[] = u"BitOrders";
 
 // What a client asks of a stream, copied whole and never read as settings.
 inline constexpr char16_t kStreamRequestOption[] = u"KeenixStreamRequestOption";
+
+// The feeder's lamp, an item of its controls that the panel switches to put the scanner to sleep
+// and wake it.
+inline constexpr char16_t kLampControlId[] = u"Lamp1";
 
 // The colour matrix of a stream, below kImageQuality.
 inline constexpr char16_t kColorMatrix[] = u"Matrix/TwelveBitMatrix";
@@ -317,6 +324,11 @@ inline std::u16string ListedSensor(std::u16string_view type) {
 // A setting below a sensor item: SensorItem(type) + "/" + setting.
 inline std::u16string SensorSetting(std::u16string_view type, std::u16string_view setting) {
     return SensorItem(type) + u"/" + std::u16string(setting);
+}
+
+// The lamp control, by its ID anywhere: "//Item[@ID=\"Lamp1\"]".
+inline std::u16string LampControl() {
+    return Everywhere(kItem) + AttributeIs(kIdAttribute, kLampControlId);
 }
 
 // Two choice lists the panel counts to show a control as fixed (one choice), which no document

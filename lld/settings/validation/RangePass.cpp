@@ -20,7 +20,7 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
     CScopedStorePosition workRange(work);
     CScopedStorePosition inputRange(input);
 
-    if (!work.SelectNode(u"Value")) {
+    if (!work.SelectNode(settings_paths::kValue)) {
         LogError(u"SetCurrent failed because of bad Supported settings XML - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
@@ -44,7 +44,7 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
     }
 
     CComBSTR bstrWanted;
-    if (!input.GetTextAt(u"Value", bstrWanted)) {
+    if (!input.GetTextAt(settings_paths::kValue, bstrWanted)) {
         LogError(u"SetCurrent failed because of bad Range (no value)- %s", bstrPath.m_str);
         return LLD_INVALID_XML;
     }

@@ -235,15 +235,16 @@ TEST(SupportedSettingsTable, ThePlacesTheDriverAndThePanelReadAreThere) {
     }
 }
 
-// The scanner's own settings the panel reads, and the button and indicator items the HAL service
-// polls by the paths the driver's Buttons text names.
+// The scanner's own settings the panel reads, the lamp it switches, and the button and indicator
+// items the HAL service polls by the paths the driver's Buttons text names.
 TEST(SupportedSettingsTable, TheScannersOwnSettingsAndItsPanelItemsAreThere) {
     namespace buttons = buttons_paths;
     for (const int id : {110, 111}) {
         ExpectPlaces(id, paths::kRoot, 1, {{Current(paths::kWia)}, {Current(paths::kUiUnits), In111}});
         const XmlNode top = Document(id).dom.AsNode();
         for (const std::u16string& item :
-             {buttons::ButtonItem(buttons::kSimplexButton), buttons::ButtonItem(buttons::kDuplexButton),
+             {paths::LampControl(), buttons::ButtonItem(buttons::kSimplexButton),
+              buttons::ButtonItem(buttons::kDuplexButton),
               buttons::FunctionIndicatorItem() + paths::TypeIs(buttons::kSegmentType)}) {
             EXPECT_EQ(Select16(top, item).size(), 1u) << id << " " << Narrow(item);
         }
