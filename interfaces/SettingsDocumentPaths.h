@@ -32,8 +32,26 @@ inline constexpr char16_t kNameAttribute[] = u"Name";
 inline constexpr char16_t kTypeAttribute[] = u"Type";
 inline constexpr char16_t kIdAttribute[] = u"ID";
 inline constexpr char16_t kIsSetAttribute[] = u"IsSet";
-inline constexpr char16_t kIsCurrentAttribute[] = u"IsCurrent"; // of an enumerated setting's value
+inline constexpr char16_t kIsCurrentAttribute[] = u"IsCurrent";   // of an enumerated setting's value
+inline constexpr char16_t kIsSelectedAttribute[] = u"IsSelected"; // the item a host chose
+inline constexpr char16_t kExcludedAttribute[] = u"Excluded";     // of a value the panel clears
+inline constexpr char16_t kDependsOnValueAttribute[] = u"DependsOnValue";
+// The marks the description gives: the value in use and the item in use until a client chooses.
+inline constexpr char16_t kIsDefaultAttribute[] = u"IsDefault";
+inline constexpr char16_t kIsSetByDefaultAttribute[] = u"IsSetByDefault";
+// The bounds and the step of a number's value.
+inline constexpr char16_t kMinimumAttribute[] = u"Minimum";
+inline constexpr char16_t kMaximumAttribute[] = u"Maximum";
+inline constexpr char16_t kStepAttribute[] = u"Step";
 inline constexpr char16_t kTrue[] = u"true";
+inline constexpr char16_t kFalse[] = u"false";
+
+// The kinds of settings, by the element below the setting's name that holds them: a choice of
+// values, a list of items, a number; and a value of a choice or a number.
+inline constexpr char16_t kEnum[] = u"Enum";
+inline constexpr char16_t kList[] = u"List";
+inline constexpr char16_t kRange[] = u"Range";
+inline constexpr char16_t kValue[] = u"Value";
 
 // The types of items. The document sources: the feeder is this scanner's one, the others the
 // settings reset removes where a document has them.
@@ -136,6 +154,18 @@ inline constexpr char16_t kBitOrders[] = u"BitOrders";
 // What a client asks of a stream, copied whole and never read as settings.
 inline constexpr char16_t kStreamRequestOption[] = u"KeenixStreamRequestOption";
 
+// The feeder's lamp, an item of its controls that the panel switches to put the scanner to sleep
+// and wake it.
+inline constexpr char16_t kLampControlId[] = u"Lamp1";
+
+// The colour matrix of a stream, below kImageQuality.
+inline constexpr char16_t kColorMatrix[] = u"Matrix/TwelveBitMatrix";
+
+// The settings of the scanner itself, below the root: whether a WIA host drives it, and the units
+// its panel shows lengths in.
+inline constexpr char16_t kWia[] = u"WIA";
+inline constexpr char16_t kUiUnits[] = u"UiUnits";
+
 // The hardware settings: the power time-outs the panel sets and the driver applies.
 inline constexpr char16_t kHardwareSettings[] = u"HardwareSettings";
 inline constexpr char16_t kSleepTimeout[] = u"SleepTimeout";
@@ -144,6 +174,28 @@ inline constexpr char16_t kOffTimeout[] = u"OffTimeout";
 inline constexpr char16_t kFirmwareVersion[] = u"FirmwareVersion";
 inline constexpr char16_t kDefaultFirmwareVersion[] = u"DefaultFirmwareVersion";
 inline constexpr char16_t kCanUpdateFirmware[] = u"CanUpdateFirmware";
+
+// Settings this model's documents do not hold, which the driver still validates and converts and
+// the panel still probes when a client's document brings them: another model's imprinter, the
+// eject direction of a document source with a tray, and the panel's switch for automatic transfer.
+// Kept apart so that the documents' test can claim every setting above is in them.
+inline constexpr char16_t kImprinterName[] = u"Imprinter"; // an item's Name
+inline constexpr char16_t kFontRotations[] = u"FontRotations";
+inline constexpr char16_t kFontType[] = u"FontType";
+inline constexpr char16_t kResetValue[] = u"ResetValue";
+inline constexpr char16_t kCounterDigits[] = u"CounterDigits";
+inline constexpr char16_t kTopOffset[] = u"TopOffset";
+inline constexpr char16_t kCounterStart[] = u"CounterStart";
+inline constexpr char16_t kLevel2CounterStart[] = u"Level2CounterStart";
+inline constexpr char16_t kLevel3CounterStart[] = u"Level3CounterStart";
+inline constexpr char16_t kCounterStep[] = u"CounterStep";
+inline constexpr char16_t kPrinterEscString[] = u"PrinterEscString"; // the imprinted text's template
+inline constexpr char16_t kEjectDirection[] = u"EjectDirection";
+inline constexpr char16_t kEjectToFront[] = u"Front";
+inline constexpr char16_t kEjectToBack[] = u"Back";
+inline constexpr char16_t kFeederSourceType[] = u"Feeder"; // the feeder's Type beside a tray
+inline constexpr char16_t kTrayId[] = u"Tray";             // the tray's ID
+inline constexpr char16_t kAutoTransferDisabled[] = u"AutoTransferDisabled";
 
 // Below an enumerated setting: its current value, and its list of choices; below a number: its value.
 inline constexpr char16_t kCurrentValue[] = u"/Enum/Value[@IsCurrent=\"true\"]";
@@ -181,8 +233,28 @@ inline std::u16string HasType() {
 }
 
 // An item in use: "[@IsSet=\"true\"]".
-inline std::u16string IsSet() {
-    return AttributeIs(kIsSetAttribute, kTrue);
+inline std::u16string IsSet(char16_t quote = u'"') {
+    return AttributeIs(kIsSetAttribute, kTrue, quote);
+}
+
+// An item the host chose: "[@IsSelected=\"true\"]".
+inline std::u16string IsSelected(char16_t quote = u'"') {
+    return AttributeIs(kIsSelectedAttribute, kTrue, quote);
+}
+
+// A value in use: "[@IsCurrent=\"true\"]".
+inline std::u16string IsCurrent(char16_t quote = u'"') {
+    return AttributeIs(kIsCurrentAttribute, kTrue, quote);
+}
+
+// A node of the given text: "[.=\"text\"]".
+inline std::u16string TextIs(std::u16string_view text, char16_t quote = u'"') {
+    return u"[.=" + (quote + std::u16string(text)) + quote + u"]";
+}
+
+// A node of any other text: "[. !='text']".
+inline std::u16string TextIsNot(std::u16string_view text, char16_t quote = u'\'') {
+    return u"[. !=" + (quote + std::u16string(text)) + quote + u"]";
 }
 
 // An item of the given ID, written as an XPath literal (its quotes included): "[@ID=literal]".
@@ -203,6 +275,11 @@ inline std::u16string Descendant(std::u16string_view step) {
     return u"/descendant::" + std::u16string(step);
 }
 
+// Every match of the path in the document, the context's wherever it stands: "//path".
+inline std::u16string Everywhere(std::u16string_view path) {
+    return u"//" + std::u16string(path);
+}
+
 // An item of the given name: "Item[@Name=\"name\"]".
 inline std::u16string ItemNamed(std::u16string_view name, char16_t quote = u'"') {
     return kItem + AttributeIs(kNameAttribute, name, quote);
@@ -217,9 +294,14 @@ inline std::u16string ListItemIdStart(std::u16string_view list) {
     return std::u16string(list) + u"/" + kItem + u"[@" + kIdAttribute + u"=";
 }
 
-// The current value of an enumerated setting.
-inline std::u16string CurrentOf(std::u16string_view setting) {
-    return std::u16string(setting) + kCurrentValue;
+// The current value of an enumerated setting: setting + kCurrentValue, or in single quotes.
+inline std::u16string CurrentOf(std::u16string_view setting, char16_t quote = u'"') {
+    return std::u16string(setting) + kEachChoice + IsCurrent(quote);
+}
+
+// The list of choices of an enumerated setting: setting + kChoices.
+inline std::u16string ChoicesOf(std::u16string_view setting) {
+    return std::u16string(setting) + kChoices;
 }
 
 // The value of a number setting.
@@ -228,8 +310,13 @@ inline std::u16string RangeValueOf(std::u16string_view setting) {
 }
 
 // Below an enumerated setting: the choice of the given text.
-inline std::u16string EnumValue(std::u16string_view value) {
-    return kEachChoice + (u"[.=\"" + std::u16string(value) + u"\"]");
+inline std::u16string EnumValue(std::u16string_view value, char16_t quote = u'"') {
+    return kEachChoice + TextIs(value, quote);
+}
+
+// Below an enumerated setting: every choice of another text.
+inline std::u16string EnumValueOtherThan(std::u16string_view value, char16_t quote = u'\'') {
+    return kEachChoice + TextIsNot(value, quote);
 }
 
 // A sensor item anywhere below the context, by its type.
@@ -245,6 +332,11 @@ inline std::u16string ListedSensor(std::u16string_view type) {
 // A setting below a sensor item: SensorItem(type) + "/" + setting.
 inline std::u16string SensorSetting(std::u16string_view type, std::u16string_view setting) {
     return SensorItem(type) + u"/" + std::u16string(setting);
+}
+
+// The lamp control, by its ID anywhere: "//Item[@ID=\"Lamp1\"]".
+inline std::u16string LampControl() {
+    return Everywhere(kItem) + AttributeIs(kIdAttribute, kLampControlId);
 }
 
 // Two choice lists the panel counts to show a control as fixed (one choice), which no document

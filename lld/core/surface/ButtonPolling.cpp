@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 
+#include "interfaces/ButtonsXmlPaths.h"
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/OutValue.h"
@@ -23,7 +24,7 @@ constexpr int kMaxKeyRecords = 256;
 // "Button<number>": the number after the prefix, with an optional sign; false when no digit
 // follows. Values beyond the 32-bit range come back as LONG_MAX or LONG_MIN.
 bool ParseButtonNumber(const std::u16string& strId, long* plNumber) {
-    static const std::u16string kPrefix = u"Button";
+    static const std::u16string kPrefix = buttons_paths::kButtonIdPrefix;
     if (strId.compare(0, kPrefix.size(), kPrefix) != 0) {
         return false;
     }

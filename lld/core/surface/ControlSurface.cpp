@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "interfaces/ButtonsXmlPaths.h"
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/OutValue.h"
@@ -50,7 +51,7 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
     if (lResult != LLD_SUCCESS) {
         return lResult;
     }
-    if (strType != u"Segment" && strType != u"LED") {
+    if (strType != buttons_paths::kSegmentType && strType != buttons_paths::kLedType) {
         lResult = UnsupportedType(*this, u"GetIndicator", strType);
         return lResult;
     }
@@ -61,7 +62,7 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
         return lResult;
     }
     // "LED" is known but not served.
-    if (strType == u"LED") {
+    if (strType == buttons_paths::kLedType) {
         lResult = UnsupportedType(*this, u"GetIndicator", strType);
         return lResult;
     }
@@ -107,7 +108,7 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     if (lResult != LLD_SUCCESS) {
         return lResult;
     }
-    if (strType != u"Segment" && strType != u"LED") {
+    if (strType != buttons_paths::kSegmentType && strType != buttons_paths::kLedType) {
         lResult = UnsupportedType(*this, u"SetIndicator", strType);
         return lResult;
     }
@@ -116,7 +117,7 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         lResult = LLD_INVALID_PARAMETER;
         return lResult;
     }
-    if (strType == u"LED") {
+    if (strType == buttons_paths::kLedType) {
         lResult = UnsupportedType(*this, u"SetIndicator", strType);
         return lResult;
     }

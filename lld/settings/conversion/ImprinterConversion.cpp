@@ -2,6 +2,8 @@
 // record the device's imprinter command carries.
 #include "lld/settings/conversion/ImprinterConversion.h"
 
+#include "interfaces/SettingsDocumentPaths.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,16 +21,19 @@ constexpr int kMissing = -1;
 constexpr WCHAR kDefaultTopOffset[] = u"0.4";
 constexpr WCHAR kDefaultTemplate[] = u"Text format";
 
-constexpr WCHAR kFontRotationsPath[] = u"FontRotations/Enum/Value[@IsCurrent=\"true\"]";
-constexpr WCHAR kFontTypePath[] = u"FontType/Enum/Value[@IsCurrent=\"true\"]";
-constexpr WCHAR kResetValuePath[] = u"ResetValue/Range/Value";
-constexpr WCHAR kCounterDigitsPath[] = u"CounterDigits/Range/Value";
-constexpr WCHAR kTopOffsetPath[] = u"TopOffset/Range/Value";
-constexpr WCHAR kCounterStartPath[] = u"CounterStart/Range/Value";
-constexpr WCHAR kLevel2CounterStartPath[] = u"Level2CounterStart/Range/Value";
-constexpr WCHAR kLevel3CounterStartPath[] = u"Level3CounterStart/Range/Value";
-constexpr WCHAR kCounterStepPath[] = u"CounterStep/Range/Value";
-constexpr WCHAR kTemplatePath[] = u"PrinterEscString";
+namespace paths = settings_paths;
+
+// Below the imprinter's item.
+const std::u16string kFontRotationsPath = paths::CurrentOf(paths::kFontRotations);
+const std::u16string kFontTypePath = paths::CurrentOf(paths::kFontType);
+const std::u16string kResetValuePath = paths::RangeValueOf(paths::kResetValue);
+const std::u16string kCounterDigitsPath = paths::RangeValueOf(paths::kCounterDigits);
+const std::u16string kTopOffsetPath = paths::RangeValueOf(paths::kTopOffset);
+const std::u16string kCounterStartPath = paths::RangeValueOf(paths::kCounterStart);
+const std::u16string kLevel2CounterStartPath = paths::RangeValueOf(paths::kLevel2CounterStart);
+const std::u16string kLevel3CounterStartPath = paths::RangeValueOf(paths::kLevel3CounterStart);
+const std::u16string kCounterStepPath = paths::RangeValueOf(paths::kCounterStep);
+constexpr const WCHAR* kTemplatePath = paths::kPrinterEscString;
 
 constexpr WCHAR kMissingValueMessage[] = u"ConvertXmlToImprinterSettings cannot get %s";
 
@@ -95,7 +100,8 @@ bool CScannerSettings_Eng::ConvertXmlToImprinterSettings(SettingsStore* pStore, 
     pStore->GoRoot();
     *pbyEnabled = 0;
     const std::u16string strXPath = OutsideStreamRequestOptions(
-        u".//Item[@Name='Imprinter'][@ID='" + std::u16string(pszItemID) + u"'][@IsSet=\"true\"]");
+        u".//" + paths::ItemNamed(paths::kImprinterName, u'\'') +
+        paths::AttributeIs(paths::kIdAttribute, pszItemID, u'\'') + paths::IsSet());
     if (!pStore->SelectNode(strXPath.c_str())) {
         bResult = true;
         return bResult;
@@ -106,18 +112,18 @@ bool CScannerSettings_Eng::ConvertXmlToImprinterSettings(SettingsStore* pStore, 
 
     // Every value below the item is optional: a missing (or negative) one is logged and takes its
     // default.
-    auto readInt = [&](const WCHAR* pszPath, int iDefault) {
-        const int iValue = pStore->GetIntAt(pszPath, kMissing);
+    auto readInt = [&](const std::u16string& strPath, int iDefault) {
+        const int iValue = pStore->GetIntAt(strPath.c_str(), kMissing);
         if (iValue < 0) {
-            LogError(kMissingValueMessage, pszPath);
+            LogError(kMissingValueMessage, strPath.c_str());
             return iDefault;
         }
         return iValue;
     };
-    auto readText = [&](const WCHAR* pszPath, const WCHAR* pszDefault) {
+    auto readText = [&](const std::u16string& strPath, const WCHAR* pszDefault) {
         CComBSTR bstrValue;
-        if (!pStore->GetTextAt(pszPath, bstrValue)) {
-            LogError(kMissingValueMessage, pszPath);
+        if (!pStore->GetTextAt(strPath.c_str(), bstrValue)) {
+            LogError(kMissingValueMessage, strPath.c_str());
             return std::u16string(pszDefault);
         }
         return std::u16string(bstrValue.m_str != nullptr ? static_cast<const WCHAR*>(bstrValue.m_str) : u"");

@@ -12,8 +12,23 @@
 
 namespace {
 
-const std::u16string kDocumentSource = u"//" + settings_paths::ItemNamed(settings_paths::kDocumentSourceName);
-const std::u16string kStreamRequestOptions = u"//" + std::u16string(settings_paths::kStreamRequestOption);
+namespace paths = settings_paths;
+
+const std::u16string kDocumentSource = paths::Everywhere(paths::ItemNamed(paths::kDocumentSourceName));
+const std::u16string kStreamRequestOptions = paths::Everywhere(paths::kStreamRequestOption);
+// What SetCurrent merges, each kind of setting by its own pass.
+const std::u16string kEnums = paths::Everywhere(paths::kEnum);
+const std::u16string kLists = paths::Everywhere(paths::kList);
+const std::u16string kRanges = paths::Everywhere(paths::kRange);
+const std::u16string kFrames = paths::Everywhere(paths::kFrame);
+const std::u16string kToneTables = paths::Everywhere(paths::kToneTables);
+const std::u16string kColorMatrices = paths::Everywhere(paths::kColorMatrix);
+const std::u16string kImprinterTemplates = paths::Everywhere(paths::kPrinterEscString);
+// The eject direction in use of the chosen source, relative to it, and the tray's choices.
+const std::u16string kEjectDirection = paths::CurrentOf(paths::kEjectDirection);
+const std::u16string kTrayEjectChoices = kDocumentSource +
+                                         paths::AttributeIs(paths::kIdAttribute, paths::kTrayId) + u"/" +
+                                         paths::ChoicesOf(paths::kEjectDirection);
 
 } // namespace
 
@@ -87,32 +102,32 @@ LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
     RemoveModuleItems(&work);
 
     LLDError lAdjusted = LLD_SUCCESS;
-    LLDError lCode = ForEachInputMatch(work, input, u"//Enum", true,
+    LLDError lCode = ForEachInputMatch(work, input, kEnums.c_str(), true,
                                        [&](const CComBSTR&) { return MergeEnum(work, input, lAdjusted); });
     if (lCode == LLD_SUCCESS) {
-        lCode = ForEachInputMatch(work, input, u"//List", true,
+        lCode = ForEachInputMatch(work, input, kLists.c_str(), true,
                                   [&](const CComBSTR&) { return MergeList(work, input); });
     }
     if (lCode == LLD_SUCCESS) {
-        lCode = ForEachInputMatch(work, input, u"//Range", true, [&](const CComBSTR& bstrPath) {
+        lCode = ForEachInputMatch(work, input, kRanges.c_str(), true, [&](const CComBSTR& bstrPath) {
             return MergeRange(work, input, bstrPath, lAdjusted);
         });
     }
     if (lCode == LLD_SUCCESS) {
-        lCode = ForEachInputMatch(work, input, u"//Frame", true, [&](const CComBSTR& bstrPath) {
+        lCode = ForEachInputMatch(work, input, kFrames.c_str(), true, [&](const CComBSTR& bstrPath) {
             return MergeFrame(work, input, bstrPath, lAdjusted);
         });
     }
     if (lCode == LLD_SUCCESS) {
-        lCode = ForEachInputMatch(work, input, u"//Gamma/EightBit", true,
+        lCode = ForEachInputMatch(work, input, kToneTables.c_str(), true,
                                   [&](const CComBSTR&) { return MergeGamma(work, input); });
     }
     if (lCode == LLD_SUCCESS) {
-        lCode = ForEachInputMatch(work, input, u"//Matrix/TwelveBitMatrix", true,
+        lCode = ForEachInputMatch(work, input, kColorMatrices.c_str(), true,
                                   [&](const CComBSTR&) { return MergeMatrix(work, input); });
     }
     if (lCode == LLD_SUCCESS) {
-        lCode = ForEachInputMatch(work, input, u"//PrinterEscString", true,
+        lCode = ForEachInputMatch(work, input, kImprinterTemplates.c_str(), true,
                                   [&](const CComBSTR&) { return MergePrinterEscString(work, input); });
     }
     if (lCode == LLD_SUCCESS) {
@@ -148,7 +163,7 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
                                                int& iOffMinutes) {
     work.GoRoot();
     if (!work.SelectNode(
-            OutsideStreamRequestOptions(u"//" + settings_paths::RangeValueOf(settings_paths::kSleepTimeout))
+            OutsideStreamRequestOptions(paths::Everywhere(paths::RangeValueOf(paths::kSleepTimeout)))
                 .c_str())) {
         LogError(u"SetCurrent failed because cannot find Timeout node in Supported settings");
         return LLD_DRIVER_FAILURE;
@@ -160,8 +175,7 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
     }
     work.GoRoot();
     bHasOffTime = work.SelectNode(
-        OutsideStreamRequestOptions(u"//" + settings_paths::RangeValueOf(settings_paths::kOffTimeout))
-            .c_str());
+        OutsideStreamRequestOptions(paths::Everywhere(paths::RangeValueOf(paths::kOffTimeout))).c_str());
     if (bHasOffTime) {
         iOffMinutes = work.GetInt(-1);
         if (iOffMinutes < 0) {
@@ -177,7 +191,7 @@ LLDError CKRNScannerSettingsBase::ReadTimeouts(SettingsStore& work, int& iSleepM
 void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, SettingsStore& input,
                                                       LLDError& lResult) {
     input.GoRoot();
-    if (!input.SelectNode((kDocumentSource + settings_paths::IsSet()).c_str())) {
+    if (!input.SelectNode((kDocumentSource + paths::IsSet()).c_str())) {
         return;
     }
     CScopedStorePosition firstSource(input);
@@ -185,32 +199,32 @@ void CKRNScannerSettingsBase::ForceTrayEjectDirection(SettingsStore& work, Setti
         return;
     }
     CComBSTR bstrType;
-    if (!input.GetAttribute(u"Type", bstrType)) {
+    if (!input.GetAttribute(paths::kTypeAttribute, bstrType)) {
         return;
     }
-    if (BstrView(bstrType) != u"Feeder") {
+    if (BstrView(bstrType) != paths::kFeederSourceType) {
         firstSource.Restore();
     }
     CComBSTR bstrEject;
-    if (!input.GetTextAt(u"EjectDirection/Enum/Value[@IsCurrent=\"true\"]", bstrEject) ||
-        BstrView(bstrEject) != u"Back") {
+    if (!input.GetTextAt(kEjectDirection.c_str(), bstrEject) || BstrView(bstrEject) != paths::kEjectToBack) {
         return;
     }
 
     work.GoRoot();
-    const std::u16string strTrayEject =
-        OutsideStreamRequestOptions(kDocumentSource + u"[@ID=\"Tray\"]/EjectDirection/Enum");
+    const std::u16string strTrayEject = OutsideStreamRequestOptions(kTrayEjectChoices);
     if (!work.SelectNode(strTrayEject.c_str()) || !work.GoFirstChild()) {
         return;
     }
     for (int iChild = 0; iChild < 2; ++iChild) {
         CComBSTR bstrText;
         if (OnElement(work) && work.GetText(bstrText)) {
-            if (BstrView(bstrText) == u"Front" && !AttributeIs(work, u"IsCurrent", u"true")) {
-                work.SetAttribute(u"IsCurrent", u"true");
+            if (BstrView(bstrText) == paths::kEjectToFront &&
+                !AttributeIs(work, paths::kIsCurrentAttribute, paths::kTrue)) {
+                work.SetAttribute(paths::kIsCurrentAttribute, paths::kTrue);
                 lResult = LLD_VALUE_ADJUSTED;
-            } else if (BstrView(bstrText) == u"Back" && HasAttribute(work, u"IsCurrent")) {
-                work.RemoveAttribute(u"IsCurrent");
+            } else if (BstrView(bstrText) == paths::kEjectToBack &&
+                       HasAttribute(work, paths::kIsCurrentAttribute)) {
+                work.RemoveAttribute(paths::kIsCurrentAttribute);
                 lResult = LLD_VALUE_ADJUSTED;
             }
         }

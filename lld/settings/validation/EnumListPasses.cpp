@@ -10,15 +10,17 @@
 
 namespace {
 
+namespace paths = settings_paths;
+
 // The item kinds whose client selection mark is carried over.
 bool CarriesSelectionMark(SettingsStore& input) {
     CComBSTR bstrName;
-    if (!input.GetAttribute(u"Name", bstrName)) {
+    if (!input.GetAttribute(paths::kNameAttribute, bstrName)) {
         return false;
     }
     const std::u16string_view name = BstrView(bstrName);
-    return name == settings_paths::kStreamName || name == settings_paths::kImageSourceName ||
-           name == settings_paths::kDocumentSourceName;
+    return name == paths::kStreamName || name == paths::kImageSourceName ||
+           name == paths::kDocumentSourceName;
 }
 
 // On a container: marks the first child that carries the attribute at all.
@@ -28,7 +30,7 @@ void MarkFirstCarrying(SettingsStore& work, const WCHAR* pszCarried, const WCHAR
     }
     do {
         if (HasAttribute(work, pszCarried)) {
-            work.SetAttribute(pszMark, u"true");
+            work.SetAttribute(pszMark, paths::kTrue);
             return;
         }
     } while (work.GoNextSibling());
@@ -47,7 +49,7 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
         return LLD_DRIVER_FAILURE;
     }
     do {
-        work.RemoveAttribute(u"IsCurrent");
+        work.RemoveAttribute(paths::kIsCurrentAttribute);
     } while (work.GoNextSibling());
 
     if (!input.GoFirstChild()) {
@@ -58,7 +60,7 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
     }
     bool bApplied = false;
     do {
-        if (!AttributeIs(input, u"IsCurrent", u"true")) {
+        if (!AttributeIs(input, paths::kIsCurrentAttribute, paths::kTrue)) {
             continue;
         }
         CComBSTR bstrValuePath;
@@ -96,7 +98,7 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
                 return LLD_DRIVER_FAILURE;
             }
             if (BstrView(bstrOffered) == BstrView(bstrWanted)) {
-                work.SetAttribute(u"IsCurrent", u"true");
+                work.SetAttribute(paths::kIsCurrentAttribute, paths::kTrue);
                 bApplied = true;
                 break;
             }
@@ -108,7 +110,7 @@ LLDError CKRNScannerSettingsBase::MergeEnum(SettingsStore& work, SettingsStore& 
         CComBSTR bstrPath;
         bstrPath.Attach(GetNodeXPath(&work));
         LogError(u"SetCurrent failed because of bad Enum (no current value)- %s", bstrPath.m_str);
-        MarkFirstCarrying(work, u"IsDefault", u"IsCurrent");
+        MarkFirstCarrying(work, paths::kIsDefaultAttribute, paths::kIsCurrentAttribute);
         lResult = LLD_VALUE_ADJUSTED;
     }
     return LLD_SUCCESS;
@@ -125,14 +127,15 @@ LLDError CKRNScannerSettingsBase::MergeList(SettingsStore& work, SettingsStore& 
         return LLD_SUCCESS;
     }
     do {
-        work.RemoveAttribute(u"IsSet");
-        work.RemoveAttribute(u"IsSelected");
+        work.RemoveAttribute(paths::kIsSetAttribute);
+        work.RemoveAttribute(paths::kIsSelectedAttribute);
     } while (work.GoNextSibling());
 
     bool bSelection = false;
     do {
-        const bool bSet = AttributeIs(input, u"IsSet", u"true");
-        const bool bSelected = AttributeIs(input, u"IsSelected", u"true") && CarriesSelectionMark(input);
+        const bool bSet = AttributeIs(input, paths::kIsSetAttribute, paths::kTrue);
+        const bool bSelected =
+            AttributeIs(input, paths::kIsSelectedAttribute, paths::kTrue) && CarriesSelectionMark(input);
         if (!bSet && !bSelected) {
             continue;
         }
@@ -149,21 +152,21 @@ LLDError CKRNScannerSettingsBase::MergeList(SettingsStore& work, SettingsStore& 
                 LogError(u"SetCurrent failed because of bad List (bad tag)- %s", bstrItemPath.m_str);
                 return LLD_INVALID_XML;
             }
-            if (!HasAttribute(input, u"ID")) {
+            if (!HasAttribute(input, paths::kIdAttribute)) {
                 LogError(u"SetCurrent failed because of bad List (no ID)- %s", bstrItemPath.m_str);
                 return LLD_INVALID_XML;
             }
-            work.SetAttribute(u"IsSet", u"true");
+            work.SetAttribute(paths::kIsSetAttribute, paths::kTrue);
             bSelection = true;
         }
         if (bSelected && bFound) {
-            work.SetAttribute(u"IsSelected", u"true");
+            work.SetAttribute(paths::kIsSelectedAttribute, paths::kTrue);
         }
     } while (input.GoNextSibling());
 
     if (!bSelection) {
         workList.Restore();
-        MarkFirstCarrying(work, u"IsSetByDefault", u"IsSet");
+        MarkFirstCarrying(work, paths::kIsSetByDefaultAttribute, paths::kIsSetAttribute);
     }
     return LLD_SUCCESS;
 }

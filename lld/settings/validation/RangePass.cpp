@@ -1,5 +1,6 @@
 // The Range pass of SetCurrent: a number within the bounds and on the grid of the supported range
 // is taken as written; any other is replaced by the nearest allowed value below it, or a bound.
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -19,22 +20,23 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
     CScopedStorePosition workRange(work);
     CScopedStorePosition inputRange(input);
 
-    if (!work.SelectNode(u"Value")) {
+    if (!work.SelectNode(settings_paths::kValue)) {
         LogError(u"SetCurrent failed because of bad Supported settings XML - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
     CComBSTR bstrMinimum;
     CComBSTR bstrMaximum;
     CComBSTR bstrStep;
-    if (!work.GetAttribute(u"Minimum", bstrMinimum)) {
+    if (!work.GetAttribute(settings_paths::kMinimumAttribute, bstrMinimum)) {
         LogError(u"SetCurrent failed because of bad Supported settings XML(Min) - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
-    if (!work.GetAttribute(u"Maximum", bstrMaximum)) {
+    if (!work.GetAttribute(settings_paths::kMaximumAttribute, bstrMaximum)) {
         LogError(u"SetCurrent failed because of bad Supported settings XML(Max) - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
-    const LONGLONG llStep = work.GetAttribute(u"Step", bstrStep) ? Millionths(bstrStep) : 0;
+    const LONGLONG llStep =
+        work.GetAttribute(settings_paths::kStepAttribute, bstrStep) ? Millionths(bstrStep) : 0;
     // Without a positive step there is no grid: the supported document is malformed.
     if (llStep <= 0) {
         LogError(u"SetCurrent failed because of bad Supported settings XML(Step) - %s", bstrPath.m_str);
@@ -42,7 +44,7 @@ LLDError CKRNScannerSettingsBase::MergeRange(SettingsStore& work, SettingsStore&
     }
 
     CComBSTR bstrWanted;
-    if (!input.GetTextAt(u"Value", bstrWanted)) {
+    if (!input.GetTextAt(settings_paths::kValue, bstrWanted)) {
         LogError(u"SetCurrent failed because of bad Range (no value)- %s", bstrPath.m_str);
         return LLD_INVALID_XML;
     }

@@ -1,5 +1,6 @@
 // The passes of SetCurrent that store texts: tone tables and colour matrices after their text
 // check, the imprinter's escape text, and the stream request options as the client sends them.
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -13,13 +14,13 @@ struct GammaChannel {
 };
 
 const GammaChannel kGammaChannels[] = {
-    {u"Red", u"SetCurrent failed to parse Red Gamma table - %s",
+    {settings_paths::kRedTable, u"SetCurrent failed to parse Red Gamma table - %s",
      u"SetCurrent failed to set Red Gamma table - %s"},
-    {u"Green", u"SetCurrent failed to parse Green Gamma table - %s",
+    {settings_paths::kGreenTable, u"SetCurrent failed to parse Green Gamma table - %s",
      u"SetCurrent failed to set Green Gamma table - %s"},
-    {u"Blue", u"SetCurrent failed to parse Blue Gamma table - %s",
+    {settings_paths::kBlueTable, u"SetCurrent failed to parse Blue Gamma table - %s",
      u"SetCurrent failed to set Blue Gamma table - %s"},
-    {u"Gray", u"SetCurrent failed to parse Gray Gamma table - %s",
+    {settings_paths::kGrayTable, u"SetCurrent failed to parse Gray Gamma table - %s",
      u"SetCurrent failed to set Gray Gamma table - %s"},
 };
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/module/NHScannerQTModuleBase.h"
 #include "ui/cfgpanel/module/SettingsStoreRoutines.h"
@@ -110,16 +111,16 @@ int CNHScannerQTModuleBase::BindRange(MSXML6StoreSTL* pStore, const std::u16stri
         return BindNothingDone;
     }
     pStore->GoRoot();
-    if (!pStore->SelectNode((strItem + u"/Range/Value").c_str())) {
+    if (!pStore->SelectNode(settings_paths::RangeValueOf(strItem).c_str())) {
         SetEnabledWithTip(pControl, companions, false, tips.strMissing);
         return BindMissing;
     }
     if (pControl->hasFocus()) {
         return BindKeptForTyping;
     }
-    std::optional<double> minimum = NumberAttribute(pStore, u"Minimum");
-    std::optional<double> maximum = NumberAttribute(pStore, u"Maximum");
-    std::optional<double> step = NumberAttribute(pStore, u"Step");
+    std::optional<double> minimum = NumberAttribute(pStore, settings_paths::kMinimumAttribute);
+    std::optional<double> maximum = NumberAttribute(pStore, settings_paths::kMaximumAttribute);
+    std::optional<double> step = NumberAttribute(pStore, settings_paths::kStepAttribute);
     std::optional<double> value = NumberText(pStore);
     if (!minimum || !maximum || !step || !value) {
         return BindIncomplete;
@@ -171,14 +172,15 @@ int CNHScannerQTModuleBase::BindEnum(MSXML6StoreSTL* pStore, const std::u16strin
     }
     pStore->GoRoot();
     const std::optional<int> index =
-        CurrentChoiceIndex(pStore, strItem + u"/Enum/Value[@IsCurrent='true']", choices);
+        CurrentChoiceIndex(pStore, settings_paths::CurrentOf(strItem, u'\''), choices);
     if (!index) {
         SetEnabledWithTip(pControl, companions, false, tips.strMissing);
         return BindMissing;
     }
     ShowChoice(pControl, *index);
     const bool bEnabled =
-        choices.size() >= 2 && CountChildElements(pStore, strItem + u"/Enum", u"Value") >= 2;
+        choices.size() >= 2 &&
+        CountChildElements(pStore, settings_paths::ChoicesOf(strItem), settings_paths::kValue) >= 2;
     SetEnabledWithTip(pControl, companions, bEnabled, bEnabled ? tips.strEnabled : tips.strSingleChoice);
     return BindBound;
 }
@@ -194,23 +196,26 @@ int CNHScannerQTModuleBase::BindEnableAction(MSXML6StoreSTL* pStore, const std::
     if (qobject_cast<QComboBox*>(pControl) == nullptr && qobject_cast<QListWidget*>(pControl) == nullptr) {
         return BindNothingDone;
     }
+    const std::u16string strSwitch = settings_paths::Join({strItem, settings_paths::kIsEnabled});
+    const std::u16string strAction = settings_paths::Join({strItem, settings_paths::kAction});
     pStore->GoRoot();
     std::optional<int> index =
-        CurrentChoiceIndex(pStore, strItem + u"/IsEnabled/Enum/Value[@IsCurrent='true']", choices);
+        CurrentChoiceIndex(pStore, settings_paths::CurrentOf(strSwitch, u'\''), choices);
     if (!index) {
         SetEnabledWithTip(pControl, companions, false, tips.strMissing);
         return BindMissing;
     }
     if (*index < 0) {
         const std::optional<int> action =
-            CurrentChoiceIndex(pStore, strItem + u"/Action/Enum/Value[@IsCurrent='true']", choices);
+            CurrentChoiceIndex(pStore, settings_paths::CurrentOf(strAction, u'\''), choices);
         if (action && *action >= 0) {
             index = action;
         }
     }
     ShowChoice(pControl, *index);
-    const int iChoices = CountChildElements(pStore, strItem + u"/IsEnabled/Enum", u"Value") +
-                         CountChildElements(pStore, strItem + u"/Action/Enum", u"Value");
+    const int iChoices =
+        CountChildElements(pStore, settings_paths::ChoicesOf(strSwitch), settings_paths::kValue) +
+        CountChildElements(pStore, settings_paths::ChoicesOf(strAction), settings_paths::kValue);
     const bool bEnabled = choices.size() > 1 && iChoices > 2;
     SetEnabledWithTip(pControl, companions, bEnabled, bEnabled ? tips.strEnabled : tips.strSingleChoice);
     return BindBound;
@@ -229,12 +234,13 @@ int CNHScannerQTModuleBase::BindEnumToCheck(MSXML6StoreSTL* pStore, const std::u
     }
     pStore->GoRoot();
     std::u16string strCurrent;
-    if (!pStore->GetTextAt((strItem + u"/Enum/Value[@IsCurrent='true']").c_str(), strCurrent)) {
+    if (!pStore->GetTextAt(settings_paths::CurrentOf(strItem, u'\'').c_str(), strCurrent)) {
         SetEnabledWithTip(pButton, companions, false, tips.strMissing);
         return BindMissing;
     }
     pButton->setChecked((this->*pfnConverter)(strCurrent));
-    const bool bEnabled = CountChildElements(pStore, strItem + u"/Enum", u"Value") >= 2;
+    const bool bEnabled =
+        CountChildElements(pStore, settings_paths::ChoicesOf(strItem), settings_paths::kValue) >= 2;
     SetEnabledWithTip(pButton, companions, bEnabled, bEnabled ? tips.strEnabled : tips.strSingleChoice);
     return BindBound;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/module/NHScannerQTModuleBase.h"
 #include "ui/cfgpanel/module/SettingsStoreRoutines.h"
@@ -50,7 +51,7 @@ HRESULT CNHScannerQTModuleBase::ApplyRangeControl(const std::u16string& strItem,
     if (hr != S_OK) {
         return hr;
     }
-    const std::u16string strValuePath = strItem + u"/Range/Value";
+    const std::u16string strValuePath = settings_paths::RangeValueOf(strItem);
     if (!store.SelectNode(strValuePath.c_str())) {
         return E_FAIL;
     }
@@ -87,8 +88,9 @@ HRESULT CNHScannerQTModuleBase::ApplyEnumMarks(MSXML6StoreSTL& store, const std:
                                                const std::map<std::u16string, bool>& marks) {
     for (const auto& [strValue, bCurrent] : marks) {
         store.GoRoot();
-        if (!store.SelectNode((strItem + u"/Enum/Value[.='" + strValue + u"']").c_str()) ||
-            !store.SetAttribute(u"IsCurrent", bCurrent ? u"true" : u"false")) {
+        if (!store.SelectNode((strItem + settings_paths::EnumValue(strValue, u'\'')).c_str()) ||
+            !store.SetAttribute(settings_paths::kIsCurrentAttribute,
+                                bCurrent ? settings_paths::kTrue : settings_paths::kFalse)) {
             return E_FAIL;
         }
     }

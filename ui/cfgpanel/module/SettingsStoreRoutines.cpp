@@ -2,9 +2,12 @@
 
 #include <optional>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/XmlStorePosition.h"
 
 namespace {
+
+namespace paths = settings_paths;
 
 // Saves the store's position and puts it back when the scope ends, also on an exception.
 class StorePositionGuard {
@@ -80,10 +83,10 @@ bool ClearCurrentMarks(MSXML6StoreSTL* pStore, const std::u16string& strGroupXPa
     if (!position.Saved()) {
         return false;
     }
-    ForEachMatch(pStore, strGroupXPath + u"[@Excluded=\"true\"]",
-                 [&] { return pStore->SetAttribute(u"Excluded", u"false"); });
-    return ForEachMatch(pStore, strGroupXPath + u"[@IsCurrent=\"true\"]",
-                        [&] { return pStore->SetAttribute(u"IsCurrent", u"false"); })
+    ForEachMatch(pStore, strGroupXPath + paths::AttributeIs(paths::kExcludedAttribute, paths::kTrue),
+                 [&] { return pStore->SetAttribute(paths::kExcludedAttribute, paths::kFalse); });
+    return ForEachMatch(pStore, strGroupXPath + paths::IsCurrent(),
+                        [&] { return pStore->SetAttribute(paths::kIsCurrentAttribute, paths::kFalse); })
         .value_or(false);
 }
 
@@ -94,7 +97,8 @@ bool SelectEnumValue(MSXML6StoreSTL* pStore, const std::u16string& strGroupXPath
         return false;
     }
     ClearCurrentMarks(pStore, strGroupXPath);
-    return ForEachMatch(pStore, strValueXPath, [&] { return pStore->SetAttribute(u"IsCurrent", u"true"); })
+    return ForEachMatch(pStore, strValueXPath,
+                        [&] { return pStore->SetAttribute(paths::kIsCurrentAttribute, paths::kTrue); })
         .value_or(false);
 }
 
@@ -115,20 +119,20 @@ std::u16string BuildNodeXPath(MSXML6StoreSTL* pStore, bool bValuePredicate, bool
     while (pStore->GetContextName(strName) && strName != u"#document") {
         std::u16string strStep = strName;
         std::u16string strValue;
-        if (bValuePredicate && bFirstStep && strName == u"Value" && pStore->GetText(strValue) &&
+        if (bValuePredicate && bFirstStep && strName == paths::kValue && pStore->GetText(strValue) &&
             !strValue.empty()) {
-            strStep += u"[.=\"" + strValue + u"\"]";
+            strStep += paths::TextIs(strValue);
         }
-        if (bIDPredicate && pStore->GetAttribute(u"ID", strValue)) {
-            strStep += u"[@ID=\"" + strValue + u"\"]";
+        if (bIDPredicate && pStore->GetAttribute(paths::kIdAttribute, strValue)) {
+            strStep += paths::AttributeIs(paths::kIdAttribute, strValue);
         }
-        if (bTypePredicate && pStore->GetAttribute(u"Type", strValue)) {
-            strStep += u"[@Type=\"" + strValue + u"\"]";
+        if (bTypePredicate && pStore->GetAttribute(paths::kTypeAttribute, strValue)) {
+            strStep += paths::TypeIs(strValue);
         }
         if (bFirstStep && bDependsOnValuePredicate) {
-            strStep += pStore->GetAttribute(u"DependsOnValue", strValue)
-                           ? u"[@DependsOnValue=\"" + strValue + u"\"]"
-                           : std::u16string(u"[not(@DependsOnValue)]");
+            strStep += pStore->GetAttribute(paths::kDependsOnValueAttribute, strValue)
+                           ? paths::AttributeIs(paths::kDependsOnValueAttribute, strValue)
+                           : u"[not(@" + std::u16string(paths::kDependsOnValueAttribute) + u")]";
         }
         strPath = u"/" + strStep + strPath;
         bFirstStep = false;
@@ -165,7 +169,8 @@ long long RangeLimits::Clamp(long long llValue) const {
 }
 
 RangeLimits ReadRangeLimits(MSXML6StoreSTL* pStore) {
-    return RangeLimits{AttributeNumber(pStore, u"Minimum"), AttributeNumber(pStore, u"Maximum")};
+    return RangeLimits{AttributeNumber(pStore, settings_paths::kMinimumAttribute),
+                       AttributeNumber(pStore, settings_paths::kMaximumAttribute)};
 }
 
 bool SetRangeValueClamped(MSXML6StoreSTL* pStore, long long llValue) {

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "platform/advapi32/user_names.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
@@ -228,7 +229,9 @@ void NHScannerQTModule::UpdateUnits() {
     MSXML6StoreSTL store;
     std::u16string strUnits;
     if (FetchSupported(store) != S_OK ||
-        !store.GetTextAt(u"/.//UiUnits/Enum/Value[@IsCurrent=\"true\"]", strUnits)) {
+        !store.GetTextAt(
+            settings_paths::Anywhere(settings_paths::CurrentOf(settings_paths::kUiUnits)).c_str(),
+            strUnits)) {
         return;
     }
     if (strUnits == u"TWUN_INCHES") {

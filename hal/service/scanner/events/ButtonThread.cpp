@@ -6,6 +6,7 @@
 #include "hal/service/scanner/IHALScannerParent.h"
 #include "hal/service/scanner/events/ButtonEventNames.h"
 #include "hal/service/scanner/events/ButtonThreadControl.h"
+#include "interfaces/ButtonsXmlPaths.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/atl/ccombstr.h"
 #include "support/log/LogLine.h"
@@ -14,9 +15,9 @@
 
 namespace {
 
-constexpr WCHAR kSimplexButton[] = u"/Scanner/Buttons/List/Item[@ID=\"Button2\"]";
-constexpr WCHAR kDuplexButton[] = u"/Scanner/Buttons/List/Item[@ID=\"Button3\"]";
-constexpr WCHAR kFunctionIndicator[] = u"/Scanner/Indicators/List/Item[@ID=\"Segment1\"]";
+const std::u16string kSimplexButton = buttons_paths::ButtonItem(buttons_paths::kSimplexButton);
+const std::u16string kDuplexButton = buttons_paths::ButtonItem(buttons_paths::kDuplexButton);
+const std::u16string kFunctionIndicator = buttons_paths::FunctionIndicatorItem();
 
 // The DisableButtons bits.
 constexpr DWORD kDisableSimplex = 0x1;
@@ -130,17 +131,18 @@ void CKRNHALScanner::PollButtons(ButtonThreadControl& control, void* pvDevHandle
         }
         DWORD dwSimplex = 0;
         DWORD dwDuplex = 0;
-        bool bOk = ReadValue(driver, pvDevHandle, LLD_CC_POLL_BUTTON, kSimplexButton, dwSimplex);
+        bool bOk = ReadValue(driver, pvDevHandle, LLD_CC_POLL_BUTTON, kSimplexButton.c_str(), dwSimplex);
         // Button3 is read only when Button2 had nothing: a press of both waits in the driver.
         if (bOk && dwSimplex == 0) {
-            bOk = ReadValue(driver, pvDevHandle, LLD_CC_POLL_BUTTON, kDuplexButton, dwDuplex);
+            bOk = ReadValue(driver, pvDevHandle, LLD_CC_POLL_BUTTON, kDuplexButton.c_str(), dwDuplex);
         }
         dwSimplex = Masked(dwSimplex, dwDisable, kDisableSimplex, kDisableSimplexLong);
         dwDuplex = Masked(dwDuplex, dwDisable, kDisableDuplex, kDisableDuplexLong);
         std::u16string strEvent;
         if (bOk && (dwSimplex != 0 || dwDuplex != 0)) {
             DWORD dwFunction = 0;
-            bOk = ReadValue(driver, pvDevHandle, LLD_CC_GET_INDICATOR, kFunctionIndicator, dwFunction);
+            bOk =
+                ReadValue(driver, pvDevHandle, LLD_CC_GET_INDICATOR, kFunctionIndicator.c_str(), dwFunction);
             strEvent = ButtonEventName(FriendlyName(), dwSimplex == 0, dwFunction);
         }
         driver.Control(pvDevHandle, LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr,

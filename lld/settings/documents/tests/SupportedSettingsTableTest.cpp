@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SupportedDocuments.h"
+#include "interfaces/ButtonsXmlPaths.h"
 #include "interfaces/SettingsDocumentPaths.h"
 
 namespace {
@@ -231,6 +232,22 @@ TEST(SupportedSettingsTable, ThePlacesTheDriverAndThePanelReadAreThere) {
                       {Below(smoothLine, Current(paths::kIsEnabled)), In111},
                       {Below(smoothLine, RangeValue(paths::kSmoothLinePattern)), In111},
                       {Below(smoothLine, Current(paths::kSmoothLinePixelType)), In111}});
+    }
+}
+
+// The scanner's own settings the panel reads, the lamp it switches, and the button and indicator
+// items the HAL service polls by the paths the driver's Buttons text names.
+TEST(SupportedSettingsTable, TheScannersOwnSettingsAndItsPanelItemsAreThere) {
+    namespace buttons = buttons_paths;
+    for (const int id : {110, 111}) {
+        ExpectPlaces(id, paths::kRoot, 1, {{Current(paths::kWia)}, {Current(paths::kUiUnits), In111}});
+        const XmlNode top = Document(id).dom.AsNode();
+        for (const std::u16string& item :
+             {paths::LampControl(), buttons::ButtonItem(buttons::kSimplexButton),
+              buttons::ButtonItem(buttons::kDuplexButton),
+              buttons::FunctionIndicatorItem() + paths::TypeIs(buttons::kSegmentType)}) {
+            EXPECT_EQ(Select16(top, item).size(), 1u) << id << " " << Narrow(item);
+        }
     }
 }
 

@@ -160,9 +160,9 @@ void NHScannerQTModule::FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& suppo
         if (bPresent) {
             if (row.pSpin == m_ConfigUi.m_spnScnrCfgPwrOff &&
                 supported.SelectNode(kOffTimeoutRange.c_str())) {
-                row.pSpin->setRange(supported.GetAttributeInt(u"Minimum", 0),
-                                    supported.GetAttributeInt(u"Maximum", 60));
-                row.pSpin->setSingleStep(supported.GetAttributeInt(u"Step", 1));
+                row.pSpin->setRange(supported.GetAttributeInt(settings_paths::kMinimumAttribute, 0),
+                                    supported.GetAttributeInt(settings_paths::kMaximumAttribute, 60));
+                row.pSpin->setSingleStep(supported.GetAttributeInt(settings_paths::kStepAttribute, 1));
             }
             row.pSpin->setValue(info.GetInt(row.iDefault));
             // Sized once it has the scanner's range and its value: a layout short of room would

@@ -1,11 +1,12 @@
 // Sleep and Wake: the scanner's lamp item switched between low power and awake, between
 // LockScanner and UnlockScanner.
+#include "interfaces/SettingsDocumentPaths.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 
 // Only a failed control call is reported; the unlock's result is not.
 void NHScannerQTModule::Lamp(bool bOn) {
     const LockedControlResult result =
-        ControlUnderLock(KRNHAL_CC_CONTROL, u"//Item[@ID=\"Lamp1\"]", bOn ? 1 : 0);
+        ControlUnderLock(KRNHAL_CC_CONTROL, settings_paths::LampControl(), bOn ? 1 : 0);
     if (result.bLocked && result.hrControl != S_OK) {
         ShowCriticalBox(tr("No connection with device"));
     }

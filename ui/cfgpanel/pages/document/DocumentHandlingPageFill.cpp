@@ -21,24 +21,28 @@ namespace {
 
 namespace paths = settings_paths;
 
-const std::u16string kLongDocumentOn =
-    paths::Anywhere(paths::kLongDocumentMode) + u"/.//Value[@IsCurrent='true'][.='On']";
-const std::u16string kLongDocumentMode =
-    paths::Anywhere(paths::kLongDocumentMode) + u"/Enum/Value[@IsCurrent='true']";
-const std::u16string kLongLengthOn =
-    paths::Anywhere(paths::kLongLength) + u"/.//Value[@IsCurrent='true'][.='On']";
-const std::u16string kLongLengthOff =
-    paths::Anywhere(paths::kLongLength) + u"/.//Value[@IsCurrent='true'][.='Off']";
+// The setting anywhere in the document, its value in use of the given text; in single quotes.
+std::u16string CurrentIs(std::u16string_view setting, std::u16string_view value) {
+    return paths::Anywhere(setting) + paths::Anywhere(paths::kValue) + paths::IsCurrent(u'\'') +
+           paths::TextIs(value, u'\'');
+}
+
+const std::u16string kLongDocumentOn = CurrentIs(paths::kLongDocumentMode, u"On");
+const std::u16string kLongDocumentMode = paths::Anywhere(paths::CurrentOf(paths::kLongDocumentMode, u'\''));
+const std::u16string kLongLengthOn = CurrentIs(paths::kLongLength, u"On");
+const std::u16string kLongLengthOff = CurrentIs(paths::kLongLength, u"Off");
 const std::u16string kSplitLengthRange = paths::Anywhere(paths::RangeValueOf(paths::kLongDocumentLength));
-const std::u16string kWIAMode = paths::Anywhere(paths::CurrentOf(u"WIA"));
+const std::u16string kWIAMode = paths::Anywhere(paths::CurrentOf(paths::kWia));
 // The feeder's image source and stream in use; the quotes are the page's own.
-const std::u16string kAdfSetImageSource =
-    paths::Anywhere(paths::kFeeder) + u"/.//Item[@Name='" + paths::kImageSourceName + u"'][@IsSet='true']";
+const std::u16string kAdfSetImageSource = paths::Anywhere(paths::kFeeder) +
+                                          paths::Anywhere(paths::ItemNamed(paths::kImageSourceName, u'\'')) +
+                                          paths::IsSet(u'\'');
 const std::u16string kDocumentAdfSetStream =
-    kAdfSetImageSource + u"/.//Item[@Name='" + paths::kStreamName + u"'][@IsSet='true']";
-const std::u16string kPageLength = kDocumentAdfSetStream + u"/.//" + paths::kFrameLength;
-const std::u16string kResolution = kDocumentAdfSetStream + u"/.//" + paths::CurrentOf(paths::kResolutions);
-const std::u16string kAutoCrop = kAdfSetImageSource + u"/.//" + paths::CurrentOf(paths::kAutoCrop);
+    kAdfSetImageSource + paths::Anywhere(paths::ItemNamed(paths::kStreamName, u'\'')) + paths::IsSet(u'\'');
+const std::u16string kPageLength = kDocumentAdfSetStream + paths::Anywhere(paths::kFrameLength);
+const std::u16string kResolution =
+    kDocumentAdfSetStream + paths::Anywhere(paths::CurrentOf(paths::kResolutions));
+const std::u16string kAutoCrop = kAdfSetImageSource + paths::Anywhere(paths::CurrentOf(paths::kAutoCrop));
 const std::u16string kExitSpeedState = paths::Anywhere(paths::CurrentOf(paths::kExitSpeedControl));
 const std::u16string kExitSpeedChoices = paths::AbsentExitSpeedSwitch();
 const std::u16string kPaperHandling = paths::Anywhere(paths::CurrentOf(paths::kPaperHandling));
@@ -58,8 +62,8 @@ std::u16string SensorActionChoices(std::u16string_view type) {
 }
 // The sensor's current state in the feeder's sensor list, exactly Off or On.
 std::u16string ListedSensorIs(std::u16string_view type, const std::u16string& strState) {
-    return paths::ListedSensor(type) + u"/" + paths::CurrentOf(paths::kIsEnabled) + u"[.='" + strState +
-           u"']";
+    return paths::ListedSensor(type) + u"/" + paths::CurrentOf(paths::kIsEnabled) +
+           paths::TextIs(strState, u'\'');
 }
 
 // What a range item holds; nullopt unless Minimum, Maximum, Step and a text are all there.
@@ -74,9 +78,9 @@ std::optional<RangeItem> ReadRangeItem(SettingsDocumentReader& reader, const std
         return std::nullopt;
     }
     RangeItem item;
-    const auto minimum = reader.Attribute(u"Minimum");
-    const auto maximum = reader.Attribute(u"Maximum");
-    const auto step = reader.Attribute(u"Step");
+    const auto minimum = reader.Attribute(settings_paths::kMinimumAttribute);
+    const auto maximum = reader.Attribute(settings_paths::kMaximumAttribute);
+    const auto step = reader.Attribute(settings_paths::kStepAttribute);
     if (!minimum || !maximum || !step || !reader.Store().GetText(item.strValue)) {
         return std::nullopt;
     }

@@ -36,7 +36,7 @@ HRESULT NHScannerQTModule::MarkAndSend(MSXML6StoreSTL& store, const std::vector<
     }
     for (const CurrentMark& mark : marks) {
         if (!store.GoRoot() || !store.SelectNode(mark.strXPath.c_str()) ||
-            !store.SetAttribute(u"IsCurrent", mark.bCurrent ? u"true" : u"false")) {
+            !store.SetAttribute(paths::kIsCurrentAttribute, mark.bCurrent ? paths::kTrue : paths::kFalse)) {
             return E_FAIL;
         }
     }
@@ -93,10 +93,10 @@ void NHScannerQTModule::on_m_chkScnrDocFeedSpeedControl_toggled(bool bChecked) {
 void NHScannerQTModule::on_m_chkScnrDocSplitLongImage_toggled(bool bChecked) {
     const std::u16string strMode = paths::Anywhere(paths::kLongDocumentMode);
     MSXML6StoreSTL store;
-    if (MarkAndSend(
-            store,
-            {{strMode + u"/Enum/Value[.='On']", bChecked}, {strMode + u"/Enum/Value[.='Off']", !bChecked}},
-            false) != S_OK) {
+    if (MarkAndSend(store,
+                    {{strMode + paths::EnumValue(u"On", u'\''), bChecked},
+                     {strMode + paths::EnumValue(u"Off", u'\''), !bChecked}},
+                    false) != S_OK) {
         return;
     }
     std::u16string strXPath;
@@ -108,8 +108,8 @@ void NHScannerQTModule::on_m_chkScnrDocSplitLongImage_toggled(bool bChecked) {
 
 void NHScannerQTModule::on_m_chkWhiteFromPaper_toggled(bool bChecked) {
     const std::u16string strWhiteFromPaper = paths::Anywhere(paths::ItemNamed(paths::kStreamName)) +
-                                             u"[@IsSet=\"true\"]/" + paths::kImageQuality + u"/" +
-                                             paths::kWhiteFromPaper;
+                                             paths::IsSet() + u"/" +
+                                             paths::Join({paths::kImageQuality, paths::kWhiteFromPaper});
     SendMarks({{strWhiteFromPaper + paths::EnumValue(u"On"), bChecked},
                {strWhiteFromPaper + paths::EnumValue(u"Off"), !bChecked}});
 }
@@ -174,9 +174,9 @@ void NHScannerQTModule::QueueSliderWrite(const std::u16string& strXPath, int iPo
     if (!reader.Select(strXPath)) {
         return;
     }
-    const auto minimum = reader.AttributeInt(u"Minimum");
-    const auto maximum = reader.AttributeInt(u"Maximum");
-    const auto step = reader.AttributeInt(u"Step");
+    const auto minimum = reader.AttributeInt(settings_paths::kMinimumAttribute);
+    const auto maximum = reader.AttributeInt(settings_paths::kMaximumAttribute);
+    const auto step = reader.AttributeInt(settings_paths::kStepAttribute);
     const auto stored = bSkipUnchanged ? reader.CurrentInt() : std::optional<long long>(0);
     if (!minimum || !maximum || !step || !stored) {
         return;

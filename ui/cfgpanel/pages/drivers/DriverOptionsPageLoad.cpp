@@ -83,7 +83,10 @@ void CNHScannerQTModuleBase::LoadAutoTransferAvailability() {
     if (FetchSupported(store) == S_OK) {
         const bool bSensor =
             store.SelectNode(settings_paths::SensorItem(settings_paths::kPaperPresent).c_str());
-        const bool bDisabled = store.SelectNode(u"/.//AutoTransferDisabled/Enum/Value[.='On']");
+        const bool bDisabled =
+            store.SelectNode((settings_paths::Anywhere(settings_paths::kAutoTransferDisabled) +
+                              settings_paths::EnumValue(u"On", u'\''))
+                                 .c_str());
         bAvailable = bSensor && !bDisabled;
         bEditable = bAvailable && pAutoXfer->isEnabled();
     }

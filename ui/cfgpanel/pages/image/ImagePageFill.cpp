@@ -24,18 +24,22 @@ namespace paths = settings_paths;
 const std::u16string kImageSource = paths::ItemNamed(paths::kImageSourceName);
 const std::u16string kStream = paths::ItemNamed(paths::kStreamName);
 const std::u16string kAdf = paths::Anywhere(paths::kFeeder);
-const std::u16string kImageAdfSetStream = kAdf + u"/.//Item[@Name='" + paths::kImageSourceName +
-                                          u"'][@IsSet='true']/.//Item[@Name='" + paths::kStreamName +
-                                          u"'][@IsSet='true']";
-const std::u16string kAdfStreamQuality = kAdf + u"/.//" + kStream + u"/" + paths::kImageQuality;
+const std::u16string kImageAdfSetStream =
+    kAdf + paths::Anywhere(paths::ItemNamed(paths::kImageSourceName, u'\'')) + paths::IsSet(u'\'') +
+    paths::Anywhere(paths::ItemNamed(paths::kStreamName, u'\'')) + paths::IsSet(u'\'');
+const std::u16string kAdfStreamQuality = kAdf + paths::Anywhere(paths::Join({kStream, paths::kImageQuality}));
 // The stream the host selected, and the stream in use, of the source and side in use.
-const std::u16string kSelectedStreamQuality = u"/.//DocumentSources/List/Item[@IsSelected='true']/.//" +
-                                              kImageSource + u"[@IsSelected='true']/.//" + kStream +
-                                              u"[@IsSelected='true']/" + paths::kImageQuality;
-const std::u16string kSetStreamQuality = u"/.//DocumentSources/List/Item[@IsSet='true']/.//" + kImageSource +
-                                         u"[@IsSet='true']/.//" + kStream + u"[@IsSet='true']/" +
-                                         paths::kImageQuality;
-const std::u16string kBlockingItem = paths::Anywhere(paths::kStreamRequestOption) + u"/List/Item";
+// The stream quality below the document source, image source and stream that the predicate picks.
+std::u16string StreamQualityOf(const std::u16string& strPicked) {
+    return paths::Anywhere(paths::Join({paths::kDocumentSourceList, paths::kItem})) + strPicked +
+           paths::Anywhere(kImageSource) + strPicked + paths::Anywhere(kStream) + strPicked + u"/" +
+           paths::kImageQuality;
+}
+
+const std::u16string kSelectedStreamQuality = StreamQualityOf(paths::IsSelected(u'\''));
+const std::u16string kSetStreamQuality = StreamQualityOf(paths::IsSet(u'\''));
+const std::u16string kBlockingItem =
+    paths::Anywhere(paths::Join({paths::kStreamRequestOption, paths::kList, paths::kItem}));
 
 void Disable(std::initializer_list<QWidget*> widgets, const QString& strTip) {
     for (QWidget* pWidget : widgets) {
@@ -128,11 +132,11 @@ void ImagePageFill::FillAutoBrightness() {
     const QString strSplitTip =
         NHScannerQTModule::tr("Deselect \"Split long document\" to enable this option");
     const std::u16string strAutoBrightness = kAdfStreamQuality + u"/" + paths::kAutoBrightness;
-    const long long llPageLength = m_Reader.Int(kImageAdfSetStream + u"/.//" + paths::kFrameLength, 0);
+    const long long llPageLength = m_Reader.Int(kImageAdfSetStream + paths::Anywhere(paths::kFrameLength), 0);
     const long long llResolution =
-        m_Reader.Int(kImageAdfSetStream + u"/.//" + paths::CurrentOf(paths::kResolutions), 0);
-    if (!m_Reader.Exists(kAdf + u"/.//" + paths::kLongDocumentMode +
-                         u"/.//Value[@IsCurrent='true'][.='Off']")) {
+        m_Reader.Int(kImageAdfSetStream + paths::Anywhere(paths::CurrentOf(paths::kResolutions)), 0);
+    if (!m_Reader.Exists(kAdf + paths::Anywhere(paths::kLongDocumentMode) + paths::Anywhere(paths::kValue) +
+                         paths::IsCurrent(u'\'') + paths::TextIs(u"Off", u'\''))) {
         pAuto->setChecked(false);
         Disable({pAuto}, strSplitTip);
     } else if (!m_Reader.Select(strAutoBrightness)) {
@@ -193,10 +197,9 @@ void ImagePageFill::FillSmoothLines() {
                         const long long llPattern = LeadingInteger(*pattern);
                         ui.m_cbxSmoothLinesPattern->setCurrentIndex(llPattern == 2 ? 1 : 0);
                     }
-                    const std::u16string strPixels = m_Reader
-                                                         .Text(strPath + u"/" + paths::kSmoothLinePixelType +
-                                                               u"/Enum/Value[@IsCurrent='true']")
-                                                         .value_or(u"");
+                    const std::u16string strPixels =
+                        m_Reader.Text(strPath + u"/" + paths::CurrentOf(paths::kSmoothLinePixelType, u'\''))
+                            .value_or(u"");
                     ui.m_cbxSmoothLinesPixelType->setCurrentIndex(strPixels == u"White"  ? 1
                                                                   : strPixels == u"Both" ? 2
                                                                                          : 0);
@@ -256,9 +259,9 @@ void ImagePageFill::FillTextBrightness() {
             pWidget->hide();
         }
     } else if (m_Reader.Select(kSetStreamQuality + u"/" + paths::RangeValueOf(paths::kTextBrightness))) {
-        const auto minimum = m_Reader.AttributeInt(u"Minimum");
-        const auto maximum = m_Reader.AttributeInt(u"Maximum");
-        const auto step = m_Reader.AttributeInt(u"Step");
+        const auto minimum = m_Reader.AttributeInt(settings_paths::kMinimumAttribute);
+        const auto maximum = m_Reader.AttributeInt(settings_paths::kMaximumAttribute);
+        const auto step = m_Reader.AttributeInt(settings_paths::kStepAttribute);
         const auto value = m_Reader.CurrentInt();
         if (!minimum || !maximum || !step || !value) {
             setGroup(m_strUnavailable, false);

@@ -17,7 +17,7 @@ namespace {
 namespace paths = settings_paths;
 
 const std::u16string kStreamQuality =
-    paths::Anywhere(paths::ItemNamed(paths::kStreamName)) + u"/" + paths::kImageQuality + u"/";
+    paths::Join({paths::Anywhere(paths::ItemNamed(paths::kStreamName)), paths::kImageQuality}) + u"/";
 const std::u16string kSmoothLine = kStreamQuality + paths::kSmoothLine + u"/";
 
 } // namespace
@@ -29,21 +29,21 @@ HRESULT NHScannerQTModule::SelectImageQualityValue(const std::u16string& strGrou
     if (hr != S_OK) {
         return hr;
     }
-    if (!SelectEnumValue(&store, strGroupXPath, strGroupXPath + u"[.=\"" + strValue + u"\"]")) {
+    if (!SelectEnumValue(&store, strGroupXPath, strGroupXPath + paths::TextIs(strValue))) {
         return E_FAIL;
     }
     return SendDocument(store, false);
 }
 
 void NHScannerQTModule::on_m_chkAutoBrightness_toggled(bool bChecked) {
-    if (SelectImageQualityValue(kStreamQuality + paths::kAutoBrightness + u"/Enum/Value",
+    if (SelectImageQualityValue(kStreamQuality + paths::kAutoBrightness + paths::kEachChoice,
                                 bChecked ? u"On" : u"Off") == S_OK) {
         emit moduleSettingsHaveChangedCapability(this, 0x8076);
     }
 }
 
 void NHScannerQTModule::on_m_chkSmoothLines_toggled(bool bChecked) {
-    if (SelectImageQualityValue(kSmoothLine + paths::kIsEnabled + u"/Enum/Value",
+    if (SelectImageQualityValue(kSmoothLine + paths::kIsEnabled + paths::kEachChoice,
                                 bChecked ? u"On" : u"Off") == S_OK) {
         emit moduleSettingsHaveChanged(this);
     }
@@ -51,7 +51,7 @@ void NHScannerQTModule::on_m_chkSmoothLines_toggled(bool bChecked) {
 
 void NHScannerQTModule::on_m_cbxSmoothLinesPixelType_currentIndexChanged(int iIndex) {
     const char16_t* const pszType = iIndex == 0 ? u"Black" : iIndex == 1 ? u"White" : u"Both";
-    if (SelectImageQualityValue(kSmoothLine + paths::kSmoothLinePixelType + u"/Enum/Value", pszType) ==
+    if (SelectImageQualityValue(kSmoothLine + paths::kSmoothLinePixelType + paths::kEachChoice, pszType) ==
         S_OK) {
         emit moduleSettingsHaveChanged(this);
     }
@@ -79,11 +79,12 @@ void NHScannerQTModule::on_m_cbxScnrImgImageEmphasis_currentIndexChanged(int iIn
     const char16_t* const values[] = {u"0", u"1", u"2", u"3", u"4", u"15"};
     int iPosition = 0;
     for (const char16_t* pszValue : values) {
-        const std::u16string strXPath = paths::Anywhere(paths::ItemNamed(paths::kStreamName)) +
-                                        u"[@IsSet=\"true\"]/" + paths::kImageQuality + u"/" +
-                                        paths::kImageEmphasis + paths::EnumValue(pszValue);
+        const std::u16string strXPath =
+            paths::Anywhere(paths::ItemNamed(paths::kStreamName)) + paths::IsSet() + u"/" +
+            paths::Join({paths::kImageQuality, paths::kImageEmphasis}) + paths::EnumValue(pszValue);
         if (!store.GoRoot() || !store.SelectNode(strXPath.c_str()) ||
-            !store.SetAttribute(u"IsCurrent", iPosition == iIndex ? u"true" : u"false")) {
+            !store.SetAttribute(paths::kIsCurrentAttribute,
+                                iPosition == iIndex ? paths::kTrue : paths::kFalse)) {
             return;
         }
         ++iPosition;
