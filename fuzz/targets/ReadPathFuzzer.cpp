@@ -295,7 +295,7 @@ public:
 
     // Reads the job to its end or its failure.
     void RunJob() {
-        std::vector<BYTE> buffer(kReadBufferBytes);
+        std::vector<BYTE>& buffer = m_buffer;
         for (std::size_t i = 0; i < kMaxReads; ++i) {
             krnscan::DriverChunk chunk;
             const krnscan::DriverAnswer answer = m_driver->Read(buffer.data(), buffer.size(), &chunk);
@@ -368,6 +368,8 @@ private:
     std::shared_ptr<HostileLink> m_link = std::make_shared<HostileLink>(m_device);
     std::unique_ptr<krnscan::ScannerDriver> m_driver;
     std::u16string m_settings;
+    // What Read fills, made once: a new one for each job would cost more than a short job.
+    std::vector<BYTE> m_buffer = std::vector<BYTE>(kReadBufferBytes);
     // The current settings the job's settings gave, as the driver tells them.
     std::u16string m_current;
     bool m_bReady = false;
