@@ -54,6 +54,8 @@ constexpr DWORD kPageLength = 600;
 // The job's resolution: the first of these the scanner offers (0: its current one).
 constexpr unsigned kResolutions[] = {100, 150, 200, 0};
 constexpr DWORD kLockTimeoutMs = 1000;
+// Jobs in a row that cannot start before the scanner is opened again whatever the driver says.
+constexpr std::size_t kFailedStartsBeforeReopen = 8;
 
 bool AnswersReadPath(BYTE opcode) {
     switch (opcode) {
@@ -272,21 +274,28 @@ public:
     sim::SimulatedScanner& Device() { return *m_device; }
     HostileLink& Link() { return *m_link; }
 
-    // The scanner open, locked and set for the job; false when it cannot be.
+    // The scanner open, locked and set for the job; false when it cannot be. A job that could not
+    // start leaves the scanner as it was unless the driver lost it: the scanner is opened again
+    // only when the driver no longer answers for it or no job has started for a while, and its
+    // settings are set only when the current ones the open gave are not the job's.
     bool Ready() {
         if (m_bReady) {
             return true;
         }
+        if (m_failedStarts != 0 && m_failedStarts < kFailedStartsBeforeReopen && StillSet()) {
+            m_bReady = true;
+            return true;
+        }
+        m_failedStarts = 0;
         m_driver->Close();
         m_bReady = m_driver->Open(kDevicePath).Ok() && m_driver->Lock(kLockTimeoutMs).Ok() &&
-                   m_driver->SetCurrentSettings(m_settings).Ok();
+                   (StillSet() || SetJobSettings());
         return m_bReady;
     }
 
-    // Reads the job to its end or its failure; after two jobs in a row that cannot start the
-    // scanner is set up again for the next one.
+    // Reads the job to its end or its failure.
     void RunJob() {
-        std::vector<BYTE> buffer(kReadBufferBytes);
+        std::vector<BYTE>& buffer = m_buffer;
         for (std::size_t i = 0; i < kMaxReads; ++i) {
             krnscan::DriverChunk chunk;
             const krnscan::DriverAnswer answer = m_driver->Read(buffer.data(), buffer.size(), &chunk);
@@ -294,12 +303,11 @@ public:
                 __builtin_trap(); // more than the buffer holds
             }
             if (!answer.Ok()) {
-                // Two jobs in a row that cannot start: the scanner is set up again.
-                m_bReady = i != 0 || !m_bFailedAtStart;
-                m_bFailedAtStart = i == 0;
+                m_bReady = false;
+                m_failedStarts = i == 0 ? m_failedStarts + 1 : 0;
                 return;
             }
-            m_bFailedAtStart = false;
+            m_failedStarts = 0;
             if (chunk.dwBoundary == kBoundaryJobEnd) {
                 return;
             }
@@ -308,6 +316,21 @@ public:
     }
 
 private:
+    // Whether the driver still answers for the scanner with the current settings the job's gave.
+    bool StillSet() {
+        std::u16string current;
+        return !m_current.empty() && m_driver->CurrentSettings(&current).Ok() && current == m_current;
+    }
+
+    bool SetJobSettings() {
+        if (!m_driver->SetCurrentSettings(m_settings).Ok()) {
+            return false;
+        }
+        m_current.clear();
+        m_driver->CurrentSettings(&m_current);
+        return true;
+    }
+
     Stack() {
         // The driver's device and semaphore time-outs pass in milliseconds.
         platform::SetClockSpeed(1000);
@@ -345,8 +368,12 @@ private:
     std::shared_ptr<HostileLink> m_link = std::make_shared<HostileLink>(m_device);
     std::unique_ptr<krnscan::ScannerDriver> m_driver;
     std::u16string m_settings;
+    // What Read fills, made once: a new one for each job would cost more than a short job.
+    std::vector<BYTE> m_buffer = std::vector<BYTE>(kReadBufferBytes);
+    // The current settings the job's settings gave, as the driver tells them.
+    std::u16string m_current;
     bool m_bReady = false;
-    bool m_bFailedAtStart = false;
+    std::size_t m_failedStarts = 0;
 };
 
 } // namespace

@@ -128,7 +128,18 @@ void DocumentState::Release(xmlNode* node) {
     }
 }
 
+const std::u16string* DocumentState::CachedRootXml(const xmlNode* root) const {
+    return root == m_cachedRoot && m_revision == m_cachedRevision ? &m_cachedRootXml : nullptr;
+}
+
+void DocumentState::CacheRootXml(const xmlNode* root, const std::u16string& xml) {
+    m_cachedRootXml = xml;
+    m_cachedRoot = root;
+    m_cachedRevision = m_revision;
+}
+
 void DocumentState::ReplaceTree(xmlDoc* document) {
+    Changed();
     m_retired.reserve(m_retired.size() + 1);
     document->_private = nullptr;
     xmlDoc* old = m_document;

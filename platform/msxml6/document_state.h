@@ -10,7 +10,9 @@
 #include <libxml/tree.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +50,15 @@ public:
     // A detached node is being linked into the tree.
     void RemoveDetached(xmlNode* root);
 
+    // Every call that may change a tree of the document's (its content, where a node stands, a
+    // load) counts here before it changes anything, so that text derived from the document can
+    // tell it is stale.
+    void Changed() { ++m_revision; }
+    // The markup of the document element as an earlier GetXml made it, when nothing changed
+    // since; null otherwise.
+    const std::u16string* CachedRootXml(const xmlNode* root) const;
+    void CacheRootXml(const xmlNode* root, const std::u16string& xml);
+
     bool prohibitDtd = true;
     XmlParseError parseError;
     std::shared_ptr<SchemaCacheState> schemas;
@@ -61,6 +72,11 @@ private:
     std::unordered_map<const xmlDoc*, std::size_t> m_handlesPerTree;
     std::vector<xmlDoc*> m_retired;
     std::unordered_set<xmlNode*> m_detached;
+    std::uint64_t m_revision = 0;
+    // The root's markup, valid while m_revision is m_cachedRevision and the root is m_cachedRoot.
+    const xmlNode* m_cachedRoot = nullptr;
+    std::uint64_t m_cachedRevision = 0;
+    std::u16string m_cachedRootXml;
 };
 
 // The node's handle count, kept in its _private field.

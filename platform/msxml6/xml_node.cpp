@@ -183,6 +183,7 @@ HRESULT XmlNode::SetText(std::u16string_view text) {
     if (m_node == nullptr) {
         return E_POINTER;
     }
+    m_document->Changed();
     std::string value;
     const HRESULT hr = detail::ToXmlContent(text, value);
     if (FAILED(hr)) {
@@ -227,11 +228,24 @@ HRESULT XmlNode::GetXml(std::u16string& xml) const {
     if (m_node == nullptr) {
         return E_POINTER;
     }
+    // The document element's markup is asked for again and again while the document stands still
+    // (the settings engine hands its whole document out that way); made once for each change.
+    const bool isRoot = m_node->type == XML_ELEMENT_NODE && m_node->doc == m_document->Document() &&
+                        m_node->parent == reinterpret_cast<xmlNode*>(m_node->doc);
+    if (isRoot) {
+        if (const std::u16string* cached = m_document->CachedRootXml(m_node)) {
+            xml = *cached;
+            return S_OK;
+        }
+    }
     std::string markup;
     if (!detail::SerializeNode(m_node, markup)) {
         return E_FAIL;
     }
     xml = Utf8ToUtf16(markup);
+    if (isRoot) {
+        m_document->CacheRootXml(m_node, xml);
+    }
     return S_OK;
 }
 
@@ -351,6 +365,7 @@ HRESULT XmlNode::AppendChild(const XmlNode& child, XmlNode* appended) {
     if (FAILED(hr)) {
         return hr;
     }
+    m_document->Changed();
     TakeOutOfPlace(insert.m_node);
     detail::LinkLastChild(m_node, insert.m_node);
     if (appended != nullptr) {
@@ -366,6 +381,7 @@ HRESULT XmlNode::RemoveChild(const XmlNode& oldChild, XmlNode* removed) {
     if (oldChild.m_node->type == XML_ATTRIBUTE_NODE || oldChild.m_node->parent != m_node) {
         return E_INVALIDARG;
     }
+    m_document->Changed();
     XmlNode keep = oldChild; // the node stays alive through the call whatever the caller holds
     xmlUnlinkNode(keep.m_node);
     m_document->AddDetached(keep.m_node);
@@ -382,6 +398,7 @@ HRESULT XmlNode::ReplaceChild(const XmlNode& newChild, const XmlNode& oldChild, 
     if (oldChild.m_node->type == XML_ATTRIBUTE_NODE || oldChild.m_node->parent != m_node) {
         return E_INVALIDARG;
     }
+    m_document->Changed();
     XmlNode keep = oldChild;
     if (newChild.m_node != oldChild.m_node) {
         XmlNode insert;
@@ -458,6 +475,7 @@ HRESULT XmlNode::SetAttribute(std::u16string_view name, std::u16string_view valu
     if (FAILED(hr)) {
         return hr;
     }
+    m_document->Changed();
     if (xmlAttr* existing = detail::FindAttribute(m_node, qualifiedName)) {
         return SetAttributeValue(existing, text) ? S_OK : E_OUTOFMEMORY;
     }
@@ -476,6 +494,7 @@ HRESULT XmlNode::RemoveAttribute(std::u16string_view name) {
     if (FAILED(hr) || attribute == nullptr) {
         return hr;
     }
+    m_document->Changed();
     xmlNode* node = reinterpret_cast<xmlNode*>(attribute);
     xmlUnlinkNode(node);
     m_document->AddDetached(node);
