@@ -7,10 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "interfaces/SettingsDocumentPaths.h"
+
 namespace scanner_info_paths {
 
 // The document element.
 inline constexpr char16_t kRootName[] = u"KRNScanner";
+
+// The driver copies the identity, the counters and the options into the hardware settings of the
+// settings documents too, by the same names; the firmware's three are the hardware settings' own.
+using settings_paths::kCanUpdateFirmware;
+using settings_paths::kDefaultFirmwareVersion;
+using settings_paths::kFirmwareVersion;
 
 // The identity and the versions, as texts.
 inline constexpr char16_t kProductName[] = u"ProductName";
@@ -19,11 +27,10 @@ inline constexpr char16_t kModelId[] = u"ModelID";
 inline constexpr char16_t kVendorId[] = u"VendorID";
 inline constexpr char16_t kScannerModel[] = u"ScannerModel";
 inline constexpr char16_t kSerialNumber[] = u"SerialNumber";
-inline constexpr char16_t kFirmwareVersion[] = u"FirmwareVersion";
 inline constexpr char16_t kDriverVersion[] = u"DriverVersion";
 inline constexpr char16_t kDataSourceVersion[] = u"TWAINDSVersion";
-// The firmware the driver brings, present only when the scanner's may be updated.
-inline constexpr char16_t kDefaultFirmwareVersion[] = u"DefaultFirmwareVersion";
+// kFirmwareVersion above; and kDefaultFirmwareVersion, the firmware the driver brings, present
+// only when the scanner's may be updated (kCanUpdateFirmware).
 
 // The power time-outs in minutes; the scanner may not report the power-off one.
 inline constexpr char16_t kPowerSaveTimeout[] = u"PowerSaveTimeout";
@@ -46,7 +53,6 @@ inline constexpr char16_t kBackBackground[] = u"BackBackground";
 inline constexpr char16_t kScannerMemory[] = u"ScannerMemory"; // in megabytes
 inline constexpr char16_t kFrontPreImprinter[] = u"FrontPreImprinter";
 inline constexpr char16_t kBackPostImprinter[] = u"BackPostImprinter";
-inline constexpr char16_t kCanUpdateFirmware[] = u"CanUpdateFirmware";
 
 // An element of the document by its absolute path: "/KRNScanner/element".
 inline std::u16string ElementPath(std::u16string_view element) {

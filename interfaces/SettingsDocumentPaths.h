@@ -38,6 +38,7 @@ inline constexpr char16_t kIsSetByDefaultAttribute[] = u"IsSetByDefault";
 inline constexpr char16_t kMinimumAttribute[] = u"Minimum";
 inline constexpr char16_t kMaximumAttribute[] = u"Maximum";
 inline constexpr char16_t kStepAttribute[] = u"Step";
+inline constexpr char16_t kDefaultAttribute[] = u"Default"; // a number's value until a client sets one
 inline constexpr char16_t kTrue[] = u"true";
 inline constexpr char16_t kFalse[] = u"false";
 
