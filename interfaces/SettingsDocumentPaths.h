@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace settings_paths {
 
@@ -20,12 +21,6 @@ inline constexpr char16_t kDocumentSourceName[] = u"DocumentSource";
 inline constexpr char16_t kImageSourceName[] = u"ImageSource";
 inline constexpr char16_t kStreamName[] = u"Stream";
 inline constexpr char16_t kSensorName[] = u"Sensor";
-
-// The lists that hold them, an Item a member; the document sources' list is the root's.
-inline constexpr char16_t kDocumentSourceList[] = u"DocumentSources/List";
-inline constexpr char16_t kImageSourceList[] = u"ImageSources/List";
-inline constexpr char16_t kStreamList[] = u"Streams/List";
-inline constexpr char16_t kItem[] = u"Item";
 
 // The attributes that tell the items apart and mark the ones in use.
 inline constexpr char16_t kNameAttribute[] = u"Name";
@@ -43,6 +38,7 @@ inline constexpr char16_t kIsSetByDefaultAttribute[] = u"IsSetByDefault";
 inline constexpr char16_t kMinimumAttribute[] = u"Minimum";
 inline constexpr char16_t kMaximumAttribute[] = u"Maximum";
 inline constexpr char16_t kStepAttribute[] = u"Step";
+inline constexpr char16_t kDefaultAttribute[] = u"Default"; // a number's value until a client sets one
 inline constexpr char16_t kTrue[] = u"true";
 inline constexpr char16_t kFalse[] = u"false";
 
@@ -52,6 +48,14 @@ inline constexpr char16_t kEnum[] = u"Enum";
 inline constexpr char16_t kList[] = u"List";
 inline constexpr char16_t kRange[] = u"Range";
 inline constexpr char16_t kValue[] = u"Value";
+
+// The lists that hold them, an Item a member; the document sources' list is the root's.
+inline constexpr char16_t kDocumentSourceList[] = u"DocumentSources/List";
+inline constexpr char16_t kImageSources[] = u"ImageSources";
+inline const std::u16string kImageSourceList = std::u16string(kImageSources) + u"/" + kList;
+inline constexpr char16_t kStreamList[] = u"Streams/List";
+inline constexpr char16_t kSensors[] = u"Sensors";
+inline constexpr char16_t kItem[] = u"Item";
 
 // The types of items. The document sources: the feeder is this scanner's one, the others the
 // settings reset removes where a document has them.
@@ -73,6 +77,18 @@ inline constexpr char16_t kLongLength[] = u"LongLengthEnabled";
 inline constexpr char16_t kExitSpeedControl[] = u"ExitSpeedControl";
 inline constexpr char16_t kPaperHandling[] = u"PaperHandling";
 inline constexpr char16_t kSkewMode[] = u"SkewMode";
+// What the document source can scan, below it: the width and the length of the largest page, the
+// length in lines at a resolution when a long page is on and the longest long page, the smallest
+// page; in thousandths of an inch but the lines. With kWidth and kLength below.
+inline constexpr char16_t kLimits[] = u"Limits";
+inline constexpr char16_t kLongLengthLines[] = u"LongLengthLines";
+inline constexpr char16_t kLongLengthLimit[] = u"LongLength";
+inline constexpr char16_t kMinWidth[] = u"MinWidth";
+inline constexpr char16_t kMinLength[] = u"MinLength";
+// The limit the device's lines per page take when it has one (its items' text, 0 until known),
+// and the attribute that marks a maximum length the same way.
+inline constexpr char16_t kMaxLinesLimit[] = u"MaxLinesLimit";
+inline constexpr char16_t kMaxLenAttribute[] = u"MaxLen";
 
 // The sensors of a document source, by their Type attribute.
 inline constexpr char16_t kDoubleFeed[] = u"DFD";
@@ -91,6 +107,7 @@ inline constexpr char16_t kDogEarLengthValue[] = u"DogEarLength/Range/Value"; //
 inline constexpr char16_t kPatchCodeThresholdValue[] = u"PatchCodeThreshold/Range/Value";
 inline constexpr char16_t kPatchDirection[] = u"PatchDirection";
 inline constexpr char16_t kPatchSearch[] = u"PatchSearch";
+inline constexpr char16_t kPatchCodeType[] = u"PatchCodeType"; // an item's Name below the patch code
 
 // The settings of an image source (one side).
 inline constexpr char16_t kAutoColor[] = u"AutoColor";
@@ -101,14 +118,26 @@ inline constexpr char16_t kAutoCrop[] = u"AutoCrop";
 inline constexpr char16_t kStraighten[] = u"Straighten";
 inline constexpr char16_t kRotations[] = u"Rotations";
 inline constexpr char16_t kAlternateSides[] = u"AlternateSides";
+// The fill behind a side's page, an attribute of its item the driver sets from the device.
+inline constexpr char16_t kBackgroundAttribute[] = u"Background";
 
 // The settings of a stream, and the image-quality settings below it.
 inline constexpr char16_t kResolutions[] = u"Resolutions";
 inline constexpr char16_t kFrame[] = u"Frame";
-inline constexpr char16_t kFrameWidth[] = u"Frame/Width";
-inline constexpr char16_t kFrameLength[] = u"Frame/Length";
+// The frame's edges below it, each with an over-scan mark of one of three values.
+inline constexpr char16_t kTop[] = u"Top";
+inline constexpr char16_t kLeft[] = u"Left";
+inline constexpr char16_t kWidth[] = u"Width";
+inline constexpr char16_t kLength[] = u"Length";
+inline constexpr char16_t kOverScanAttribute[] = u"OverScan";
+inline constexpr char16_t kOverScanOff[] = u"Off";
+inline constexpr char16_t kOverScanOn[] = u"On";
+inline constexpr char16_t kOverScanAuto[] = u"Auto";
+inline const std::u16string kFrameWidth = std::u16string(kFrame) + u"/" + kWidth;
+inline const std::u16string kFrameLength = std::u16string(kFrame) + u"/" + kLength;
 inline constexpr char16_t kImageQuality[] = u"ImageQuality";
 inline constexpr char16_t kFilters[] = u"Filters";
+inline constexpr char16_t kNoFilter[] = u"None"; // a choice of kFilters
 inline constexpr char16_t kWhiteFromPaper[] = u"WhiteFromPaper";
 inline constexpr char16_t kAutoBrightness[] = u"AutoBrightness";
 inline constexpr char16_t kBackgroundRemoval[] = u"BackgroundRemoval";
@@ -116,6 +145,7 @@ inline constexpr char16_t kSmoothBackground[] = u"SmoothBackground";
 inline constexpr char16_t kImageEmphasis[] = u"ImageEmphasis";
 inline constexpr char16_t kDespeckle[] = u"Despeckle";
 inline constexpr char16_t kBitDepthReductions[] = u"BitDepthReductions";
+inline constexpr char16_t kThresholdReduction[] = u"Threshold"; // a choice of kBitDepthReductions
 inline constexpr char16_t kTextBrightness[] = u"AutoSeparationCharBrightness";
 inline constexpr char16_t kDynamicThresholdSensitivity[] = u"DynamicThresholdSensitivity";
 inline constexpr char16_t kSmoothLine[] = u"SmoothLine";
@@ -179,7 +209,10 @@ inline constexpr char16_t kCanUpdateFirmware[] = u"CanUpdateFirmware";
 // the panel still probes when a client's document brings them: another model's imprinter, the
 // eject direction of a document source with a tray, and the panel's switch for automatic transfer.
 // Kept apart so that the documents' test can claim every setting above is in them.
-inline constexpr char16_t kImprinterName[] = u"Imprinter"; // an item's Name
+inline constexpr char16_t kImprinterName[] = u"Imprinter";       // an item's Name
+inline constexpr char16_t kTopImprinterId[] = u"TopBefore";      // the front imprinter's item ID
+inline constexpr char16_t kBottomImprinterId[] = u"BottomAfter"; // the back imprinter's item ID
+inline constexpr char16_t kPatch4Id[] = u"Patch4"; // a kPatchCodeType item an imprinter's font may lack
 inline constexpr char16_t kFontRotations[] = u"FontRotations";
 inline constexpr char16_t kFontType[] = u"FontType";
 inline constexpr char16_t kResetValue[] = u"ResetValue";
@@ -227,9 +260,29 @@ inline std::u16string TypeIs(std::u16string_view type, char16_t quote = u'"') {
     return AttributeIs(kTypeAttribute, type, quote);
 }
 
+// An item that has the attribute at all: "[@attribute]".
+inline std::u16string HasAttribute(std::u16string_view attribute) {
+    return u"[@" + std::u16string(attribute) + u"]";
+}
+
 // An item that has a type at all: "[@Type]".
 inline std::u16string HasType() {
-    return u"[@" + std::u16string(kTypeAttribute) + u"]";
+    return HasAttribute(kTypeAttribute);
+}
+
+// A predicate on several attributes at once, each of its value:
+// "[@first='value' and @second='value']", or in double quotes.
+inline std::u16string
+AttributesAre(std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> tests,
+              char16_t quote = u'\'') {
+    std::u16string predicate = u"[";
+    for (const auto& [attribute, value] : tests) {
+        if (predicate.size() > 1) {
+            predicate += u" and ";
+        }
+        predicate += u"@" + std::u16string(attribute) + u"=" + quote + std::u16string(value) + quote;
+    }
+    return predicate + u"]";
 }
 
 // An item in use: "[@IsSet=\"true\"]".
@@ -326,7 +379,7 @@ inline std::u16string SensorItem(std::u16string_view type) {
 
 // A sensor of a source's sensor list below the context, by its type.
 inline std::u16string ListedSensor(std::u16string_view type) {
-    return u"//Sensors/List/" + std::u16string(kItem) + TypeIs(type);
+    return u"//" + std::u16string(kSensors) + u"/" + kList + u"/" + kItem + TypeIs(type);
 }
 
 // A setting below a sensor item: SensorItem(type) + "/" + setting.

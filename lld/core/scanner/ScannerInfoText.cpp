@@ -1,8 +1,11 @@
 #include "lld/core/scanner/ScannerInfoText.h"
 
+#include "interfaces/ScannerInfoPaths.h"
 #include "platform/text/format.h"
 
 namespace {
+
+namespace info = scanner_info_paths;
 
 class CInfoWriter {
 public:
@@ -19,7 +22,7 @@ public:
     std::u16string& Result() { return m_strText; }
 
 private:
-    std::u16string m_strText = u"<KRNScanner>\r\n";
+    std::u16string m_strText = u"<" + std::u16string(info::kRootName) + u">\r\n";
 };
 
 int Bit(BYTE byValue, BYTE byMask) {
@@ -30,34 +33,34 @@ int Bit(BYTE byValue, BYTE byMask) {
 
 std::u16string ComposeScannerInfo(const ScannerInfoFacts& facts) {
     CInfoWriter write;
-    write.Text(u"ProductName", facts.strProductName);
-    write.Text(u"VendorName", facts.strVendorName);
-    write.Text(u"ModelID", platform::FormatWide(u"%.4X", facts.dwProductId));
-    write.Text(u"VendorID", platform::FormatWide(u"%.4X", facts.dwVendorId));
-    write.Text(u"ScannerModel", facts.strModel);
-    write.Text(u"SerialNumber", facts.strSerialNumber);
-    write.Text(u"FirmwareVersion", facts.strFirmwareVersion);
-    write.Text(u"DriverVersion", facts.strDriverVersion);
-    write.Text(u"TWAINDSVersion", facts.strDataSourceVersion);
-    write.Number(u"PowerSaveTimeout", facts.wPowerSaveTimeout);
+    write.Text(info::kProductName, facts.strProductName);
+    write.Text(info::kVendorName, facts.strVendorName);
+    write.Text(info::kModelId, platform::FormatWide(u"%.4X", facts.dwProductId));
+    write.Text(info::kVendorId, platform::FormatWide(u"%.4X", facts.dwVendorId));
+    write.Text(info::kScannerModel, facts.strModel);
+    write.Text(info::kSerialNumber, facts.strSerialNumber);
+    write.Text(info::kFirmwareVersion, facts.strFirmwareVersion);
+    write.Text(info::kDriverVersion, facts.strDriverVersion);
+    write.Text(info::kDataSourceVersion, facts.strDataSourceVersion);
+    write.Number(info::kPowerSaveTimeout, facts.wPowerSaveTimeout);
     if (facts.wPowerOffTimeout) {
-        write.Number(u"PowerOffTimeout", *facts.wPowerOffTimeout);
+        write.Number(info::kPowerOffTimeout, *facts.wPowerOffTimeout);
     }
-    write.Number(u"ClearRollerScanCount", facts.dwClearRollerScanCount);
-    write.Number(u"RollerScanCount", facts.dwRollerScanCount);
-    write.Number(u"RollerScanWarning", facts.dwRollerScanWarning);
-    write.Number(u"ClearRollerScanWarning", facts.dwClearRollerScanWarning);
-    write.Number(u"ADFCount", facts.dwADFCount);
+    write.Number(info::kClearRollerScanCount, facts.dwClearRollerScanCount);
+    write.Number(info::kRollerScanCount, facts.dwRollerScanCount);
+    write.Number(info::kRollerScanWarning, facts.dwRollerScanWarning);
+    write.Number(info::kClearRollerScanWarning, facts.dwClearRollerScanWarning);
+    write.Number(info::kAdfCount, facts.dwADFCount);
     const BYTE byFeatures = facts.supportInfo.bySupportedFeatures;
-    write.Number(u"FrontBackground", Bit(byFeatures, SUPPORT_FRONT_BACKGROUND));
-    write.Number(u"BackBackground", Bit(byFeatures, SUPPORT_BACK_BACKGROUND));
-    write.Number(u"ScannerMemory", facts.supportInfo.wTotalMemorySize);
-    write.Number(u"FrontPreImprinter", Bit(byFeatures, SUPPORT_FRONT_PRE_IMPRINTER));
-    write.Number(u"BackPostImprinter", Bit(byFeatures, SUPPORT_BACK_POST_IMPRINTER));
-    write.Number(u"CanUpdateFirmware", facts.bCanUpdateFirmware ? 1 : 0);
+    write.Number(info::kFrontBackground, Bit(byFeatures, SUPPORT_FRONT_BACKGROUND));
+    write.Number(info::kBackBackground, Bit(byFeatures, SUPPORT_BACK_BACKGROUND));
+    write.Number(info::kScannerMemory, facts.supportInfo.wTotalMemorySize);
+    write.Number(info::kFrontPreImprinter, Bit(byFeatures, SUPPORT_FRONT_PRE_IMPRINTER));
+    write.Number(info::kBackPostImprinter, Bit(byFeatures, SUPPORT_BACK_POST_IMPRINTER));
+    write.Number(info::kCanUpdateFirmware, facts.bCanUpdateFirmware ? 1 : 0);
     if (facts.bCanUpdateFirmware) {
-        write.Plain(u"DefaultFirmwareVersion", facts.strDefaultFirmwareVersion);
+        write.Plain(info::kDefaultFirmwareVersion, facts.strDefaultFirmwareVersion);
     }
-    write.Result() += u"</KRNScanner>\r\n";
+    write.Result() += u"</" + std::u16string(info::kRootName) + u">\r\n";
     return write.Result();
 }

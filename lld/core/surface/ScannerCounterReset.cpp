@@ -4,12 +4,15 @@
 #include <string>
 
 #include "interfaces/ScanLLDResults.h"
+#include "interfaces/ScannerInfoPaths.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/scanner/OutValue.h"
 #include "lld/core/surface/OperationChecks.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
+
+namespace info = scanner_info_paths;
 
 LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
@@ -61,16 +64,16 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
         return LLD_INVALID_XML_VALUE;
     };
     bool bSent = false;
-    if (strName == u"RollerScanCount" || strName == u"ClearRollerScanCount") {
+    if (strName == info::kRollerScanCount || strName == info::kClearRollerScanCount) {
         if (dwValue != 0) {
             lResult = rejectValue();
             return lResult;
         }
         CounterReset reset{};
-        reset.byCleanRoller = strName == u"RollerScanCount" ? COUNTER_RESET_ROLLER_SCAN_COUNT
-                                                            : COUNTER_RESET_CLEAR_ROLLER_SCAN_COUNT;
+        reset.byCleanRoller = strName == info::kRollerScanCount ? COUNTER_RESET_ROLLER_SCAN_COUNT
+                                                                : COUNTER_RESET_CLEAR_ROLLER_SCAN_COUNT;
         bSent = m_EngineScanner.ClearWarning(&reset);
-    } else if (strName == u"RollerScanWarning" || strName == u"ClearRollerScanWarning") {
+    } else if (strName == info::kRollerScanWarning || strName == info::kClearRollerScanWarning) {
         AllCounters counters{};
         if (!m_EngineScanner.GetAllCounters(&counters)) {
             LogError(u"GetScannerCfg failed because GetAllCounters() failed");
@@ -78,7 +81,7 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
             return lResult;
         }
         // One threshold changes; the other goes back as the device holds it.
-        bSent = strName == u"RollerScanWarning"
+        bSent = strName == info::kRollerScanWarning
                     ? m_EngineScanner.ClearWarning(counters.dwClearRollerScanWarning, dwValue)
                     : m_EngineScanner.ClearWarning(dwValue, counters.dwRollerScanWarning);
     } else {

@@ -6,6 +6,7 @@
 // what it sets in the object in NvDataOutputs.
 #include <string>
 
+#include "interfaces/ScannerInfoPaths.h"
 #include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/model/EngineSettings.h"
 #include "lld/settings/model/ScopedStorePosition.h"
@@ -16,6 +17,8 @@
 #include "support/xmlstore/MSXML6Root.h"
 
 namespace {
+
+namespace info = scanner_info_paths;
 
 const std::u16string kHardwareSettings = u"//" + std::u16string(settings_paths::kHardwareSettings);
 const std::u16string kSleepTimeoutValue = settings_paths::RangeValueOf(settings_paths::kSleepTimeout);
@@ -70,11 +73,11 @@ bool WriteDeviceData(CScannerSettings_Eng& engine, SettingsStore& store, const E
     const SupportInfo& info = values.supportInfo;
     const BYTE byFeatures = info.bySupportedFeatures;
 
-    const bool bWritten = write.Int(u"FrontBackground", Bit(byFeatures, SUPPORT_FRONT_BACKGROUND)) &&
-                          write.Int(u"BackBackground", Bit(byFeatures, SUPPORT_BACK_BACKGROUND)) &&
-                          write.Int(u"FrontPreImprinter", Bit(byFeatures, SUPPORT_FRONT_PRE_IMPRINTER)) &&
-                          write.Int(u"BackPostImprinter", Bit(byFeatures, SUPPORT_BACK_POST_IMPRINTER)) &&
-                          write.Int(u"ScannerMemory", info.wTotalMemorySize) &&
+    const bool bWritten = write.Int(info::kFrontBackground, Bit(byFeatures, SUPPORT_FRONT_BACKGROUND)) &&
+                          write.Int(info::kBackBackground, Bit(byFeatures, SUPPORT_BACK_BACKGROUND)) &&
+                          write.Int(info::kFrontPreImprinter, Bit(byFeatures, SUPPORT_FRONT_PRE_IMPRINTER)) &&
+                          write.Int(info::kBackPostImprinter, Bit(byFeatures, SUPPORT_BACK_POST_IMPRINTER)) &&
+                          write.Int(info::kScannerMemory, info.wTotalMemorySize) &&
                           write.Int(kSleepTimeoutValue.c_str(), values.iPowerSavingTime);
     if (!bWritten) {
         return false;
@@ -87,40 +90,41 @@ bool WriteDeviceData(CScannerSettings_Eng& engine, SettingsStore& store, const E
     {
         CScopedStorePosition hardwareSettings(store);
         if (store.SelectNode(kOffTimeoutValue.c_str())) {
-            store.SetAttributeInt(u"Minimum", values.wPowerOffMinimum);
-            store.SetAttributeInt(u"Maximum", values.wPowerOffMaximum);
-            store.SetAttributeInt(u"Default", values.wPowerOffDefault);
+            store.SetAttributeInt(settings_paths::kMinimumAttribute, values.wPowerOffMinimum);
+            store.SetAttributeInt(settings_paths::kMaximumAttribute, values.wPowerOffMaximum);
+            store.SetAttributeInt(settings_paths::kDefaultAttribute, values.wPowerOffDefault);
         }
     }
 
-    const bool bIdentityWritten = write.Unsigned(u"RollerScanCount", values.dwRollerReplacementCount) &&
-                                  write.Unsigned(u"ClearRollerScanCount", values.dwRollerCleaningCount) &&
-                                  write.Unsigned(u"ADFCount", values.dwTotalCount) &&
-                                  write.Unsigned(u"RollerScanWarning", values.dwRollerReplacementWarning) &&
-                                  write.Unsigned(u"ClearRollerScanWarning", values.dwRollerCleaningWarning) &&
-                                  write.Text(u"ProductName", engine.m_strProductName) &&
-                                  write.Text(u"VendorName", engine.m_strVendorName) &&
-                                  write.Unsigned(u"ModelID", engine.m_dwUsbProductId) &&
-                                  write.Unsigned(u"VendorID", engine.m_dwUsbVendorId) &&
-                                  write.Text(u"ScannerModel", engine.m_strModel) &&
-                                  write.Text(u"SerialNumber", values.strSerialNumber) &&
-                                  write.Text(u"FirmwareVersion", values.strFirmwareRevision) &&
-                                  write.Text(u"DriverVersion", engine.m_strDriverVersion) &&
-                                  write.Text(u"TWAINDSVersion", engine.m_strDataSourceVersion);
+    const bool bIdentityWritten =
+        write.Unsigned(info::kRollerScanCount, values.dwRollerReplacementCount) &&
+        write.Unsigned(info::kClearRollerScanCount, values.dwRollerCleaningCount) &&
+        write.Unsigned(info::kAdfCount, values.dwTotalCount) &&
+        write.Unsigned(info::kRollerScanWarning, values.dwRollerReplacementWarning) &&
+        write.Unsigned(info::kClearRollerScanWarning, values.dwRollerCleaningWarning) &&
+        write.Text(info::kProductName, engine.m_strProductName) &&
+        write.Text(info::kVendorName, engine.m_strVendorName) &&
+        write.Unsigned(info::kModelId, engine.m_dwUsbProductId) &&
+        write.Unsigned(info::kVendorId, engine.m_dwUsbVendorId) &&
+        write.Text(info::kScannerModel, engine.m_strModel) &&
+        write.Text(info::kSerialNumber, values.strSerialNumber) &&
+        write.Text(info::kFirmwareVersion, values.strFirmwareRevision) &&
+        write.Text(info::kDriverVersion, engine.m_strDriverVersion) &&
+        write.Text(info::kDataSourceVersion, engine.m_strDataSourceVersion);
     if (!bIdentityWritten) {
         return false;
     }
 
     // The firmware built into the driver names its version; without one the document's is taken.
     if (!engine.m_strDefaultFirmwareVersion.empty()) {
-        store.SetTextAt(u"DefaultFirmwareVersion", engine.m_strDefaultFirmwareVersion.c_str());
+        store.SetTextAt(info::kDefaultFirmwareVersion, engine.m_strDefaultFirmwareVersion.c_str());
     } else {
         CComBSTR bstrVersion;
-        if (store.GetTextAt(u"DefaultFirmwareVersion", bstrVersion)) {
+        if (store.GetTextAt(info::kDefaultFirmwareVersion, bstrVersion)) {
             engine.m_strDefaultFirmwareVersion = BstrView(bstrVersion);
         }
     }
-    store.SetIntAt(u"CanUpdateFirmware", engine.m_byCanUpdateFirmware != 0 ? 1 : 0);
+    store.SetIntAt(info::kCanUpdateFirmware, engine.m_byCanUpdateFirmware != 0 ? 1 : 0);
     return true;
 }
 

@@ -24,28 +24,31 @@ void RemoveAll(SettingsStore& store, const std::u16string& strXPath) {
 
 // An imprinter item: its container goes when the device lacks the imprinter, else it is marked.
 // bMarked tells whether it was marked; false only when the removal failed.
-bool ApplyImprinterRule(SettingsStore& store, const WCHAR* pszXPath, bool bInstalled, bool bMayMark,
+bool ApplyImprinterRule(SettingsStore& store, const std::u16string& strXPath, bool bInstalled, bool bMayMark,
                         bool& bMarked) {
     bMarked = false;
     store.GoRoot();
-    if (!store.SelectNode(pszXPath)) {
+    if (!store.SelectNode(strXPath.c_str())) {
         return true;
     }
     if (!bInstalled) {
         return store.GoParent() && store.GoParent() && store.RemoveNode();
     }
     if (bMayMark) {
-        store.SetAttribute(u"IsCurrent", u"true");
+        store.SetAttribute(paths::kIsCurrentAttribute, paths::kTrue);
         bMarked = true;
     }
     return true;
 }
 
 // Keeps only the one value of every enum of the named settings, current and default.
-void KeepOnlyValue(CKRNScannerSettingsBase& engine, SettingsStore& store, const WCHAR* pszElements,
-                   const WCHAR* pszOthers, const WCHAR* pszKept) {
+// The value is kept by its text; every choice of another text goes.
+void KeepOnlyValue(CKRNScannerSettingsBase& engine, SettingsStore& store, std::u16string_view setting,
+                   std::u16string_view value) {
+    const std::u16string strOthersBelow = paths::EnumValueOtherThan(value);
+    const std::u16string strKeptBelow = paths::EnumValue(value, u'\'');
     store.GoRoot();
-    if (!store.SelectNode(pszElements)) {
+    if (!store.SelectNode(paths::Anywhere(setting).c_str())) {
         return;
     }
     do {
@@ -56,13 +59,13 @@ void KeepOnlyValue(CKRNScannerSettingsBase& engine, SettingsStore& store, const 
             continue;
         }
         const std::u16string strPath(BstrView(bstrPath));
-        const std::u16string strOthers = strPath + pszOthers;
+        const std::u16string strOthers = strPath + strOthersBelow;
         while (store.SelectNode(strOthers.c_str()) && store.RemoveNode()) {
         }
-        const std::u16string strKept = strPath + pszKept;
+        const std::u16string strKept = strPath + strKeptBelow;
         if (store.SelectNode(strKept.c_str())) {
-            store.SetAttribute(u"IsCurrent", u"true");
-            store.SetAttribute(u"IsDefault", u"true");
+            store.SetAttribute(paths::kIsCurrentAttribute, paths::kTrue);
+            store.SetAttribute(paths::kIsDefaultAttribute, paths::kTrue);
         }
     } while (store.GoNextMatch());
 }
@@ -75,15 +78,17 @@ void KeepOnlyValue(CKRNScannerSettingsBase& engine, SettingsStore& store, const 
 // the test of the predicate again.
 bool ApplyImprinterRules(SettingsStore& store, const SupportInfo& info) {
     bool bTopMarked = false;
-    if (!ApplyImprinterRule(store, u"/descendant::Item[@ID=\"TopBefore\"]",
-                            (info.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0, true,
-                            bTopMarked)) {
+    if (!ApplyImprinterRule(
+            store,
+            paths::Descendant(paths::kItem + paths::AttributeIs(paths::kIdAttribute, paths::kTopImprinterId)),
+            (info.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0, true, bTopMarked)) {
         return false;
     }
     bool bBottomMarked = false;
-    return ApplyImprinterRule(store, u"/descendant::Item[@ID=\"BottomAfter\"]",
-                              (info.bySupportedFeatures & SUPPORT_BACK_POST_IMPRINTER) != 0, !bTopMarked,
-                              bBottomMarked);
+    return ApplyImprinterRule(
+        store,
+        paths::Descendant(paths::kItem + paths::AttributeIs(paths::kIdAttribute, paths::kBottomImprinterId)),
+        (info.bySupportedFeatures & SUPPORT_BACK_POST_IMPRINTER) != 0, !bTopMarked, bBottomMarked);
 }
 
 void RemoveCounterStartItems(SettingsStore& store, const SupportInfo& info) {
@@ -92,10 +97,15 @@ void RemoveCounterStartItems(SettingsStore& store, const SupportInfo& info) {
     if (!bImprinter || (info.byPFont & SUPPORT_PFONT_BIT4) != 0) {
         return;
     }
-    for (const WCHAR* pszXPath : {u"/.//ResetValue", u"/.//Level2CounterStart", u"/.//Level3CounterStart",
-                                  u"/.//Sensors/.//Item[@ID='PatchCode']/.//Item[@Name='PatchCodeType' and "
-                                  u"@ID='Patch4']"}) {
-        RemoveAll(store, pszXPath);
+    const std::u16string strPatch4 =
+        paths::Anywhere(paths::kSensors) +
+        paths::Anywhere(paths::kItem + paths::AttributeIs(paths::kIdAttribute, paths::kPatchCode, u'\'')) +
+        paths::Anywhere(paths::kItem + paths::AttributesAre({{paths::kNameAttribute, paths::kPatchCodeType},
+                                                             {paths::kIdAttribute, paths::kPatch4Id}}));
+    for (const std::u16string& strXPath :
+         {paths::Anywhere(paths::kResetValue), paths::Anywhere(paths::kLevel2CounterStart),
+          paths::Anywhere(paths::kLevel3CounterStart), strPatch4}) {
+        RemoveAll(store, strXPath);
     }
 }
 
@@ -103,14 +113,16 @@ void SetBackgroundFills(SettingsStore& store, const SupportInfo& info, const BYT
     const BYTE byFront = (info.bySupportedFeatures & kFrontBackgroundBlack) != 0 ? abyFill[1] : abyFill[0];
     const BYTE byBack = (info.bySupportedFeatures & kBackBackgroundBlack) != 0 ? abyFill[3] : abyFill[2];
     store.GoRoot();
-    if (!store.SelectNode(
-            paths::Descendant(paths::ItemNamed(paths::kImageSourceName, u'\'') + u"[@Background]").c_str())) {
+    if (!store.SelectNode(paths::Descendant(paths::ItemNamed(paths::kImageSourceName, u'\'') +
+                                            paths::HasAttribute(paths::kBackgroundAttribute))
+                              .c_str())) {
         return;
     }
     do {
         CComBSTR bstrType;
         if (store.GetAttribute(paths::kTypeAttribute, bstrType)) {
-            store.SetAttributeInt(u"Background", BstrView(bstrType) == paths::kBackSource ? byBack : byFront);
+            store.SetAttributeInt(paths::kBackgroundAttribute,
+                                  BstrView(bstrType) == paths::kBackSource ? byBack : byFront);
         }
     } while (store.GoNextMatch());
 }
@@ -120,17 +132,19 @@ void ApplyMaximumLength(SettingsStore& store, const SupportInfo& info, WORD wMax
         return;
     }
     store.GoRoot();
-    if (store.SelectNode(u"/descendant::*[@MaxLen='0']")) {
+    if (store.SelectNode(
+            paths::Descendant(u"*" + paths::AttributeIs(paths::kMaxLenAttribute, u"0", u'\'')).c_str())) {
         do {
             if (wMaxLength != 0) {
-                store.SetAttributeInt(u"MaxLen", wMaxLength);
+                store.SetAttributeInt(paths::kMaxLenAttribute, wMaxLength);
             } else {
-                store.RemoveAttribute(u"MaxLen");
+                store.RemoveAttribute(paths::kMaxLenAttribute);
             }
         } while (store.GoNextMatch());
     }
     store.GoRoot();
-    if (store.SelectNode(u"/.//MaxLinesLimit/List/Item")) {
+    if (store.SelectNode(
+            paths::Anywhere(paths::Join({paths::kMaxLinesLimit, paths::kList, paths::kItem})).c_str())) {
         do {
             if (store.GetInt(0) == 0 && wMaxLength != 0) {
                 store.SetInt(wMaxLength);
@@ -168,11 +182,9 @@ void ApplyHardwareSwitches(CKRNScannerSettingsBase& engine, SettingsStore& store
         }
     }
     if (abySwitches[HWSwitchBDR] == 0) {
-        KeepOnlyValue(engine, store, paths::Anywhere(paths::kBitDepthReductions).c_str(),
-                      u"/Enum/Value[. !='Threshold']", u"/Enum/Value[.='Threshold']");
+        KeepOnlyValue(engine, store, paths::kBitDepthReductions, paths::kThresholdReduction);
     }
     if (abySwitches[HWSwitchColorDropout] == 0) {
-        KeepOnlyValue(engine, store, paths::Anywhere(paths::kFilters).c_str(), u"/Enum/Value[. !='None']",
-                      u"/Enum/Value[.='None']");
+        KeepOnlyValue(engine, store, paths::kFilters, paths::kNoFilter);
     }
 }

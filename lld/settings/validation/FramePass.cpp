@@ -14,6 +14,8 @@
 
 namespace {
 
+namespace paths = settings_paths;
+
 // The integer text of the named child of the current node; false when there is none.
 bool ReadChildInt(SettingsStore& store, const WCHAR* pszName, LONGLONG& llValue) {
     CComBSTR bstrText;
@@ -38,7 +40,8 @@ bool WriteChildInt(SettingsStore& store, const WCHAR* pszName, LONGLONG llValue)
 // An over-scan value the working frame takes; an empty one is written as "Off".
 bool IsOverScanValue(const CComBSTR& bstrValue) {
     const std::u16string_view value = BstrView(bstrValue);
-    return value.empty() || value == u"Off" || value == u"On" || value == u"Auto";
+    return value.empty() || value == paths::kOverScanOff || value == paths::kOverScanOn ||
+           value == paths::kOverScanAuto;
 }
 
 } // namespace
@@ -94,8 +97,8 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
         return std::nullopt;
     };
     for (const auto& [pszEdge, rule, pllValue] :
-         {std::tuple{u"Top", &top, &llTop}, std::tuple{u"Left", &left, &llLeft},
-          std::tuple{u"Length", &length, &llLength}, std::tuple{u"Width", &width, &llWidth}}) {
+         {std::tuple{paths::kTop, &top, &llTop}, std::tuple{paths::kLeft, &left, &llLeft},
+          std::tuple{paths::kLength, &length, &llLength}, std::tuple{paths::kWidth, &width, &llWidth}}) {
         if (const LLDError lError = MergeFrameEdge(work, input, bstrPath, pszEdge, *rule, *pllValue, lResult);
             lError != 0) {
             return lError;
@@ -108,29 +111,28 @@ LLDError CKRNScannerSettingsBase::MergeFrame(SettingsStore& work, SettingsStore&
 // The limits of the document source that holds the frame; the working store is left anywhere.
 LLDError CKRNScannerSettingsBase::ReadFrameLimits(SettingsStore& work, const CComBSTR& bstrPath,
                                                   FrameLimits& limits) {
-    const LONGLONG llResolution =
-        work.GetIntAt((u"../" + settings_paths::CurrentOf(settings_paths::kResolutions)).c_str(), 0);
+    const LONGLONG llResolution = work.GetIntAt((u"../" + paths::CurrentOf(paths::kResolutions)).c_str(), 0);
 
     std::u16string strLimits(BstrView(bstrPath));
-    const std::size_t uCut = strLimits.find(u"ImageSources");
+    const std::size_t uCut = strLimits.find(paths::kImageSources);
     if (uCut != std::u16string::npos) {
         strLimits.resize(uCut);
     }
-    strLimits += u"Limits";
+    strLimits += paths::kLimits;
     work.GoRoot();
     if (!work.SelectNode(strLimits.c_str())) {
         LogError(u"SetCurrent failed because of bad Supported settings XML - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
 
-    if (!ReadChildInt(work, u"Width", limits.llWidth)) {
+    if (!ReadChildInt(work, paths::kWidth, limits.llWidth)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.Width) - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
     LONGLONG llLines = 0;
     LONGLONG llLongLength = 0;
-    const bool bHasLines = ReadChildInt(work, u"LongLengthLines", llLines);
-    const bool bHasLongLength = ReadChildInt(work, u"LongLength", llLongLength);
+    const bool bHasLines = ReadChildInt(work, paths::kLongLengthLines, llLines);
+    const bool bHasLongLength = ReadChildInt(work, paths::kLongLengthLimit, llLongLength);
     if (bHasLines && llResolution != 0) {
         limits.llMaxLength = llLines * 1000 / llResolution;
         if (bHasLongLength && llLongLength < limits.llMaxLength) {
@@ -140,15 +142,15 @@ LLDError CKRNScannerSettingsBase::ReadFrameLimits(SettingsStore& work, const CCo
         limits.llMaxLength = llLongLength;
     } else if (bHasLines) {
         limits.llMaxLength = llLines;
-    } else if (!ReadChildInt(work, u"Length", limits.llMaxLength)) {
+    } else if (!ReadChildInt(work, paths::kLength, limits.llMaxLength)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.Length) - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
-    if (!ReadChildInt(work, u"MinWidth", limits.llMinWidth)) {
+    if (!ReadChildInt(work, paths::kMinWidth, limits.llMinWidth)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.MinWidth) - %s", bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
     }
-    if (!ReadChildInt(work, u"MinLength", limits.llMinLength)) {
+    if (!ReadChildInt(work, paths::kMinLength, limits.llMinLength)) {
         LogError(u"SetCurrent failed because of bad Supported settings(Frame.MinLength) - %s",
                  bstrPath.m_str);
         return LLD_DRIVER_FAILURE;
@@ -179,21 +181,22 @@ LLDError CKRNScannerSettingsBase::MergeFrameEdge(SettingsStore& work, SettingsSt
 
 // With both stores on their frames: each child's OverScan mark as the client gives it.
 LLDError CKRNScannerSettingsBase::MergeFrameOverScan(SettingsStore& work, SettingsStore& input) {
-    static const WCHAR* const kChildren[] = {u"Top", u"Left", u"Width", u"Length"};
+    static const WCHAR* const kChildren[] = {paths::kTop, paths::kLeft, paths::kWidth, paths::kLength};
     CScopedStorePosition workFrame(work);
     CScopedStorePosition inputFrame(input);
     for (const WCHAR* pszChild : kChildren) {
         workFrame.Restore();
         inputFrame.Restore();
         CComBSTR bstrOverScan;
-        if (!input.SelectNode(pszChild) || !input.GetAttribute(u"OverScan", bstrOverScan) ||
+        if (!input.SelectNode(pszChild) || !input.GetAttribute(paths::kOverScanAttribute, bstrOverScan) ||
             !IsOverScanValue(bstrOverScan)) {
             continue;
         }
         if (!work.SelectNode(pszChild)) {
             continue;
         }
-        work.SetAttribute(u"OverScan", BstrView(bstrOverScan).empty() ? u"Off" : bstrOverScan.m_str);
+        work.SetAttribute(paths::kOverScanAttribute,
+                          BstrView(bstrOverScan).empty() ? paths::kOverScanOff : bstrOverScan.m_str);
     }
     return LLD_SUCCESS;
 }

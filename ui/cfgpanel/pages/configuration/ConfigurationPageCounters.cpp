@@ -1,11 +1,12 @@
 // The page counters' reset buttons: each resets its counter in the scanner between LockScanner
 // and UnlockScanner and shows the new counts.
+#include "interfaces/ScannerInfoPaths.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 
 // The reset's own result is not shown: the new counts tell. Only a failed unlock is reported.
 void NHScannerQTModule::ResetButton(const std::u16string& strCounterName, ULONG ulValue) {
-    const LockedControlResult result =
-        ControlUnderLock(KRNHAL_CC_RESET_SCANNER_COUNTER, u"/KRNScanner/" + strCounterName, ulValue);
+    const LockedControlResult result = ControlUnderLock(
+        KRNHAL_CC_RESET_SCANNER_COUNTER, scanner_info_paths::ElementPath(strCounterName), ulValue);
     if (!result.bLocked) {
         return;
     }
@@ -18,17 +19,17 @@ void NHScannerQTModule::ResetButton(const std::u16string& strCounterName, ULONG 
 
 // The driver refuses to reset the total-pages count; the button stays hidden in both modes.
 void NHScannerQTModule::on_m_btnScnrCfgAdfCtReset_clicked(bool) {
-    ResetButton(u"ADFSimplexCount", 0);
+    ResetButton(scanner_info_paths::kAdfSimplexCount, 0);
     ReportSettingsChanged();
 }
 
 void NHScannerQTModule::on_m_btnScnrCfgRollerCleanCtReset_clicked(bool) {
-    ResetButton(u"ClearRollerScanCount", 0);
+    ResetButton(scanner_info_paths::kClearRollerScanCount, 0);
     ReportSettingsChanged();
 }
 
 void NHScannerQTModule::on_m_btnScnrCfgRollerReplaceCtReset_clicked(bool) {
-    ResetButton(u"RollerScanCount", 0);
+    ResetButton(scanner_info_paths::kRollerScanCount, 0);
     ReportSettingsChanged();
 }
 

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
+#include "interfaces/ScannerInfoPaths.h"
 #include "interfaces/SettingsDocumentPaths.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
@@ -16,6 +18,7 @@
 namespace {
 
 namespace paths = settings_paths;
+namespace info_paths = scanner_info_paths;
 
 const std::u16string kOffTimeoutRange =
     paths::Anywhere(paths::kHardwareSettings) + u"/" + paths::RangeValueOf(paths::kOffTimeout);
@@ -44,10 +47,10 @@ std::uint64_t CurrentUnsigned(MSXML6StoreSTL& store, std::uint64_t uDefault) {
 
 // The scanner's texts are shown as the characters they are: a value that looks like markup is
 // no markup, and an image tag in it must not make the label load a file.
-void SetTextFrom(MSXML6StoreSTL& info, const char16_t* pszPath, QLabel* pLabel,
+void SetTextFrom(MSXML6StoreSTL& info, const std::u16string& strPath, QLabel* pLabel,
                  std::u16string* pKept = nullptr) {
     std::u16string strText;
-    if (!info.SelectNode(pszPath)) {
+    if (!info.SelectNode(strPath.c_str())) {
         return;
     }
     info.GetText(strText);
@@ -58,8 +61,8 @@ void SetTextFrom(MSXML6StoreSTL& info, const char16_t* pszPath, QLabel* pLabel,
     }
 }
 
-void SetCountFrom(MSXML6StoreSTL& info, const char16_t* pszPath, QLabel* pLabel) {
-    if (info.SelectNode(pszPath)) {
+void SetCountFrom(MSXML6StoreSTL& info, const std::u16string& strPath, QLabel* pLabel) {
+    if (info.SelectNode(strPath.c_str())) {
         pLabel->setText(QStringLiteral("%1").arg(CurrentUnsigned(info, 0)));
     }
 }
@@ -93,24 +96,30 @@ bool NHScannerQTModule::GetScannerInfo() {
     const HRESULT hr = CallHAL(KRNHAL_CC_INFO, nullptr, &strInfo);
     MSXML6StoreSTL info;
     if (SUCCEEDED(hr) && strInfo != nullptr && info.LoadXML(strInfo) && info.GoRoot()) {
-        SetTextFrom(info, u"/KRNScanner/SerialNumber", m_ConfigUi.m_lblScnrCfgSerNumVal);
-        SetTextFrom(info, u"/KRNScanner/FirmwareVersion", m_ConfigUi.m_lblScnrCfgFwVersionVal, &strRunning);
-        SetTextFrom(info, u"/KRNScanner/DriverVersion", m_ConfigUi.m_lblScnrCfgDrvVersionVal);
-        SetTextFrom(info, u"/KRNScanner/TWAINDSVersion", m_ConfigUi.m_lblScnrCfgTwainVersionVal);
+        SetTextFrom(info, info_paths::ElementPath(info_paths::kSerialNumber),
+                    m_ConfigUi.m_lblScnrCfgSerNumVal);
+        SetTextFrom(info, info_paths::ElementPath(info_paths::kFirmwareVersion),
+                    m_ConfigUi.m_lblScnrCfgFwVersionVal, &strRunning);
+        SetTextFrom(info, info_paths::ElementPath(info_paths::kDriverVersion),
+                    m_ConfigUi.m_lblScnrCfgDrvVersionVal);
+        SetTextFrom(info, info_paths::ElementPath(info_paths::kDataSourceVersion),
+                    m_ConfigUi.m_lblScnrCfgTwainVersionVal);
         FillTimeouts(info, supported);
-        SetCountFrom(info, u"/KRNScanner/ClearRollerScanCount", m_ConfigUi.m_lblScnrCfgRollerCleanCtVal);
-        SetCountFrom(info, u"/KRNScanner/RollerScanCount", m_ConfigUi.m_lblScnrCfgRollerReplaceCtVal);
-        SetCountFrom(info, u"/KRNScanner/ADFCount", m_ConfigUi.m_lblScnrCfgAdfCtVal);
-        if (info.SelectNode(u"/KRNScanner/ClearRollerScanWarning")) {
+        SetCountFrom(info, info_paths::ElementPath(info_paths::kClearRollerScanCount),
+                     m_ConfigUi.m_lblScnrCfgRollerCleanCtVal);
+        SetCountFrom(info, info_paths::ElementPath(info_paths::kRollerScanCount),
+                     m_ConfigUi.m_lblScnrCfgRollerReplaceCtVal);
+        SetCountFrom(info, info_paths::ElementPath(info_paths::kAdfCount), m_ConfigUi.m_lblScnrCfgAdfCtVal);
+        if (info.SelectNode(info_paths::ElementPath(info_paths::kClearRollerScanWarning).c_str())) {
             m_iCleanRollersThreshold = info.GetInt(0);
         }
-        if (info.SelectNode(u"/KRNScanner/RollerScanWarning")) {
+        if (info.SelectNode(info_paths::ElementPath(info_paths::kRollerScanWarning).c_str())) {
             m_iReplaceRollersThreshold = info.GetInt(0);
         }
-        if (info.SelectNode(u"/KRNScanner/DefaultFirmwareVersion")) {
+        if (info.SelectNode(info_paths::ElementPath(info_paths::kDefaultFirmwareVersion).c_str())) {
             info.GetText(strDriver);
         }
-        if (info.SelectNode(u"/KRNScanner/ScannerMemory")) {
+        if (info.SelectNode(info_paths::ElementPath(info_paths::kScannerMemory).c_str())) {
             m_ConfigUi.m_lblScnrCfgScannerMemoryVal->setText(tr("%1 MB").arg(info.GetInt(0)));
         }
         bRead = true;
@@ -135,7 +144,7 @@ HRESULT NHScannerQTModule::CallHAL(LONG lControlCode, BSTR strXMLIn, BSTR* pstrX
 // A time-out the scanner does not report cannot be changed: its row is disabled and says so.
 void NHScannerQTModule::FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& supported) {
     struct Row {
-        const char16_t* pszPath;
+        std::u16string strPath;
         int iDefault;
         QSpinBox* pSpin;
         QLabel* pLabel;
@@ -146,17 +155,19 @@ void NHScannerQTModule::FillTimeouts(MSXML6StoreSTL& info, MSXML6StoreSTL& suppo
         QString strResetTip;
     };
     const Row rows[] = {
-        {u"/KRNScanner/PowerSaveTimeout", 15, m_ConfigUi.m_spnScnrCfgPwrSave, m_ConfigUi.m_lblScnrCfgPwrSave,
-         m_ConfigUi.m_btnScnrCfgTimeoutSet, m_ConfigUi.m_btnScnrCfgTimeoutReset,
+        {info_paths::ElementPath(info_paths::kPowerSaveTimeout), 15, m_ConfigUi.m_spnScnrCfgPwrSave,
+         m_ConfigUi.m_lblScnrCfgPwrSave, m_ConfigUi.m_btnScnrCfgTimeoutSet,
+         m_ConfigUi.m_btnScnrCfgTimeoutReset,
          tr("Input the number of minutes you want the scanner to wait before it goes into sleep mode"),
          tr("Save any changes in the sleep mode field"), tr("Reset to the default sleep mode timeout")},
-        {u"/KRNScanner/PowerOffTimeout", 0, m_ConfigUi.m_spnScnrCfgPwrOff, m_ConfigUi.m_lblScnrCfgPwrOff,
-         m_ConfigUi.m_btnScnrCfgOffTimeoutSet, m_ConfigUi.m_btnScnrCfgOffTimeoutReset,
+        {info_paths::ElementPath(info_paths::kPowerOffTimeout), 0, m_ConfigUi.m_spnScnrCfgPwrOff,
+         m_ConfigUi.m_lblScnrCfgPwrOff, m_ConfigUi.m_btnScnrCfgOffTimeoutSet,
+         m_ConfigUi.m_btnScnrCfgOffTimeoutReset,
          tr("Input the number of minutes you want the scanner to wait before it turns itself off"),
          tr("Save any changes in the power off field"), tr("Reset to the default power off timeout")},
     };
     for (const Row& row : rows) {
-        const bool bPresent = info.SelectNode(row.pszPath);
+        const bool bPresent = info.SelectNode(row.strPath.c_str());
         if (bPresent) {
             if (row.pSpin == m_ConfigUi.m_spnScnrCfgPwrOff &&
                 supported.SelectNode(kOffTimeoutRange.c_str())) {
