@@ -39,6 +39,10 @@ inline constexpr char16_t kMinimumAttribute[] = u"Minimum";
 inline constexpr char16_t kMaximumAttribute[] = u"Maximum";
 inline constexpr char16_t kStepAttribute[] = u"Step";
 inline constexpr char16_t kDefaultAttribute[] = u"Default"; // a number's value until a client sets one
+// Items a module of the host adds, and the items a setup keeps whatever is current.
+inline constexpr char16_t kModuleIdAttribute[] = u"ModuleID";
+inline constexpr char16_t kUsageAttribute[] = u"Usage";
+inline constexpr char16_t kSetupUsage[] = u"Setup";
 inline constexpr char16_t kTrue[] = u"true";
 inline constexpr char16_t kFalse[] = u"false";
 
@@ -56,6 +60,10 @@ inline const std::u16string kImageSourceList = std::u16string(kImageSources) + u
 inline constexpr char16_t kStreamList[] = u"Streams/List";
 inline constexpr char16_t kSensors[] = u"Sensors";
 inline constexpr char16_t kItem[] = u"Item";
+// How the document sources are used together, and its choices.
+inline constexpr char16_t kDocumentSourceModes[] = u"DocumentSourceModes";
+inline constexpr char16_t kSingleSourceMode[] = u"SingleSource";
+inline constexpr char16_t kFixedMultiSourceMode[] = u"FixedMultiSource";
 
 // The types of items. The document sources: the feeder is this scanner's one, the others the
 // settings reset removes where a document has them.

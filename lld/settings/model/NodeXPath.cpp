@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/model/XPathLiteral.h"
@@ -36,8 +37,8 @@ BSTR CKRNScannerSettingsBase::GetNodeXPath(SettingsStore* pStore) {
         }
         std::u16string strStep(BstrView(bstrName));
         CComBSTR bstrId;
-        if (pStore->GetAttribute(u"ID", bstrId)) {
-            strStep += u"[@ID=";
+        if (pStore->GetAttribute(settings_paths::kIdAttribute, bstrId)) {
+            strStep += u"[@" + std::u16string(settings_paths::kIdAttribute) + u"=";
             if (!AppendXPathLiteral(BstrView(bstrId), strStep)) {
                 return nullptr;
             }

@@ -1,5 +1,6 @@
 #include "lld/settings/model/ScannerSettingsBase.h"
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "platform/advapi32/registry/registry.h"
 #include "support/log/LogLine.h"
 
@@ -81,7 +82,8 @@ bool CKRNScannerSettingsBase::DeriveCurrent(CSettingsDocumentStore& work) {
     // Each round removes one element, so the document bounds the loop.
     for (;;) {
         work.GoRoot();
-        if (!work.SelectNode(u"//Limits") || !work.RemoveNode()) {
+        if (!work.SelectNode(settings_paths::Everywhere(settings_paths::kLimits).c_str()) ||
+            !work.RemoveNode()) {
             break;
         }
     }

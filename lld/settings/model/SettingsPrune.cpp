@@ -2,6 +2,7 @@
 // module settings can be taken out of a document before a merge.
 #include <string_view>
 
+#include "interfaces/SettingsDocumentPaths.h"
 #include "lld/settings/model/ScannerSettingsBase.h"
 #include "lld/settings/model/ScopedStorePosition.h"
 #include "lld/settings/model/SettingsText.h"
@@ -9,10 +10,13 @@
 
 namespace {
 
+namespace paths = settings_paths;
+
 // What an Enum or List keeps: the value in force, the selected items and the configurable sensors.
 bool StaysInCurrentSettings(SettingsStore* pStore) {
-    return AttributeIs(*pStore, u"IsCurrent", u"true") || AttributeIs(*pStore, u"Usage", u"Setup") ||
-           AttributeIs(*pStore, u"IsSet", u"true");
+    return AttributeIs(*pStore, paths::kIsCurrentAttribute, paths::kTrue) ||
+           AttributeIs(*pStore, paths::kUsageAttribute, paths::kSetupUsage) ||
+           AttributeIs(*pStore, paths::kIsSetAttribute, paths::kTrue);
 }
 
 } // namespace
@@ -35,7 +39,7 @@ bool CKRNScannerSettingsBase::RemoveNonCurrentItems(SettingsStore* pStore, bool*
         }
         const std::u16string_view name = BstrView(bstrName);
         bool bRemoved = false;
-        if (name == u"List" || name == u"Enum") {
+        if (name == paths::kList || name == paths::kEnum) {
             if (!PruneContainer(pStore, &bRemoved)) {
                 return false;
             }
@@ -107,7 +111,8 @@ bool CKRNScannerSettingsBase::RemoveModuleItems(SettingsStore* pStore) {
     bool bResult = true;
     // Every element, as "/.//*[@ModuleID]" would select them, without libxml2 first collecting every
     // node and each one's children.
-    if (pStore->SelectNode(u"/descendant::*[@ModuleID]")) {
+    if (pStore->SelectNode(
+            paths::Descendant(u"*" + paths::HasAttribute(paths::kModuleIdAttribute)).c_str())) {
         do {
             bResult = pStore->RemoveNode();
         } while (pStore->GoNextMatch());

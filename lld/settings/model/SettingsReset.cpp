@@ -16,6 +16,12 @@ constexpr DWORD kHideAdfSource = 0x8000;
 const std::u16string kDocumentSources =
     settings_paths::Descendant(settings_paths::ItemNamed(settings_paths::kDocumentSourceName));
 
+// A choice of how the document sources are used together: "//DocumentSourceModes//Value[.="mode"]".
+std::u16string SourceModeChoice(std::u16string_view mode) {
+    return settings_paths::Everywhere(settings_paths::kDocumentSourceModes) + u"//" + settings_paths::kValue +
+           settings_paths::TextIs(mode);
+}
+
 // The module this engine is built into: its resources hold the built-in documents.
 HINSTANCE OwnModule() {
     return platform::ModuleFromAddress(reinterpret_cast<const void*>(&OwnModule));
@@ -137,11 +143,11 @@ void CKRNScannerSettingsBase::HideDisabledDocumentSources(DWORD dwDisable) {
         return;
     }
 
-    removeMatch(u"//DocumentSourceModes//Value[.=\"FixedMultiSource\"]");
+    removeMatch(SourceModeChoice(settings_paths::kFixedMultiSourceMode));
     m_Store.GoRoot();
-    if (m_Store.SelectNode(u"//DocumentSourceModes//Value[.=\"SingleSource\"]")) {
-        m_Store.SetAttribute(u"IsCurrent", u"true");
-        m_Store.SetAttribute(u"IsDefault", u"true");
+    if (m_Store.SelectNode(SourceModeChoice(settings_paths::kSingleSourceMode).c_str())) {
+        m_Store.SetAttribute(settings_paths::kIsCurrentAttribute, settings_paths::kTrue);
+        m_Store.SetAttribute(settings_paths::kIsDefaultAttribute, settings_paths::kTrue);
     }
 }
 
@@ -150,12 +156,12 @@ bool CKRNScannerSettingsBase::HasTypedDocumentSources() {
         return false;
     }
     CComBSTR bstrType;
-    if (!m_Store.GetAttribute(u"Type", bstrType)) {
+    if (!m_Store.GetAttribute(settings_paths::kTypeAttribute, bstrType)) {
         return false;
     }
     if (m_Store.GoNextMatch()) {
         CComBSTR bstrSecondType;
-        return m_Store.GetAttribute(u"Type", bstrSecondType);
+        return m_Store.GetAttribute(settings_paths::kTypeAttribute, bstrSecondType);
     }
     return true;
 }
