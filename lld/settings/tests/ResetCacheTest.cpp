@@ -32,16 +32,8 @@ public:
         return CScannerSettings_Eng::ApplyNvData();
     }
 
-    std::u16string Supported() {
-        CComBSTR bstr;
-        bstr.Attach(GetSupported());
-        return std::u16string(BstrView(bstr));
-    }
-    std::u16string Current() {
-        CComBSTR bstr;
-        bstr.Attach(GetCurrent());
-        return std::u16string(BstrView(bstr));
-    }
+    std::u16string Supported() { return TakeText(GetSupported()); }
+    std::u16string Current() { return TakeText(GetCurrent()); }
 
     int m_iApplyCalls = 0;
 };

@@ -17,6 +17,13 @@ namespace settings_tests {
 
 inline const std::u16string kEngineFeature = u"CScannerSettings_Eng LLD settings";
 
+// The text of a string the engine handed over, which is freed here.
+inline std::u16string TakeText(BSTR bstrOwned) {
+    CComBSTR bstr;
+    bstr.Attach(bstrOwned);
+    return std::u16string(BstrView(bstr));
+}
+
 class CTestSettings : public CScannerSettings_Eng {
 public:
     CTestSettings() { m_strModel = u"QL8872"; }
@@ -34,16 +41,8 @@ public:
     bool ResetWith(const std::u16string& strDocument) { return ResetFromDocument(CComBSTR(strDocument)); }
     LLDError SetCurrentText(const std::u16string& strSettings) { return SetCurrent(CComBSTR(strSettings)); }
 
-    std::u16string Supported() {
-        CComBSTR bstr;
-        bstr.Attach(GetSupported());
-        return std::u16string(BstrView(bstr));
-    }
-    std::u16string Current() {
-        CComBSTR bstr;
-        bstr.Attach(GetCurrent());
-        return std::u16string(BstrView(bstr));
-    }
+    std::u16string Supported() { return TakeText(GetSupported()); }
+    std::u16string Current() { return TakeText(GetCurrent()); }
 
     int m_iApplyCalls = 0;
     int m_iConvertCalls = 0;
