@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -59,7 +60,10 @@ void UseRasterLayout(std::span<const std::uint8_t> bytes) {
         }
         std::memset(blocks.Block(i), 0xA5, blocks.BlockSize());
     }
-    blocks.SetSessionBoundary(blocks.SessionBoundary() + 1);
+    // Whatever boundary the memory held, read and written back changed; the memory may hold the
+    // largest value, one past which is no int.
+    const std::int32_t boundary = blocks.SessionBoundary();
+    blocks.SetSessionBoundary(boundary == std::numeric_limits<std::int32_t>::max() ? 0 : boundary + 1);
 }
 
 } // namespace
