@@ -176,7 +176,8 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
     if (m_bUseMetadataCache && !request.bAppends) {
         m_MetadataCache.Validate(m_Settings.m_ulCurrentChanges, m_Settings.m_bstrCurrent,
                                  strDocumentSourceID);
-        const CMetadataTemplate* pPrepared = m_MetadataCache.Find(iSide, bSecondWindow);
+        const MetadataJobInputs jobInputs{DescriptorInUse(iSide), SourceMode(), m_Job.bGammaIdentity};
+        const CMetadataTemplate* pPrepared = m_MetadataCache.Find(iSide, bSecondWindow, jobInputs);
         if (pPrepared == nullptr) {
             MSXML6StoreBSTR* pSettings = m_MetadataCache.Settings(m_Settings.m_bstrCurrent);
             if (pSettings == nullptr) {
@@ -187,7 +188,7 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
                 !prepared.Prepare(strText, bJpeg)) {
                 return bResult;
             }
-            pPrepared = m_MetadataCache.Store(iSide, bSecondWindow, std::move(prepared));
+            pPrepared = m_MetadataCache.Store(iSide, bSecondWindow, jobInputs, std::move(prepared));
         }
         *pstrMetaData = pPrepared->Fill(ChunkNumbers(dwBytes, bEndOfImage, iSide, pPrepared->IsJpeg()));
     } else {

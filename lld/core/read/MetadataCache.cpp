@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +22,12 @@ struct DecimalText {
 };
 
 } // namespace
+
+bool MetadataJobInputs::operator==(const MetadataJobInputs& other) const {
+    // The descriptor is a packed device record: its bytes are its fields.
+    return std::memcmp(&descriptor, &other.descriptor, sizeof descriptor) == 0 &&
+           bySourceMode == other.bySourceMode && bGammaIdentity == other.bGammaIdentity;
+}
 
 std::u16string CMetadataTemplate::Marker(int iSlot) {
     std::u16string strMarker(kMarkerStart);
@@ -108,8 +115,10 @@ void CMetadataCache::Validate(ULONG ulSettingsChanges, BSTR bstrCurrentSettings,
     m_strDocumentSourceID = strDocumentSourceID;
 }
 
-const CMetadataTemplate* CMetadataCache::Find(int iSide, bool bSecondWindow) const {
-    return m_apPrepared[iSide][bSecondWindow ? 1 : 0].get();
+const CMetadataTemplate* CMetadataCache::Find(int iSide, bool bSecondWindow,
+                                              const MetadataJobInputs& inputs) const {
+    const Prepared* pPrepared = m_apPrepared[iSide][bSecondWindow ? 1 : 0].get();
+    return pPrepared != nullptr && pPrepared->inputs == inputs ? &pPrepared->text : nullptr;
 }
 
 MSXML6StoreBSTR* CMetadataCache::Settings(BSTR bstrCurrentSettings) {
@@ -124,10 +133,11 @@ MSXML6StoreBSTR* CMetadataCache::Settings(BSTR bstrCurrentSettings) {
     return m_pSettings.get();
 }
 
-const CMetadataTemplate* CMetadataCache::Store(int iSide, bool bSecondWindow, CMetadataTemplate prepared) {
+const CMetadataTemplate* CMetadataCache::Store(int iSide, bool bSecondWindow, const MetadataJobInputs& inputs,
+                                               CMetadataTemplate prepared) {
     auto& pSlot = m_apPrepared[iSide][bSecondWindow ? 1 : 0];
-    pSlot = std::make_unique<CMetadataTemplate>(std::move(prepared));
-    return pSlot.get();
+    pSlot = std::make_unique<Prepared>(Prepared{inputs, std::move(prepared)});
+    return &pSlot->text;
 }
 
 void CMetadataCache::Clear() {

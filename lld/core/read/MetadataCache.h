@@ -1,7 +1,8 @@
 // The metadata of a job's chunks, prepared once per side and window: the template filled with
 // everything that stays the same for the job (sources, stream, format, geometry) and split where
 // the numbers of each chunk go, so that a chunk costs only the joining of its numbers. A prepared
-// form is valid for the current settings it was made from and is dropped when they change.
+// form is valid for the current settings it was made from and is dropped when they change; it
+// serves the next jobs too while the job values it was made with (MetadataJobInputs) stay.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lld/device/records/WindowRecords.h"
 #include "platform/oleaut32/bstr.h"
 #include "platform/winapi/types.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
@@ -32,6 +34,15 @@ enum MetadataSlot : int {
 
 struct MetadataNumbers {
     std::int64_t allValues[kMetadataSlotCount] = {};
+};
+
+// What a prepared text takes from the job beyond the current settings and the document source.
+struct MetadataJobInputs {
+    WindowDescriptor descriptor{}; // the window of the side in use
+    BYTE bySourceMode = 0;
+    bool bGammaIdentity = true;
+
+    bool operator==(const MetadataJobInputs& other) const;
 };
 
 // One prepared text: pieces with a slot between each two.
@@ -59,9 +70,11 @@ public:
     // their text stayed the same) or the document source is another one.
     void Validate(ULONG ulSettingsChanges, BSTR bstrCurrentSettings,
                   const std::u16string& strDocumentSourceID);
-    // The prepared text for the side and window; null when it is still to be prepared.
-    const CMetadataTemplate* Find(int iSide, bool bSecondWindow) const;
-    const CMetadataTemplate* Store(int iSide, bool bSecondWindow, CMetadataTemplate prepared);
+    // The prepared text for the side and window made with these job values; null when it is
+    // still to be prepared.
+    const CMetadataTemplate* Find(int iSide, bool bSecondWindow, const MetadataJobInputs& inputs) const;
+    const CMetadataTemplate* Store(int iSide, bool bSecondWindow, const MetadataJobInputs& inputs,
+                                   CMetadataTemplate prepared);
     // The current settings as a document, parsed once for every side and window prepared from
     // them; null when the text does not parse.
     MSXML6StoreBSTR* Settings(BSTR bstrCurrentSettings);
@@ -74,5 +87,9 @@ private:
     std::u16string m_strSettingsText;
     std::u16string m_strDocumentSourceID;
     std::unique_ptr<MSXML6StoreBSTR> m_pSettings;
-    std::unique_ptr<CMetadataTemplate> m_apPrepared[2][2];
+    struct Prepared {
+        MetadataJobInputs inputs;
+        CMetadataTemplate text;
+    };
+    std::unique_ptr<Prepared> m_apPrepared[2][2];
 };

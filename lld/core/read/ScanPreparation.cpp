@@ -337,7 +337,6 @@ LLDError CKRNEngineLLD::PrepareScan() {
     // The job state of a new job.
     m_Job = ScanJobState{};
     m_lPendingPageCondition = LLD_SUCCESS;
-    m_MetadataCache.Clear();
     m_Settings.m_byAlternateSet = 0;
     const WindowDescriptor frontMain = *m_Settings.GetWindowDescription(false, false);
     if (frontMain.byContinuScanningPage == kContinuousPages) {

@@ -85,12 +85,15 @@ TEST_F(ScanJobTest, PreparedTemplateGivesTheDocumentsText) {
         for (const bool bCached : {true, false}) {
             auto lld = OpenForScan(choice);
             lld->UseMetadataCache(bCached);
-            LoadSheets(*lld, 2);
-            for (const Chunk& chunk : ReadJob(*lld, Geometry(*lld).Bytes() / 3)) {
-                texts[bCached ? 0 : 1].push_back(chunk.strMeta);
+            // The second job is described by what the first prepared.
+            for (int iJob = 0; iJob < 2; ++iJob) {
+                LoadSheets(*lld, 2);
+                for (const Chunk& chunk : ReadJob(*lld, Geometry(*lld).Bytes() / 3)) {
+                    texts[bCached ? 0 : 1].push_back(chunk.strMeta);
+                }
             }
         }
-        EXPECT_GE(texts[0].size(), 12u);
+        EXPECT_GE(texts[0].size(), 24u);
         EXPECT_EQ(texts[0], texts[1]);
     }
 }
@@ -122,15 +125,17 @@ TEST_F(ScanJobTest, NewSettingsGiveNewlyPreparedMetadata) {
 }
 
 // What was prepared holds while the settings text and the document source stay: a change count
-// that moved on a text written back as it was keeps it, another text or source drops it.
+// that moved on a text written back as it was keeps it, another text or source drops it. A form
+// serves only the job values it was made with.
 TEST(MetadataCacheTest, PreparedFormsLastAsLongAsTheirSettingsText) {
     CComBSTR bstrFirst(u"<Settings a=\"1\"/>");
     CComBSTR bstrOther(u"<Settings a=\"2\"/>");
+    const MetadataJobInputs job{};
     CMetadataCache cache;
     const auto prepare = [&] {
         CMetadataTemplate prepared;
         ASSERT_TRUE(prepared.Prepare(u"<Result/>", false));
-        cache.Store(0, false, std::move(prepared));
+        cache.Store(0, false, job, std::move(prepared));
     };
     const struct {
         ULONG ulChanges;
@@ -146,9 +151,21 @@ TEST(MetadataCacheTest, PreparedFormsLastAsLongAsTheirSettingsText) {
     prepare();
     for (const auto& step : steps) {
         cache.Validate(step.ulChanges, step.bstrSettings, step.strSource);
-        EXPECT_EQ(cache.Find(0, false) != nullptr, step.bKept) << step.ulChanges;
+        EXPECT_EQ(cache.Find(0, false, job) != nullptr, step.bKept) << step.ulChanges;
         prepare();
     }
+
+    MetadataJobInputs otherWindow = job;
+    otherWindow.descriptor.wYRes = 300;
+    MetadataJobInputs otherMode = job;
+    otherMode.bySourceMode = 1;
+    MetadataJobInputs otherGamma = job;
+    otherGamma.bGammaIdentity = false;
+    for (const MetadataJobInputs& other : {otherWindow, otherMode, otherGamma}) {
+        EXPECT_EQ(cache.Find(0, false, other), nullptr);
+    }
+    EXPECT_NE(cache.Find(0, false, job), nullptr);
+    EXPECT_EQ(cache.Find(1, false, job), nullptr);
 }
 
 TEST_F(ScanJobTest, JpegTransferCountsBytesAndDropsTheLineFields) {

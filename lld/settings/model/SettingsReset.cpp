@@ -86,8 +86,7 @@ void CKRNScannerSettingsBase::RestoreNvDataOutputs(const std::u16string&) {}
 std::optional<ResetInputs> CKRNScannerSettingsBase::CacheableResetInputs(const CComBSTR& bstrDocument,
                                                                          DWORD dwDisable) {
     // A traced ApplyNvData writes its entry and exit, which a served reset would leave out.
-    const bool bTracing = (_getFeatureFlag() & LogEntryInfo) != 0 || (_getDataFlag() & LogEntryInfo) != 0;
-    if (!m_bServeResetsFromCache || bTracing) {
+    if (!m_bServeResetsFromCache || IsTracingEntries()) {
         return std::nullopt;
     }
     std::optional<std::u16string> strNvData = NvDataInputs();

@@ -1,6 +1,7 @@
 // ApplyNvData: device data written under HardwareSettings and the document pruned for the device
 // and the hardware switches, on the built-in documents and on small documents.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -344,6 +345,84 @@ TEST_F(ApplyNvDataTest, SwitchedOffReductionsAndDropoutsKeepOnlyTheirPlainValue)
         EXPECT_GT(current.Count(u"//BitDepthReductions/Enum/Value[.='Threshold']"), 0);
         EXPECT_EQ(current.Count(u"//BitDepthReductions/Enum/Value[.!='Threshold']"), 0);
     }
+}
+
+// Not traced from here on: a traced ApplyNvData always runs, for its trace.
+class ApplyNvDataAgainTest : public ApplyNvDataTest {
+protected:
+    void SetUp() override {
+        ApplyNvDataTest::SetUp();
+        testing_support::SetFeatureLevels(m_Log.Log(), kEngineFeature, 3, 0);
+        m_Device.SerialNumber(u"SN0042").FirmwareRevision(u"1.05").Times(15, 240, 0, 480, 240);
+    }
+    int TimesLogged(const std::u16string& strMessage) {
+        const std::vector<std::u16string> lines = m_Log.Log().Messages();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::u16string& strLine) {
+            return strLine.find(strMessage) != std::u16string::npos;
+        }));
+    }
+};
+
+TEST_F(ApplyNvDataAgainTest, ARunAgainAppliesWhatChangedSinceTheLastOne) {
+    struct Case {
+        const char* pszName;
+        std::function<void(CNvDataSettings&)> change;
+    };
+    const Case kCases[] = {
+        {"serial number", [this](CNvDataSettings&) { m_Device.SerialNumber(u"SN0043"); }},
+        {"firmware revision", [this](CNvDataSettings&) { m_Device.FirmwareRevision(u"1.06"); }},
+        {"counters", [this](CNvDataSettings&) { m_Device.Counters(7, 0, 0); }},
+        {"power times", [this](CNvDataSettings&) { m_Device.Times(15, 120, 0, 480, 240); }},
+        {"sRGB length limits",
+         [this](CNvDataSettings&) { m_Device.SupportFeatures(0x00, 0x00, SUPPORT_SRGB).MaxLength(5024); }},
+        {"hardware switch", [](CNvDataSettings& settings) { settings.m_abyHWSwitches[HWSwitchBPD] = 0; }},
+        {"driver version", [](CNvDataSettings& settings) { settings.m_strDriverVersion = u"4, 1, 0, 7"; }},
+        {"a value of the document",
+         [](CNvDataSettings& settings) {
+             settings.m_Store.GoRoot();
+             ASSERT_TRUE(settings.m_Store.SetTextAt(u"//HardwareSettings/SerialNumber", u"changed"));
+         }},
+        {"the document loaded again",
+         [](CNvDataSettings& settings) {
+             CComBSTR bstrSupported;
+             bstrSupported.Attach(settings.GetSupported());
+             CDocument document{std::u16string(BstrView(bstrSupported))};
+             ASSERT_TRUE(document.SetText(u"//HardwareSettings/ProductName", u"changed"));
+             ASSERT_TRUE(settings.Load(document.Xml()));
+         }},
+    };
+    for (const Case& testCase : kCases) {
+        SCOPED_TRACE(testCase.pszName);
+        ScopedDeviceValues restore;
+        CNvDataSettings settings;
+        settings.SetSupportedSettingsResource(IDR_XML_SUPPORTED_SETTINGS_SRGB);
+        ASSERT_TRUE(settings.Reset());
+        const std::u16string strLeft = settings.Document();
+        ASSERT_TRUE(settings.ApplyNvData());
+        ASSERT_TRUE(settings.Document() == strLeft);
+
+        // A run after the change leaves what a run from the built-in document with it leaves,
+        // which the document before that run is not.
+        testCase.change(settings);
+        const std::u16string strChanged = settings.Document();
+        ASSERT_TRUE(settings.ApplyNvData());
+        CNvDataSettings fresh;
+        fresh.SetSupportedSettingsResource(IDR_XML_SUPPORTED_SETTINGS_SRGB);
+        fresh.m_abyHWSwitches[HWSwitchBPD] = settings.m_abyHWSwitches[HWSwitchBPD];
+        fresh.m_strDriverVersion = settings.m_strDriverVersion;
+        ASSERT_TRUE(fresh.Reset());
+        ASSERT_FALSE(strChanged == fresh.Document());
+        EXPECT_TRUE(settings.Document() == fresh.Document());
+    }
+}
+
+TEST_F(ApplyNvDataAgainTest, ARunThatLoggedAnErrorLogsItAgain) {
+    // No OffTimeout: its write is refused and logged, and the merge goes on.
+    ASSERT_TRUE(m_Settings.Load(u"<Scanner><HardwareSettings><SleepTimeout><Range><Value>15</Value></Range>"
+                                u"</SleepTimeout></HardwareSettings></Scanner>"));
+    EXPECT_TRUE(m_Settings.ApplyNvData());
+    EXPECT_TRUE(m_Settings.ApplyNvData());
+    EXPECT_EQ(TimesLogged(u"ApplyNvData failed to set PowerOffTime = 240"), 2);
 }
 
 } // namespace
