@@ -54,8 +54,10 @@ constexpr DWORD kPageLength = 600;
 // The job's resolution: the first of these the scanner offers (0: its current one).
 constexpr unsigned kResolutions[] = {100, 150, 200, 0};
 constexpr DWORD kLockTimeoutMs = 1000;
-// Jobs in a row that cannot start before the scanner is opened again whatever the driver says.
-constexpr std::size_t kFailedStartsBeforeReopen = 8;
+// Jobs in a row that failed before the scanner is opened again whatever the driver says. Most
+// inputs make a job fail, and a job after a failed one starts as well as the first (a failed Read
+// ends the driver's job); an open with the job's settings costs as much as a few hundred jobs.
+constexpr std::size_t kFailedJobsBeforeReopen = 64;
 
 bool AnswersReadPath(BYTE opcode) {
     switch (opcode) {
@@ -274,19 +276,20 @@ public:
     sim::SimulatedScanner& Device() { return *m_device; }
     HostileLink& Link() { return *m_link; }
 
-    // The scanner open, locked and set for the job; false when it cannot be. A job that could not
-    // start leaves the scanner as it was unless the driver lost it: the scanner is opened again
-    // only when the driver no longer answers for it or no job has started for a while, and its
+    // The scanner open, locked and set for the job; false when it cannot be. A failed Read ends
+    // the driver's job, so a job that failed leaves the scanner to the next one unless the driver
+    // lost it: the scanner is opened again only when the driver no longer answers for it with the
+    // job's settings, after a job that never ended, or when jobs have failed for a while; its
     // settings are set only when the current ones the open gave are not the job's.
     bool Ready() {
         if (m_bReady) {
             return true;
         }
-        if (m_failedStarts != 0 && m_failedStarts < kFailedStartsBeforeReopen && StillSet()) {
+        if (m_failedJobs != 0 && m_failedJobs < kFailedJobsBeforeReopen && StillSet()) {
             m_bReady = true;
             return true;
         }
-        m_failedStarts = 0;
+        m_failedJobs = 0;
         m_driver->Close();
         m_bReady = m_driver->Open(kDevicePath).Ok() && m_driver->Lock(kLockTimeoutMs).Ok() &&
                    (StillSet() || SetJobSettings());
@@ -304,15 +307,16 @@ public:
             }
             if (!answer.Ok()) {
                 m_bReady = false;
-                m_failedStarts = i == 0 ? m_failedStarts + 1 : 0;
+                ++m_failedJobs;
                 return;
             }
-            m_failedStarts = 0;
             if (chunk.dwBoundary == kBoundaryJobEnd) {
+                m_failedJobs = 0;
                 return;
             }
         }
-        m_bReady = false; // a job that never ends
+        m_bReady = false; // a job that never ends: opened again
+        m_failedJobs = 0;
     }
 
 private:
@@ -373,7 +377,7 @@ private:
     // The current settings the job's settings gave, as the driver tells them.
     std::u16string m_current;
     bool m_bReady = false;
-    std::size_t m_failedStarts = 0;
+    std::size_t m_failedJobs = 0;
 };
 
 } // namespace

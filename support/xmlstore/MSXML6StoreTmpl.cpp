@@ -37,6 +37,10 @@ template <class T, class C> void MSXML6StoreTmpl<T, C>::AssignResult(T& value, s
         // What the flavour's AssignText would copy out of a BSTR of the text, without the BSTR: a
         // DOM text holds no zero, so the whole text is the part before the first zero.
         value = std::move(strText);
+    } else if constexpr (std::is_same_v<T, CComBSTR>) {
+        // The same for the BSTR flavour: copied by its length, with no search for a zero that a
+        // DOM text cannot hold (a document's markup is long).
+        value = CComBSTR(strText);
     } else {
         AssignText(value, _bstr_t(strText), true);
     }
