@@ -336,8 +336,9 @@ private:
     }
 
     Stack() {
-        // The driver's device and semaphore time-outs pass in milliseconds.
-        platform::SetClockSpeed(1000);
+        // The driver's device and semaphore time-outs pass in milliseconds: a job that waits for a
+        // device gone silent would otherwise leave the process idle most of the time.
+        platform::SetClockSpeed(4000);
         static scannersim::ScannerPowerEvent power(kDevicePath);
         std::string error;
         auto driver = test_scanlld::Install(KRN_SCANLLD_MODULE) && power.Set()
