@@ -142,8 +142,7 @@ bool CScannerSettings_Eng::ApplyNvData() {
     SettingsStore& store = m_Store;
     // On the document the last run left, with the inputs it left, a run would change nothing; a
     // traced one is run, for its trace.
-    const std::optional<std::u16string> strInputs =
-        IsTracingEntries() ? std::nullopt : NvDataInputs();
+    const std::optional<std::u16string> strInputs = IsTracingEntries() ? std::nullopt : NvDataInputs();
     if (strInputs && m_AppliedNvData.Holds(*strInputs, store)) {
         store.GoRoot();
         bResult = true;
