@@ -9,7 +9,6 @@
 #include <string>
 
 #include "lld/settings/model/ScannerSettingsBase.h"
-#include "lld/settings/nvdata/AppliedNvData.h"
 #include "lld/settings/nvdata/DeviceRecords.h"
 #include "platform/winapi/types.h"
 
@@ -124,6 +123,4 @@ protected:
 private:
     int WindowIndex(bool bBackSide, bool bSecondWindow) const;
     void ReadHardwareSwitches();
-
-    CAppliedNvData m_AppliedNvData;
 };

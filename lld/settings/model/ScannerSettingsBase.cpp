@@ -28,10 +28,6 @@ void CKRNScannerSettingsBase::LogError(const WCHAR* pszFormat, const WCHAR* pszT
     KRN_LOG_ERROR(*this, pszFormat, pszText);
 }
 
-bool CKRNScannerSettingsBase::IsTracingEntries() {
-    return (_getFeatureFlag() & LogEntryInfo) != 0 || (_getDataFlag() & LogEntryInfo) != 0;
-}
-
 BSTR CKRNScannerSettingsBase::GetSupported() {
     if (!IsReady()) {
         return nullptr;

@@ -91,10 +91,6 @@ protected:
     bool ResetFromDocument(const CComBSTR& bstrResource);
     // The error line under the engine's feature, with one path or text.
     void LogError(const WCHAR* pszFormat, const WCHAR* pszText = nullptr);
-    // The error lines logged so far, so that work whose result is kept can tell it logged none.
-    ULONG ErrorsLogged() const { return m_ulErrorsLogged; }
-    // Whether functions write their entry and exit: a step that is skipped would leave them out.
-    bool IsTracingEntries();
 
     // What ApplyNvData reads besides the document, written out as one text that differs whenever
     // an input does; null, the default, when the engine cannot say: its resets are never served

@@ -86,7 +86,8 @@ void CKRNScannerSettingsBase::RestoreNvDataOutputs(const std::u16string&) {}
 std::optional<ResetInputs> CKRNScannerSettingsBase::CacheableResetInputs(const CComBSTR& bstrDocument,
                                                                          DWORD dwDisable) {
     // A traced ApplyNvData writes its entry and exit, which a served reset would leave out.
-    if (!m_bServeResetsFromCache || IsTracingEntries()) {
+    const bool bTracing = (_getFeatureFlag() & LogEntryInfo) != 0 || (_getDataFlag() & LogEntryInfo) != 0;
+    if (!m_bServeResetsFromCache || bTracing) {
         return std::nullopt;
     }
     std::optional<std::u16string> strNvData = NvDataInputs();

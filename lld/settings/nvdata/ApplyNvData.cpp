@@ -2,11 +2,9 @@
 // identity, options, counters and power times go under HardwareSettings, where clients read them;
 // then what the device or the hardware switches do not allow is taken out. It reads only the
 // process-wide device values and this object's members and sends nothing to the device; each of
-// them is named in NvDataInputs (NvDataInputs.cpp), which keys the resets served from the cache and
-// the runs spared (AppliedNvData.h), and what it sets in the object in NvDataOutputs.
-#include <optional>
+// them is named in NvDataInputs (NvDataInputs.cpp), which keys the resets served from the cache, and
+// what it sets in the object in NvDataOutputs.
 #include <string>
-#include <utility>
 
 #include "interfaces/ScannerInfoPaths.h"
 #include "interfaces/SettingsDocumentPaths.h"
@@ -139,18 +137,8 @@ bool CScannerSettings_Eng::ApplyNvData() {
         trace->SetReturnBool(&bResult);
     }
 
-    SettingsStore& store = m_Store;
-    // On the document the last run left, with the inputs it left, a run would change nothing; a
-    // traced one is run, for its trace.
-    const std::optional<std::u16string> strInputs = IsTracingEntries() ? std::nullopt : NvDataInputs();
-    if (strInputs && m_AppliedNvData.Holds(*strInputs, store)) {
-        store.GoRoot();
-        bResult = true;
-        return bResult;
-    }
-    m_AppliedNvData.Forget();
-    const ULONG ulErrorsBefore = ErrorsLogged();
     const EngineDeviceValues values = GetDeviceValues();
+    SettingsStore& store = m_Store;
 
     store.GoRoot();
     if (store.SelectNode(kHardwareSettings.c_str())) {
@@ -177,13 +165,7 @@ bool CScannerSettings_Eng::ApplyNvData() {
     SetBackgroundFills(store, values.supportInfo, m_abyBackgroundFill);
     ApplyMaximumLength(store, values.supportInfo, values.wMaxLength);
     ApplyHardwareSwitches(*this, store, m_abyHWSwitches);
-    store.GoRoot();
 
-    if (strInputs && ErrorsLogged() == ulErrorsBefore) {
-        if (std::optional<std::u16string> strLeft = NvDataInputs()) {
-            m_AppliedNvData.Remember(std::move(*strLeft), store);
-        }
-    }
     bResult = true;
     return bResult;
 }

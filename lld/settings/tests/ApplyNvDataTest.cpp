@@ -347,7 +347,8 @@ TEST_F(ApplyNvDataTest, SwitchedOffReductionsAndDropoutsKeepOnlyTheirPlainValue)
     }
 }
 
-// Not traced from here on: a traced ApplyNvData always runs, for its trace.
+// ApplyNvData run again, as every scan job's preparation runs it on the document the open left;
+// errors and warnings only, as the driver logs by default.
 class ApplyNvDataAgainTest : public ApplyNvDataTest {
 protected:
     void SetUp() override {
