@@ -36,6 +36,9 @@ constexpr ULONGLONG kAnswerLimitMs = 1000;
 constexpr DWORD kShortLockWaitMs = 1000;
 constexpr ULONGLONG kBlockSize = 262144;
 constexpr ULONGLONG kMetaSize = 0x100000;
+constexpr ULONGLONG kSheetBlocks = 64;
+constexpr ULONGLONG kJobBlocks = 256;
+constexpr ULONGLONG kJobMetaSize = 16 * kMetaSize;
 
 class CompetingClientsTest : public ServiceProcessFixture {
 protected:
@@ -72,10 +75,14 @@ protected:
     }
 };
 
+// What a ReadingThread reads: one sheet, or a whole job into blocks for dozens of sheets.
+enum class ReadSpan { Sheet, Job };
+
 // One client thread's Read on pHAL into buffers of its own.
 class ReadingThread {
 public:
-    explicit ReadingThread(IKRNHAL* pHAL) : m_thread([this, pHAL] { Run(pHAL); }) {}
+    explicit ReadingThread(IKRNHAL* pHAL, ReadSpan span = ReadSpan::Sheet)
+        : m_thread([this, pHAL, span] { Run(pHAL, span); }) {}
     ~ReadingThread() { Join(); }
     ReadingThread(const ReadingThread&) = delete;
     ReadingThread& operator=(const ReadingThread&) = delete;
@@ -88,15 +95,17 @@ public:
     HRESULT Result() const { return m_hr; }
 
 private:
-    void Run(IKRNHAL* pHAL) {
+    void Run(IKRNHAL* pHAL, ReadSpan span) {
         Apartment own;
         testing_raster::ClientRasterBuffers buffers;
         std::string error;
-        if (own.Ok() && buffers.Make(kBlockSize, 64, kMetaSize, &error)) {
+        const bool bJob = span == ReadSpan::Job;
+        if (own.Ok() && buffers.Make(kBlockSize, bJob ? kJobBlocks : kSheetBlocks,
+                                     bJob ? kJobMetaSize : kMetaSize, &error)) {
             buffers.Reset();
             CComBSTR raster(buffers.RasterName().c_str());
             CComBSTR meta(buffers.MetaName().c_str());
-            m_hr = pHAL->Read(raster, meta, kBoundarySheetEnd);
+            m_hr = pHAL->Read(raster, meta, bJob ? kBoundaryJobEnd : kBoundarySheetEnd);
         }
         m_done = true;
     }
@@ -173,6 +182,36 @@ TEST_F(CompetingClientsTest, ACancelDuringAReadEndsItsJobThere) {
     EXPECT_EQ(Unlock(pHAL), S_OK);
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
     pOther->Release();
+    pHAL->Release();
+}
+
+// A cancel from a second thread while the chunks of a whole-job Read flow without any wait for data:
+// the driver gives the service's calls a turn at each buffer query, so the cancel reaches the
+// running Read and ends its job, instead of waiting until the Read has filled all its blocks.
+TEST_F(CompetingClientsTest, ACancelDuringATransferReachesTheRunningRead) {
+    ASSERT_NO_FATAL_FAILURE(Serve(false, true, {"--sheets", "2", "--duplex"}));
+    ASSERT_TRUE(test_rastermm::Install(KRN_RASTERMM_MODULE));
+    ASSERT_EQ(m_simulator->Ask("load 100 duplex"), std::optional<std::string>("ok"));
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    ASSERT_NE(pHAL, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenForDuplexGrey(pHAL));
+    ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
+    {
+        ReadingThread reader(pHAL, ReadSpan::Job);
+        ASSERT_TRUE(platform_tests::WaitUntil([&] {
+            return reader.Done() ||
+                   m_simulator->Ask("count READ image") != std::optional<std::string>("count 0");
+        }));
+        ASSERT_FALSE(reader.Done()) << "the Read ended before its transfer: " << std::hex << reader.Result();
+
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_CANCEL_OPERATION).hr, S_OK);
+        reader.Join();
+        EXPECT_TRUE(FAILED(reader.Result())) << "the Read filled its blocks before the cancel was taken";
+    }
+    EXPECT_EQ(Unlock(pHAL), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
     pHAL->Release();
 }
 
