@@ -169,8 +169,11 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
         ++m_Job.dwPageNumber;
     }
     const LLDError lResult = ReadImageBlock(pbyBufferOut, pstActualSizeOut, pdwBoundary);
-    // Whatever the engine did last, a cancel that came meanwhile ends the job now.
-    if (CancelRequested()) {
+    // A cancel that came meanwhile ends the job now, unless the engine has ended it already with a
+    // result of its own (the last sheet's end, a jam): that result and its chunk stand, and the
+    // cancel finds nothing left to do.
+    const bool bEndedByEngine = *pdwBoundary == kBoundaryJobEnd && !StoppedForCancel(lResult);
+    if (CancelRequested() && !bEndedByEngine) {
         throw ScanJobError{LLD_SCAN_CANCELED};
     }
     m_dwNextBoundary = *pdwBoundary;

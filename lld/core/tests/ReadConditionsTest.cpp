@@ -94,12 +94,6 @@ INSTANTIATE_TEST_SUITE_P(Conditions, ErrorAfterSide, ::testing::ValuesIn(kAfterS
                              return param.param.pszName;
                          });
 
-// The page image information reads of a duplex job up to the front's end: preparation (both
-// windows), the front's first read and its end.
-constexpr unsigned kPageInfoAtFrontEnd = 4;
-// The same of a back-only job, then the back's first read.
-constexpr unsigned kPageInfoAtBackStart = 5;
-
 TEST_F(ScanJobTest, AnErrorAtTheFrontsEndOfADuplexSheetKeepsTheFrontsBoundary) {
     ScanSettingsChoice choice;
     choice.sides = Sides::Duplex;
