@@ -184,12 +184,10 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
     if (!GenerateMetaData(static_cast<DWORD>(*pstActualSizeOut), *pdwBoundary != kBoundaryInsideSide,
                           pstrMetaOut, m_Settings.GetSelectedSettingsString(), iSide == kBackSide)) {
         LogError(u"Read failed because GenerateMetaData() failed");
-        // A Read the engine failed hands out neither bytes nor metadata: the device's error is
-        // what the caller must learn, and the engine has ended the job already.
-        if (lResult != LLD_SUCCESS) {
-            return lResult;
-        }
-        throw ScanJobError{LLD_DRIVER_FAILURE};
+        // The job ends as for every raised error. A Read the engine failed keeps the engine's
+        // code, though: it names what the device did, which 0x8002 would pass off as the
+        // driver's own failure.
+        throw ScanJobError{lResult != LLD_SUCCESS ? lResult : LLD_DRIVER_FAILURE};
     }
     if (*pdwBoundary >= kBoundarySheetEnd) {
         UpdateSettingsAfterPage();
