@@ -19,8 +19,8 @@ public:
 // WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED, as WaitWithMessageLoop answers.
 DWORD WaitForDeviceRequest(HANDLE hEvent, DWORD dwTimeout);
 
-// For a loop that asks the device again and again without a pause (the wait for a scanner that is
-// becoming ready): the messages queued for the thread now are dispatched, without waiting, so that
-// the thread's other work (a window's, a COM apartment's calls) goes on meanwhile. Inside a
-// command, as in a device wait there, nothing is dispatched.
+// For a loop that asks the device again and again, often without a pause (the wait for a scanner
+// that is becoming ready, the wait for image data): the messages queued for the thread now are
+// dispatched, without waiting, so that the thread's other work (a window's, a COM apartment's
+// calls) goes on meanwhile. Inside a command, as in a device wait there, nothing is dispatched.
 void DispatchMessagesBetweenCommands();
