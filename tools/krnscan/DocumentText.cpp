@@ -83,8 +83,8 @@ bool EqualsNoCase(std::u16string_view text, std::u16string_view ascii) {
 
 // The encoding the XML declaration at the text's start names; empty when it names none.
 std::u16string DeclaredEncoding(std::u16string_view text) {
-    if (text.rfind(u"<?xml", 0) != 0 || text.size() < 6 || (text[5] != u' ' && text[5] != u'\t' &&
-                                                            text[5] != u'\r' && text[5] != u'\n')) {
+    if (text.rfind(u"<?xml", 0) != 0 || text.size() < 6 ||
+        (text[5] != u' ' && text[5] != u'\t' && text[5] != u'\r' && text[5] != u'\n')) {
         return {};
     }
     const std::u16string_view declaration = text.substr(0, text.find(u"?>"));
@@ -97,7 +97,8 @@ std::u16string DeclaredEncoding(std::u16string_view text) {
         return {};
     }
     const std::size_t end = declaration.find(declaration[at], at + 1);
-    return end == std::u16string_view::npos ? std::u16string() : std::u16string(declaration.substr(at + 1, end - at - 1));
+    return end == std::u16string_view::npos ? std::u16string()
+                                            : std::u16string(declaration.substr(at + 1, end - at - 1));
 }
 
 // Nothing, with the reason, when the declaration names an encoding other than the driver's.

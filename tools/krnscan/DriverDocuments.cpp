@@ -28,15 +28,16 @@ std::optional<unsigned> MinimumLength(WORD resource, std::string* error) {
         return std::nullopt;
     }
     std::string reason;
-    const std::optional<std::u16string> text =
-        DecodeDocument(std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, found)), &reason);
+    const std::optional<std::u16string> text = DecodeDocument(
+        std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, found)), &reason);
     platform::xml::XmlDocument document;
     platform::xml::XmlNode length;
     std::u16string value;
     if (!text || FAILED(platform::xml::XmlDocument::Create(document)) || document.LoadXml(*text) != S_OK ||
-        document.AsNode().SelectSingleNode(settings_paths::Join({settings_paths::kRoot, settings_paths::kFeeder,
-                                                                 settings_paths::kLimits, settings_paths::kMinLength}),
-                                           length) != S_OK ||
+        document.AsNode().SelectSingleNode(
+            settings_paths::Join({settings_paths::kRoot, settings_paths::kFeeder, settings_paths::kLimits,
+                                  settings_paths::kMinLength}),
+            length) != S_OK ||
         length.GetText(value) != S_OK) {
         *error = named + " names no smallest length";
         return std::nullopt;

@@ -26,7 +26,8 @@ std::string Printable(const std::string& text) {
             shown += "\\r";
         } else {
             char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
             shown += escaped;
         }
     }

@@ -64,8 +64,9 @@ bool NestsDeeperThan(std::u16string_view text, std::size_t limit) {
 
 // True when the document holds at least one of the kinds of setting the driver applies.
 bool HoldsSetting(const platform::xml::XmlDocument& document) {
-    for (const char16_t* kind : {settings_paths::kEnum, settings_paths::kList, settings_paths::kRange,
-                                 settings_paths::kFrame, settings_paths::kToneTables, settings_paths::kColorMatrix}) {
+    for (const char16_t* kind :
+         {settings_paths::kEnum, settings_paths::kList, settings_paths::kRange, settings_paths::kFrame,
+          settings_paths::kToneTables, settings_paths::kColorMatrix}) {
         platform::xml::XmlNode found;
         if (document.AsNode().SelectSingleNode(std::u16string(u"//") + kind, found) == S_OK) {
             return true;
