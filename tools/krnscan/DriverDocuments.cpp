@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "interfaces/SettingsDocumentPaths.h"
+#include "interfaces/SupportedSettingsResources.h"
 #include "platform/msxml6/xml_document.h"
 #include "platform/msxml6/xml_node.h"
 #include "platform/text/unicode.h"
@@ -16,7 +17,8 @@ namespace {
 
 // The driver module's resources of its two supported-settings documents: every scanner's and the
 // superset for scanners with the sRGB capability.
-constexpr WORD kDocumentResources[] = {110, 111};
+constexpr WORD kDocumentResources[] = {krn_interfaces::kStandardSettingsResource,
+                                       krn_interfaces::kSrgbSettingsResource};
 constexpr char16_t kDocumentType[] = u"XML";
 
 std::optional<unsigned> MinimumLength(WORD resource, std::string* error) {
