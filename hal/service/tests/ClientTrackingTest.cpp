@@ -5,13 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "interfaces/KRNHAL.h"
 #include "testing/platform/FreshPrefix.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/SteppedClock.h"
 
 namespace {
 
@@ -116,6 +120,69 @@ TEST_F(ClientTrackingTest, EveryRegistrationOfAnEndedProcessGoesWithItsFirstSwep
     EXPECT_EQ(m_module.ClientCount(), 0u);
     EXPECT_EQ(m_module.ScannerCount(), 2u);
     for (IKRNHAL* pHAL : {pDead, pFirst, pSecond}) {
+        pHAL->Release();
+    }
+}
+
+// Runs an action inside a turn of the main loop, as a client's call arrives there.
+class LoopAction {
+public:
+    explicit LoopAction(std::function<void()> action) : m_action(std::move(action)) {
+        s_pCurrent = this;
+        m_hWnd = platform::CreateMessageWindow(&LoopAction::WindowProcedure);
+        EXPECT_NE(m_hWnd, nullptr);
+    }
+    ~LoopAction() {
+        DestroyWindow(m_hWnd);
+        s_pCurrent = nullptr;
+    }
+    LoopAction(const LoopAction&) = delete;
+    LoopAction& operator=(const LoopAction&) = delete;
+
+    // Any thread.
+    void Post() { EXPECT_TRUE(PostMessageW(m_hWnd, WM_APP, 0, 0)); }
+    bool Ran() const { return m_bRan.load(); }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND, UINT uMsg, WPARAM, LPARAM) {
+        if (uMsg == WM_APP && s_pCurrent != nullptr) {
+            s_pCurrent->m_action();
+            s_pCurrent->m_bRan = true;
+        }
+        return 0;
+    }
+
+    static inline LoopAction* s_pCurrent = nullptr;
+    std::function<void()> m_action;
+    HWND m_hWnd = nullptr;
+    std::atomic<bool> m_bRan{false};
+};
+
+// Once the sweep has run, the next comes a period later however many turns the loop makes: an
+// owner that ends in a turn right after a sweep keeps its object until then.
+TEST_F(ClientTrackingTest, TheLoopSweepsOncePerPeriodWhateverItServes) {
+    platform_tests::SteppedClock clock;
+    IKRNHAL* pFirst = MakeObject();
+    IKRNHAL* pSecond = MakeObject();
+    const DWORD dwEnded = EndedProcessId();
+    ASSERT_EQ(Control(pFirst, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
+    // The second object's owner is set, and found ended, only in a turn after the first sweep.
+    LoopAction ownerEnds([&] { EXPECT_EQ(Control(pSecond, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK); });
+    const DWORD dwLoopThread = GetCurrentThreadId();
+    std::thread client([&] {
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return m_module.MainLoopThreadId() == dwLoopThread; }));
+        clock.Advance(kMainLoopWaitMs);
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return m_module.ScannerCount() == 1; }))
+            << "the period passed without a sweep";
+        // A sweep check follows every turn's calls, also the turn that the stop ends.
+        ownerEnds.Post();
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return ownerEnds.Ran(); }));
+        m_module.HandlerEx(SERVICE_CONTROL_STOP, 0, nullptr, nullptr);
+    });
+    m_module.RunMessageLoop();
+    client.join();
+    EXPECT_EQ(m_module.ScannerCount(), 1u) << "swept again within the period";
+    for (IKRNHAL* pHAL : {pFirst, pSecond}) {
         pHAL->Release();
     }
 }

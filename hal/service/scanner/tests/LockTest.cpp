@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -210,6 +211,43 @@ TEST_F(LockTest, AWaitingLockAnswersAsALockOfItsObjectAfterItsCloseOrOpen) {
         EXPECT_EQ(pSecondScanner->GetOwnerProcessId(), 4343u);
         EXPECT_EQ(Lock(pFirst), KRNHAL_E_BUSY) << "the lock is held on the new connection";
     }
+}
+
+// An object that goes (its client ended, the sweep released it) takes every request it has
+// parked along, not only its lock: none is served later on an object that is gone.
+TEST_F(LockTest, AReleasedObjectTakesItsParkedOpenAndReadAlong) {
+    const struct {
+        const char* name;
+        std::function<HRESULT(IKRNHAL*)> call;
+    } cases[] = {
+        {"open", [this](IKRNHAL* pHal) { return Control(pHal, KRNHAL_CC_OPEN).hr; }},
+        {"Read",
+         [](IKRNHAL* pHal) {
+             CComBSTR raster(u"r");
+             CComBSTR meta(u"None");
+             return pHal->Read(raster, meta, 1);
+         }},
+    };
+    platform::ComCaller caller;
+    caller.processId = 4343;
+    caller.userId = static_cast<std::uint32_t>(::getuid());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        IKRNHAL* pHal = MakeObject();
+        std::shared_ptr<SentAnswer> sent;
+        {
+            // It comes while another object's open runs further up the thread, and waits for it.
+            COpenInProgress open;
+            sent = CallFromAnotherProcess(caller, [&] { return test.call(pHal); });
+        }
+        ASSERT_FALSE(sent->hr.has_value()) << "the request did not wait";
+        static_cast<CKRNHALScannerObject*>(pHal)->ReleaseScanner();
+        EXPECT_EQ(sent->hr, std::optional<HRESULT>(E_ABORT));
+        EXPECT_EQ(module.parked.Count(), 0u);
+        module.parked.ServeWaiting();
+        EXPECT_EQ(sent->hr, std::optional<HRESULT>(E_ABORT));
+    }
+    EXPECT_FALSE(Logged("Attempting to connect to scanner: "));
 }
 
 TEST_F(LockTest, ASecondOpenLetsGoOfTheEarlierConnection) {
