@@ -46,10 +46,17 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
 }
 
-// Decodes one UTF-8 sequence starting at text[i]; advances i past it.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
+// Decodes one UTF-8 sequence starting at text[i]; advances i past it. *pbValid (when given) says
+// whether the bytes were a well-formed sequence, as a U+FFFD of the text itself decodes alike.
+char32_t DecodeUtf8(std::string_view text, std::size_t& i, bool* pbValid = nullptr) {
+    if (pbValid != nullptr) {
+        *pbValid = false;
+    }
     const auto lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80) {
+        if (pbValid != nullptr) {
+            *pbValid = true;
+        }
         return lead;
     }
     int extra = 0;
@@ -78,6 +85,9 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
     }
     if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         return kReplacement;
+    }
+    if (pbValid != nullptr) {
+        *pbValid = true;
     }
     return cp;
 }
@@ -235,6 +245,18 @@ std::size_t FindLoneSurrogate(std::u16string_view text) {
         }
     }
     return std::u16string_view::npos;
+}
+
+std::size_t FindInvalidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        bool bValid = false;
+        DecodeUtf8(text, i, &bValid);
+        if (!bValid) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
 }
 
 } // namespace platform

@@ -22,4 +22,8 @@ std::size_t Utf16ToUtf8Checked(std::u16string_view text, std::string& utf8);
 // well-formed UTF-16 (and so converts without replacement).
 std::size_t FindLoneSurrogate(std::u16string_view text);
 
+// Where the first byte that does not begin a well-formed UTF-8 sequence stands (an overlong form,
+// a surrogate, a value past U+10FFFF, a sequence cut short), or npos when the text is UTF-8.
+std::size_t FindInvalidUtf8(std::string_view text);
+
 } // namespace platform

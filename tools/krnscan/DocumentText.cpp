@@ -9,52 +9,6 @@ namespace {
 // How much of a text's start an XML declaration may take, for the look at its encoding.
 constexpr std::size_t kDeclarationLimit = 256;
 
-// Where the first byte that is not part of a well-formed UTF-8 sequence stands (an overlong form,
-// a surrogate and a value past U+10FFFF are none), or npos.
-std::size_t FindBadUtf8(std::string_view bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        std::size_t length = 0;
-        char32_t value = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            value = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            value = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            value = lead & 0x07;
-            smallest = 0x10000;
-        } else {
-            return at;
-        }
-        if (bytes.size() - at < length) {
-            return at;
-        }
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(bytes[at + i]);
-            if ((next & 0xC0) != 0x80) {
-                return at;
-            }
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-            return at;
-        }
-        at += length;
-    }
-    return std::string_view::npos;
-}
-
 std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
     std::u16string text(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -142,7 +96,7 @@ std::optional<std::u16string> DecodeDocument(std::string_view bytes, std::string
     if (!Checked(platform::Utf8ToUtf16(declaration.substr(0, kDeclarationLimit)), reason)) {
         return std::nullopt;
     }
-    if (const std::size_t bad = FindBadUtf8(utf8); bad != std::string_view::npos) {
+    if (const std::size_t bad = platform::FindInvalidUtf8(utf8); bad != std::string_view::npos) {
         *reason = "is neither UTF-8 nor UTF-16 text: byte " + std::to_string(bad + skipped) +
                   " is no part of a UTF-8 character";
         return std::nullopt;

@@ -33,6 +33,27 @@ TEST(Unicode, FindsTheFirstLoneSurrogate) {
     }
 }
 
+// A text's own U+FFFD is well-formed; every kind of broken sequence is found at its first byte.
+TEST(Unicode, FindsTheFirstInvalidUtf8Sequence) {
+    const struct {
+        std::string text;
+        std::size_t invalid;
+    } cases[] = {
+        {"", kNone},
+        {"a\xEF\xBF\xBD\xF0\x9F\x98\x80z", kNone}, // U+FFFD itself, then a four-byte form
+        {"ab\xC0\xAF", 2},                         // overlong
+        {"\xED\xA0\x80", 0},                       // a surrogate
+        {"x\xF4\x90\x80\x80", 1},                  // past U+10FFFF
+        {"ok\xE2\x82", 2},                         // cut short at the end
+        {"\xE2(\xA1", 0},                          // a continuation missing
+        {"a\x80", 1},                              // a continuation alone
+        {"\xF8\x88\x80\x80\x80", 0},               // no UTF-8 lead byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::FindInvalidUtf8(c.text), c.invalid) << c.text;
+    }
+}
+
 // ASCII runs go across whole; the characters between them are converted one by one, wherever the
 // run breaks.
 TEST(Unicode, ConvertsAsciiRunsAndTheCharactersBetweenThem) {
