@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/SupportedSettingsResources.h"
 #include "platform/core/host_environment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
@@ -59,7 +60,8 @@ std::string NestedDocument(std::size_t depth) {
 // The driver's supported-settings document 110 as the build writes it, which the test program
 // carries as the driver does: UTF-16 with a byte-order mark.
 std::string DriverDocumentBytes() {
-    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(110), u"XML");
+    const HRSRC found =
+        FindResourceW(nullptr, MAKEINTRESOURCEW(krn_interfaces::kStandardSettingsResource), u"XML");
     const void* data = found != nullptr ? LockResource(LoadResource(nullptr, found)) : nullptr;
     return data != nullptr ? std::string(static_cast<const char*>(data), SizeofResource(nullptr, found))
                            : std::string();
