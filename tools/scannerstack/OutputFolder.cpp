@@ -1,4 +1,4 @@
-#include "tools/krnscan/OutputFolder.h"
+#include "tools/scannerstack/OutputFolder.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace krnscan {
+namespace scannerstack {
 
 bool PrepareOutputFolder(const std::string& folder, std::string* error) {
     std::error_code ec;
@@ -37,4 +37,4 @@ bool PrepareOutputFolder(const std::string& folder, std::string* error) {
     return true;
 }
 
-} // namespace krnscan
+} // namespace scannerstack
