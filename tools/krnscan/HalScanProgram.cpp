@@ -12,6 +12,7 @@
 #include "platform/win32.h"
 #include "tools/krnscan/HalChunkSource.h"
 #include "tools/krnscan/HalScanner.h"
+#include "tools/krnscan/HalSettings.h"
 #include "tools/krnscan/ScanProgram.h"
 #include "tools/krnscan/StopSignals.h"
 #include "tools/scannerstack/PresentScanners.h"
@@ -53,13 +54,6 @@ int ListScanners(const std::vector<InstalledScanner>& scanners) {
     return Fail("no scanner is installed or plugged in");
 }
 
-// The settings through the pipeline-module face; the scanner's own answer, with its reason, when
-// the HAL's status says only that the driver refused.
-DriverAnswer Configure(HalScanner& scanner, const std::u16string& settings) {
-    const DriverAnswer configured = scanner.Configure(settings);
-    return configured.lCode == KRNHAL_E_LLD_FAILED ? scanner.SetCurrentSettings(settings) : configured;
-}
-
 int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options) {
     std::string error;
     std::unique_ptr<HalScanner> scanner = HalScanner::Open(installed, &error);
@@ -76,7 +70,7 @@ int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options)
         [pScanner](DWORD dwTimeout) { return pScanner->Lock(dwTimeout); },
         [pScanner] { return pScanner->Unlock(); },
         [pScanner](std::u16string* settings) { return pScanner->SupportedSettings(settings); },
-        [pScanner](const std::u16string& settings) { return Configure(*pScanner, settings); },
+        [pScanner](const std::u16string& settings) { return ConfigureThroughHal(*pScanner, settings); },
         [pSource](BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {
             return pSource->Read(pbyBuffer, stCapacity, chunk);
         }};

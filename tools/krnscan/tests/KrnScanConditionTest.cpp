@@ -18,8 +18,7 @@
 #include "platform/win32.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "testing/stack/ProgramRun.h"
-#include "tools/krnscan/ScannerDriver.h"
-#include "tools/scannerstack/SimulatedScanner.h"
+#include "tools/krnscan/tests/DriverSupportedSettings.h"
 
 namespace krnscan {
 namespace {
@@ -28,44 +27,11 @@ constexpr auto kConditionRunLimit = std::chrono::seconds(120);
 // Every side of these jobs: 100 dpi grey of a letter-sized page, with its header.
 constexpr std::uintmax_t kGraySideFile = 850 * 1100 + sizeof("P5\n850 1100\n255\n") - 1;
 
-// The driver's supported settings of a simulated scanner, read once through the driver itself:
-// the document a settings file starts from.
-const std::u16string& SupportedSettings() {
-    static const std::u16string document = [] {
-        std::string error;
-        std::u16string supported;
-        const std::unique_ptr<scannerstack::SimulatedScanner> simulated =
-            scannerstack::SimulatedScanner::Start(
-                {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, "krnscan-settings", "5&KRNSET&0&1", {}, ""},
-                &error);
-        if (simulated == nullptr) {
-            ADD_FAILURE() << error;
-            return supported;
-        }
-        if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-            ADD_FAILURE() << "COM";
-            return supported;
-        }
-        {
-            const std::unique_ptr<ScannerDriver> driver = ScannerDriver::Load(KRN_BUILT_SCANLLD, &error);
-            EXPECT_NE(driver, nullptr) << error;
-            if (driver != nullptr) {
-                EXPECT_TRUE(driver->Open(simulated->DevicePath()).Ok());
-                EXPECT_TRUE(driver->SupportedSettings(&supported).Ok());
-                driver->Close();
-            }
-        }
-        CoUninitialize();
-        return supported;
-    }();
-    return document;
-}
-
 // The supported document with each setting (an element holding an Enum) at the value given,
 // raw lines (no JPEG transfer) unless it says otherwise.
 std::string SettingsWith(std::vector<std::pair<std::u16string, std::u16string>> values) {
     MSXML6StoreSTL store;
-    EXPECT_TRUE(store.LoadXML(SupportedSettings().c_str()));
+    EXPECT_TRUE(store.LoadXML(DriverSupportedSettings().c_str()));
     values.insert(values.begin(), {u"//JPEGTransfer", u"Off"});
     for (const auto& [setting, value] : values) {
         const std::u16string enumValues = setting + u"/Enum/Value";
