@@ -13,6 +13,7 @@
 #include "tools/krnscan/HalChunkSource.h"
 #include "tools/krnscan/HalScanner.h"
 #include "tools/krnscan/HalSettings.h"
+#include "tools/krnscan/InUseWait.h"
 #include "tools/krnscan/ScanProgram.h"
 #include "tools/krnscan/StopSignals.h"
 #include "tools/scannerstack/PresentScanners.h"
@@ -56,8 +57,19 @@ int ListScanners(const std::vector<InstalledScanner>& scanners) {
 
 int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options) {
     std::string error;
-    std::unique_ptr<HalScanner> scanner = HalScanner::Open(installed, &error);
+    InUseWait openWait;
+    std::unique_ptr<HalScanner> scanner;
+    for (;;) {
+        HRESULT hrOpen = S_OK;
+        scanner = HalScanner::Open(installed, &error, &hrOpen);
+        if (scanner != nullptr || hrOpen != KRNHAL_E_BUSY || !openWait.Again()) {
+            break;
+        }
+    }
     if (scanner == nullptr) {
+        if (const int signal = StopSignalReceived(); signal != 0) {
+            return Stopped(signal, "before scanning");
+        }
         return Fail(error);
     }
     std::unique_ptr<HalChunkSource> source = HalChunkSource::Make(*scanner, kBlockCount, &error);
@@ -67,7 +79,14 @@ int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options)
     HalScanner* pScanner = scanner.get();
     HalChunkSource* pSource = source.get();
     const ScannerAccess access{
-        [pScanner](DWORD dwTimeout) { return pScanner->Lock(dwTimeout); },
+        [pScanner, wait = InUseWait()](DWORD dwTimeout) mutable {
+            for (;;) {
+                const DriverAnswer locked = pScanner->Lock(wait.Left(dwTimeout));
+                if (locked.lCode != KRNHAL_E_BUSY || !wait.Again()) {
+                    return locked;
+                }
+            }
+        },
         [pScanner] { return pScanner->Unlock(); },
         [pScanner](std::u16string* settings) { return pScanner->SupportedSettings(settings); },
         [pScanner](const std::u16string& settings) { return ConfigureThroughHal(*pScanner, settings); },

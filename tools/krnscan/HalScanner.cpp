@@ -12,9 +12,10 @@ DriverAnswer HalAnswer(HRESULT hr, const char* what) {
     return HalFailure(hr, what);
 }
 
-std::unique_ptr<HalScanner> HalScanner::Open(const InstalledScanner& scanner, std::string* error) {
+std::unique_ptr<HalScanner> HalScanner::Open(const InstalledScanner& scanner, std::string* error,
+                                             HRESULT* pOpenResult) {
     std::unique_ptr<HalScanner> hal(new HalScanner());
-    hal->m_hal = scannerstack::InprocHal::Open(scanner, error);
+    hal->m_hal = scannerstack::InprocHal::Open(scanner, error, pOpenResult);
     if (hal->m_hal == nullptr) {
         return nullptr;
     }

@@ -21,8 +21,10 @@ using scannerstack::InstalledScanners;
 
 class HalScanner {
 public:
-    // Creates the in-process HAL of the scanner and opens it; null with a one-line reason.
-    static std::unique_ptr<HalScanner> Open(const InstalledScanner& scanner, std::string* error);
+    // Creates the in-process HAL of the scanner and opens it; null with a one-line reason, and
+    // *pOpenResult (when given) the open's HRESULT (KRNHAL_E_BUSY: the scanner is in use).
+    static std::unique_ptr<HalScanner> Open(const InstalledScanner& scanner, std::string* error,
+                                            HRESULT* pOpenResult = nullptr);
     ~HalScanner();
     HalScanner(const HalScanner&) = delete;
     HalScanner& operator=(const HalScanner&) = delete;
