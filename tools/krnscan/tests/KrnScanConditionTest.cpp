@@ -1,8 +1,8 @@
 // The program on a simulated scanner at a real scanner's pace, where the two sides of a sheet
 // come by turns: a batch whose every side is split arrives whole, and each condition of the
-// scan (a jam or an open cover in the middle of a side, an empty manual feeder, a double feed
-// waited or stopping, a folded corner, a control sheet) gives its message, keeps the sides read
-// before it and ends with its exit code.
+// scan (a jam, a skew or an open cover in the middle of a side, an empty manual feeder, a double
+// feed waited or stopping, a folded corner, a control sheet) gives its message, keeps the sides
+// read before it and ends with its exit code.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -151,6 +151,15 @@ TEST_F(KrnScanConditionTest, EachConditionIsToldKeepsTheSidesBeforeItAndHasItsEx
          1,
          "krnscan: the scan stopped after sheet 1: the cover is open: close it; the 2 sides read before it "
          "are kept\n",
+         SidesOf(1, 1)},
+        {"skewed sheet",
+         3,
+         {"fault skew 2"},
+         {},
+         1,
+         "krnscan: the scan stopped after sheet 1: a skewed sheet stopped the scan: straighten it in the "
+         "feeder "
+         "and feed it again; the 2 sides read before it are kept\n",
          SidesOf(1, 1)},
         {"empty manual feeder",
          1,
