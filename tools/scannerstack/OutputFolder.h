@@ -5,10 +5,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace scannerstack {
 
 // False, with a one-line reason naming the system's cause, when it cannot be made or written.
-bool PrepareOutputFolder(const std::string& folder, std::string* error);
+// *made (when given): the folders it made, innermost first, for RemoveMadeFolders.
+bool PrepareOutputFolder(const std::string& folder, std::string* error,
+                         std::vector<std::string>* made = nullptr);
+
+// Removes the folders that PrepareOutputFolder made, as long as each is empty: a run that ends
+// without a file leaves none behind.
+void RemoveMadeFolders(const std::vector<std::string>& made);
 
 } // namespace scannerstack
