@@ -1,6 +1,7 @@
 #include "platform/core/prefix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,16 @@ std::string SetPrefixFolder(std::string_view folder) {
     SetHostVariable("KRN_PREFIX", prefix.path.c_str());
     prefix.generation.fetch_add(1, std::memory_order_release);
     return previous;
+}
+
+bool PinPrefixFolder(const std::string& folder) {
+    const int pinned = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (pinned < 0) {
+        return false;
+    }
+    SetPrefixFolder("/proc/self/fd/" + std::to_string(pinned));
+    SetHostVariable("KRN_PREFIX", folder.c_str());
+    return true;
 }
 
 std::uint64_t PrefixGeneration() {

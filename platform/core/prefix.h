@@ -22,6 +22,13 @@ std::string PrefixFolderFromVariable(std::string_view value);
 // platform server, which pins its prefix. Returns the prefix it replaces (not created by this).
 std::string SetPrefixFolder(std::string_view folder);
 
+// Makes folder the process's prefix by a descriptor of it rather than its path, for a process
+// that must not outlive its prefix's removal with a prefix of its own making (the server and its
+// watch): once the folder is removed, nothing of libplatform in this process can make it again.
+// KRN_PREFIX keeps naming the folder itself, for the processes started afterwards. False (and
+// nothing changed) when the folder cannot be opened.
+bool PinPrefixFolder(const std::string& folder);
+
 // Moves on with every SetPrefixFolder: a process's copy of a prefix's state (the clock) compares
 // it to see that it must look at another prefix.
 std::uint64_t PrefixGeneration();

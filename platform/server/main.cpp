@@ -1,7 +1,6 @@
 // platform-server --prefix <folder>: the server of one prefix. Started by libplatform when a
 // process needs it (platform/core/server_client/server_launch.h); ends by itself when it has been idle a
 // while.
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -46,12 +45,10 @@ int main(int argc, char** argv) {
     // The platform clock and every other prefix file of libplatform follow this prefix, by a
     // descriptor of its folder rather than its path: once the folder is removed, nothing of
     // libplatform can make it again.
-    const int pinned = ::open(prefix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (pinned < 0) {
+    if (!platform::PinPrefixFolder(prefix)) {
         std::perror("platform-server: prefix");
         return 1;
     }
-    platform::SetPrefixFolder("/proc/self/fd/" + std::to_string(pinned));
     std::signal(SIGPIPE, SIG_IGN);
     RaiseDescriptorLimit();
 

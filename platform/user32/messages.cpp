@@ -205,4 +205,11 @@ void SetMessagePumpHook(MessagePumpHook hook, void* context) {
     t_pumpHook = PumpHook{hook, hook != nullptr ? context : nullptr};
 }
 
+void RunMessagePumpHook() {
+    const PumpHook pump = t_pumpHook;
+    if (pump.hook != nullptr) {
+        pump.hook(pump.context);
+    }
+}
+
 } // namespace platform

@@ -81,6 +81,9 @@ HWND CreateMessageWindow(WNDPROC windowProcedure);
 using MessagePumpHook = void (*)(void* context);
 constexpr DWORD kMessagePumpSliceMs = 10;
 void SetMessagePumpHook(MessagePumpHook hook, void* context);
+// Runs the calling thread's hook once, when it has one: the foreign loop's turn for a caller that
+// gives the thread's messages a turn without waiting (a wait of no time runs no slice).
+void RunMessagePumpHook();
 
 } // namespace platform
 

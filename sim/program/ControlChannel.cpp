@@ -21,6 +21,7 @@ constexpr BYTE kPressKind = 1;
 constexpr BYTE kLongPressKind = 2;
 constexpr unsigned kMaxFaultSheet = 1000000;
 constexpr unsigned kMaxBusyMs = 600000;
+constexpr unsigned kMaxBecomingReadyMs = 600000;
 // Real time a side of the largest window takes to draw, and more.
 constexpr std::chrono::milliseconds kDrawnLimit = std::chrono::seconds(30);
 
@@ -125,8 +126,8 @@ std::string Fault(sim::SimulatedScanner& scanner, std::istream& words) {
         return "ok";
     }
     if (rest.size() != 2) {
-        return "error fault takes jam|skew|double-feed|cover-open <sheet>, busy <ms>, status <hex>|none or "
-               "clear";
+        return "error fault takes jam|skew|double-feed|cover-open <sheet>, busy <ms>, becoming-ready <ms>, "
+               "status <hex>|none or clear";
     }
     const std::pair<const char*, sim::SheetFault> sheetFaults[] = {
         {"jam", sim::SheetFault::Jam},
@@ -149,6 +150,14 @@ std::string Fault(sim::SimulatedScanner& scanner, std::istream& words) {
             return "error bad time " + rest[1];
         }
         scanner.Sense().SetBusyFor(*ms);
+        return "ok";
+    }
+    if (rest[0] == "becoming-ready") {
+        const std::optional<unsigned> ms = ParseDecimal(rest[1], kMaxBecomingReadyMs);
+        if (!ms) {
+            return "error bad time " + rest[1];
+        }
+        scanner.Sense().SetBecomingReadyFor(*ms);
         return "ok";
     }
     if (rest[0] == "status") {
@@ -491,7 +500,9 @@ constexpr Command kCommands[] = {
     {"fault", Fault, nullptr, "fault <kind> ...",
      "jam|skew|double-feed|cover-open <sheet>: when the sheet with that number (counted since the "
      "device was made, from 1) is fed; busy <ms>: every command answers BUSY for that much platform "
-     "time; status <hex>|none: a forced scanner status word, or none; clear: no fault armed any more"},
+     "time; becoming-ready <ms>: TEST UNIT READY and the commands of a scan answer NOT READY, becoming "
+     "ready, for that much platform time (0: ready at once); status <hex>|none: a forced scanner status "
+     "word, or none; clear: no fault armed any more"},
 };
 
 } // namespace

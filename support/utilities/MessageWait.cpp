@@ -22,3 +22,20 @@ DWORD WaitWithMessageLoop(HANDLE hEvent, DWORD dwTimeout) {
         }
     }
 }
+
+int DispatchQueuedMessages() {
+    platform::RunMessagePumpHook();
+    int iDispatched = 0;
+    MSG msg;
+    while (iDispatched < kMaxMessagesPerTurn && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The loop that owns the thread ends on it; a turn further down only hands it on.
+            PostMessageW(msg.hwnd, WM_QUIT, msg.wParam, msg.lParam);
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        ++iDispatched;
+    }
+    return iDispatched;
+}

@@ -1,8 +1,12 @@
 #include "tools/krnscan/ScanOptions.h"
 
 #include <charconv>
+#include <limits>
 #include <map>
 #include <set>
+
+#include "tools/krnscan/DriverDocuments.h"
+#include "tools/krnscan/PrintableText.h"
 
 namespace krnscan {
 namespace {
@@ -51,8 +55,9 @@ constexpr OptionEntry kOptions[] = {
      "with --simulate: duplex sheets in the hopper, 0 to 500\n"
      "[3]"},
     {"--page-length", "MILS",
-     "with --simulate: the sheets' length in 1/1000 inch, 1\n"
-     "to 100000 [as long as the scan window]"},
+     "with --simulate: the sheets' length in 1/1000 inch,\n"
+     "from the shortest sheet the scanner takes to 100000\n"
+     "[as long as the scan window]"},
     {"--sim-fast", nullptr,
      "with --simulate: the simulator's instant pace [a real\n"
      "scanner's pace: a sheet's data some 0.7 s after its\n"
@@ -60,8 +65,8 @@ constexpr OptionEntry kOptions[] = {
     {"--sim-command", "CMD",
      "with --simulate: send CMD to the simulator's control\n"
      "channel before the job, e.g. \"sheet 2 jam\" or \"rate\n"
-     "300\"; repeatable, up to 1000 (scannersim --help lists\n"
-     "them)"},
+     "300\"; repeatable, up to 1000, no control characters\n"
+     "(scannersim --help lists them)"},
     {"--list", nullptr,
      "list the installed scanners (path and name), then the\n"
      "plugged ones without a HAL service, and exit; with\n"
@@ -73,9 +78,9 @@ constexpr OptionEntry kOptions[] = {
      "service (reaches only a simulated scanner)"},
     {"--settings", "FILE",
      "send this current-settings document (the driver's own\n"
-     "format) in place of the scanner's own settings; the\n"
-     "options given beside it apply on top [the scanner's\n"
-     "own settings]"},
+     "format: UTF-8 or UTF-16, at most 1 MiB) in place of\n"
+     "the scanner's own settings; the options given beside\n"
+     "it apply on top [the scanner's own settings]"},
     {"--source", "front|back|duplex", "the sides scanned [duplex]"},
     {"--mode", "mono|gray|color", "the colour mode (also grey, colour) [color]"},
     {"--resolution", "DPI", "the resolution, 1 to 1200 [the driver's current one]"},
@@ -143,8 +148,10 @@ std::string HelpText() {
     }
     text += "\n"
             "Exit codes: 0 done, 1 failed or stopped by the scanner (also: --list found\n"
-            "no scanner), 2 a bad command line, 3 done with a sheet the scanner flagged\n"
-            "(a waited double feed, a folded corner), 130/143 stopped by Ctrl-C/SIGTERM.\n";
+            "no scanner, a settings file or temporary folder that cannot be used), 2 a\n"
+            "bad command line (also: a value out of range), 3 done with a sheet the\n"
+            "scanner flagged (a waited double feed, a folded corner), 130/143 stopped by\n"
+            "Ctrl-C/SIGTERM.\n";
     return text;
 }
 
@@ -161,12 +168,14 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
 
     ScanOptions options;
     bool sheetOptions = false;
+    std::string pageLengthText;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         options.given.insert(name);
         const OptionEntry* entry = FindOption(name);
         if (entry == nullptr) {
-            *error = (name.rfind("--", 0) == 0 ? "unknown option \"" : "unknown argument \"") + name + "\"";
+            *error = (name.rfind("--", 0) == 0 ? "unknown option \"" : "unknown argument \"") +
+                     Printable(name) + "\"";
             return std::nullopt;
         }
         if (entry->value == nullptr) {
@@ -191,7 +200,9 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
             good = ParseNumber(value, kMaxSheets, &options.sheets);
             sheetOptions = true;
         } else if (name == "--page-length") {
-            good = ParseNumber(value, kMaxPageLength, &options.pageLength) && options.pageLength > 0;
+            // Its range is checked once the scanner's shortest sheet is known, below.
+            good = ParseNumber(value, std::numeric_limits<unsigned>::max(), &options.pageLength);
+            pageLengthText = value;
             sheetOptions = true;
         } else if (name == "--source") {
             good = ParseChoice(value, sources, &options.source);
@@ -203,8 +214,9 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
             good = !value.empty();
             options.settingsFile = value;
         } else if (name == "--sim-command") {
-            good = !value.empty() && value.find_first_of("\r\n") == std::string::npos &&
-                   options.simCommands.size() < kMaxSimCommands;
+            // One line a command: a control character would split it or hide in the error line.
+            good =
+                !value.empty() && !HasControlCharacter(value) && options.simCommands.size() < kMaxSimCommands;
             options.simCommands.push_back(value);
             sheetOptions = true;
         } else if (name == "--format") {
@@ -214,7 +226,7 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
             options.output = value;
         }
         if (!good) {
-            *error = "bad value \"" + value + "\" for " + name;
+            *error = "bad value \"" + Printable(value) + "\" for " + name;
             return std::nullopt;
         }
     }
@@ -225,6 +237,19 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
     if ((sheetOptions || options.simFast) && !options.simulate) {
         *error = "--sheets, --page-length, --sim-fast and --sim-command need --simulate";
         return std::nullopt;
+    }
+    if (options.given.count("--page-length") != 0) {
+        // A sheet shorter than the scanner takes would never be delivered: the job would wait out
+        // the service's bound and fail.
+        const std::optional<unsigned> shortest = ShortestSheet(error);
+        if (!shortest) {
+            return std::nullopt;
+        }
+        if (options.pageLength < *shortest || options.pageLength > kMaxPageLength) {
+            *error = "bad value \"" + pageLengthText + "\" for --page-length: the scanner takes sheets of " +
+                     std::to_string(*shortest) + " to " + std::to_string(kMaxPageLength) + " (1/1000 inch)";
+            return std::nullopt;
+        }
     }
     return options;
 }

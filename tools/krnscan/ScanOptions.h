@@ -40,6 +40,8 @@ struct ScanOptions {
     // A current-settings document in the driver's own format, sent in place of the scanner's
     // supported settings; the options given beside it are applied on top.
     std::string settingsFile;
+    // That file's document, read and checked before anything starts (RunScanProgram).
+    std::u16string settingsDocument;
     // The options the command line gave ("--mode", ...), so that a settings file keeps the rest.
     std::set<std::string> given;
     bool help = false;

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "interfaces/ScanLLDResults.h"
@@ -16,6 +14,7 @@
 #include "tools/krnscan/ScanJob.h"
 #include "tools/krnscan/ScanSettings.h"
 #include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/SettingsFile.h"
 #include "tools/krnscan/StopSignals.h"
 #include "tools/scannerstack/InprocHal.h"
 #include "tools/scannerstack/SimulatedScanner.h"
@@ -44,21 +43,6 @@ const char* ModeName(const ChunkMetadata& meta) {
     default:
         return "color";
     }
-}
-
-// A settings document as the driver writes it, UTF-8 (a byte-order mark is skipped).
-bool ReadSettingsFile(const std::string& path, std::u16string* document, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the settings file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
-        text.erase(0, 3);
-    }
-    *document = platform::Utf8ToUtf16(text);
-    return true;
 }
 
 // "3 sheets", "1 side".
@@ -129,13 +113,11 @@ int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options) {
     if (!locked.Ok()) {
         return Fail("cannot lock the scanner", locked);
     }
-    std::u16string document;
-    if (!options.settingsFile.empty()) {
-        if (!ReadSettingsFile(options.settingsFile, &document, &error)) {
-            return Fail(error);
+    std::u16string document = options.settingsDocument;
+    if (options.settingsFile.empty()) {
+        if (const DriverAnswer got = access.supportedSettings(&document); !got.Ok()) {
+            return Fail("cannot read the scanner's settings", got);
         }
-    } else if (const DriverAnswer got = access.supportedSettings(&document); !got.Ok()) {
-        return Fail("cannot read the scanner's settings", got);
     }
     const std::optional<std::u16string> settings =
         ApplyScanOptions(document, options, !options.settingsFile.empty(), &error);
@@ -230,10 +212,9 @@ StartSimulatedScanner(const ScanOptions& options, const BuiltPrograms& built, st
     return simulated;
 }
 
-int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
-    if (!options.direct) {
-        return RunHalScanProgram(options, built);
-    }
+namespace {
+
+int RunDirectScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     std::string error;
     std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.simulate) {
@@ -281,6 +262,23 @@ int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built) {
     }
     CoUninitialize();
     return iExit;
+}
+
+} // namespace
+
+int RunScanProgram(const ScanOptions& given, const BuiltPrograms& built) {
+    // Every input file is read and checked before anything starts: a file that cannot be used
+    // costs no simulator, no service and no lock, and a FIFO cannot hold the scanner.
+    ScanOptions options = given;
+    if (!options.settingsFile.empty()) {
+        std::string error;
+        std::optional<std::u16string> document = ReadSettingsFile(options.settingsFile, &error);
+        if (!document) {
+            return Fail(error);
+        }
+        options.settingsDocument = std::move(*document);
+    }
+    return options.direct ? RunDirectScanProgram(options, built) : RunHalScanProgram(options, built);
 }
 
 } // namespace krnscan

@@ -38,8 +38,8 @@ struct ScannerAccess {
     ChunkReader read;
 };
 
-// The scan of an opened scanner: lock, the options applied to its settings, the job, unlock; its
-// exit code.
+// The scan of an opened scanner: lock, the options applied to its settings (or to the settings
+// file's document, options.settingsDocument), the job, unlock; its exit code.
 int ScanWithScanner(const ScannerAccess& access, const ScanOptions& options);
 
 // The exit code of a job that ran to its end with a sheet the scanner flagged (a waited double
@@ -54,8 +54,8 @@ int Fail(const char* what, const DriverAnswer& answer, const std::string& note =
 // 128 + signal (130 for SIGINT, 143 for SIGTERM).
 int Stopped(int signal, const std::string& when);
 
-// The program's exit code: 0 when the job ran to its end. Through the HAL, or with
-// options.direct through the driver.
+// The program's exit code: 0 when the job ran to its end. The settings file read and checked
+// first, then through the HAL, or with options.direct through the driver.
 int RunScanProgram(const ScanOptions& options, const BuiltPrograms& built);
 // The way through the in-process HAL and the HAL service (HalScanProgram.cpp).
 int RunHalScanProgram(const ScanOptions& options, const BuiltPrograms& built);

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -22,13 +25,30 @@ namespace {
 // Real time the simulator may take to come up or to end.
 constexpr std::chrono::milliseconds kProcessLimit = std::chrono::seconds(20);
 
+// The variable that names the temporary folder, in the order the C++ library reads them, for a
+// message: "TMPDIR names \"/gone\"".
+std::string TemporaryFolderSource() {
+    for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+        if (const char* value = std::getenv(variable)) {
+            return std::string(variable) + " names \"" + value + "\"";
+        }
+    }
+    return "the default /tmp";
+}
+
 } // namespace
 
 std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::string& builtDriver,
                                            std::string* error) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    std::error_code ec;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        *error = "no temporary folder for the prefix: " + TemporaryFolderSource() + ": " + ec.message();
+        return nullptr;
+    }
+    std::string pattern = (temporary / (name + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        *error = "cannot make a prefix folder under " + std::filesystem::temp_directory_path().string();
+        *error = "cannot make a prefix folder under " + temporary.string() + ": " + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<OwnPrefix> prefix(new OwnPrefix());
@@ -55,7 +75,6 @@ std::unique_ptr<OwnPrefix> OwnPrefix::Make(const std::string& name, const std::s
     }
     const std::filesystem::path target =
         std::filesystem::path(platform::ToHostPath(std::u16string(folder) + u"\\Morvaleen")) / "scanlld.dll";
-    std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec || !std::filesystem::copy_file(builtDriver, target,
                                           std::filesystem::copy_options::overwrite_existing, ec)) {

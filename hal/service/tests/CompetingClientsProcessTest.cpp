@@ -1,6 +1,7 @@
 // The installed service under clients that compete for the scanner, cancel a Read from a second
 // thread or vanish in the middle of one: the scanner is never left locked, "busy" is said only
-// while another connection holds it, and a dead client's feed wait is cut short.
+// while another connection holds it, a dead client's feed wait or ready wait is cut short, and the
+// other clients are answered while a Read waits for a scanner that is becoming ready.
 #include <signal.h>
 
 #include <algorithm>
@@ -25,8 +26,19 @@ constexpr DWORD kFeedDelayMs = 8000;
 // The sweep's period plus one second: how long a dead client may keep the scanner.
 constexpr ULONGLONG kSweepPeriodMs = 2000;
 constexpr ULONGLONG kGoneLimitMs = kSweepPeriodMs + 1000;
+// The simulator stays becoming ready this long, as a scanner that warms up: the driver's ready wait
+// polls it without a pause meanwhile, and gives up only after 100 s.
+constexpr DWORD kBecomingReadyMs = 100000;
+// Polls of the device beyond those before the Read that show the ready wait runs.
+constexpr std::size_t kPollsInTheWait = 20;
+// How long a call of another client may wait for its answer while a Read waits in the driver.
+constexpr ULONGLONG kAnswerLimitMs = 1000;
+constexpr DWORD kShortLockWaitMs = 1000;
 constexpr ULONGLONG kBlockSize = 262144;
 constexpr ULONGLONG kMetaSize = 0x100000;
+constexpr ULONGLONG kSheetBlocks = 64;
+constexpr ULONGLONG kJobBlocks = 256;
+constexpr ULONGLONG kJobMetaSize = 16 * kMetaSize;
 
 class CompetingClientsTest : public ServiceProcessFixture {
 protected:
@@ -35,6 +47,20 @@ protected:
         ASSERT_TRUE(test_rastermm::Install(KRN_RASTERMM_MODULE));
         ASSERT_EQ(m_simulator->Ask("feed-delay " + std::to_string(kFeedDelayMs)),
                   std::optional<std::string>("ok"));
+    }
+
+    // A scanner that stays becoming ready: the first Read of a job waits in the driver's ready wait.
+    void ServeBecomingReady() {
+        ASSERT_NO_FATAL_FAILURE(Serve(false, true, {"--sheets", "2", "--duplex"}));
+        ASSERT_TRUE(test_rastermm::Install(KRN_RASTERMM_MODULE));
+        ASSERT_EQ(m_simulator->Ask("fault becoming-ready " + std::to_string(kBecomingReadyMs)),
+                  std::optional<std::string>("ok"));
+    }
+
+    // How many times the device has been asked whether it is ready.
+    std::size_t ReadyPolls() {
+        const std::optional<std::string> answer = m_simulator->Ask("count TEST UNIT READY");
+        return answer.has_value() && answer->rfind("count ", 0) == 0 ? std::stoul(answer->substr(6)) : 0;
     }
 
     // Whether a Read of some client runs: another object's open is refused for it.
@@ -49,10 +75,14 @@ protected:
     }
 };
 
+// What a ReadingThread reads: one sheet, or a whole job into blocks for dozens of sheets.
+enum class ReadSpan { Sheet, Job };
+
 // One client thread's Read on pHAL into buffers of its own.
 class ReadingThread {
 public:
-    explicit ReadingThread(IKRNHAL* pHAL) : m_thread([this, pHAL] { Run(pHAL); }) {}
+    explicit ReadingThread(IKRNHAL* pHAL, ReadSpan span = ReadSpan::Sheet)
+        : m_thread([this, pHAL, span] { Run(pHAL, span); }) {}
     ~ReadingThread() { Join(); }
     ReadingThread(const ReadingThread&) = delete;
     ReadingThread& operator=(const ReadingThread&) = delete;
@@ -65,15 +95,17 @@ public:
     HRESULT Result() const { return m_hr; }
 
 private:
-    void Run(IKRNHAL* pHAL) {
+    void Run(IKRNHAL* pHAL, ReadSpan span) {
         Apartment own;
         testing_raster::ClientRasterBuffers buffers;
         std::string error;
-        if (own.Ok() && buffers.Make(kBlockSize, 64, kMetaSize, &error)) {
+        const bool bJob = span == ReadSpan::Job;
+        if (own.Ok() && buffers.Make(kBlockSize, bJob ? kJobBlocks : kSheetBlocks,
+                                     bJob ? kJobMetaSize : kMetaSize, &error)) {
             buffers.Reset();
             CComBSTR raster(buffers.RasterName().c_str());
             CComBSTR meta(buffers.MetaName().c_str());
-            m_hr = pHAL->Read(raster, meta, kBoundarySheetEnd);
+            m_hr = pHAL->Read(raster, meta, bJob ? kBoundaryJobEnd : kBoundarySheetEnd);
         }
         m_done = true;
     }
@@ -150,6 +182,36 @@ TEST_F(CompetingClientsTest, ACancelDuringAReadEndsItsJobThere) {
     EXPECT_EQ(Unlock(pHAL), S_OK);
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
     pOther->Release();
+    pHAL->Release();
+}
+
+// A cancel from a second thread while the chunks of a whole-job Read flow without any wait for data:
+// the driver gives the service's calls a turn at each buffer query, so the cancel reaches the
+// running Read and ends its job, instead of waiting until the Read has filled all its blocks.
+TEST_F(CompetingClientsTest, ACancelDuringATransferReachesTheRunningRead) {
+    ASSERT_NO_FATAL_FAILURE(Serve(false, true, {"--sheets", "2", "--duplex"}));
+    ASSERT_TRUE(test_rastermm::Install(KRN_RASTERMM_MODULE));
+    ASSERT_EQ(m_simulator->Ask("load 100 duplex"), std::optional<std::string>("ok"));
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    ASSERT_NE(pHAL, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenForDuplexGrey(pHAL));
+    ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
+    {
+        ReadingThread reader(pHAL, ReadSpan::Job);
+        ASSERT_TRUE(platform_tests::WaitUntil([&] {
+            return reader.Done() ||
+                   m_simulator->Ask("count READ image") != std::optional<std::string>("count 0");
+        }));
+        ASSERT_FALSE(reader.Done()) << "the Read ended before its transfer: " << std::hex << reader.Result();
+
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_CANCEL_OPERATION).hr, S_OK);
+        reader.Join();
+        EXPECT_TRUE(FAILED(reader.Result())) << "the Read filled its blocks before the cancel was taken";
+    }
+    EXPECT_EQ(Unlock(pHAL), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
     pHAL->Release();
 }
 
@@ -310,6 +372,82 @@ TEST_F(CompetingClientsTest, AClientKilledInALongFeedWaitLeavesTheScannerWithinT
     EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);
     EXPECT_EQ(Unlock(pHAL), S_OK);
     EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    pHAL->Release();
+}
+
+// A client killed while its Read waits for a scanner that stays becoming ready: the driver gives
+// the service's calls a turn between its polls, so the dead client's release ends the wait, and
+// another client is answered at once meanwhile and has the scanner within the sweep period.
+TEST_F(CompetingClientsTest, AClientKilledInTheReadyWaitLeavesTheScannerWithinTheSweepPeriod) {
+    ASSERT_NO_FATAL_FAILURE(ServeBecomingReady());
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    // Made before the Read: making an object is a call on the service's thread as well.
+    IKRNHAL* pHAL = CreateHAL();
+    ASSERT_NE(pHAL, nullptr);
+    const std::size_t stPolls = ReadyPolls();
+    test_simulator::Simulator client(KRN_HALSVC_CLIENT, {"0", "read-job"});
+    ASSERT_EQ(client.ReadyLine(), std::optional<std::string>("reading"));
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return ReadyPolls() >= stPolls + kPollsInTheWait; }))
+        << "the Read did not wait for the scanner";
+    client.Signal(SIGKILL);
+    const ULONGLONG ullKilled = GetTickCount64();
+    EXPECT_EQ(client.Wait(), -1) << "the client ended before it was killed";
+
+    // Asked while the dead client's Read may still run: busy then, free once it has ended.
+    const ULONGLONG ullAsked = GetTickCount64();
+    HRESULT hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr;
+    EXPECT_LT(GetTickCount64() - ullAsked, kAnswerLimitMs) << "the open waited for the driver's wait";
+    EXPECT_TRUE(hrOpen == S_OK || hrOpen == KRNHAL_E_BUSY) << std::hex << hrOpen;
+    ASSERT_TRUE(platform_tests::WaitUntil(
+        [&] { return hrOpen == S_OK || (hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr) == S_OK; }));
+    EXPECT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
+    EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);
+    EXPECT_EQ(Unlock(pHAL), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    pHAL->Release();
+}
+
+// While a Read waits for a scanner that stays becoming ready, the other clients are answered: an
+// open at once, a lock that waits parked when its time-out has passed; and the reader's cancel from
+// a second thread ends the wait.
+TEST_F(CompetingClientsTest, WhileAReadWaitsForTheScannerOthersAreAnsweredAndACancelEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(ServeBecomingReady());
+    Apartment apartment;
+    ASSERT_TRUE(apartment.Ok());
+    IKRNHAL* pHAL = CreateHAL();
+    IKRNHAL* pProbe = CreateHAL();
+    IKRNHAL* pWaiter = CreateHAL();
+    ASSERT_TRUE(pHAL != nullptr && pProbe != nullptr && pWaiter != nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenForDuplexGrey(pHAL));
+    // Open before the scanner is locked, so that its lock waits for the scanner.
+    ASSERT_EQ(Control(pWaiter, KRNHAL_CC_OPEN).hr, S_OK);
+    ASSERT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
+    const std::size_t stPolls = ReadyPolls();
+    {
+        ReadingThread reader(pHAL);
+        ASSERT_TRUE(platform_tests::WaitUntil(
+            [&] { return ReadyPolls() >= stPolls + kPollsInTheWait || reader.Done(); }));
+        ASSERT_FALSE(reader.Done()) << "the Read did not wait for the scanner: " << std::hex
+                                    << reader.Result();
+
+        ULONGLONG ullAsked = GetTickCount64();
+        EXPECT_EQ(Control(pProbe, KRNHAL_CC_OPEN).hr, KRNHAL_E_BUSY);
+        EXPECT_LT(GetTickCount64() - ullAsked, kAnswerLimitMs) << "the open waited for the driver's wait";
+        ullAsked = GetTickCount64();
+        EXPECT_EQ(Lock(pWaiter, kShortLockWaitMs), KRNHAL_E_BUSY);
+        EXPECT_LT(GetTickCount64() - ullAsked, kShortLockWaitMs + kAnswerLimitMs)
+            << "the lock waited past its time-out";
+
+        EXPECT_EQ(Control(pHAL, KRNHAL_CC_CANCEL_OPERATION).hr, S_OK);
+        reader.Join();
+        EXPECT_TRUE(FAILED(reader.Result()));
+    }
+    EXPECT_EQ(Unlock(pHAL), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    EXPECT_EQ(Control(pWaiter, KRNHAL_CC_CLOSE).hr, S_OK);
+    pWaiter->Release();
+    pProbe->Release();
     pHAL->Release();
 }
 

@@ -27,14 +27,17 @@ unsigned Bits(const void* pValue) {
     return static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pValue));
 }
 
-// The Result text of a call, as a new string for the caller.
-BSTR ResultFor(CKRNEngineLLD* pLLD, LLDError lCode) {
+// The Result text of a call, as a new string for the caller. A cancel handed to the handle's
+// running Read (bPassedToRead) involves the scanner object, but the Read's thread owns it.
+BSTR ResultFor(CKRNEngineLLD* pLLD, LLDError lCode, bool bPassedToRead = false) {
     CApiLogClient& log = GetApiLogClient();
     CFuncTraceHolder trace(BeginFuncTrace(log, u"GetLastError"));
     if (trace && IsTracingData(log)) {
         trace->Trace(u"pLLD = 0x%X, error = %d", Bits(pLLD), lCode);
     }
-    const std::u16string strResult = ComposeResult(lCode, DescribeError(pLLD, lCode));
+    const std::u16string strDescription =
+        bPassedToRead ? DescribeErrorOfBusyObject(lCode) : DescribeError(pLLD, lCode);
+    const std::u16string strResult = ComposeResult(lCode, strDescription);
     return SysAllocStringLen(strResult.data(), static_cast<UINT>(strResult.size()));
 }
 
@@ -125,15 +128,16 @@ LLDError CloseScanner(CKRNEngineLLD** ppLLD) {
     return lResult;
 }
 
+// *pbPassedToRead: the code was a cancel, handed to the handle's running Read.
 LLDError RunControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
-                    SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, CKRNEngineLLD** ppLLD) {
+                    SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut, CKRNEngineLLD** ppLLD,
+                    bool* pbPassedToRead) {
     if (dwControlCode == LLD_CC_RESET_HARDWARE) {
         return LLD_NOT_IMPLEMENTED;
     }
-    bool bPassedToRead = false;
     const LLDError lCheck = CheckArguments(dwControlCode, pvDevHandle, strIn, pstrOut, pIn, stSizeIn, pOut,
-                                           pstSizeOut, ppLLD, &bPassedToRead);
-    if (bPassedToRead) {
+                                           pstSizeOut, ppLLD, pbPassedToRead);
+    if (*pbPassedToRead) {
         return LLD_SUCCESS;
     }
     if (lCheck != LLD_SUCCESS) {
@@ -170,9 +174,10 @@ int DoControl(void* pvDevHandle, DWORD dwControlCode, BSTR strIn, BSTR* pstrOut,
         return 0;
     }
     CKRNEngineLLD* pLLD = nullptr;
-    const LLDError lResult =
-        RunControl(pvDevHandle, dwControlCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, &pLLD);
-    *pstrResult = ResultFor(pLLD, lResult);
+    bool bPassedToRead = false;
+    const LLDError lResult = RunControl(pvDevHandle, dwControlCode, strIn, pstrOut, pIn, stSizeIn, pOut,
+                                        pstSizeOut, &pLLD, &bPassedToRead);
+    *pstrResult = ResultFor(pLLD, lResult, bPassedToRead);
     if (pLLD != nullptr) {
         GetDeviceTable().UnlockScannerClass(pLLD);
     }
@@ -227,9 +232,10 @@ int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR
         *pstrMetaOut = ResultFor(nullptr, lResult);
     } else {
         lResult = pLLD->Read(pbyBufferOut, pstActualSizeOut, pstrMetaOut, pdwBoundary);
-        // A cancel that came during the Read ends the job, wherever the Read stopped; one that
-        // comes while the job ends is taken back as well. The Result is made while the entry is
-        // still in use: once it is free, another thread may close the scanner.
+        // A cancel that came during the Read ends the job, wherever the Read stopped, unless the
+        // Read ended the job itself; one that comes while the job ends is taken back as well. The
+        // Result is made while the entry is still in use: once it is free, another thread may
+        // close the scanner.
         bool bCanceled = false;
         for (;;) {
             if (lResult != LLD_SUCCESS) {

@@ -49,6 +49,13 @@ std::u16string DescribeError(CKRNEngineLLD* pLLD, LLDError lCode) {
     return u"Unknown Error Code";
 }
 
+std::u16string DescribeErrorOfBusyObject(LLDError lCode) {
+    if (const WCHAR* pszText = FindDriverMessage(lCode)) {
+        return pszText;
+    }
+    return CEngineInterface::GetErrorString(lCode);
+}
+
 std::u16string ComposeResult(LLDError lCode, const std::u16string& strDescription) {
     return platform::FormatWide(u"<Result><ErrorCode>%d</ErrorCode><Description>%s</Description></Result>",
                                 lCode, strDescription.c_str());

@@ -1,7 +1,11 @@
 // WaitForDataBuffer: polls the device's buffer status until image data is buffered, pausing
 // between queries while the thread's window messages are dispatched. An empty feeder answers no
 // data; on the products that report it, the scanner status word tells a stop from a finished job.
+// Each query is preceded by a turn for the thread's messages: a Read whose data are always there
+// never pauses, and its image reads are commands, which dispatch nothing; this turn is where a
+// cancel of the caller (or its release) reaches such a Read, at every side and short read.
 #include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/access/DeviceWait.h"
 #include "lld/device/access/ProductTable.h"
 #include "platform/kernel32/clock.h"
 #include "support/log/FuncTrace.h"
@@ -36,6 +40,7 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
     const DWORD dwStart = GetTickCount();
     LLDError lResult = LLD_SUCCESS;
     for (;;) {
+        DispatchMessagesBetweenCommands();
         if (CancelRequested()) {
             lResult = LLD_SCAN_CANCELED;
             break;

@@ -2,7 +2,8 @@
 // call of its own; the device table hands it to the scanner object instead, which only notes it
 // and wakes the Read's pause. The Read itself, on its own thread, looks at the request at each of
 // its steps, stops there, and ends the job with the cancel's own steps, so that no two calls ever
-// work on the object at once.
+// work on the object at once. A Read whose engine ended the job before it saw the request (the
+// last sheet's end, a jam) keeps its result and chunk: the cancel then has nothing to do.
 #include "lld/core/scanner/EngineLLD.h"
 #include "support/log/LogLine.h"
 #include "support/utilities/MessageWait.h"
@@ -24,6 +25,13 @@ void CKRNEngineLLD::TakeCancelRequest() {
 LLDError CKRNEngineLLD::EndCanceledRead(LLDError lRead, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary) {
     if (m_ulStatus < 2) {
         return lRead; // not locked: the Read refused at once, and there is no job to end
+    }
+    if (lRead != LLD_SCAN_CANCELED && m_dwNextBoundary == kBoundaryJobEnd) {
+        // The Read did not stop for the cancel and ended the job itself: its result and chunk
+        // stand, and the cancel, as one right after the Read, finds nothing to do.
+        KRN_LOG_INFO(*this, u"Cancel operation no work to do, m_ulStatus is %d",
+                     static_cast<int>(m_ulStatus));
+        return lRead;
     }
     KRN_LOG_INFO(*this, u"Read canceled, m_ulStatus is %d", static_cast<int>(m_ulStatus));
     // Whatever the Read had got so far belongs to the job the caller gave up.

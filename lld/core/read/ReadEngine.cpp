@@ -169,8 +169,11 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
         ++m_Job.dwPageNumber;
     }
     const LLDError lResult = ReadImageBlock(pbyBufferOut, pstActualSizeOut, pdwBoundary);
-    // Whatever the engine did last, a cancel that came meanwhile ends the job now.
-    if (CancelRequested()) {
+    // A cancel that came meanwhile ends the job now, unless the engine has ended it already with a
+    // result of its own (the last sheet's end, a jam): that result and its chunk stand, and the
+    // cancel finds nothing left to do.
+    const bool bEndedByEngine = *pdwBoundary == kBoundaryJobEnd && !StoppedForCancel(lResult);
+    if (CancelRequested() && !bEndedByEngine) {
         throw ScanJobError{LLD_SCAN_CANCELED};
     }
     m_dwNextBoundary = *pdwBoundary;
@@ -181,12 +184,10 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
     if (!GenerateMetaData(static_cast<DWORD>(*pstActualSizeOut), *pdwBoundary != kBoundaryInsideSide,
                           pstrMetaOut, m_Settings.GetSelectedSettingsString(), iSide == kBackSide)) {
         LogError(u"Read failed because GenerateMetaData() failed");
-        // A Read the engine failed hands out neither bytes nor metadata: the device's error is
-        // what the caller must learn, and the engine has ended the job already.
-        if (lResult != LLD_SUCCESS) {
-            return lResult;
-        }
-        throw ScanJobError{LLD_DRIVER_FAILURE};
+        // The job ends as for every raised error. A Read the engine failed keeps the engine's
+        // code, though: it names what the device did, which 0x8002 would pass off as the
+        // driver's own failure.
+        throw ScanJobError{lResult != LLD_SUCCESS ? lResult : LLD_DRIVER_FAILURE};
     }
     if (*pdwBoundary >= kBoundarySheetEnd) {
         UpdateSettingsAfterPage();

@@ -8,6 +8,7 @@
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
+#include "lld/device/access/DeviceWait.h"
 #include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "lld/settings/tone/GammaTables.h"
@@ -94,7 +95,7 @@ LLDError CKRNEngineLLD::WaitScannerReady(DWORD dwTimeout) {
         }
         if (m_EngineScanner.TestUnitReady()) {
             if (!m_EngineScanner.SetWindow(nullptr)) {
-                Sleep(kReadyRetryPause);
+                PauseForCancel(kReadyRetryPause);
             }
         }
         // Unsigned subtraction is the elapsed time across a wrap of the tick count as well.
@@ -106,6 +107,10 @@ LLDError CKRNEngineLLD::WaitScannerReady(DWORD dwTimeout) {
         if (lSense != 3) {
             return lSense;
         }
+        // The device is asked again at once, for as long as it warms up: between two polls the
+        // thread's queued messages get their turn, so that a cancel (or the release of a caller
+        // that has gone) reaches the check above and the thread's other callers are answered.
+        DispatchMessagesBetweenCommands();
     }
 }
 

@@ -54,7 +54,8 @@ public:
     bool StoppedForCancel(LLDError lCode) const { return lCode == LLD_SCAN_CANCELED && CancelRequested(); }
     // The end of a Read (its result lRead) during which a cancel came: the cancel's own steps run,
     // and the Read hands out nothing and ends the job (boundary 6); "canceled" back. A Read of an
-    // unlocked scanner keeps its own result.
+    // unlocked scanner, and one that ended the job itself without stopping for the cancel, keep
+    // their own result and chunk, and nothing is sent.
     LLDError EndCanceledRead(LLDError lRead, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary);
     virtual LLDError GetScannerInfoString(BSTR* pstrOut);
     virtual LLDError GetScannerSupportedString(BSTR* pstrOut);

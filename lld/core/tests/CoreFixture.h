@@ -26,6 +26,12 @@ using test_xml_peek::ElementText;
 using test_xml_peek::SettingValue;
 using test_xml_peek::WithSettingValue;
 
+// The page image information reads of a job of both sides (duplex or back-only) up to the
+// front's end: preparation (both windows), the front's first read and its end; and up to the
+// back's first read, one more.
+constexpr unsigned kPageInfoAtFrontEnd = 4;
+constexpr unsigned kPageInfoAtBackStart = 5;
+
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,10 +1,14 @@
 // A cancel through Control while a Read of the same handle runs on another thread: the Read ends
 // the job at its next step with "canceled", whatever step it was at, the device is told, no
-// further sheet is fed, and the handle starts its next job as usual. A cancel that finds the
+// further sheet is fed, and the handle starts its next job as usual; the cancel answers 0 with the
+// scanner's own text. A Read whose engine ended the job on its own before it saw the cancel keeps
+// its result and chunk, and the cancel then sends nothing. A cancel taken leaves nothing behind
+// that cuts the next job's pauses short. A cancel that finds the
 // handle in use by a call that is no Read is refused at once. Also the end of a back-only job
 // whose front fails at its end. All through the bodies of the exports, on one stopped clock, so
 // that no wait of the driver or the device runs out while the test holds it.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -33,6 +37,7 @@ constexpr SIZE_T kBuffer = 1 << 20;
 struct CallOutcome {
     int iReturn = -1;
     LLDError lCode = -1;
+    std::u16string strDescription;
 };
 
 struct ReadOutcome {
@@ -40,6 +45,8 @@ struct ReadOutcome {
     LLDError lCode = -1;
     SIZE_T stBytes = 0;
     DWORD dwBoundary = 0;
+    // The chunk's metadata, or the Result of a failed Read.
+    std::u16string strMeta;
 };
 
 // How many commands of that name the device has answered.
@@ -87,6 +94,7 @@ protected:
         outcome.iReturn =
             DoControl(pvHandle, dwCode, strIn, pstrOut, pIn, stSizeIn, pOut, pstSizeOut, &result);
         outcome.lCode = CodeOf(result);
+        outcome.strDescription = ElementText(std::u16string(result, SysStringLen(result)), u"Description");
         SysFreeString(result);
         return outcome;
     }
@@ -119,6 +127,7 @@ protected:
         BSTR meta = nullptr;
         outcome.iReturn = DoRead(handle, buffer.data(), &outcome.stBytes, &meta, &outcome.dwBoundary);
         outcome.lCode = outcome.iReturn == 1 ? LLD_SUCCESS : CodeOf(meta);
+        outcome.strMeta.assign(meta, SysStringLen(meta));
         SysFreeString(meta);
         return outcome;
     }
@@ -182,6 +191,8 @@ TEST_P(CancelDuringARead, EndsTheJobAtTheReadsNextStep) {
     const CallOutcome cancel = Cancel();
     EXPECT_EQ(cancel.iReturn, 1);
     EXPECT_EQ(cancel.lCode, LLD_SUCCESS);
+    // The scanner object's text: the cancel is the handle's, whichever thread carries it out.
+    EXPECT_EQ(cancel.strDescription, u"OK");
     hold->Release();
     const bool bEnded = read.wait_for(platform_tests::kRealTimeLimit) == std::future_status::ready;
     if (!bEnded) {
@@ -209,10 +220,6 @@ TEST_P(CancelDuringARead, EndsTheJobAtTheReadsNextStep) {
     EXPECT_EQ(SheetsOfAJob(), c.iSheetsLeft);
     EXPECT_TRUE(scanner->GetTranscript().Violations().empty());
 }
-
-// The page image information reads of a back-only job up to the back's first read: preparation
-// (both windows), the front's first read and its end, the back's first read.
-constexpr unsigned kPageInfoAtBackStart = 5;
 
 const CancelCase kCancelCases[] = {
     // The device stays becoming ready: the Read asks it again and again in the preparation.
@@ -248,6 +255,132 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancelDuringARead, ::testing::ValuesIn(kCancelCa
                              return param.param.pszName;
                          });
 
+struct EndedJobCase {
+    const char* pszName;
+    int iSheets;
+    std::function<void(sim::SimulatedScanner&)> arm;
+    // The command the Read sends last before its engine ends the job (with an empty SET WINDOW).
+    sim::CommandMatch lastBeforeTheEnd;
+    LLDError lCode;
+    bool bChunk;
+    // Sheets the job left in the feeder.
+    int iSheetsLeft;
+};
+
+void PrintTo(const EndedJobCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
+class ACancelAfterTheEngineEndedTheJob : public ExportsScanTest,
+                                         public ::testing::WithParamInterface<EndedJobCase> {};
+
+// A cancel that comes while a Read's engine ends the job on its own finds nothing to cancel: the
+// Read keeps its result and its chunk, nothing more goes to the device, and the cancel answers 0.
+TEST_P(ACancelAfterTheEngineEndedTheJob, LeavesTheReadsResultAndChunk) {
+    const EndedJobCase& c = GetParam();
+    Choose({});
+    scanner->LoadSheets(c.iSheets, false);
+    c.arm(*scanner);
+    platform_tests::SteppedClock clock;
+    ClearTranscript();
+    hold->Arm(c.lastBeforeTheEnd);
+    std::promise<ReadOutcome> promise;
+    std::future<ReadOutcome> read = promise.get_future();
+    std::thread reader([&] { promise.set_value(Read()); });
+    const bool bAtTheEnd = hold->WaitHeld(platform_tests::kRealTimeLimit);
+    // Only the job's end is left; the cancel comes while its empty SET WINDOW is on its way.
+    hold->Arm({0x24});
+    hold->Release();
+    const bool bInTheEnd = bAtTheEnd && hold->WaitHeld(platform_tests::kRealTimeLimit);
+    const std::size_t stBefore = CommandNames().size();
+    const CallOutcome cancel = Cancel();
+    hold->Release();
+    reader.join();
+    ASSERT_TRUE(bInTheEnd) << "the Read never got to the end of its job";
+    EXPECT_EQ(cancel.iReturn, 1);
+    EXPECT_EQ(cancel.lCode, LLD_SUCCESS);
+    EXPECT_EQ(cancel.strDescription, u"OK");
+
+    const ReadOutcome ended = read.get();
+    EXPECT_EQ(ended.lCode, c.lCode);
+    EXPECT_EQ(ended.iReturn, c.lCode == LLD_SUCCESS ? 1 : 0);
+    EXPECT_EQ(ended.dwBoundary, kBoundaryJobEnd);
+    if (c.bChunk) {
+        // The whole side, described as such.
+        EXPECT_NE(ended.stBytes, 0u);
+        EXPECT_EQ(ElementText(ended.strMeta, u"ImageSize"),
+                  platform::Utf8ToUtf16(std::to_string(ended.stBytes)));
+    } else {
+        EXPECT_EQ(ended.stBytes, 0u);
+    }
+    const std::vector<std::string> names = CommandNames();
+    const std::vector<std::string> after(names.begin() + static_cast<std::ptrdiff_t>(stBefore), names.end());
+    EXPECT_EQ(after, std::vector<std::string>{"SET WINDOW empty"});
+
+    clock.Advance(1);
+    platform::SetClockSpeed(1);
+    scanner->LoadSheets(1, false);
+    EXPECT_EQ(SheetsOfAJob(), c.iSheetsLeft + 1);
+    EXPECT_TRUE(scanner->GetTranscript().Violations().empty());
+}
+
+const EndedJobCase kEndedJobCases[] = {
+    // The sheet's last chunk; the wait for the next sheet finds the feeder empty.
+    {"TheLastSheetsEnd", 1, [](sim::SimulatedScanner&) {}, {0x28, 0x00}, LLD_SUCCESS, true, 0},
+    // The first sheet jams at its lead: the buffer query that finds it ends the job.
+    {"AJamAtTheDocumentsLead",
+     2,
+     [](sim::SimulatedScanner& s) { s.GetFaults().AtSheet(s.GetHopper().Fed() + 1, sim::SheetFault::Jam); },
+     {0x34},
+     LLD_PAPER_JAM,
+     false,
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, ACancelAfterTheEngineEndedTheJob, ::testing::ValuesIn(kEndedJobCases),
+                         [](const ::testing::TestParamInfo<EndedJobCase>& param) {
+                             return param.param.pszName;
+                         });
+
+// A cancel taken leaves nothing behind: the next job's buffer wait pauses a whole poll between its
+// queries, as a job that no cancel came before does. On a stopped clock its second query comes only
+// once the clock has moved on by the pause.
+TEST_F(ExportsScanTest, TheJobAfterACancelPausesAWholePollInItsBufferWait) {
+    Choose({});
+    scanner->LoadSheets(2, false);
+    scanner->Scan().SetFeedDelay(10000000);
+    platform_tests::SteppedClock clock;
+    auto queried = [&] { return CountOf(*scanner, "GET DATA BUFFER STATUS") >= 1; };
+    {
+        // Cancelled in its buffer wait.
+        std::promise<ReadOutcome> promise;
+        std::future<ReadOutcome> read = promise.get_future();
+        std::thread reader([&] { promise.set_value(Read()); });
+        EXPECT_TRUE(platform_tests::WaitUntil(queried));
+        EXPECT_EQ(Cancel().lCode, LLD_SUCCESS);
+        reader.join();
+        EXPECT_EQ(read.get().lCode, kCanceled);
+    }
+    ClearTranscript();
+    hold->Arm({0x34}, 2);
+    std::promise<ReadOutcome> promise;
+    std::future<ReadOutcome> read = promise.get_future();
+    std::thread reader([&] { promise.set_value(Read()); });
+    EXPECT_TRUE(platform_tests::WaitUntil(queried));
+    ULONGLONG ullAdvanced = 0;
+    bool bSecondQuery = false;
+    while (!(bSecondQuery = hold->WaitHeld(std::chrono::milliseconds(10))) && ullAdvanced < 5000) {
+        clock.Advance(10);
+        ullAdvanced += 10;
+    }
+    EXPECT_TRUE(bSecondQuery);
+    EXPECT_GE(ullAdvanced, 500u) << "the pause was cut short";
+    EXPECT_EQ(Cancel().lCode, LLD_SUCCESS);
+    hold->Release();
+    reader.join();
+    EXPECT_EQ(read.get().lCode, kCanceled);
+}
+
 TEST_F(ExportsScanTest, ACancelWhileAnotherCallThanAReadHoldsTheHandleIsRefusedAtOnce) {
     // Another object of the process holds the device, so a lock on the handle waits inside its call.
     Call(LLD_CC_UNLOCK_SCANNER, nullptr, nullptr, nullptr, 0, nullptr, nullptr, handle);
@@ -269,10 +402,6 @@ TEST_F(ExportsScanTest, ACancelWhileAnotherCallThanAReadHoldsTheHandleIsRefusedA
     ASSERT_EQ(holder->UnlockScanner(), LLD_SUCCESS);
     waiting.join();
 }
-
-// The page image information reads of a back-only job up to the front's end: preparation (both
-// windows), the front's first read and its end.
-constexpr unsigned kPageInfoAtFrontEnd = 4;
 
 TEST_F(ExportsScanTest, ABackOnlyJobWhoseFrontFailsAtItsEndGivesTheDevicesError) {
     ScanSettingsChoice choice;

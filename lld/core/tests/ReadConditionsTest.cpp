@@ -94,12 +94,6 @@ INSTANTIATE_TEST_SUITE_P(Conditions, ErrorAfterSide, ::testing::ValuesIn(kAfterS
                              return param.param.pszName;
                          });
 
-// The page image information reads of a duplex job up to the front's end: preparation (both
-// windows), the front's first read and its end.
-constexpr unsigned kPageInfoAtFrontEnd = 4;
-// The same of a back-only job, then the back's first read.
-constexpr unsigned kPageInfoAtBackStart = 5;
-
 TEST_F(ScanJobTest, AnErrorAtTheFrontsEndOfADuplexSheetKeepsTheFrontsBoundary) {
     ScanSettingsChoice choice;
     choice.sides = Sides::Duplex;
@@ -136,6 +130,56 @@ TEST_F(ScanJobTest, AFailedReadHandsOutNoBytesOfAChunkReadBeforeTheFailure) {
     EXPECT_EQ(failed.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(failed.bytes.empty()) << failed.bytes.size() << " bytes";
 }
+
+struct MetadataFailureCase {
+    const char* pszName;
+    // Makes the engine fail the Read (or not).
+    std::function<void(sim::SimulatedScanner&)> arm;
+    LLDError lCode;
+};
+
+void PrintTo(const MetadataFailureCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
+
+class MetadataFailure : public ScanJobTest, public ::testing::WithParamInterface<MetadataFailureCase> {};
+
+// A chunk that cannot be described ends the job as every error raised in a Read does: no bytes,
+// boundary 6, the unit released. Its code is 0x8002, or the engine's own when the engine failed the
+// Read already: the device's condition is what the caller must learn.
+TEST_P(MetadataFailure, EndsTheJobWithTheUnitReleased) {
+    const MetadataFailureCase& c = GetParam();
+    auto lld = OpenForScan({});
+    LoadSheets(*lld, 2);
+    c.arm(*scanner);
+    lld->FailMetadata(true);
+    ClearTranscript();
+
+    const Chunk failed = ReadChunk(*lld, 1 << 20);
+    EXPECT_EQ(failed.lCode, c.lCode);
+    EXPECT_EQ(failed.dwBoundary, kBoundaryJobEnd);
+    EXPECT_TRUE(failed.bytes.empty());
+    EXPECT_EQ(lld->GetState(), 2u);
+    const std::vector<std::string> names = CommandNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "RELEASE UNIT"), names.end());
+
+    lld->FailMetadata(false);
+    scanner->GetFaults().Clear();
+    const std::vector<Chunk> next = ReadJob(*lld, 1 << 20);
+    EXPECT_EQ(next.back().lCode, LLD_SUCCESS);
+    EXPECT_EQ(next.back().dwBoundary, kBoundaryJobEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, MetadataFailure,
+    ::testing::Values(MetadataFailureCase{"OfAChunk", [](sim::SimulatedScanner&) {}, LLD_DRIVER_FAILURE},
+                      MetadataFailureCase{"OfAReadTheEngineFailed",
+                                          [](sim::SimulatedScanner& s) {
+                                              s.GetFaults().AtSheet(s.GetHopper().Fed() + 1,
+                                                                    sim::SheetFault::Jam);
+                                          },
+                                          LLD_PAPER_JAM}),
+    [](const ::testing::TestParamInfo<MetadataFailureCase>& param) { return param.param.pszName; });
 
 // A wait for buffered data pauses a whole poll of 500 ms between two queries, however little of the
 // wait is left; only the wait as a whole is bounded. On a stopped clock, a wait of 0 ms that has

@@ -11,6 +11,10 @@ void ScanJobTest::SetUp() {
 
 std::unique_ptr<CScanTestScanner> ScanJobTest::OpenForScan(const ScanSettingsChoice& choice) {
     Plug();
+    return OpenPlugged(choice);
+}
+
+std::unique_ptr<CScanTestScanner> ScanJobTest::OpenPlugged(const ScanSettingsChoice& choice) {
     auto lld = std::make_unique<CScanTestScanner>(path);
     EXPECT_EQ(lld->OpenScanner(), LLD_SUCCESS);
     Lock(*lld);

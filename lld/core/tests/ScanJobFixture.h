@@ -15,12 +15,20 @@ namespace lld_core_tests {
 using testing_support::ScanSettingsChoice;
 using Sides = ScanSettingsChoice::Sides;
 
-// The scanner object with the job state and the metadata step in reach of the tests.
+// The scanner object with the job state and the metadata step in reach of the tests, and a
+// metadata step that fails on demand.
 class CScanTestScanner : public CScannerLLD {
 public:
     using CScannerLLD::CScannerLLD;
     using CScannerLLD::PrepareScan;
+    using CScannerLLD::ReadFailed;
     using CScannerLLD::WaitForDataBuffer;
+    bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
+                          const std::u16string& strDocumentSourceID, bool bBack) override {
+        return !m_bFailMetadata &&
+               CScannerLLD::GenerateMetaData(dwBytes, bEndOfImage, pstrMetaData, strDocumentSourceID, bBack);
+    }
+    void FailMetadata(bool bFail) { m_bFailMetadata = bFail; }
     const WindowDescriptor& FrontWindow() { return *m_Settings.GetWindowDescription(false, false); }
     ScanJobState& Job() { return m_Job; }
     void UseMetadataCache(bool bUse) { m_bUseMetadataCache = bUse; }
@@ -28,6 +36,9 @@ public:
                   bool bBack) {
         return GenerateMetaData(dwBytes, bEndOfImage, pstrMeta, strSourceId, bBack);
     }
+
+private:
+    bool m_bFailMetadata = false;
 };
 
 struct Chunk {
@@ -54,6 +65,8 @@ protected:
     void SetUp() override;
     // Plugged, opened, locked, with the choice as current settings.
     std::unique_ptr<CScanTestScanner> OpenForScan(const ScanSettingsChoice& choice);
+    // The same for the scanner plugged already.
+    std::unique_ptr<CScanTestScanner> OpenPlugged(const ScanSettingsChoice& choice);
     SideGeometry Geometry(CScanTestScanner& lld);
     // The byte at offset of a side (0 front, 1 back) of sheet (from 1).
     static BYTE Pattern(int iSheet, int iSide, std::size_t offset);

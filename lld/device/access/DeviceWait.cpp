@@ -23,3 +23,10 @@ DWORD WaitForDeviceRequest(HANDLE hEvent, DWORD dwTimeout) {
     }
     return WaitWithMessageLoop(hEvent, dwTimeout);
 }
+
+void DispatchMessagesBetweenCommands() {
+    if (t_iNoDispatchDepth > 0) {
+        return;
+    }
+    DispatchQueuedMessages();
+}

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "interfaces/SupportedSettingsResources.h"
 #include "lld/device/sense/LLDError.h"
 #include "lld/settings/model/ResetCache.h"
 #include "lld/settings/model/SettingsDocumentStore.h"
@@ -24,8 +25,8 @@
 using SettingsStore = XmlStoreTmpl<CComBSTR, WCHAR>;
 
 // Resource ids of the built-in supported-settings documents.
-constexpr UINT IDR_XML_SUPPORTED_SETTINGS = 110;
-constexpr UINT IDR_XML_SUPPORTED_SETTINGS_SRGB = 111;
+constexpr UINT IDR_XML_SUPPORTED_SETTINGS = krn_interfaces::kStandardSettingsResource;
+constexpr UINT IDR_XML_SUPPORTED_SETTINGS_SRGB = krn_interfaces::kSrgbSettingsResource;
 
 // The longest client settings text SetCurrent parses, in characters (1 MB of UTF-16). The built-in
 // documents are about 15 KB; the parser's cost grows faster than the text for some shapes.

@@ -47,7 +47,11 @@ int main(int argc, char** argv) {
     if (::getppid() != server) {
         return 0;
     }
-    platform::SetPrefixFolder(*prefixArgument);
+    // Pinned as the server pins it: a watch that comes up after its server removed an ended
+    // owner's prefix would otherwise make the folder again.
+    if (!platform::PinPrefixFolder(*prefixArgument)) {
+        return 0; // the prefix is gone already
+    }
     // The prefix's processes open its scanners through this watch while it runs: the server
     // handed it the prefix's bus-ownership lock (usb_watch_process.h), held while it lives.
     platform::WatchedScanners scanners(platform::HostVariable("KRN_DEVICE_INSTALLER").value_or(""));

@@ -305,7 +305,7 @@ TEST_F(MsgWait, DispatchingWaitRunsCallsPostedMeanwhile) {
 }
 
 // A foreign event loop that runs only through the hook: the wait keeps calling it until what it
-// does signals the handle, and a wait that wakes on no input never calls it.
+// does signals the handle, a wait that wakes on no input never calls it, and a turn runs it once.
 struct PumpCount {
     HANDLE event = nullptr;
     int calls = 0;
@@ -326,7 +326,12 @@ TEST_F(MsgWait, PumpHookRunsDuringThePumpingWaitUntilItSignals) {
     EXPECT_EQ(pump.calls, 0);
     EXPECT_EQ(Wait(INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(pump.calls, 3);
+    // A turn without a wait runs it once, and a removed hook not at all.
+    platform::RunMessagePumpHook();
+    EXPECT_EQ(pump.calls, 4);
     platform::SetMessagePumpHook(nullptr, nullptr);
+    platform::RunMessagePumpHook();
+    EXPECT_EQ(pump.calls, 4);
 }
 
 } // namespace

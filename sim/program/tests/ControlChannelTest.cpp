@@ -113,6 +113,7 @@ TEST(ControlChannelTest, PressesSensorsAndFaultsFromAnotherProcess) {
                       {"fault jam 3", "ok"},
                       {"fault double-feed 5", "ok"},
                       {"fault status 12345678", "ok"},
+                      {"fault becoming-ready 100000", "ok"},
                       {"press", "error press takes simplex|duplex [long] [F<n>]"},
                       {"press duplex F10", "error bad function F10"},
                       {"press duplex F0", "error bad function F0"},
@@ -122,11 +123,15 @@ TEST(ControlChannelTest, PressesSensorsAndFaultsFromAnotherProcess) {
                       {"fault jam 0", "error bad sheet number 0"},
                       {"fault melt 1", "error unknown fault melt"},
                       {"fault status xyz", "error bad status word xyz"},
+                      {"fault becoming-ready 600001", "error bad time 600001"},
                   });
     EXPECT_TRUE(scanner.Sense().CoverOpen());
     EXPECT_TRUE(scanner.Sense().ImprinterDoorOpen());
     EXPECT_EQ(scanner.GetFaults().StatusWord(), std::optional<DWORD>(0x12345678));
     EXPECT_EQ(scanner.GetFaults().TakeSheetFault(3), std::optional<sim::SheetFault>(sim::SheetFault::Jam));
+    EXPECT_TRUE(scanner.Sense().IsBecomingReady());
+    EXPECT_EQ(channel.Handle("fault becoming-ready 0"), "ok");
+    EXPECT_FALSE(scanner.Sense().IsBecomingReady());
     EXPECT_EQ(channel.Handle("fault clear"), "ok");
     EXPECT_FALSE(scanner.GetFaults().TakeSheetFault(5).has_value());
     EXPECT_FALSE(scanner.GetFaults().StatusWord().has_value());

@@ -122,6 +122,51 @@ TEST(MessageWait, ZeroTimeOutDispatchesQueuedInputAndTimesOut) {
     CloseHandle(hEvent);
 }
 
+LRESULT CALLBACK RepostingProcedure(HWND hWnd, UINT, WPARAM, LPARAM) {
+    ++g_dispatched;
+    PostMessageW(hWnd, WM_USER, 0, 0);
+    return 0;
+}
+
+void PostFromTheHook(void* pWindow) {
+    PostMessageW(static_cast<HWND>(pWindow), WM_USER, 0, 0);
+}
+
+TEST(MessageWait, ATurnDispatchesWhatIsQueuedWithoutWaitingAndEnds) {
+    HWND hWnd = platform::CreateMessageWindow(&CountingProcedure);
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_EQ(DispatchQueuedMessages(), 0);
+    // What the thread's hook posts is served in the same turn.
+    platform::SetMessagePumpHook(&PostFromTheHook, hWnd);
+    ASSERT_TRUE(PostMessageW(hWnd, WM_USER, 0, 0));
+    EXPECT_EQ(DispatchQueuedMessages(), 2);
+    platform::SetMessagePumpHook(nullptr, nullptr);
+
+    // A WM_QUIT ends the turn and is left for the loop that owns the thread, behind what came after it.
+    g_dispatched = 0;
+    ASSERT_TRUE(PostMessageW(hWnd, WM_USER, 0, 0));
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 7, 0));
+    ASSERT_TRUE(PostMessageW(hWnd, WM_USER + 1, 0, 0));
+    EXPECT_EQ(DispatchQueuedMessages(), 1);
+    EXPECT_EQ(g_dispatched, 1);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 1);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+
+    // A handler that posts again each time does not keep the turn going.
+    HWND hReposting = platform::CreateMessageWindow(&RepostingProcedure);
+    ASSERT_NE(hReposting, nullptr);
+    ASSERT_TRUE(PostMessageW(hReposting, WM_USER, 0, 0));
+    EXPECT_EQ(DispatchQueuedMessages(), kMaxMessagesPerTurn);
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    DestroyWindow(hReposting);
+    DestroyWindow(hWnd);
+}
+
 HANDLE g_hLateEvent = nullptr;
 LRESULT CALLBACK SignallingProcedure(HWND, UINT, WPARAM, LPARAM) {
     SetEvent(g_hLateEvent);

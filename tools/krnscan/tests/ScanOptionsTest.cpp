@@ -41,6 +41,12 @@ TEST(ScanOptionsTest, TakesTheScanOptions) {
     EXPECT_EQ(simulated->simCommands, (std::vector<std::string>{"rate 30", "sheet 2 jam"}));
     EXPECT_EQ(simulated->settingsFile, "job.xml");
 
+    // The shortest sheet the scanner takes.
+    const std::optional<ScanOptions> shortest =
+        ParseScanOptions({"--simulate", "--page-length", "2130"}, &error);
+    ASSERT_TRUE(shortest) << error;
+    EXPECT_EQ(shortest->pageLength, 2130u);
+
     const std::optional<ScanOptions> defaults = ParseScanOptions({}, &error);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->source, SideSource::Duplex);
@@ -72,8 +78,21 @@ TEST(ScanOptionsTest, RefusesWhatItCannotMeanWithTheReason) {
         {{"--sim-command", "rate 30"},
          "--sheets, --page-length, --sim-fast and --sim-command need --simulate"},
         {{"--sim-fast"}, "--sheets, --page-length, --sim-fast and --sim-command need --simulate"},
+        // A control character is refused, and shown so that the reason stays one line.
         {{"--simulate", "--sim-command", "rate 30\nsheet 1 jam"},
-         "bad value \"rate 30\nsheet 1 jam\" for --sim-command"},
+         "bad value \"rate 30\\nsheet 1 jam\" for --sim-command"},
+        {{"--simulate", "--sim-command", "rate\t30"}, "bad value \"rate\\t30\" for --sim-command"},
+        {{"--simulate", "--sim-command", "rate 30\x1B"}, "bad value \"rate 30\\x1B\" for --sim-command"},
+        {{"--mode\r"}, "unknown option \"--mode\\r\""},
+        // Sheets the scanner does not take: shorter than its documents' smallest length, or longer
+        // than the simulator's longest.
+        {{"--simulate", "--page-length", "2129"},
+         "bad value \"2129\" for --page-length: the scanner takes sheets of 2130 to 100000 (1/1000 inch)"},
+        {{"--simulate", "--page-length", "5"},
+         "bad value \"5\" for --page-length: the scanner takes sheets of 2130 to 100000 (1/1000 inch)"},
+        {{"--simulate", "--page-length", "100001"},
+         "bad value \"100001\" for --page-length: the scanner takes sheets of 2130 to 100000 (1/1000 inch)"},
+        {{"--simulate", "--page-length", "0x10"}, "bad value \"0x10\" for --page-length"},
         {{"--simulate", "--device", "p"}, "--device and --simulate do not go together"},
     };
     for (const Case& c : cases) {
@@ -106,9 +125,11 @@ TEST(ScanOptionsTest, TheHelpDescribesEveryOptionOfTheUsageLine) {
         ++count;
         std::vector<std::string> arguments{match[1].str()};
         if (match[2].matched) {
-            // A value the option takes: the first of a list of choices, or a number.
+            // A value the option takes: the first of a list of choices, or a number (for a sheet's
+            // length one the scanner takes).
             const std::string value = match[2].str();
             arguments.push_back(value.find('|') != std::string::npos ? value.substr(0, value.find('|'))
+                                : arguments[0] == "--page-length"    ? "6000"
                                                                      : "1");
         }
         if (arguments[0] == "--sheets" || arguments[0] == "--page-length" || arguments[0] == "--sim-fast" ||
