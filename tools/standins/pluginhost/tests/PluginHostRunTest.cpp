@@ -222,7 +222,9 @@ TEST(PluginHostMistakes, EachIsOneLineAndItsExitCodeWithNothingStartedOrWritten)
         int exitCode;
         std::string told;
         bool withoutDisplay = false;
+        bool withoutTemporary = false;
     };
+    const std::filesystem::path noTemporary = base / "no-tmp";
     const Case cases[] = {
         {"missing prefix", base / "missing", {"--screenshot", pictures.string()}, 1, noScanner},
         {"empty prefix", empty, {"--screenshot", pictures.string()}, 1, noScanner},
@@ -273,6 +275,15 @@ TEST(PluginHostMistakes, EachIsOneLineAndItsExitCodeWithNothingStartedOrWritten)
          2,
          "pluginhost: no display: give --screenshot <folder> for pictures of the pages\n" + usage,
          true},
+        // The picture folder is made first and goes again with the failed run.
+        {"no temporary folder for --simulate's prefix",
+         empty,
+         {"--simulate", "--screenshot", pictures.string()},
+         1,
+         "pluginhost: no temporary folder for the prefix: TMPDIR names \"" + noTemporary.string() +
+             "\": No such file or directory\n",
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,11 +293,12 @@ TEST(PluginHostMistakes, EachIsOneLineAndItsExitCodeWithNothingStartedOrWritten)
         const char* pszWayland = c.withoutDisplay ? pszNone : std::getenv("WAYLAND_DISPLAY");
         ProgramRun run;
         {
-            const HostVariables variables({{"KRN_PREFIX", c.prefix.c_str()},
-                                           {"TMPDIR", temporary.c_str()},
-                                           {"DISPLAY", pszDisplay},
-                                           {"QT_QPA_PLATFORM", pszPlatform},
-                                           {"WAYLAND_DISPLAY", pszWayland}});
+            const HostVariables variables(
+                {{"KRN_PREFIX", c.prefix.c_str()},
+                 {"TMPDIR", c.withoutTemporary ? noTemporary.c_str() : temporary.c_str()},
+                 {"DISPLAY", pszDisplay},
+                 {"QT_QPA_PLATFORM", pszPlatform},
+                 {"WAYLAND_DISPLAY", pszWayland}});
             run = RunHost(base, c.arguments);
         }
         EXPECT_EQ(run.exitCode, c.exitCode);
