@@ -26,8 +26,8 @@
 #include "tools/krnscan/OperationResults.h"
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/ScanSettings.h"
-#include "tools/krnscan/SettingChoices.h"
 #include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/SettingChoices.h"
 
 namespace {
 
@@ -110,7 +110,8 @@ void MatchRefused(const std::u16string& text) {
     const std::u16string sent = text.substr(0, first);
     const std::u16string current =
         first == std::u16string::npos ? std::u16string() : text.substr(first + 1, second - first - 1);
-    const std::u16string supported = second == std::u16string::npos ? std::u16string() : text.substr(second + 1);
+    const std::u16string supported =
+        second == std::u16string::npos ? std::u16string() : text.substr(second + 1);
     const auto sentChoices = krnscan::SettingChoices::Read(sent);
     const auto taken = krnscan::SettingChoices::Read(current);
     const auto offered = krnscan::SettingChoices::Read(supported);
