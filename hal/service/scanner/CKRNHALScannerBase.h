@@ -203,6 +203,9 @@ private:
     void* m_pvDevHandle = nullptr;
     // A lock wait of this object is in the driver (which pumps messages meanwhile).
     bool m_bLockWaiting = false;
+    // The object's own open runs: from letting go of the earlier connection until the driver's
+    // open has returned.
+    bool m_bOpening = false;
     // A Read of this object is running, and what is to follow it.
     bool m_bReading = false;
     bool m_bOwnerGone = false;

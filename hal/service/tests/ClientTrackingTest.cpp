@@ -5,13 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 #include "interfaces/KRNHAL.h"
 #include "testing/platform/FreshPrefix.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/SteppedClock.h"
 
 namespace {
 
@@ -120,6 +124,90 @@ TEST_F(ClientTrackingTest, EveryRegistrationOfAnEndedProcessGoesWithItsFirstSwep
     }
 }
 
+// Takes away what this thread's queue still holds: the quit message of a stop stays queued when
+// the stop's event ended the loop first.
+void DrainThreadMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// Runs an action inside a turn of the main loop, as a client's call arrives there; the action is
+// told how many times it ran before.
+class LoopAction {
+public:
+    explicit LoopAction(std::function<void(int)> action) : m_action(std::move(action)) {
+        s_pCurrent = this;
+        m_hWnd = platform::CreateMessageWindow(&LoopAction::WindowProcedure);
+        EXPECT_NE(m_hWnd, nullptr);
+    }
+    ~LoopAction() {
+        DestroyWindow(m_hWnd);
+        s_pCurrent = nullptr;
+    }
+    LoopAction(const LoopAction&) = delete;
+    LoopAction& operator=(const LoopAction&) = delete;
+
+    // Any thread.
+    void Post() { EXPECT_TRUE(PostMessageW(m_hWnd, WM_APP, 0, 0)); }
+    int Runs() const { return m_iRuns.load(); }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND, UINT uMsg, WPARAM, LPARAM) {
+        if (uMsg == WM_APP && s_pCurrent != nullptr) {
+            s_pCurrent->m_action(s_pCurrent->m_iRuns.load());
+            ++s_pCurrent->m_iRuns;
+        }
+        return 0;
+    }
+
+    static inline LoopAction* s_pCurrent = nullptr;
+    std::function<void(int)> m_action;
+    HWND m_hWnd = nullptr;
+    std::atomic<int> m_iRuns{0};
+};
+
+// The period runs from the last sweep, however many turns the loop makes meanwhile: an owner that
+// ends in a turn after a sweep keeps its object until a period after that sweep, also when the
+// loop began longer ago.
+TEST_F(ClientTrackingTest, TheLoopSweepsOncePerPeriodWhateverItServes) {
+    platform_tests::SteppedClock clock;
+    IKRNHAL* pFirst = MakeObject();
+    IKRNHAL* pSecond = MakeObject();
+    const DWORD dwEnded = EndedProcessId();
+    ASSERT_EQ(Control(pFirst, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
+    // The first turn only shows that the loop runs; in the second the other object's owner is
+    // set, and found ended.
+    LoopAction turn([&](int iRun) {
+        if (iRun == 1) {
+            EXPECT_EQ(Control(pSecond, KRNHAL_CC_SET_PROCESS_ID, dwEnded), S_OK);
+        }
+    });
+    // A quit message an earlier loop of this thread left would end this one at once.
+    DrainThreadMessages();
+    turn.Post();
+    std::thread client([&] {
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return turn.Runs() == 1; }));
+        // A sweep asked for (as the button thread asks) part of a period after the loop began.
+        clock.Advance(kMainLoopWaitMs * 3 / 4);
+        m_module.CleanupDeadClients();
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return m_module.ScannerCount() == 1; }));
+        // A period after the loop's start, half of one after the sweep.
+        clock.Advance(kMainLoopWaitMs / 2);
+        // A sweep check follows every turn's calls, also the turn that the stop ends.
+        turn.Post();
+        EXPECT_TRUE(platform_tests::WaitUntil([&] { return turn.Runs() == 2; }));
+        m_module.HandlerEx(SERVICE_CONTROL_STOP, 0, nullptr, nullptr);
+    });
+    m_module.RunMessageLoop();
+    client.join();
+    EXPECT_EQ(m_module.ScannerCount(), 1u) << "swept again within the period";
+    DrainThreadMessages();
+    for (IKRNHAL* pHAL : {pFirst, pSecond}) {
+        pHAL->Release();
+    }
+}
+
 TEST_F(ClientTrackingTest, AnotherThreadsSweepRunsOnTheMainLoopsThread) {
     IKRNHAL* pDead = MakeObject();
     ASSERT_EQ(Control(pDead, KRNHAL_CC_SET_PROCESS_ID, EndedProcessId()), S_OK);
@@ -133,6 +221,7 @@ TEST_F(ClientTrackingTest, AnotherThreadsSweepRunsOnTheMainLoopsThread) {
     });
     m_module.RunMessageLoop();
     button.join();
+    DrainThreadMessages();
     EXPECT_EQ(m_module.ScannerCount(), 0u);
     pDead->Release();
 }

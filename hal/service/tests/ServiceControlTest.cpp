@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cwctype>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
+#include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/tests/DeviceInterfaceRecord.h"
+#include "interfaces/KRNHAL.h"
 #include "platform/devices/devices.h"
 #include "platform/kernel32/console_control.h"
+#include "platform/ole32/remote/deferred_answer.h"
+#include "platform/ole32/remote/marshal_buffer.h"
 #include "testing/platform/EventState.h"
 #include "testing/platform/FreshPrefix.h"
 #include "testing/stack/DriverKeySeed.h"
@@ -127,6 +133,43 @@ TEST_F(ServiceControlTest, TheMainLoopServesEveryQueuedMessageInOneTurn) {
     const ULONGLONG start = GetTickCount64();
     m_module.RunMessageLoop();
     EXPECT_LT(GetTickCount64() - start, 2000u);
+}
+
+// A scanner object whose device stays in use by another connection.
+class BusyScanner final : public IParkedScanner {
+public:
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override { return --m_references; }
+    HRESULT LockNow(DWORD) override { return KRNHAL_E_BUSY; }
+    HRESULT OpenNow() override { return S_OK; }
+    HRESULT ReadNow(BSTR, BSTR, LONG) override { return S_OK; }
+    ULONG References() const { return m_references; }
+
+private:
+    ULONG m_references = 0;
+};
+
+// A client whose lock waits parked when the service stops is answered by the stop, not left to
+// its own time-out.
+TEST_F(ServiceControlTest, TheEndOfTheMainLoopAnswersTheParkedRequests) {
+    BusyScanner scanner;
+    std::optional<HRESULT> answered;
+    auto answer = std::make_shared<platform::DeferredAnswer>(1, -1, [](const auto&) { return true; });
+    answer->SetWriter([&answered](HRESULT hr, platform::MarshalWriter&) {
+        answered = hr;
+        return true;
+    });
+    m_module.GetParkedRequests().Park(
+        ParkedRequest{ParkedScannerRef(&scanner), answer, ParkedCaller{}, ParkedLock{4242, 600000}});
+    EXPECT_EQ(m_module.HandlerEx(SERVICE_CONTROL_STOP, 0, nullptr, nullptr), NO_ERROR);
+    m_module.RunMessageLoop();
+    EXPECT_EQ(answered, std::optional<HRESULT>(CO_E_SERVER_STOPPING));
+    EXPECT_EQ(m_module.GetParkedRequests().Count(), 0u);
+    EXPECT_EQ(scanner.References(), 0u);
+    m_module.GetParkedRequests().Close(E_ABORT); // nothing of the test's is left behind
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
 }
 
 TEST_F(ServiceControlTest, AStopBeforeTheLoopRunsStillEndsIt) {

@@ -1,5 +1,6 @@
 #include "lld/device/access/USBDevice.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/text/unicode.h"
@@ -14,6 +15,10 @@ constexpr DWORD kFlushReadSize = 1024;
 // byte now and then would otherwise keep the open for a day.
 constexpr DWORD kMaxFlushReads = 0x100000;
 constexpr ULONGLONG kMaxFlushMs = 30000;
+// The most of that half minute one read that brought data counts for: a device with nothing to
+// send ends the read within its time-out, so a read that came back later, or a pause between
+// two reads, was the host's own (a loaded machine that ran the flush late), not the device's.
+constexpr ULONGLONG kMaxFlushMsPerRead = kFlushTimeoutMs;
 
 // The hexadecimal number right after the first occurrence of the marker (case-sensitive); the
 // value is left alone when there is no marker or no digit after it. Too many digits saturate.
@@ -100,12 +105,16 @@ bool CUSBDevice::Open(bool bFlush) {
 
 bool CUSBDevice::DrainDevice() {
     BYTE scratch[kFlushReadSize];
-    const ULONGLONG ullStart = GetTickCount64();
+    ULONGLONG ullSending = 0;
+    ULONGLONG ullLast = GetTickCount64();
     for (DWORD dwReads = 0; dwReads < kMaxFlushReads; ++dwReads) {
         if (Read(scratch, sizeof(scratch), false) == 0) {
             return true;
         }
-        if (GetTickCount64() - ullStart >= kMaxFlushMs) {
+        const ULONGLONG ullNow = GetTickCount64();
+        ullSending += std::min(ullNow - ullLast, kMaxFlushMsPerRead);
+        ullLast = ullNow;
+        if (ullSending >= kMaxFlushMs) {
             break;
         }
     }

@@ -1,8 +1,11 @@
 #include <functional>
+#include <memory>
 
 #include "LinkFixture.h"
 #include "lld/device/access/USBDevice.h"
+#include "platform/kernel32/clock.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/backend.h"
 
 namespace lld_device_tests {
 namespace {
@@ -148,6 +151,40 @@ TEST_F(USBDeviceTest, FlushingOpenReadsStaleBytesAway) {
     BYTE buffer[16] = {};
     EXPECT_EQ(device.Read(buffer, sizeof(buffer), false), 2u);
     EXPECT_EQ(buffer[0], 0x01);
+}
+
+// A link whose first read comes back only after the host was held up for longer than the flush's
+// half minute, as a loaded machine may hold up the thread of a flushing open.
+class HostHeldUpLink final : public testing_support::ScriptedUsbBackend {
+public:
+    void Submit(const std::shared_ptr<platform::UsbRequest>& request) override {
+        if (request->Kind() == platform::UsbRequestKind::BulkIn && !m_bHeldUp) {
+            m_bHeldUp = true;
+            EXPECT_TRUE(platform::AdvanceClock(40000));
+        }
+        ScriptedUsbBackend::Submit(request);
+    }
+
+private:
+    bool m_bHeldUp = false;
+};
+
+class HeldUpFlushTest : public USBDeviceTest {
+protected:
+    HeldUpFlushTest() { link = std::make_shared<HostHeldUpLink>(); }
+};
+
+// What the last host left is a few transfers: the open reads them away however late its reads
+// come back, and the device, quiet after them, is open.
+TEST_F(HeldUpFlushTest, AFlushHeldUpByTheHostStillDrainsTheDevice) {
+    link->QueueIn(Bytes(108, 0xEE));
+    link->QueueIn(Bytes(16, 0xEE));
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(device.Open(true));
+    EXPECT_GE(GetTickCount64() - start, 40000u);
+    EXPECT_EQ(link->ReadCount(), 3u); // 108, 16, then nothing
+    EXPECT_NE(device.GetHandle(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(Logged(kUsbFeature, u"Flushing open failed because the device kept sending"));
 }
 
 TEST_F(USBDeviceTest, FailedOpenSendsNoPipeRequest) {

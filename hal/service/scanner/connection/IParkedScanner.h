@@ -8,8 +8,8 @@ class IParkedScanner {
 public:
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
-    // The driver's lock without waiting: S_OK, 170 while another connection holds the scanner,
-    // E_FAIL.
+    // The driver's lock without waiting: S_OK, 170 while another connection or the object's own
+    // open holds the scanner, E_FAIL.
     virtual HRESULT LockNow(DWORD dwOwner) = 0;
     // The open as KRNHAL_CC_OPEN does it.
     virtual HRESULT OpenNow() = 0;

@@ -44,7 +44,7 @@ public:
     // Whether the object has a request waiting.
     bool HasWaiting(const IParkedScanner* pScanner);
     std::size_t Count();
-    // The object's waiting lock was for a connection that goes now (its unlock, close or open):
+    // The object's waiting lock was for a connection that goes now (its unlock or close):
     // answered hr. Its opens and Reads stay, to be answered in their turn as they find the object.
     void WithdrawLocks(const IParkedScanner* pScanner, HRESULT hr);
     // Every request of the object, answered hr: nobody is there for them any more.

@@ -47,9 +47,12 @@ HRESULT CKRNHALScannerBase::OpenNow() {
     if (m_pScanInProgress != nullptr && m_pScanInProgress->IsSet()) {
         return KRNHAL_E_BUSY;
     }
-    // A lock of this object that waits is for the connection that goes now.
-    if (CParkedRequests* pParked = ServiceParkedRequests()) {
-        pParked->WithdrawLocks(this, KRNHAL_E_BUSY);
+    // A lock of this object that waits keeps its place and its time-out: it is asked again once
+    // this open has returned, on the new connection (or on none, should the open fail), as a lock
+    // sent then would be. Until then the device is the open's.
+    {
+        CScopedLock lock(&m_ObjectLock);
+        m_bOpening = true;
     }
     // An earlier connection of this object is let go first, so that no driver connection is left
     // behind holding the device.
@@ -70,8 +73,9 @@ HRESULT CKRNHALScannerBase::OpenNow() {
         CScopedLock lock(&m_ObjectLock);
         m_bOpen = bOpened;
         m_pvDevHandle = bOpened ? pvDevHandle : nullptr;
+        m_bOpening = false;
     }
-    // Opens parked behind this one can go now.
+    // Opens parked behind this one, and the object's own lock, can go now.
     WakeParked();
     if (bOpened) {
         return S_OK;
@@ -93,8 +97,10 @@ HRESULT CKRNHALScannerBase::CloseCode() {
     if (EndWithRead(JobEnd::Close)) {
         return S_OK;
     }
+    // A lock of this object that waits is answered as a lock of a closed object is: the driver
+    // refuses a lock without a connection, and that is no "in use".
     if (CParkedRequests* pParked = ServiceParkedRequests()) {
-        pParked->WithdrawLocks(this, KRNHAL_E_BUSY);
+        pParked->WithdrawLocks(this, E_FAIL);
     }
     UnlockConnection(u"Attempting to close the scanner: %s");
     return CloseConnection() ? S_OK : E_FAIL;

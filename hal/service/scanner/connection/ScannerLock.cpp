@@ -90,7 +90,9 @@ HRESULT CKRNHALScannerBase::LockNow(DWORD dwOwner) {
         if (KeepsLockFor(dwOwner)) {
             return S_OK;
         }
-        if (m_bLockWaiting) {
+        // The object's own open holds the device until it returns, as the driver's open holds it
+        // while it opens: the lock is asked again after it.
+        if (m_bLockWaiting || m_bOpening) {
             return KRNHAL_E_BUSY;
         }
         // Even a lock without a wait may dispatch messages in the driver.

@@ -3,6 +3,8 @@
 #include "ScannerFixture.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -66,6 +68,14 @@ protected:
         EXPECT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
         EXPECT_EQ(Lock(pFirst), S_OK);
         return {pFirst, pSecond};
+    }
+    // A lock of a client in another process, which waits parked while the device is held. Its
+    // time-out outlasts any test on the fast clock.
+    std::shared_ptr<SentAnswer> ParkedLock(IKRNHAL* pHal) {
+        platform::ComCaller caller;
+        caller.processId = 4343;
+        caller.userId = static_cast<std::uint32_t>(::getuid());
+        return CallFromAnotherProcess(caller, [&] { return Lock(pHal, 0x7FFFFFFF); });
     }
 };
 
@@ -167,6 +177,77 @@ TEST_F(LockTest, ASweepDuringALockWaitEndsTheObjectOnlyAfterTheCall) {
     EXPECT_EQ(Control(pSecond, KRNHAL_CC_INFO).hr, E_UNEXPECTED);
     EXPECT_EQ(pSecond->Read(nullptr, nullptr, kBoundaryJobEnd), E_UNEXPECTED);
     EXPECT_EQ(Control(pFirst, KRNHAL_CC_INFO).hr, S_OK);
+}
+
+// The object's close ends the connection its waiting lock was for: the lock answers as one sent
+// to the closed object does, a refusal that is no "in use". Its open again keeps the lock waiting,
+// to be granted on the new connection once the device is free.
+TEST_F(LockTest, AWaitingLockAnswersAsALockOfItsObjectAfterItsCloseOrOpen) {
+    {
+        SCOPED_TRACE("close");
+        auto [pFirst, pSecond] = OpenTwoFirstLocked();
+        const std::shared_ptr<SentAnswer> sent = ParkedLock(pSecond);
+        ASSERT_FALSE(sent->hr.has_value()) << "the lock did not wait";
+        EXPECT_EQ(Control(pSecond, KRNHAL_CC_CLOSE).hr, S_OK);
+        ASSERT_TRUE(sent->hr.has_value());
+        EXPECT_EQ(*sent->hr, E_FAIL);
+        EXPECT_EQ(Lock(pSecond), E_FAIL) << "a lock of the closed object";
+        EXPECT_EQ(Unlock(pFirst), S_OK);
+    }
+    {
+        SCOPED_TRACE("open again");
+        auto [pFirst, pSecond] = OpenTwoFirstLocked();
+        const std::shared_ptr<SentAnswer> sent = ParkedLock(pSecond);
+        ASSERT_FALSE(sent->hr.has_value()) << "the lock did not wait";
+        EXPECT_EQ(Control(pSecond, KRNHAL_CC_OPEN).hr, S_OK);
+        module.parked.ServeWaiting();
+        EXPECT_FALSE(sent->hr.has_value()) << "the device is still the first object's";
+        EXPECT_EQ(Unlock(pFirst), S_OK);
+        module.parked.ServeWaiting();
+        ASSERT_TRUE(sent->hr.has_value());
+        EXPECT_EQ(*sent->hr, S_OK);
+        CKRNHALScanner* pSecondScanner = module.scanners.back();
+        EXPECT_TRUE(pSecondScanner->IsLocked());
+        EXPECT_EQ(pSecondScanner->GetOwnerProcessId(), 4343u);
+        EXPECT_EQ(Lock(pFirst), KRNHAL_E_BUSY) << "the lock is held on the new connection";
+    }
+}
+
+// An object that goes (its client ended, the sweep released it) takes every request it has
+// parked along, not only its lock: none is served later on an object that is gone.
+TEST_F(LockTest, AReleasedObjectTakesItsParkedOpenAndReadAlong) {
+    const struct {
+        const char* name;
+        std::function<HRESULT(IKRNHAL*)> call;
+    } cases[] = {
+        {"open", [this](IKRNHAL* pHal) { return Control(pHal, KRNHAL_CC_OPEN).hr; }},
+        {"Read",
+         [](IKRNHAL* pHal) {
+             CComBSTR raster(u"r");
+             CComBSTR meta(u"None");
+             return pHal->Read(raster, meta, 1);
+         }},
+    };
+    platform::ComCaller caller;
+    caller.processId = 4343;
+    caller.userId = static_cast<std::uint32_t>(::getuid());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        IKRNHAL* pHal = MakeObject();
+        std::shared_ptr<SentAnswer> sent;
+        {
+            // It comes while another object's open runs further up the thread, and waits for it.
+            COpenInProgress open;
+            sent = CallFromAnotherProcess(caller, [&] { return test.call(pHal); });
+        }
+        ASSERT_FALSE(sent->hr.has_value()) << "the request did not wait";
+        static_cast<CKRNHALScannerObject*>(pHal)->ReleaseScanner();
+        EXPECT_EQ(sent->hr, std::optional<HRESULT>(E_ABORT));
+        EXPECT_EQ(module.parked.Count(), 0u);
+        module.parked.ServeWaiting();
+        EXPECT_EQ(sent->hr, std::optional<HRESULT>(E_ABORT));
+    }
+    EXPECT_FALSE(Logged("Attempting to connect to scanner: "));
 }
 
 TEST_F(LockTest, ASecondOpenLetsGoOfTheEarlierConnection) {

@@ -32,32 +32,6 @@ constexpr ULONGLONG kMetaSize = 0x100000;
 // What PrepareScan answers on an empty feeder.
 constexpr LONG kNoPaper = 7;
 
-// The answer of a call from another process, once it was sent: at once, or later by whoever took
-// it.
-struct SentAnswer {
-    std::optional<HRESULT> hr;
-};
-
-// Runs call as a request of that caller from another process, which the object may answer later.
-std::shared_ptr<SentAnswer> CallFromAnotherProcess(const platform::ComCaller& caller,
-                                                   const std::function<HRESULT()>& call) {
-    auto sent = std::make_shared<SentAnswer>();
-    const platform::ComCallScope scope(caller, 9);
-    const platform::DeferrableCallScope deferrable(1, -1,
-                                                   [](const std::vector<std::uint8_t>&) { return true; });
-    const HRESULT hr = call();
-    if (std::shared_ptr<platform::DeferredAnswer> answer =
-            platform::DeferrableCallScope::TakenByCurrentCall()) {
-        answer->SetWriter([sent](HRESULT hrSent, platform::MarshalWriter&) {
-            sent->hr = hrSent;
-            return true;
-        });
-    } else {
-        sent->hr = hr;
-    }
-    return sent;
-}
-
 class RasterTransferTest : public ScannerTest {
 protected:
     void SetUp() override {

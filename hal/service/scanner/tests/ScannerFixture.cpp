@@ -9,6 +9,8 @@
 #include "platform/ole32/activation.h"
 #include "platform/ole32/apartment.h"
 #include "platform/ole32/interface_id.h"
+#include "platform/ole32/remote/deferred_answer.h"
+#include "platform/ole32/remote/marshal_buffer.h"
 #include "platform/text/unicode.h"
 #include "platform/usb/backend.h"
 #include "testing/stack/ModelScanner.h"
@@ -38,6 +40,25 @@ void SetBytes(Variant& variant, const std::vector<BYTE>& bytes) {
     SafeArrayUnaccessData(pArray);
     variant.v.vt = VT_ARRAY | VT_UI1;
     variant.v.parray = pArray;
+}
+
+std::shared_ptr<SentAnswer> CallFromAnotherProcess(const platform::ComCaller& caller,
+                                                   const std::function<HRESULT()>& call) {
+    auto sent = std::make_shared<SentAnswer>();
+    const platform::ComCallScope scope(caller, 9);
+    const platform::DeferrableCallScope deferrable(1, -1,
+                                                   [](const std::vector<std::uint8_t>&) { return true; });
+    const HRESULT hr = call();
+    if (std::shared_ptr<platform::DeferredAnswer> answer =
+            platform::DeferrableCallScope::TakenByCurrentCall()) {
+        answer->SetWriter([sent](HRESULT hrSent, platform::MarshalWriter&) {
+            sent->hr = hrSent;
+            return true;
+        });
+    } else {
+        sent->hr = hr;
+    }
+    return sent;
 }
 
 void ScannerTest::SetUp() {

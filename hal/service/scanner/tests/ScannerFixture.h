@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
 #include "platform/atl/ccombstr.h"
+#include "platform/ole32/remote/call_context.h"
 #include "platform/win32.h"
 #include "sim/device/SimulatedScanner.h"
 #include "sim/program/ScannerPowerEvent.h"
@@ -85,6 +87,16 @@ struct ControlAnswer {
     std::u16string strOut;
     bool bHasOut = false;
 };
+
+// The answer of a call from another process, once it was sent: at once, or later by whoever took
+// it.
+struct SentAnswer {
+    std::optional<HRESULT> hr;
+};
+
+// Runs call as a request of that caller from another process, which the object may answer later.
+std::shared_ptr<SentAnswer> CallFromAnotherProcess(const platform::ComCaller& caller,
+                                                   const std::function<HRESULT()>& call);
 
 // A scanner object made directly, with the test's module as parent; released at its end.
 struct ScannerDeleter {
