@@ -5,7 +5,10 @@
 //     makes the service object of the class the XML names (a stand-in service in this process);
 //  1: the Operation text a Produce hands back, read as the scan program reads it after a Produce
 //     that succeeded or (bit 3) failed;
-//  2: the driver's Result the service hands on when a setting is refused;
+//  2: the driver's Result beside a refused setting (the scan program's --direct path reads it),
+//     or (bit 4) the three documents the scan program matches when the HAL answers that the
+//     driver refused settings: those it sent, the driver's current and its supported settings,
+//     split at the first two U+0000;
 //  3: the supported-settings document the service answers, edited by the scan program's options
 //     (chosen by the second byte).
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/ScanSettings.h"
 #include "tools/krnscan/ScannerDriver.h"
+#include "tools/krnscan/SettingChoices.h"
 
 namespace {
 
@@ -99,6 +103,26 @@ void EditSupported(const std::u16string& supported, std::uint8_t choice) {
     krnscan::ApplyScanOptions(supported, options, (choice & 0x80) != 0, &error);
 }
 
+// As the scan program does after the HAL's 12 for a current-settings document.
+void MatchRefused(const std::u16string& text) {
+    const std::size_t first = text.find(u'\0');
+    const std::size_t second = first == std::u16string::npos ? first : text.find(u'\0', first + 1);
+    const std::u16string sent = text.substr(0, first);
+    const std::u16string current =
+        first == std::u16string::npos ? std::u16string() : text.substr(first + 1, second - first - 1);
+    const std::u16string supported =
+        second == std::u16string::npos ? std::u16string() : text.substr(second + 1);
+    const auto sentChoices = krnscan::SettingChoices::Read(sent);
+    const auto taken = krnscan::SettingChoices::Read(current);
+    const auto offered = krnscan::SettingChoices::Read(supported);
+    if (sentChoices && taken) {
+        krnscan::AdjustedSettingsText(krnscan::AdjustedSettings(*sentChoices, *taken));
+        if (offered) {
+            krnscan::WithOneChoiceMoved(sent, *taken, *offered);
+        }
+    }
+}
+
 } // namespace
 
 // Every input makes and drops the answer's documents and buffers at once: filling each new
@@ -127,7 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         krnscan::ReadOperationResults(text, (kind & 8) != 0);
         break;
     case 2:
-        krnscan::ParseResult(text);
+        if ((kind & 0x10) != 0) {
+            MatchRefused(text);
+        } else {
+            krnscan::ParseResult(text);
+        }
         break;
     default:
         EditSupported(text, choice);

@@ -24,6 +24,7 @@
 #include "hal/service/scanner/IHALServiceModule.h"
 #include "hal/service/scanner/connection/ParkedRequests.h"
 #include "hal/service/scanner/connection/ScanInProgress.h"
+#include "interfaces/DeadClientSweep.h"
 #include "platform/atl/atl_service_module.h"
 #include "platform/kernel32/clock.h"
 #include "platform/win32.h"
@@ -35,7 +36,7 @@ inline constexpr DWORD kNoButtonPollValue = 0x2B19;
 inline constexpr DWORD kAcceptedControls = 0xE7;
 // The main loop's longest wait for input or the stop event, and the period of its dead-client
 // sweep, which runs whatever input comes.
-inline constexpr DWORD kMainLoopWaitMs = 2000;
+inline constexpr DWORD kMainLoopWaitMs = kDeadClientSweepMs;
 
 class CKRNHALQL8872ServiceModule;
 

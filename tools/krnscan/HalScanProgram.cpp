@@ -12,6 +12,8 @@
 #include "platform/win32.h"
 #include "tools/krnscan/HalChunkSource.h"
 #include "tools/krnscan/HalScanner.h"
+#include "tools/krnscan/HalSettings.h"
+#include "tools/krnscan/InUseWait.h"
 #include "tools/krnscan/ScanProgram.h"
 #include "tools/krnscan/StopSignals.h"
 #include "tools/scannerstack/PresentScanners.h"
@@ -53,17 +55,21 @@ int ListScanners(const std::vector<InstalledScanner>& scanners) {
     return Fail("no scanner is installed or plugged in");
 }
 
-// The settings through the pipeline-module face; the scanner's own answer, with its reason, when
-// the HAL's status says only that the driver refused.
-DriverAnswer Configure(HalScanner& scanner, const std::u16string& settings) {
-    const DriverAnswer configured = scanner.Configure(settings);
-    return configured.lCode == KRNHAL_E_LLD_FAILED ? scanner.SetCurrentSettings(settings) : configured;
-}
-
 int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options) {
     std::string error;
-    std::unique_ptr<HalScanner> scanner = HalScanner::Open(installed, &error);
+    InUseWait openWait;
+    std::unique_ptr<HalScanner> scanner;
+    for (;;) {
+        HRESULT hrOpen = S_OK;
+        scanner = HalScanner::Open(installed, &error, &hrOpen);
+        if (scanner != nullptr || hrOpen != KRNHAL_E_BUSY || !openWait.Again()) {
+            break;
+        }
+    }
     if (scanner == nullptr) {
+        if (const int signal = StopSignalReceived(); signal != 0) {
+            return Stopped(signal, "before scanning");
+        }
         return Fail(error);
     }
     std::unique_ptr<HalChunkSource> source = HalChunkSource::Make(*scanner, kBlockCount, &error);
@@ -73,10 +79,17 @@ int ScanInstalled(const InstalledScanner& installed, const ScanOptions& options)
     HalScanner* pScanner = scanner.get();
     HalChunkSource* pSource = source.get();
     const ScannerAccess access{
-        [pScanner](DWORD dwTimeout) { return pScanner->Lock(dwTimeout); },
+        [pScanner, wait = InUseWait()](DWORD dwTimeout) mutable {
+            for (;;) {
+                const DriverAnswer locked = pScanner->Lock(wait.Left(dwTimeout));
+                if (locked.lCode != KRNHAL_E_BUSY || !wait.Again()) {
+                    return locked;
+                }
+            }
+        },
         [pScanner] { return pScanner->Unlock(); },
         [pScanner](std::u16string* settings) { return pScanner->SupportedSettings(settings); },
-        [pScanner](const std::u16string& settings) { return Configure(*pScanner, settings); },
+        [pScanner](const std::u16string& settings) { return ConfigureThroughHal(*pScanner, settings); },
         [pSource](BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {
             return pSource->Read(pbyBuffer, stCapacity, chunk);
         }};

@@ -12,9 +12,10 @@ DriverAnswer HalAnswer(HRESULT hr, const char* what) {
     return HalFailure(hr, what);
 }
 
-std::unique_ptr<HalScanner> HalScanner::Open(const InstalledScanner& scanner, std::string* error) {
+std::unique_ptr<HalScanner> HalScanner::Open(const InstalledScanner& scanner, std::string* error,
+                                             HRESULT* pOpenResult) {
     std::unique_ptr<HalScanner> hal(new HalScanner());
-    hal->m_hal = scannerstack::InprocHal::Open(scanner, error);
+    hal->m_hal = scannerstack::InprocHal::Open(scanner, error, pOpenResult);
     if (hal->m_hal == nullptr) {
         return nullptr;
     }
@@ -64,10 +65,13 @@ DriverAnswer HalScanner::Configure(const std::u16string& settings) {
 }
 
 DriverAnswer HalScanner::SetCurrentSettings(const std::u16string& settings) {
-    std::u16string result;
-    const DriverAnswer answer = Control(KRNHAL_CC_SET_CURRENT, settings, &result);
-    // The service hands on the driver's Result when the driver refused or adjusted a value.
-    return answer.lCode == KRNHAL_E_LLD_FAILED && !result.empty() ? ParseResult(result) : answer;
+    // The driver's call has no output text, so the HAL's is empty whatever the driver answered.
+    std::u16string unused;
+    return Control(KRNHAL_CC_SET_CURRENT, settings, &unused);
+}
+
+DriverAnswer HalScanner::CurrentSettings(std::u16string* settings) {
+    return Control(KRNHAL_CC_GET_CURRENT, {}, settings);
 }
 
 HRESULT HalScanner::Produce(IRasterBlocks* pPayload) {

@@ -21,8 +21,10 @@ using scannerstack::InstalledScanners;
 
 class HalScanner {
 public:
-    // Creates the in-process HAL of the scanner and opens it; null with a one-line reason.
-    static std::unique_ptr<HalScanner> Open(const InstalledScanner& scanner, std::string* error);
+    // Creates the in-process HAL of the scanner and opens it; null with a one-line reason, and
+    // *pOpenResult (when given) the open's HRESULT (KRNHAL_E_BUSY: the scanner is in use).
+    static std::unique_ptr<HalScanner> Open(const InstalledScanner& scanner, std::string* error,
+                                            HRESULT* pOpenResult = nullptr);
     ~HalScanner();
     HalScanner(const HalScanner&) = delete;
     HalScanner& operator=(const HalScanner&) = delete;
@@ -32,8 +34,11 @@ public:
     DriverAnswer SupportedSettings(std::u16string* settings);
     // The settings through the pipeline-module face, which also makes the metadata buffer.
     DriverAnswer Configure(const std::u16string& settings);
-    // The settings through KRNHAL_CC_SET_CURRENT, answered with the driver's own Result.
+    // The settings through KRNHAL_CC_SET_CURRENT. The HAL hands back no Result of the driver's:
+    // a value adjusted and a document refused both answer 12 (KRNHAL_E_LLD_FAILED).
     DriverAnswer SetCurrentSettings(const std::u16string& settings);
+    // The driver's current settings (KRNHAL_CC_GET_CURRENT).
+    DriverAnswer CurrentSettings(std::u16string* settings);
     // One page (or as much of it as the blocks hold) into the payload's blocks: the HRESULT of
     // the pipeline module's Produce.
     HRESULT Produce(IRasterBlocks* pPayload);

@@ -1,13 +1,10 @@
-// The folder the sides go into: made when missing, and tried with a file of its own before the
-// scanner is taken, so that a folder that takes no file (read-only, full, not a folder) is told
-// before a sheet is fed.
+// The folder the sides go into, tried before the scanner is taken: the stack's shared one.
 #pragma once
 
-#include <string>
+#include "tools/scannerstack/OutputFolder.h"
 
 namespace krnscan {
 
-// False, with a one-line reason naming the system's cause, when it cannot be made or written.
-bool PrepareOutputFolder(const std::string& folder, std::string* error);
+using scannerstack::PrepareOutputFolder;
 
 } // namespace krnscan

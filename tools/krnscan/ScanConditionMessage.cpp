@@ -19,6 +19,7 @@ const ConditionText kConditions[] = {
      "a double feed (more than one sheet at once) stopped the scan: check the sheets and feed them again"},
     {71, "a folded corner stopped the scan: smooth the sheet and feed it again"},
     {72, "a folded corner stopped the scan: smooth the sheet and feed it again"},
+    {67, "a skewed sheet stopped the scan: straighten it in the feeder and feed it again"},
     {68, "the manual feeder is empty: put the next sheet in and scan again"},
     {69, "the feeder ran out of paper"},
     {0x8000, "the scanner is gone: it was unplugged or switched off"},

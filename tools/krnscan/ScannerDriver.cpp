@@ -1,8 +1,10 @@
 #include "tools/krnscan/ScannerDriver.h"
 
 #include "interfaces/ScanLLDControlCodes.h"
+#include "interfaces/ScanLLDResults.h"
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
+#include "tools/krnscan/SettingChoices.h"
 
 namespace krnscan {
 namespace {
@@ -169,7 +171,19 @@ DriverAnswer ScannerDriver::CurrentSettings(std::u16string* settings) {
 }
 
 DriverAnswer ScannerDriver::SetCurrentSettings(const std::u16string& settings) {
-    return Control(LLD_CC_SET_SCANNER_CURRENT_STRING, &settings, nullptr, nullptr, 0, nullptr, nullptr);
+    DriverAnswer answer =
+        Control(LLD_CC_SET_SCANNER_CURRENT_STRING, &settings, nullptr, nullptr, 0, nullptr, nullptr);
+    std::u16string current;
+    if (answer.lCode != LLD_VALUE_ADJUSTED || !CurrentSettings(&current).Ok()) {
+        return answer;
+    }
+    const std::optional<SettingChoices> sent = SettingChoices::Read(settings);
+    const std::optional<SettingChoices> taken = SettingChoices::Read(current);
+    const std::string adjusted = sent && taken ? AdjustedSettingsText(AdjustedSettings(*sent, *taken)) : "";
+    if (!adjusted.empty()) {
+        answer.strDescription = platform::Utf8ToUtf16(adjusted);
+    }
+    return answer;
 }
 
 DriverAnswer ScannerDriver::Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk) {

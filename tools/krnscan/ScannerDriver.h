@@ -58,6 +58,8 @@ public:
     DriverAnswer Close();
     DriverAnswer SupportedSettings(std::u16string* settings);
     DriverAnswer CurrentSettings(std::u16string* settings);
+    // Answered 0x800C (accepted with values adjusted), the description names the values the
+    // driver adjusted, from its current settings after the call.
     DriverAnswer SetCurrentSettings(const std::u16string& settings);
     // The next chunk into the buffer; on failure the answer of the Result in place of metadata.
     DriverAnswer Read(BYTE* pbyBuffer, SIZE_T stCapacity, DriverChunk* chunk);

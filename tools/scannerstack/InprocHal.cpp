@@ -6,6 +6,7 @@
 #include "platform/text/unicode.h"
 #include "platform/usb/remote/open_refusal.h"
 #include "platform/win32.h"
+#include "sim/program/ScannerPowerEvent.h"
 
 namespace scannerstack {
 
@@ -25,9 +26,34 @@ std::string HalStatusText(HRESULT hr, const char* what) {
     return std::string(what) + " answered " + HexCode(hr);
 }
 
+namespace {
+
+// The driver opens the scanner only while this is set.
+bool ScannerPowerIsOn(const std::u16string& devicePath) {
+    const std::u16string name = scannersim::ScannerPowerEventName(devicePath);
+    HANDLE hEvent = name.empty() ? nullptr : OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
+    if (hEvent == nullptr) {
+        return false;
+    }
+    const bool bSet = WaitForSingleObject(hEvent, 0) == WAIT_OBJECT_0;
+    CloseHandle(hEvent);
+    return bSet;
+}
+
+} // namespace
+
 std::string OpenRefusalNote(const std::u16string& devicePath) {
-    const std::string reason = platform::UsbOpenRefusal(devicePath);
-    return reason.empty() ? std::string() : "; " + reason;
+    if (const std::string reason = platform::UsbOpenRefusal(devicePath); !reason.empty()) {
+        return "; " + reason;
+    }
+    // The driver then refuses the open without trying the scanner: whoever holds it, whatever the
+    // account may open, nothing else was found out.
+    if (!ScannerPowerIsOn(devicePath)) {
+        return "; the driver opens no scanner while its scanner-power event is not set, which the "
+               "scanner's HAL service sets while it runs and finds the scanner (a scan through the HAL "
+               "starts the service)";
+    }
+    return {};
 }
 
 std::unique_ptr<InprocHal> InprocHal::Open(const InstalledScanner& scanner, std::string* error,

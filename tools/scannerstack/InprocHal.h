@@ -36,9 +36,9 @@ std::string HexCode(HRESULT hr);
 // A HAL call's status as a user reads it, with what answered it: the HAL's own statuses (the
 // scanner is busy, the driver refused) by their meaning, any other by its code.
 std::string HalStatusText(HRESULT hr, const char* what);
-// What the process that owns a scanner on the USB bus found when it could not open the scanner
-// (its node, and who holds it), as "; <reason>" to follow an open's failure; empty when nothing
-// refused it.
+// Why an open of the scanner failed, as "; <reason>" to follow the failure: what the process that
+// owns a scanner on the USB bus found (its node, and who holds it), or else that the scanner-power
+// event the driver waits for is not set; empty when neither tells.
 std::string OpenRefusalNote(const std::u16string& devicePath);
 
 } // namespace scannerstack

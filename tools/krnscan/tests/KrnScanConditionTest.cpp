@@ -1,8 +1,8 @@
 // The program on a simulated scanner at a real scanner's pace, where the two sides of a sheet
 // come by turns: a batch whose every side is split arrives whole, and each condition of the
-// scan (a jam or an open cover in the middle of a side, an empty manual feeder, a double feed
-// waited or stopping, a folded corner, a control sheet) gives its message, keeps the sides read
-// before it and ends with its exit code.
+// scan (a jam, a skew or an open cover in the middle of a side, an empty manual feeder, a double
+// feed waited or stopping, a folded corner, a control sheet) gives its message, keeps the sides
+// read before it and ends with its exit code.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,8 +18,7 @@
 #include "platform/win32.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "testing/stack/ProgramRun.h"
-#include "tools/krnscan/ScannerDriver.h"
-#include "tools/scannerstack/SimulatedScanner.h"
+#include "tools/krnscan/tests/DriverSupportedSettings.h"
 
 namespace krnscan {
 namespace {
@@ -28,44 +27,11 @@ constexpr auto kConditionRunLimit = std::chrono::seconds(120);
 // Every side of these jobs: 100 dpi grey of a letter-sized page, with its header.
 constexpr std::uintmax_t kGraySideFile = 850 * 1100 + sizeof("P5\n850 1100\n255\n") - 1;
 
-// The driver's supported settings of a simulated scanner, read once through the driver itself:
-// the document a settings file starts from.
-const std::u16string& SupportedSettings() {
-    static const std::u16string document = [] {
-        std::string error;
-        std::u16string supported;
-        const std::unique_ptr<scannerstack::SimulatedScanner> simulated =
-            scannerstack::SimulatedScanner::Start(
-                {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, "krnscan-settings", "5&KRNSET&0&1", {}, ""},
-                &error);
-        if (simulated == nullptr) {
-            ADD_FAILURE() << error;
-            return supported;
-        }
-        if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-            ADD_FAILURE() << "COM";
-            return supported;
-        }
-        {
-            const std::unique_ptr<ScannerDriver> driver = ScannerDriver::Load(KRN_BUILT_SCANLLD, &error);
-            EXPECT_NE(driver, nullptr) << error;
-            if (driver != nullptr) {
-                EXPECT_TRUE(driver->Open(simulated->DevicePath()).Ok());
-                EXPECT_TRUE(driver->SupportedSettings(&supported).Ok());
-                driver->Close();
-            }
-        }
-        CoUninitialize();
-        return supported;
-    }();
-    return document;
-}
-
 // The supported document with each setting (an element holding an Enum) at the value given,
 // raw lines (no JPEG transfer) unless it says otherwise.
 std::string SettingsWith(std::vector<std::pair<std::u16string, std::u16string>> values) {
     MSXML6StoreSTL store;
-    EXPECT_TRUE(store.LoadXML(SupportedSettings().c_str()));
+    EXPECT_TRUE(store.LoadXML(DriverSupportedSettings().c_str()));
     values.insert(values.begin(), {u"//JPEGTransfer", u"Off"});
     for (const auto& [setting, value] : values) {
         const std::u16string enumValues = setting + u"/Enum/Value";
@@ -185,6 +151,15 @@ TEST_F(KrnScanConditionTest, EachConditionIsToldKeepsTheSidesBeforeItAndHasItsEx
          1,
          "krnscan: the scan stopped after sheet 1: the cover is open: close it; the 2 sides read before it "
          "are kept\n",
+         SidesOf(1, 1)},
+        {"skewed sheet",
+         3,
+         {"fault skew 2"},
+         {},
+         1,
+         "krnscan: the scan stopped after sheet 1: a skewed sheet stopped the scan: straighten it in the "
+         "feeder "
+         "and feed it again; the 2 sides read before it are kept\n",
          SidesOf(1, 1)},
         {"empty manual feeder",
          1,

@@ -62,12 +62,20 @@ TEST_F(KrnScanPrefixTest, ARegistryThatIsNoDatabaseIsNamedAsDamaged) {
                            " is damaged: file is not a database\n");
 }
 
-// A script that lists before it scans must be able to tell an empty prefix from a listed scanner.
+// A script that lists before it scans must be able to tell an empty prefix from a listed scanner,
+// through the HAL or the driver alone.
 TEST_F(KrnScanPrefixTest, AListWithoutScannersSaysSoAndFails) {
-    const test_programs::ProgramRun run = ScanWithPrefix((folder / "empty").string(), {"--list"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "krnscan: no scanner is installed or plugged in\n");
+    const std::pair<std::vector<std::string>, std::string> ways[] = {
+        {{"--list"}, "krnscan: no scanner is installed or plugged in\n"},
+        {{"--direct", "--list"}, "krnscan: the driver lists no scanner\n"},
+    };
+    for (const auto& [arguments, told] : ways) {
+        SCOPED_TRACE(arguments.front());
+        const test_programs::ProgramRun run = ScanWithPrefix((folder / "empty").string(), arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, told);
+    }
 }
 
 TEST_F(KrnScanPrefixTest, ARelativePrefixIsRefusedBeforeAnythingIsMade) {

@@ -14,16 +14,19 @@
 //   --print       prints "<page> <label> <text>" for the pages' named labels, "tab <page> <name>" for
 //                 the tabs, "font <family>, <style>" for the face the application font resolves
 //                 to, then "end".
-// Exits 0; 1 when no scanner or driver key is there or the stack cannot be set up; 2 for bad
-// arguments or no display; 3 when the HAL cannot be created or the open is refused; 4 when the
-// panel does not load.
+// Exits 0 (also when Ctrl-C closes the window); 1 when no scanner or driver key is there, the
+// prefix's registry cannot be read or the stack cannot be set up; 2 for bad arguments, no display,
+// or a picture folder that cannot be made or written (told before anything is started); 3 when
+// the HAL cannot be created or the open is refused; 4 when the panel does not load.
 #include "interfaces/KRNHAL.h"
 #include "interfaces/KRNPipeline.h"
 #include "platform/core/prefix.h"
+#include "platform/core/sqlite_connection.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "tools/scannerstack/InprocHal.h"
 #include "tools/scannerstack/InstalledScanner.h"
+#include "tools/scannerstack/OutputFolder.h"
 #include "tools/scannerstack/SimulatedScanner.h"
 #include "tools/scannerstack/StackInstallation.h"
 
@@ -38,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/standins/pluginhost/BrandFont.h"
 #include "tools/standins/pluginhost/PanelModule.h"
@@ -84,9 +88,9 @@ std::optional<std::string> Parse(int argc, char** argv, Options* pOptions) {
             pOptions->bSimulate = true;
         } else if (strName == "--print") {
             pOptions->bPrint = true;
-        } else if (strName == "--driver-key" && bHasValue) {
+        } else if (strName == "--driver-key" && bHasValue && *argv[i + 1] != '\0') {
             pOptions->strDriverKey = platform::Utf8ToUtf16(argv[++i]);
-        } else if (strName == "--screenshot" && bHasValue) {
+        } else if (strName == "--screenshot" && bHasValue && *argv[i + 1] != '\0') {
             pOptions->strScreenshots = argv[++i];
         } else {
             return "unknown or incomplete option " + strName;
@@ -95,20 +99,28 @@ std::optional<std::string> Parse(int argc, char** argv, Options* pOptions) {
     return std::nullopt;
 }
 
-// Pictures need no display; Qt's runtime folder stays inside the prefix unless one is set.
-bool PrepareQtEnvironment(const Options& options) {
+bool IsSet(const char* pszVariable) {
+    const char* pszValue = std::getenv(pszVariable);
+    return pszValue != nullptr && *pszValue != '\0';
+}
+
+// Pictures need no display; a window does.
+bool HasDisplay(const Options& options) {
+    return !options.strScreenshots.empty() || IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") ||
+           IsSet("WAYLAND_DISPLAY");
+}
+
+// Pictures under the offscreen platform; Qt's runtime folder stays inside the prefix unless one
+// is set.
+void PrepareQtEnvironment(const Options& options) {
     if (!options.strScreenshots.empty()) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    } else if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-               std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        return false;
     }
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
         const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
         ::mkdir(strRuntime.c_str(), 0700);
         ::setenv("XDG_RUNTIME_DIR", strRuntime.c_str(), 1);
     }
-    return true;
 }
 
 std::optional<InstalledScanner> FindScanner(const std::u16string& strDriverKey, std::string* pstrError) {
@@ -117,9 +129,14 @@ std::optional<InstalledScanner> FindScanner(const std::u16string& strDriverKey, 
             return scanner;
         }
     }
-    *pstrError = strDriverKey.empty() ? "no scanner with a HAL service and an in-process HAL is installed"
-                                      : "no driver key " + platform::Utf16ToUtf8(strDriverKey) +
-                                            " names a HAL service and an in-process HAL";
+    // A registry that cannot be read lists no scanner: say what is wrong with it.
+    if (std::string strProblem = platform::PrefixDatabaseProblem(); !strProblem.empty()) {
+        *pstrError = std::move(strProblem);
+    } else {
+        *pstrError = strDriverKey.empty() ? "no scanner with a HAL service and an in-process HAL is installed"
+                                          : "no driver key " + platform::Utf16ToUtf8(strDriverKey) +
+                                                " names a HAL service and an in-process HAL";
+    }
     return std::nullopt;
 }
 
@@ -145,10 +162,8 @@ void Say(const std::string& strLine) {
     std::fflush(stdout);
 }
 
+// Into the folder tried before anything was started.
 int WritePictures(PanelWindow& window, const std::string& strFolder) {
-    if (!QDir().mkpath(QString::fromStdString(strFolder))) {
-        return Fail(kBadArguments, "cannot make the folder " + strFolder);
-    }
     for (int i = 0; i < window.PageCount(); ++i) {
         const QString file = QDir(QString::fromStdString(strFolder))
                                  .filePath(QString::number(i) + '-' + window.PageKind(i) + ".png");
@@ -211,12 +226,13 @@ int ShowPanel(QApplication& app, const InstalledScanner& scanner, InprocHal& hal
 }
 
 int Run(int argc, char** argv, const Options& options) {
-    QApplication app(argc, argv);
     std::string strError;
     const std::optional<InstalledScanner> scanner = FindScanner(options.strDriverKey, &strError);
     if (!scanner) {
         return Fail(kNoScanner, strError);
     }
+    PrepareQtEnvironment(options);
+    QApplication app(argc, argv);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return Fail(kNoScanner, "COM cannot start");
     }
@@ -237,7 +253,16 @@ int main(int argc, char** argv) {
     if (const std::optional<std::string> error = Parse(argc, argv, &options)) {
         return Usage(*error);
     }
+    // What the command line asks for is checked before anything is started.
+    if (!HasDisplay(options)) {
+        return Usage("no display: give --screenshot <folder> for pictures of the pages");
+    }
     std::string strError;
+    std::vector<std::string> madeFolders;
+    if (!options.strScreenshots.empty() &&
+        !scannerstack::PrepareOutputFolder(options.strScreenshots, &strError, &madeFolders)) {
+        return Fail(kBadArguments, strError);
+    }
     std::unique_ptr<scannerstack::SimulatedScanner> simulated;
     if (options.bSimulate) {
         const scannerstack::BuiltStack built{KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD,   KRN_BUILT_INSTALLER,
@@ -247,17 +272,17 @@ int main(int argc, char** argv) {
             {built.simulator, built.driver, "pluginhost", "5&PLUGINHOST&0&1", {}, built.installer},
             &strError);
         if (simulated == nullptr || !scannerstack::InstallStack(built, simulated->DevicePath(), &strError)) {
+            scannerstack::RemoveMadeFolders(madeFolders);
             return Fail(kNoScanner, strError);
         }
     }
-    int iExit = 0;
-    if (!PrepareQtEnvironment(options)) {
-        iExit = Usage("no display: give --screenshot <folder> for pictures of the pages");
-    } else {
-        iExit = Run(argc, argv, options);
-    }
+    const int iExit = Run(argc, argv, options);
     if (simulated != nullptr) {
         scannerstack::StopService();
+    }
+    // A run that wrote no picture leaves no folder behind.
+    if (iExit != 0) {
+        scannerstack::RemoveMadeFolders(madeFolders);
     }
     return iExit;
 }

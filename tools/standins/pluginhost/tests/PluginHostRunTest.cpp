@@ -12,10 +12,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/core/host_environment.h"
 
 namespace pluginhost_tests {
 namespace {
@@ -155,6 +161,158 @@ TEST_F(PluginProgramRun, EachRefusalEndsWithTheHostsMessageAndExitCode) {
             "pluginhost: the panel C:\\Program Files\\Common Files\\Morvaleen\\cfgpanel.dll does not load"),
         std::string::npos)
         << run.err;
+}
+
+// The host's environment for one run: each variable as given (null: unset), put back afterwards.
+class HostVariables {
+public:
+    explicit HostVariables(std::vector<std::pair<std::string, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            m_previous.emplace_back(name, platform::HostVariable(name.c_str()));
+            platform::SetHostVariable(name.c_str(), value);
+        }
+    }
+    ~HostVariables() {
+        for (const auto& [name, value] : m_previous) {
+            platform::SetHostVariable(name.c_str(), value ? value->c_str() : nullptr);
+        }
+    }
+    HostVariables(const HostVariables&) = delete;
+    HostVariables& operator=(const HostVariables&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;
+};
+
+// The processes whose environment or command line names the text.
+std::vector<std::string> ProcessesNaming(const std::string& text) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            (ReadAll(entry.path() / "cmdline").find(text) != std::string::npos ||
+             ReadAll(entry.path() / "environ").find(text) != std::string::npos)) {
+            found.push_back(name + " " + ReadAll(entry.path() / "cmdline"));
+        }
+    }
+    return found;
+}
+
+// What a person gets wrong before the host has anything to show: one line (and the usage line
+// after a bad command line) and its exit code, and nothing started or written, also by --simulate.
+TEST(PluginHostMistakes, EachIsOneLineAndItsExitCodeWithNothingStartedOrWritten) {
+    OwnFolder folder;
+    const std::filesystem::path base = folder.Path();
+    const std::filesystem::path empty = base / "empty";
+    const std::filesystem::path file = base / "file";
+    const std::filesystem::path temporary = base / "tmp";
+    const std::filesystem::path pictures = base / "pictures";
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(temporary);
+    std::ofstream(file) << "not a folder";
+    const std::string usage =
+        "usage: pluginhost [--simulate] [--driver-key <instance>] [--screenshot <folder>] [--print]\n";
+    const std::string noScanner =
+        "pluginhost: no scanner with a HAL service and an in-process HAL is installed\n";
+    struct Case {
+        const char* name;
+        std::filesystem::path prefix;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string told;
+        bool withoutDisplay = false;
+        bool withoutTemporary = false;
+    };
+    const std::filesystem::path noTemporary = base / "no-tmp";
+    const Case cases[] = {
+        {"missing prefix", base / "missing", {"--screenshot", pictures.string()}, 1, noScanner},
+        {"empty prefix", empty, {"--screenshot", pictures.string()}, 1, noScanner},
+        {"file as the prefix",
+         file,
+         {"--screenshot", pictures.string()},
+         1,
+         "pluginhost: the registry " + (file / "registry.db").string() +
+             " cannot be opened: unable to open database file\n"},
+        {"driver key not there",
+         empty,
+         {"--driver-key", "0007", "--screenshot", pictures.string()},
+         1,
+         "pluginhost: no driver key 0007 names a HAL service and an in-process HAL\n"},
+        {"picture folder under a file",
+         empty,
+         {"--simulate", "--screenshot", (file / "x").string()},
+         2,
+         "pluginhost: cannot make the folder " + (file / "x").string() + ": Not a directory\n"},
+        {"file as the picture folder",
+         empty,
+         {"--simulate", "--screenshot", file.string()},
+         2,
+         "pluginhost: cannot make the folder " + file.string() + ": Not a directory\n"},
+        {"picture folder not given",
+         empty,
+         {"--simulate", "--screenshot"},
+         2,
+         "pluginhost: unknown or incomplete option --screenshot\n" + usage},
+        {"empty picture folder",
+         empty,
+         {"--simulate", "--screenshot", ""},
+         2,
+         "pluginhost: unknown or incomplete option --screenshot\n" + usage},
+        {"empty driver key",
+         empty,
+         {"--simulate", "--driver-key", ""},
+         2,
+         "pluginhost: unknown or incomplete option --driver-key\n" + usage},
+        {"unknown option",
+         empty,
+         {"--simulate", "--screenshots", pictures.string()},
+         2,
+         "pluginhost: unknown or incomplete option --screenshots\n" + usage},
+        {"no display",
+         empty,
+         {"--simulate"},
+         2,
+         "pluginhost: no display: give --screenshot <folder> for pictures of the pages\n" + usage,
+         true},
+        // The picture folder is made first and goes again with the failed run.
+        {"no temporary folder for --simulate's prefix",
+         empty,
+         {"--simulate", "--screenshot", pictures.string()},
+         1,
+         "pluginhost: no temporary folder for the prefix: TMPDIR names \"" + noTemporary.string() +
+             "\": No such file or directory\n",
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* pszNone = nullptr;
+        const char* pszDisplay = c.withoutDisplay ? pszNone : std::getenv("DISPLAY");
+        const char* pszPlatform = c.withoutDisplay ? pszNone : std::getenv("QT_QPA_PLATFORM");
+        const char* pszWayland = c.withoutDisplay ? pszNone : std::getenv("WAYLAND_DISPLAY");
+        ProgramRun run;
+        {
+            const HostVariables variables(
+                {{"KRN_PREFIX", c.prefix.c_str()},
+                 {"TMPDIR", c.withoutTemporary ? noTemporary.c_str() : temporary.c_str()},
+                 {"DISPLAY", pszDisplay},
+                 {"QT_QPA_PLATFORM", pszPlatform},
+                 {"WAYLAND_DISPLAY", pszWayland}});
+            run = RunHost(base, c.arguments);
+        }
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.told);
+        EXPECT_EQ(run.out, "");
+        // No picture folder, no simulated scanner's prefix, nothing in the prefix but the
+        // platform's own files, and no process of the host's left.
+        EXPECT_FALSE(std::filesystem::exists(pictures));
+        EXPECT_TRUE(std::filesystem::is_empty(temporary));
+        EXPECT_FALSE(std::filesystem::exists(c.prefix / "qt-runtime"));
+        EXPECT_EQ(ProcessesNaming(c.prefix.string()), std::vector<std::string>());
+        EXPECT_EQ(ProcessesNaming(temporary.string()), std::vector<std::string>());
+    }
+    EXPECT_EQ(ReadAll(file), "not a folder");
 }
 
 // The way a person sees the panel: a simulated scanner and the stack in the host's own prefix.
