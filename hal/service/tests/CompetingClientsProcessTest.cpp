@@ -12,6 +12,7 @@
 
 #include "hal/service/tests/ClientRasterBlocks.h"
 #include "hal/service/tests/ServiceProcessFixture.h"
+#include "interfaces/DeadClientSweep.h"
 #include "interfaces/ScanLLD.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/stack/RasterMemoryInstall.h"
@@ -24,8 +25,7 @@ namespace {
 // wait meanwhile.
 constexpr DWORD kFeedDelayMs = 8000;
 // The sweep's period plus one second: how long a dead client may keep the scanner.
-constexpr ULONGLONG kSweepPeriodMs = 2000;
-constexpr ULONGLONG kGoneLimitMs = kSweepPeriodMs + 1000;
+constexpr ULONGLONG kGoneLimitMs = kDeadClientSweepMs + 1000;
 // The simulator stays becoming ready this long, as a scanner that warms up: the driver's ready wait
 // polls it without a pause meanwhile, and gives up only after 100 s.
 constexpr DWORD kBecomingReadyMs = 100000;
