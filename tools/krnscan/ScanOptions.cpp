@@ -215,8 +215,13 @@ std::optional<ScanOptions> ParseScanOptions(const std::vector<std::string>& argu
             options.settingsFile = value;
         } else if (name == "--sim-command") {
             // One line a command: a control character would split it or hide in the error line.
-            good =
-                !value.empty() && !HasControlCharacter(value) && options.simCommands.size() < kMaxSimCommands;
+            if (HasControlCharacter(value)) {
+                *error = "bad value \"" + Printable(value) +
+                         "\" for --sim-command: a command is one line, "
+                         "without control characters";
+                return std::nullopt;
+            }
+            good = !value.empty() && options.simCommands.size() < kMaxSimCommands;
             options.simCommands.push_back(value);
             sheetOptions = true;
         } else if (name == "--format") {

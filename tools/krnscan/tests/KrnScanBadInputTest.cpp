@@ -187,8 +187,11 @@ TEST_F(KrnScanBadInputTest, EachBadInputIsOneLineAndAnExitCodeBeforeAnythingStar
          }},
         {"a simulator command over two lines",
          [](const std::filesystem::path&) {
-             return Refusal{
-                 {"--sim-command", "sheet 1\njam"}, 2, "bad value \"sheet 1\\njam\" for --sim-command", {}};
+             return Refusal{{"--sim-command", "sheet 1\njam"},
+                            2,
+                            "bad value \"sheet 1\\njam\" for --sim-command: a command is one line, without "
+                            "control characters",
+                            {}};
          }},
         {"no temporary folder",
          [](const std::filesystem::path& place) {

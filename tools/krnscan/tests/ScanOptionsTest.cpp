@@ -80,9 +80,12 @@ TEST(ScanOptionsTest, RefusesWhatItCannotMeanWithTheReason) {
         {{"--sim-fast"}, "--sheets, --page-length, --sim-fast and --sim-command need --simulate"},
         // A control character is refused, and shown so that the reason stays one line.
         {{"--simulate", "--sim-command", "rate 30\nsheet 1 jam"},
-         "bad value \"rate 30\\nsheet 1 jam\" for --sim-command"},
-        {{"--simulate", "--sim-command", "rate\t30"}, "bad value \"rate\\t30\" for --sim-command"},
-        {{"--simulate", "--sim-command", "rate 30\x1B"}, "bad value \"rate 30\\x1B\" for --sim-command"},
+         "bad value \"rate 30\\nsheet 1 jam\" for --sim-command: a command is one line, without control "
+         "characters"},
+        {{"--simulate", "--sim-command", "rate\t30"},
+         "bad value \"rate\\t30\" for --sim-command: a command is one line, without control characters"},
+        {{"--simulate", "--sim-command", "rate 30\x1B"},
+         "bad value \"rate 30\\x1B\" for --sim-command: a command is one line, without control characters"},
         {{"--mode\r"}, "unknown option \"--mode\\r\""},
         // Sheets the scanner does not take: shorter than its documents' smallest length, or longer
         // than the simulator's longest.
