@@ -1,48 +1,12 @@
 // The driver's supported settings of a simulated scanner, read once through the driver itself in
-// the test's process: the document a settings file starts from. A test binary that includes this
-// defines KRN_BUILT_SCANNERSIM and KRN_BUILT_SCANLLD.
+// the test's process: the document a settings file starts from. Defined beside the tests, whose
+// target names the built simulator and driver (KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD).
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
-
-#include "platform/win32.h"
-#include "tools/krnscan/ScannerDriver.h"
-#include "tools/scannerstack/SimulatedScanner.h"
 
 namespace krnscan {
 
-inline const std::u16string& DriverSupportedSettings() {
-    static const std::u16string document = [] {
-        std::string error;
-        std::u16string supported;
-        const std::unique_ptr<scannerstack::SimulatedScanner> simulated =
-            scannerstack::SimulatedScanner::Start(
-                {KRN_BUILT_SCANNERSIM, KRN_BUILT_SCANLLD, "krnscan-settings", "5&KRNSET&0&1", {}, ""},
-                &error);
-        if (simulated == nullptr) {
-            ADD_FAILURE() << error;
-            return supported;
-        }
-        if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-            ADD_FAILURE() << "COM";
-            return supported;
-        }
-        {
-            const std::unique_ptr<ScannerDriver> driver = ScannerDriver::Load(KRN_BUILT_SCANLLD, &error);
-            EXPECT_NE(driver, nullptr) << error;
-            if (driver != nullptr) {
-                EXPECT_TRUE(driver->Open(simulated->DevicePath()).Ok());
-                EXPECT_TRUE(driver->SupportedSettings(&supported).Ok());
-                driver->Close();
-            }
-        }
-        CoUninitialize();
-        return supported;
-    }();
-    return document;
-}
+const std::u16string& DriverSupportedSettings();
 
 } // namespace krnscan
