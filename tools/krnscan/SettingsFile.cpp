@@ -78,11 +78,15 @@ bool HoldsSetting(const platform::xml::XmlDocument& document) {
 } // namespace
 
 std::optional<std::u16string> ReadSettingsFile(const std::string& path, std::string* error) {
-    const std::string named = "the settings file " + Printable(path);
     std::string bytes;
     if (!ReadInputFile(path, "the settings file", kMaxSettingsFileBytes, &bytes, error)) {
         return std::nullopt;
     }
+    return SettingsDocumentOf(bytes, "the settings file " + Printable(path), error);
+}
+
+std::optional<std::u16string> SettingsDocumentOf(std::string_view bytes, const std::string& named,
+                                                 std::string* error) {
     if (bytes.empty()) {
         *error = named + " is empty";
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace krnscan {
 
@@ -19,5 +20,10 @@ constexpr std::size_t kMaxSettingsDepth = 64;
 
 // The document as text for the driver, or nothing with a one-line reason that names the file.
 std::optional<std::u16string> ReadSettingsFile(const std::string& path, std::string* error);
+
+// The checks of the file's content, its bytes read: the document as text, or nothing with a
+// one-line reason that begins with named (the file as the line names it).
+std::optional<std::u16string> SettingsDocumentOf(std::string_view bytes, const std::string& named,
+                                                 std::string* error);
 
 } // namespace krnscan
