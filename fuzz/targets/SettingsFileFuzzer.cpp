@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string error;
-    const std::optional<std::u16string> document = krnscan::SettingsDocumentOf(bytes, "the settings file", &error);
+    const std::optional<std::u16string> document =
+        krnscan::SettingsDocumentOf(bytes, "the settings file", &error);
     if (document) {
         krnscan::ScanOptions options;
         options.settingsFile = "settings.xml";
