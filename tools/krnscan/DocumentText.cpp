@@ -19,22 +19,6 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
     return text;
 }
 
-char16_t AsciiLower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EqualsNoCase(std::u16string_view text, std::u16string_view ascii) {
-    if (text.size() != ascii.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (AsciiLower(text[i]) != AsciiLower(ascii[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The encoding the XML declaration at the text's start names; empty when it names none.
 std::u16string DeclaredEncoding(std::u16string_view text) {
     if (text.rfind(u"<?xml", 0) != 0 || text.size() < 6 ||
@@ -58,7 +42,8 @@ std::u16string DeclaredEncoding(std::u16string_view text) {
 // Nothing, with the reason, when the declaration names an encoding other than the driver's.
 std::optional<std::u16string> Checked(std::u16string text, std::string* reason) {
     const std::u16string declared = DeclaredEncoding(text);
-    if (!declared.empty() && !EqualsNoCase(declared, u"UTF-8") && !EqualsNoCase(declared, u"UTF-16")) {
+    if (!declared.empty() && !platform::EqualsNoCase(declared, u"UTF-8") &&
+        !platform::EqualsNoCase(declared, u"UTF-16")) {
         *reason = "declares the encoding \"" + Printable(platform::Utf16ToUtf8(declared)) +
                   "\": a settings document is UTF-8 or UTF-16";
         return std::nullopt;
