@@ -1,3 +1,5 @@
+// CreateFileMappingW, OpenFileMappingW, MapViewOfFile and UnmapViewOfFile over unnamed memfd sections and
+// named ones the server holds.
 #include "platform/kernel32/file/file_mappings.h"
 
 #include <sys/mman.h>
