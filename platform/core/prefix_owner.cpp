@@ -1,3 +1,4 @@
+// Reading and writing a prefix's owner file, and whether the process it names still runs.
 #include "platform/core/prefix_owner.h"
 
 #include <fcntl.h>

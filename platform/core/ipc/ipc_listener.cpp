@@ -1,3 +1,4 @@
+// ListenSocket and AcceptConnection, with the pause when the process is out of descriptors.
 #include "platform/core/ipc/ipc_listener.h"
 
 #include <poll.h>
