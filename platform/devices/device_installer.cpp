@@ -1,3 +1,5 @@
+// Running the installer program for an arriving device, bounded in time, and reading the imaging driver key
+// it wrote.
 #include "platform/devices/device_installer.h"
 
 #include <signal.h>
