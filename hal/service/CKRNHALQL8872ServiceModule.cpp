@@ -1,3 +1,5 @@
+// CKRNHALQL8872ServiceModule: its object map of the ten classes, their registration with the local server's
+// command line, and the service module it stands for.
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 
 #include "hal/service/scanner/CKRNHALScannerObject.h"

@@ -1,3 +1,5 @@
+// The scanner tests' fixture: the driver laid and the simulated scanner attached at set-up, scanner objects
+// made, and control, lock and read calls made as a client would.
 #include "ScannerFixture.h"
 
 #include <algorithm>
