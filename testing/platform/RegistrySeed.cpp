@@ -1,3 +1,4 @@
+// Seeding keys, protected keys and values, a failed seed ending the test process.
 #include "testing/platform/RegistrySeed.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Making the test process's fresh prefix, with its administrator pins and owner file, and removing it at
+// exit.
 #include "testing/platform/TestPrefix.h"
 
 #include <unistd.h>
