@@ -1,3 +1,4 @@
+// The capabilities the data source offers, each made by its kind: listed, flag, ranged, fixed or resolution.
 #include "tools/standins/twainds/TestCapabilities.h"
 
 #include <algorithm>
