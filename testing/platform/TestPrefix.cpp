@@ -1,5 +1,5 @@
-// Making the test process's fresh prefix, with its administrator pins and owner file, and removing it at
-// exit.
+// Making a fresh prefix for the test process, claimed by it and administered by its user, and removing a
+// prefix.
 #include "testing/platform/TestPrefix.h"
 
 #include <unistd.h>

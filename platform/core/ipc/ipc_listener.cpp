@@ -1,4 +1,4 @@
-// ListenSocket and AcceptConnection, with the pause when the process is out of descriptors.
+// ListenSocket, the Acceptor that pauses when the process is out of descriptors, and RunAcceptLoop.
 #include "platform/core/ipc/ipc_listener.h"
 
 #include <poll.h>

@@ -1,4 +1,5 @@
-// The capabilities the data source offers, each made by its kind: listed, flag, ranged, fixed or resolution.
+// The default table of capabilities, each made by its kind (listed, flag, ranged, fixed, resolution), and
+// TestCapabilities: settings applied, lookups, resets, current values and what each allows.
 #include "tools/standins/twainds/TestCapabilities.h"
 
 #include <algorithm>
