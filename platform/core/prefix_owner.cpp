@@ -1,4 +1,5 @@
-// Reading and writing a prefix's owner file, and whether the process it names still runs.
+// Claiming a prefix for this process: its owner file written and read, and a watch on whether the process it
+// names still runs.
 #include "platform/core/prefix_owner.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// Seeding keys, protected keys and values, a failed seed ending the test process.
+// Seeding keys, protected keys and values, each failed seed a failure of the running test.
 #include "testing/platform/RegistrySeed.h"
 
 #include <gtest/gtest.h>
