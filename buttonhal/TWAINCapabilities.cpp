@@ -340,7 +340,11 @@ uint32_t CTWAINSession::GetFeederEnabledValues(std::vector<CTWAINValue>* pList) 
         }
         current = raw != 0;
     }
-    // One value known: probe whether the other one is taken as well.
+    return ProbeFeederEnabled(current, pList);
+}
+
+// One value known: whether the other one is taken as well, tried and the known one set again.
+uint32_t CTWAINSession::ProbeFeederEnabled(bool current, std::vector<CTWAINValue>* pList) {
     const CTWAINValue known = CTWAINValue::Plain(current ? 1 : 0);
     const CTWAINValue other = CTWAINValue::Plain(current ? 0 : 1);
     pList->push_back(known);
