@@ -9,8 +9,8 @@
 
 namespace test_scan_chunks {
 
-inline sim::PatternSpec SidePattern(const std::u16string& strMeta, unsigned sheet, bool back, BYTE bitsPerPixel,
-                                    BYTE composition) {
+inline sim::PatternSpec SidePattern(const std::u16string& strMeta, unsigned sheet, bool back,
+                                    BYTE bitsPerPixel, BYTE composition) {
     sim::PatternSpec spec;
     spec.sheet = sheet;
     spec.back = back;
