@@ -1,5 +1,6 @@
 // scanprogram_bench [--krnscan PATH] [--beside PATH] [--cores LIST] [--rounds N] [--sheets N]
 //                   [--few-sheets N] [--resolution DPI] [--mode mono|gray|color] [--show-processes]
+//                   [--format png|pnm] [--instant-only]
 //
 // The scan program's way end to end, as a person runs it: `krnscan --simulate` of duplex sheets,
 // at the device's pace and at the simulator's instant pace (--sim-fast), writing PNG and PNM, every
@@ -15,7 +16,8 @@
 // With --beside PATH (another build's krnscan, e.g. today's main built in another folder), every
 // round runs both, by turns in each order, and prints the ratio of this one's figure to the
 // other's within each round, with the median and the spread of the rounds. --show-processes prints
-// every process of every job, with its own processor time and that of the children it reaped.
+// every process of every job, with its own processor time and that of the children it reaped;
+// --format and --instant-only run a part of the jobs (the figures of the others print as 0).
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +54,9 @@ struct Options {
     std::string resolution = "300";
     std::string mode = "color";
     bool showProcesses = false;
+    // To look at one part closely: one format only, the instant pace only.
+    std::string format;
+    bool instantOnly = false;
 };
 
 // One krnscan job's figures.
@@ -134,7 +139,7 @@ JobFigures RunJob(const std::string& krnscan, const Job& job, const Options& opt
     for (const auto& [pid, process] : run.processes) {
         if (Below(run, pid, "scannersim")) {
             figures.simulator += process.ownSeconds;
-        } else if (process.name == "krnscan") {
+        } else if (process.name.rfind("krnscan", 0) == 0) {
             figures.krnscan += process.ownSeconds;
         } else if (process.name.rfind("platform-", 0) == 0) {
             figures.server += process.ownSeconds;
@@ -167,9 +172,13 @@ BuildRound RunRound(const std::string& krnscan, const Options& options, bool bac
     BuildRound round;
     std::vector<std::pair<Job, JobFigures*>> jobs;
     for (int png = 0; png < 2; ++png) {
-        jobs.push_back({{false, png == 1, options.sheets}, &round.pace[png]});
-        jobs.push_back({{true, png == 1, options.sheets}, &round.many[png]});
-        jobs.push_back({{true, png == 1, options.fewSheets}, &round.few[png]});
+        if (options.format.empty() || options.format == (png == 1 ? "png" : "pnm")) {
+            if (!options.instantOnly) {
+                jobs.push_back({{false, png == 1, options.sheets}, &round.pace[png]});
+            }
+            jobs.push_back({{true, png == 1, options.sheets}, &round.many[png]});
+            jobs.push_back({{true, png == 1, options.fewSheets}, &round.few[png]});
+        }
     }
     if (backwards) {
         std::reverse(jobs.begin(), jobs.end());
@@ -347,8 +356,8 @@ int main(int argc, char** argv) {
     };
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--show-processes") {
-            options.showProcesses = true;
+        if (option == "--show-processes" || option == "--instant-only") {
+            (option == "--show-processes" ? options.showProcesses : options.instantOnly) = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -368,6 +377,8 @@ int main(int argc, char** argv) {
             options.fewSheets = std::max(1u, number(value, 500));
         } else if (option == "--resolution") {
             options.resolution = value;
+        } else if (option == "--format" && (std::string(value) == "png" || std::string(value) == "pnm")) {
+            options.format = value;
         } else if (option == "--mode") {
             options.mode = value;
         } else if (option == "--cores") {

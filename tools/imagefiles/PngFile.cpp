@@ -28,7 +28,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // The compressed bytes libpng collects before it writes them as one IDAT chunk.
 constexpr std::size_t kCompressedChunkBytes = 256 * 1024;
-constexpr std::size_t kFileBufferBytes = 1024 * 1024;
+constexpr std::size_t kFileBufferBytes = 256 * 1024;
 
 int ColourType(PixelLayout layout) {
     return layout == PixelLayout::Rgb24 || layout == PixelLayout::Bgr24 ? PNG_COLOR_TYPE_RGB
@@ -92,7 +92,8 @@ bool WritePng(const std::string& path, const RasterImage& image, std::string* er
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    // The file's own buffer as large as a compressed chunk: a side goes out in a few large writes.
+    // The file's buffer as large as a compressed chunk: a side goes out in writes of 256 KB, the
+    // size PNM files are written in (PnmFile.cpp says why no larger).
     std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferBytes);
     PngErrorText errorText;
     errno = 0;

@@ -26,8 +26,12 @@ const char* MagicOf(PixelLayout layout) {
     return "P6";
 }
 
-// A batch of converted lines is written at once when it reaches this size (or holds one line).
-constexpr std::size_t kBatchBytes = 1024 * 1024;
+// What one write hands the system: whole lines converted into a batch, or the raster as it is
+// in pieces. 4 KB writes through stdio's buffer took 1.6 ms a MB of processor time, 256 KB
+// writes 0.4 ms; larger ones cost more, not less, in a scan: krnscan took 1.1 ms a MB with
+// 256 KB writes, 1.8 ms with 1 MB and more still with one write of the whole side (its profile
+// then shows the system moving pages to make large runs of free memory for the page cache).
+constexpr std::size_t kBatchBytes = 256 * 1024;
 
 // Whether the scanner's lines are already the format's: they then go to the file as they are.
 bool LinesFit(const RasterImage& image) {
@@ -102,9 +106,14 @@ bool WritePnm(const std::string& path, const RasterImage& image, std::string* er
     }
     const std::size_t size = MinimumBytesPerLine(image.layout, image.width);
     if (written && LinesFit(image) && image.bytesPerLine == size) {
-        // The whole raster in one call: stdio hands a request this large to the system at once.
+        // The raster as it is, a batch's size a call: stdio hands a request this large to the
+        // system at once, without a copy into its buffer.
         const std::size_t total = size * image.height;
-        written = std::fwrite(image.data, 1, total, file.get()) == total;
+        for (std::size_t done = 0; written && done < total;) {
+            const std::size_t bytes = std::min(kBatchBytes, total - done);
+            written = std::fwrite(image.data + done, 1, bytes, file.get()) == bytes;
+            done += bytes;
+        }
     } else if (written) {
         // Whole lines converted into a large batch, the batch written in one call.
         const std::size_t batchLines = std::max<std::size_t>(1, kBatchBytes / size);
