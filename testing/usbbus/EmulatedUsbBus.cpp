@@ -98,6 +98,7 @@ struct EmulatedUsbBus::State {
     unsigned transfers = 0;
     unsigned controlTransfers = 0;
     unsigned refusedResets = 0;
+    std::size_t inBytesMoved = 0;
     unsigned long nextUrbId = 1;
     std::deque<Urb> urbs; // submitted, in order, until reaped
     // The open file that claimed the interface, referenced; null while nobody has.
@@ -539,6 +540,7 @@ void EmulatedUsbBus::State::Pump() {
         const BulkInPipe::Outcome outcome =
             pipe.Move(entry.buffer->data + entry.actual, length - entry.actual, &moved);
         entry.actual += moved;
+        inBytesMoved += moved;
         if (outcome == BulkInPipe::Outcome::Complete) {
             Finish(entry, 0);
         } else if (outcome == BulkInPipe::Outcome::Overflow) {
@@ -1047,6 +1049,11 @@ unsigned EmulatedUsbBus::ControlTransfers() const {
 unsigned EmulatedUsbBus::RefusedResets() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->refusedResets;
+}
+
+std::size_t EmulatedUsbBus::InBytesMoved() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->inBytesMoved;
 }
 
 unsigned EmulatedUsbBus::QueuedUrbs() const {

@@ -96,6 +96,8 @@ public:
     unsigned RefusedResets() const;
     // URBs submitted and not yet reaped.
     unsigned QueuedUrbs() const;
+    // Bytes the device has moved into bulk-in URBs since the bus was made.
+    std::size_t InBytesMoved() const;
 
     struct State;
 

@@ -21,8 +21,13 @@
 #include <libusb.h>
 
 #include "platform/usb/installed_device_lists.h"
+#include "platform/usb/libusb/libusb_backend.h"
+#include "platform/usb/libusb/libusb_context.h"
+#include "platform/usb/libusb/libusb_identity.h"
+#include "platform/usb/remote/link.h"
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/ScriptedUsbBackend.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 
@@ -427,6 +432,36 @@ TEST_F(LibusbDeviceFileTest, WhatACancelledReadMovedGoesToTheNextRead) {
     const Transfer read = Read(handle, 4096, &received);
     EXPECT_EQ(read.error, 0u);
     EXPECT_EQ(received, Bytes(3000, 5));
+}
+
+// The same through the bus's owner, as every program of a prefix reaches a real scanner: the
+// cancel returns once the owner's transfer has come back, so the next read finds its bytes first.
+TEST_F(LibusbDeviceFileTest, WhatACancelledReadMovedGoesToTheNextReadThroughTheBusOwner) {
+    std::unique_ptr<platform::LibusbContext> context = platform::LibusbContext::Create();
+    ASSERT_NE(context, nullptr);
+    const std::optional<platform::UsbDeviceName> name = platform::ParseUsbInterfacePath(path);
+    ASSERT_TRUE(name.has_value());
+    auto owner = std::make_shared<platform::LibusbBackend>(*context, *name, "");
+    ASSERT_TRUE(platform::ServeUsbBackend(path, owner));
+    struct StopServing {
+        std::u16string path;
+        ~StopServing() { platform::StopServingUsbBackend(path); }
+    } stop{path};
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    bus->SetNextInPause(2 * kBulkPacketSize);
+    scripted->QueueIn(Bytes(3000, 5));
+    const std::size_t before = bus->InBytesMoved();
+    std::unique_ptr<Pending> pending = StartRead(handle, 4096);
+    ASSERT_TRUE(
+        platform_tests::WaitUntil([&] { return bus->InBytesMoved() >= before + 2 * kBulkPacketSize; }));
+    ASSERT_TRUE(CancelIo(handle));
+    EXPECT_EQ(Finish(handle, *pending).error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    std::vector<BYTE> received;
+    const Transfer read = Read(handle, 4096, &received);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(received, Bytes(3000, 5));
+    Close(handle);
 }
 
 // A pipe reset right after a cancel reaches a pipe whose transfers the kernel has given back:
