@@ -446,12 +446,13 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         request.Finish(ERROR_GEN_FAILURE);
         break;
     }
-    libusb_free_transfer(transfer->transfer);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        // libusb is done with the buffer once the callback runs, cancelled or not.
+        // libusb is done with the buffer once the callback runs, cancelled or not. The transfer is
+        // freed only once it is off the list, which others read under the lock.
         m_buffers.Give(std::move(transfer->buffer));
         std::erase(m_inFlight, transfer);
+        libusb_free_transfer(transfer->transfer);
         delete transfer;
         m_idle.notify_all();
     }
