@@ -104,10 +104,9 @@ struct EmulatedUsbBus::State {
     // The open file that claimed the interface, referenced; null while nobody has.
     UMockdevIoctlClient* claimHolder = nullptr;
 
-    // The bulk endpoints: a stall stays until a clear-halt; a refused reset breaks the endpoint.
+    // The bulk endpoints: a stall stays until a clear-halt.
     struct Endpoint {
         bool bHalted = false;
-        bool bBroken = false;
     };
     Endpoint in;
     Endpoint out;
@@ -370,11 +369,10 @@ void EmulatedUsbBus::State::ClearHalt(UMockdevIoctlClient* client, UMockdevIoctl
         backend->Abort(reset); // a device slow to answer: the host does not wait for it here
     }
     // The host resets its end of the endpoint only when no transfer of it is queued; otherwise it
-    // refuses, and the endpoint takes no transfer until a reset that it carries out.
+    // refuses, says so, and the clear-halt succeeds all the same.
     const bool bQueued = std::any_of(urbs.begin(), urbs.end(), [&](const Urb& entry) {
         return !entry.bControl && entry.endpoint == address && entry.status > 0;
     });
-    endpoint.bBroken = bQueued;
     if (bQueued) {
         ++refusedResets;
         std::fprintf(stderr, "emulated bus: endpoint %02x not empty, its reset refused\n", address);
@@ -414,10 +412,6 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         return;
     }
     const bool bIn = urb->endpoint == kBulkIn;
-    if ((bIn ? in : out).bBroken) {
-        umockdev_ioctl_client_complete(client, -1, EINVAL);
-        return;
-    }
     Urb entry;
     entry.urb = umockdev_ioctl_data_ref(urbData);
     entry.buffer = umockdev_ioctl_data_ref(buffer);
@@ -432,6 +426,12 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
             in.bHalted = true;
         } else if (fault == Fault::Short) {
             pipe.CutNext();
+        } else if (fault == Fault::Babble) {
+            pipe.BabbleNext();
+        } else if (fault == Fault::Error) {
+            Finish(urbs.back(), -EPROTO);
+            ShowReadiness();
+            return;
         }
         Pump();
         ShowReadiness();
@@ -938,13 +938,14 @@ void EmulatedUsbBus::Unplug() {
         }
         state.bPlugged = false;
         bWasPlugged = true;
-        // What is in flight comes back with the device gone, as the bus gives it back.
+        // What is in flight ends with a transaction error, as a host controller ends the transfers
+        // of a device that went in the middle of them; the device is gone from now on.
         for (Urb& entry : state.urbs) {
             if (entry.request != nullptr && entry.request->Finish(ERROR_DEVICE_NOT_CONNECTED)) {
                 state.backend->Abort(entry.request);
             }
             if (entry.status > 0) {
-                State::Finish(entry, -ENODEV);
+                State::Finish(entry, entry.bControl ? -ENODEV : -EPROTO);
             }
         }
         if (state.deviceRead != nullptr && state.deviceRead->Finish(ERROR_DEVICE_NOT_CONNECTED)) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/usb/libusb/libusb_context.h"
 #include "platform/usb/libusb/libusb_identity.h"
@@ -27,6 +28,12 @@ namespace {
 
 // How long a cancel, a pipe reset or a close waits for cancelled transfers to come back.
 constexpr auto kCancelBound = std::chrono::seconds(5);
+// A host controller ends the transfers of a device that went in the middle of them with a
+// transaction error, and the kernel takes the device off the bus a moment later: after such an
+// error the device is looked at this many times, this far apart, before the error counts as the
+// device's own.
+constexpr int kGoneLooks = 5;
+constexpr auto kGoneLookPause = std::chrono::milliseconds(20);
 constexpr std::size_t kDefaultPacket = 512;
 
 std::u16string LowerInstance(const std::u16string& instanceId) {
@@ -51,6 +58,20 @@ StillImageInterface FindInterface(libusb_device* device) {
 // more than the read needs, so that the packet ending the device's transfer comes with it.
 std::size_t WholePackets(std::size_t size, std::size_t packet) {
     return (size / packet + 1) * packet;
+}
+
+// Whether the kernel has taken the device of the handle off the bus (its open file then answers
+// every request so).
+bool IsGoneFromBus(libusb_device_handle* handle, int interfaceNumber) {
+    for (int look = 0; look < kGoneLooks; ++look) {
+        if (look > 0) {
+            std::this_thread::sleep_for(kGoneLookPause);
+        }
+        if (libusb_kernel_driver_active(handle, interfaceNumber) == LIBUSB_ERROR_NO_DEVICE) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SayNoAccess(const std::string& node, const std::string& advice) {
@@ -412,9 +433,11 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
     // A short packet (or a zero-length one) ended the device's transfer inside this one.
     const bool bEnded = done.status == LIBUSB_TRANSFER_COMPLETED && done.actual_length < done.length;
     std::size_t offered = 0;
+    int interfaceNumber = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         transfer->bCompleting = true;
+        interfaceNumber = m_interface;
         // A bulk-in's bytes that this read does not take go in line before the read completes:
         // a read issued the moment it completes must find them ahead of the device's next bytes.
         // What moved before a cancel stays in line too; after a failure the host resets the pipe.
@@ -442,7 +465,12 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         request.Finish(ERROR_DEVICE_NOT_CONNECTED);
         bGone = true;
         break;
-    default: // stall, overflow (a packet larger than the endpoint's), time-out, error
+    case LIBUSB_TRANSFER_ERROR:
+        // Errors, then gone: an unplug in the middle of a transfer is the device going, not a fault.
+        bGone = IsGoneFromBus(done.dev_handle, interfaceNumber);
+        request.Finish(bGone ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
+        break;
+    default: // stall, overflow (a packet larger than the endpoint's), time-out
         request.Finish(ERROR_GEN_FAILURE);
         break;
     }

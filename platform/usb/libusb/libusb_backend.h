@@ -7,9 +7,11 @@
 // its own time-outs and cancels, and each cancel reaches the transfer. A cancel, and the close,
 // return once the kernel has given the transfers back; a pipe reset (a clear-halt) is sent only
 // when no transfer of its endpoint is queued, as a host controller refuses to reset an endpoint
-// with transfers on it and may leave it unusable. The device's answers map to the device file's
-// errors: gone is ERROR_DEVICE_NOT_CONNECTED; a stall or any other failure is ERROR_GEN_FAILURE;
-// a short read is a read of fewer bytes.
+// with transfers on it and leaves their data toggles out of step. The device's answers map to the
+// device file's errors: gone is ERROR_DEVICE_NOT_CONNECTED, also when a transaction error ended
+// the transfer and the device left the bus right after it (as an unplug in the middle of a
+// transfer shows); a stall or any other failure is ERROR_GEN_FAILURE; a short read is a read of
+// fewer bytes.
 //
 // The device sends in packets of the endpoint's size, and a packet that does not fit a read
 // overflows it. A bulk-in read is therefore submitted in whole packets, one more than it needs to

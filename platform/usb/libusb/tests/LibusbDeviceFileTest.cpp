@@ -284,11 +284,14 @@ TEST_P(BusFaults, EndInTheDeviceFilesErrorForThem) {
     EXPECT_GT(next.bytes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BusFaults,
-                         ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE,
-                                                     0},
-                                           FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200}),
-                         [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BusFaults,
+    ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE, 0},
+                      FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200},
+                      // The device stays: a transaction error is a failure.
+                      FaultCase{"transaction_error", EmulatedUsbBus::Fault::Error, ERROR_GEN_FAILURE, 0},
+                      FaultCase{"babble", EmulatedUsbBus::Fault::Babble, ERROR_GEN_FAILURE, 0}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
 TEST_F(LibusbDeviceFileTest, UnplugInTheMiddleOfAReadEndsItWithTheDeviceGone) {
     HANDLE handle = Open();
@@ -583,6 +586,49 @@ TEST_F(LibusbDeviceFileTest, OneOpenFileHoldsTheInterfaceAtATime) {
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUSY));
     }
     EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << "the other program's close released the interface";
+}
+
+// The host controller refuses to reset an endpoint that has a transfer queued, as current kernels
+// do: the clear-halt succeeds all the same, and once the queued read is cancelled the endpoint
+// works without another clear-halt.
+TEST_F(LibusbDeviceFileTest, AClearHaltWithAReadQueuedLeavesTheEndpointWorkingOnceTheReadIsCancelled) {
+    OtherProgram other;
+    ASSERT_NE(other.handle, nullptr);
+    ASSERT_EQ(libusb_claim_interface(other.handle, 0), LIBUSB_SUCCESS);
+    constexpr unsigned char kIn = 0x85;
+    std::vector<unsigned char> buffer(kBulkPacketSize);
+    struct Done {
+        bool bDone = false;
+        int status = -1;
+    } done;
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    ASSERT_NE(transfer, nullptr);
+    libusb_fill_bulk_transfer(
+        transfer, other.handle, kIn, buffer.data(), static_cast<int>(buffer.size()),
+        [](libusb_transfer* ended) {
+            auto* record = static_cast<Done*>(ended->user_data);
+            record->bDone = true;
+            record->status = ended->status;
+        },
+        &done, 0);
+    ASSERT_EQ(libusb_submit_transfer(transfer), LIBUSB_SUCCESS);
+    const unsigned refused = bus->RefusedResets();
+    EXPECT_EQ(libusb_clear_halt(other.handle, kIn), LIBUSB_SUCCESS);
+    EXPECT_EQ(bus->RefusedResets(), refused + 1);
+    ASSERT_EQ(libusb_cancel_transfer(transfer), LIBUSB_SUCCESS);
+    for (int turn = 0; turn < 200 && !done.bDone; ++turn) {
+        timeval slice{0, 100000};
+        libusb_handle_events_timeout(other.context, &slice);
+    }
+    EXPECT_EQ(done.status, LIBUSB_TRANSFER_CANCELLED);
+    libusb_free_transfer(transfer);
+    scripted->QueueIn(Bytes(16, 6));
+    int actual = 0;
+    EXPECT_EQ(libusb_bulk_transfer(other.handle, kIn, buffer.data(), static_cast<int>(buffer.size()), &actual,
+                                   kWait),
+              LIBUSB_SUCCESS);
+    EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + actual), Bytes(16, 6));
+    libusb_release_interface(other.handle, 0);
 }
 
 // The serial number that names the device is the kernel's; read from the device only when the
