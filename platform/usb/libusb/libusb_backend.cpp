@@ -210,8 +210,7 @@ DWORD LibusbBackend::OpenDevice() {
     m_bulkOut = found.bulkOut;
     m_interrupt = found.interrupt;
     m_inPacket = packet > 0 ? static_cast<std::size_t>(packet) : kDefaultPacket;
-    m_inKept.clear();
-    m_bKeptEnded = false;
+    m_kept.Clear();
     return 0;
 }
 
@@ -232,8 +231,7 @@ void LibusbBackend::Close() {
     libusb_device_handle* handle = m_handle;
     const int number = m_interface;
     m_handle = nullptr;
-    m_inKept.clear();
-    m_bKeptEnded = false;
+    m_kept.Clear();
     lock.unlock();
     if (bIdle) {
         libusb_release_interface(handle, number);
@@ -280,8 +278,7 @@ void LibusbBackend::ResetPipe(const std::shared_ptr<UsbRequest>& request) {
         return;
     }
     if (bIn) {
-        m_inKept.clear(); // what the device sent before the reset is not for the reads after it
-        m_bKeptEnded = false;
+        m_kept.Clear(); // what the device sent before the reset is not for the reads after it
     }
     lock.unlock();
     const int result = handle != nullptr ? libusb_clear_halt(handle, endpoint) : LIBUSB_ERROR_NO_DEVICE;
@@ -317,37 +314,18 @@ void LibusbBackend::AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>&
 
 bool LibusbBackend::AnswerFromKept(std::unique_lock<std::mutex>& lock,
                                    const std::shared_ptr<UsbRequest>& request) {
-    if (m_inKept.empty() || (m_inKept.size() < request->Length() && !m_bKeptEnded)) {
+    if (!m_kept.Answers(request->Length())) {
         return false;
     }
-    const std::size_t size = std::min<std::size_t>(m_inKept.size(), request->Length());
-    const std::vector<unsigned char> bytes(m_inKept.begin(),
-                                           m_inKept.begin() + static_cast<std::ptrdiff_t>(size));
-    m_inKept.erase(m_inKept.begin(), m_inKept.begin() + static_cast<std::ptrdiff_t>(size));
-    const bool bEnded = m_bKeptEnded;
-    m_bKeptEnded = m_bKeptEnded && !m_inKept.empty();
+    bool bEnded = false;
+    const std::vector<unsigned char> bytes = m_kept.Take(request->Length(), &bEnded);
     lock.unlock();
-    if (!request->Receive(bytes.data(), static_cast<DWORD>(size))) {
+    if (!request->Receive(bytes.data(), static_cast<DWORD>(bytes.size()))) {
         // Given up meanwhile: the bytes stay first in line.
         lock.lock();
-        KeepInFront(bytes.data(), bytes.size(), bEnded);
+        m_kept.PutBack(bytes.data(), bytes.size(), bEnded);
     }
     return true;
-}
-
-void LibusbBackend::KeepIn(const unsigned char* bytes, std::size_t size, bool bEnded) {
-    if (size == 0) {
-        return;
-    }
-    m_inKept.insert(m_inKept.end(), bytes, bytes + size);
-    m_bKeptEnded = bEnded;
-}
-
-void LibusbBackend::KeepInFront(const unsigned char* bytes, std::size_t size, bool bEnded) {
-    if (m_inKept.empty()) {
-        m_bKeptEnded = bEnded;
-    }
-    m_inKept.insert(m_inKept.begin(), bytes, bytes + size);
 }
 
 void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
@@ -370,7 +348,7 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
     std::size_t length = request->Length();
     if (bIn) {
         // The kept bytes lead; the device's next packets follow them.
-        transfer->kept = m_inKept.size();
+        transfer->kept = m_kept.Size();
         length = WholePackets(request->Length() - transfer->kept, m_inPacket);
         transfer->buffer = m_buffers.Take(transfer->kept + length);
     }
@@ -382,9 +360,8 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
         return;
     }
     if (transfer->kept > 0) {
-        std::memcpy(transfer->buffer.bytes.get(), m_inKept.data(), transfer->kept);
-        m_inKept.clear();
-        m_bKeptEnded = false;
+        std::memcpy(transfer->buffer.bytes.get(), m_kept.Data(), transfer->kept);
+        m_kept.Clear();
     }
     // The bytes of a bulk-out stay with the request, which the transfer holds until its callback;
     // libusb only reads them.
@@ -395,7 +372,9 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
                               static_cast<int>(length), &LibusbBackend::TransferCallback, transfer, 0);
     const int submitted = libusb_submit_transfer(transfer->transfer);
     if (submitted != LIBUSB_SUCCESS) {
-        KeepIn(transfer->buffer.bytes.get(), transfer->kept, false); // not lost: still first in line
+        // Not lost: still first in line (they did not end the device's transfer, or they would
+        // have answered the read).
+        m_kept.Append(transfer->buffer.bytes.get(), transfer->kept, false);
         m_buffers.Give(std::move(transfer->buffer));
         libusb_free_transfer(transfer->transfer);
         delete transfer;
@@ -444,7 +423,7 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         if (bIn && (done.status == LIBUSB_TRANSFER_COMPLETED || done.status == LIBUSB_TRANSFER_CANCELLED)) {
             offered =
                 done.status == LIBUSB_TRANSFER_COMPLETED ? std::min<std::size_t>(total, request.Length()) : 0;
-            KeepIn(received + offered, total - offered, bEnded);
+            m_kept.Append(received + offered, total - offered, bEnded);
         }
     }
     bool bGone = false;
@@ -455,7 +434,7 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         } else if (!request.Receive(received, static_cast<DWORD>(offered))) {
             // Given up meanwhile: its bytes stay first in line.
             std::lock_guard<std::mutex> lock(m_mutex);
-            KeepInFront(received, offered, bEnded);
+            m_kept.PutBack(received, offered, bEnded);
         }
         break;
     case LIBUSB_TRANSFER_CANCELLED:

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/usb/backend.h"
+#include "platform/usb/libusb/kept_in_bytes.h"
 #include "platform/usb/libusb/libusb_identity.h"
 #include "platform/usb/libusb/transfer_buffers.h"
 
@@ -77,9 +78,6 @@ private:
     // such a one when givenUpOnly).
     bool InFlightOn(unsigned char endpoint, bool givenUpOnly) const;
     void OnTransferDone(Transfer* transfer);
-    void KeepIn(const unsigned char* bytes, std::size_t size, bool bEnded);
-    // Bytes handed back by a read given up: first in line again.
-    void KeepInFront(const unsigned char* bytes, std::size_t size, bool bEnded);
     void Gone();
     static void TransferCallback(struct libusb_transfer* transfer);
 
@@ -98,10 +96,7 @@ private:
     unsigned char m_bulkOut = 0;
     unsigned char m_interrupt = 0; // the device's event endpoint; the driver's pipes do not use it
     std::size_t m_inPacket = 512;  // the bulk-in endpoint's packet size
-    // Bytes the device sent on bulk-in that no read has taken yet, and whether the device's
-    // transfer ended with them (else the device's next bytes continue it).
-    std::vector<unsigned char> m_inKept;
-    bool m_bKeptEnded = false;
+    KeptInBytes m_kept;            // of the bulk-in pipe
     unsigned m_opens = 0;
     bool m_bGone = false;
     std::vector<Transfer*> m_inFlight;

@@ -494,6 +494,26 @@ INSTANTIATE_TEST_SUITE_P(Cancels, ResetAfterCancel, ::testing::Values(false, tru
                              return param.param ? "cancel_pipe" : "cancel_io";
                          });
 
+// A handle closed with a read pending gives the read up without waiting for its transfer; a reset
+// of the pipe on another handle right after it waits for that transfer instead of taking it for
+// one still queued.
+TEST_F(LibusbDeviceFileTest, AResetRightAfterAnotherHandleGaveItsReadUpFindsThePipeIdle) {
+    HANDLE first = OpenShared();
+    HANDLE second = OpenShared();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(first, 512);
+    Close(first);
+    EXPECT_TRUE(PipeRequest(second, IOCTL_RESET_PIPE, READ_DATA_PIPE)) << GetLastError();
+    EXPECT_EQ(bus->RefusedResets(), 0u);
+    EXPECT_EQ(WaitForSingleObject(pending->overlapped.hEvent, 0), WAIT_OBJECT_0);
+    CloseHandle(pending->overlapped.hEvent);
+    scripted->QueueIn(Bytes(8, 3));
+    std::vector<BYTE> received;
+    EXPECT_EQ(Read(second, 512, &received).error, 0u);
+    EXPECT_EQ(received, Bytes(8, 3));
+}
+
 TEST_F(LibusbDeviceFileTest, AStallStaysUntilItsOwnPipeIsReset) {
     HANDLE handle = Open();
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
@@ -540,6 +560,28 @@ TEST_F(LibusbDeviceFileTest, ACloseGivesItsTransfersBackBeforeItReturns) {
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     scripted->QueueIn(Bytes(8, 2));
     EXPECT_EQ(Read(handle, 512).bytes, 8u);
+}
+
+// The last close cancels what is still in flight before it waits for it: a transfer whose request
+// the host finished without the abort reaching the backend (given up as it was being submitted)
+// comes back, and the interface is released for the next open.
+TEST_F(LibusbDeviceFileTest, TheLastCloseCancelsATransferStillInFlight) {
+    std::unique_ptr<platform::LibusbContext> context = platform::LibusbContext::Create();
+    ASSERT_NE(context, nullptr);
+    const std::optional<platform::UsbDeviceName> name = platform::ParseUsbInterfacePath(path);
+    ASSERT_TRUE(name.has_value());
+    platform::LibusbBackend backend(*context, *name, "");
+    ASSERT_EQ(backend.Open(), 0u);
+    std::vector<BYTE> buffer(kBulkPacketSize);
+    auto read = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkIn,
+                                                       platform::UsbPipe::BulkIn, buffer.data(), nullptr,
+                                                       static_cast<DWORD>(buffer.size()), nullptr, nullptr);
+    backend.Submit(read);
+    ASSERT_EQ(bus->QueuedUrbs(), 1u);
+    read->Finish(ERROR_OPERATION_ABORTED);
+    backend.Close();
+    EXPECT_EQ(bus->QueuedUrbs(), 0u);
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << "the interface stayed claimed";
 }
 
 TEST_F(LibusbDeviceFileTest, ASecondHandleKeepsTheDeviceWhenTheFirstCloses) {
