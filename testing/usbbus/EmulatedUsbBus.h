@@ -54,6 +54,9 @@ struct EmulatedDevice {
     // The node's file mode when it appears (0 keeps out every opener without the power to pass
     // file modes, until SetNodeMode).
     unsigned nodeMode = 0666;
+    // How long after the device is announced its node appears (a machine without udev, whose
+    // kernel makes the node a moment later); 0: at once.
+    unsigned nodeDelayMs = 0;
     // Named by a device list of the process's prefix, laid when it is plugged in as an installed
     // driver's list would be: the prefix's bus watch plugs in only listed devices.
     bool bListed = true;

@@ -288,6 +288,7 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     late.address = 13;
     late.port = 3;
     late.nodeMode = 0;
+    late.serialInSysfs = false; // so the serial name can only come from the device, once it opens
     Plug(late);
     std::thread rights([this] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -301,10 +302,8 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     bus->Unplug();
     ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(lateId); })) << ServerLog();
 
-    // Never readable: named by the serial number the bus recorded. On a heavily loaded machine the
-    // watch has been seen to name it without ever being refused (its log then holds no line at
-    // all), a cause not yet found in the emulated bus; so the line is checked where it is written,
-    // and its wording from the list by the advice's own test.
+    // Never readable: named by the serial number the bus recorded, with a line saying how to grant
+    // access.
     EmulatedDevice closed = test_model::ModelBusDevice();
     closed.serial = "SHUT6";
     closed.address = 14;
@@ -322,10 +321,32 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     const std::string advice = std::filesystem::exists(list->udevRule) ? list->udevRule + " is installed"
                                                                        : "(" + list->grantCommand + ")";
     const std::string refused = bus->NodePath() + ": no access to the scanner; ";
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return ServerLog().find(refused) != std::string::npos; }))
+        << ServerLog();
     const std::string log = ServerLog();
-    if (log.find(refused) != std::string::npos) {
-        EXPECT_NE(log.find(advice), std::string::npos) << log;
-    }
+    EXPECT_NE(log.find(advice, log.find(refused)), std::string::npos) << log;
+}
+
+// On a machine without udev the kernel makes the node a moment after it announces the device:
+// the watch waits for the node, reads the serial number from the device, and keeps the scanner.
+TEST_F(BusWatchTest, ADeviceWhoseNodeComesLateIsNamedByTheSerialItsDeviceGives) {
+    HoldServer();
+    EmulatedDevice device = test_model::ModelBusDevice();
+    device.serial = "NODE9";
+    device.address = 17;
+    device.port = 7;
+    device.serialInSysfs = false;
+    device.nodeDelayMs = 1000;
+    Plug(device);
+    const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\NODE9";
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
+    EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_01B3\\port_1-7")) << ServerLog();
+    // Served by the watch: the device was not taken for gone.
+    const test_programs::ProgramRun listed = List();
+    EXPECT_NE(listed.out.find(platform::Utf16ToUtf8(bus->InterfacePath()) + "\t"), std::string::npos)
+        << listed.out << ServerLog();
+    bus->Unplug();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
 }
 
 // What the watch says of a prefix without a device list.
