@@ -7,10 +7,13 @@
 // announced afresh by the next one. Only what the driver's device list names is plugged in: a
 // prefix without one plugs nothing, says so once, and plugs the scanner once the list is installed.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -347,6 +350,58 @@ TEST_F(BusWatchTest, ADeviceWhoseNodeComesLateIsNamedByTheSerialItsDeviceGives) 
         << listed.out << ServerLog();
     bus->Unplug();
     ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
+}
+
+// Its own suite, so its own process: the servers it starts see a udev folder with its control
+// socket and get no event, as in a container that shares the host's /run/udev. The folder is
+// this process's own (a mount namespace), so it needs the power to make one.
+class BusWatchWithSilentUdevTest : public BusWatchTest {
+protected:
+    static void SetUpTestSuite() {
+        bSilentUdev = ShareASilentUdevFolder();
+        BusWatchTest::SetUpTestSuite();
+    }
+    void SetUp() override {
+        if (!bSilentUdev) {
+            GTEST_SKIP() << "needs the power to make a mount namespace";
+        }
+        BusWatchTest::SetUp();
+    }
+
+    // On this thread, which starts the server: a tmpfs of its own on /run/udev with a control
+    // socket's name in it. Only an empty folder is left on the machine, where none was.
+    static bool ShareASilentUdevFolder() {
+        std::error_code ec;
+        std::filesystem::create_directories("/run/udev", ec);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/run/udev", "tmpfs", 0, "mode=0755") != 0) {
+            return false;
+        }
+        std::ofstream control("/run/udev/control");
+        return control.good();
+    }
+
+    static bool bSilentUdev;
+};
+
+bool BusWatchWithSilentUdevTest::bSilentUdev = false;
+
+TEST_F(BusWatchWithSilentUdevTest, PlugsAndUnplugsAreFoundByLookingAgainWhileUdevSendsNoEvent) {
+    HoldServer();
+    // Found when the watch starts, or by a later look; the unplug and the next plug only by a later one.
+    for (const char* serial : {"HUSH10", "HUSH11"}) {
+        EmulatedDevice device = test_model::ModelBusDevice();
+        device.serial = serial;
+        device.address = 18;
+        device.port = 8;
+        device.bUevents = false;
+        Plug(device);
+        const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\" + platform::Utf8ToUtf16(serial);
+        ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
+        bus->Unplug();
+        ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
+    }
 }
 
 // What the watch says of a prefix without a device list.
