@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -358,8 +359,17 @@ TEST_F(BusWatchTest, ADeviceWhoseNodeComesLateIsNamedByTheSerialItsDeviceGives) 
 class BusWatchWithSilentUdevTest : public BusWatchTest {
 protected:
     static void SetUpTestSuite() {
+        bMadeFolder = !std::filesystem::exists("/run/udev");
         bSilentUdev = ShareASilentUdevFolder();
         BusWatchTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        if (bSilentUdev) {
+            ::umount2("/run/udev", MNT_DETACH);
+        }
+        if (bMadeFolder) {
+            ::rmdir("/run/udev"); // the machine's, where this process made it
+        }
     }
     void SetUp() override {
         if (!bSilentUdev) {
@@ -369,7 +379,7 @@ protected:
     }
 
     // On this thread, which starts the server: a tmpfs of its own on /run/udev with a control
-    // socket's name in it. Only an empty folder is left on the machine, where none was.
+    // socket's name in it (the machine gets an empty /run/udev meanwhile, where it had none).
     static bool ShareASilentUdevFolder() {
         std::error_code ec;
         std::filesystem::create_directories("/run/udev", ec);
@@ -383,9 +393,11 @@ protected:
     }
 
     static bool bSilentUdev;
+    static bool bMadeFolder;
 };
 
 bool BusWatchWithSilentUdevTest::bSilentUdev = false;
+bool BusWatchWithSilentUdevTest::bMadeFolder = false;
 
 TEST_F(BusWatchWithSilentUdevTest, PlugsAndUnplugsAreFoundByLookingAgainWhileUdevSendsNoEvent) {
     HoldServer();
