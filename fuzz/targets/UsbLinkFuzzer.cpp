@@ -50,6 +50,8 @@ bool Decodes(link::MessageType type, Bytes message, Bytes record) {
         return RoundTrips<link::AbortMessage>(message, record);
     case link::MessageType::Completion:
         return RoundTrips<link::CompletionMessage>(message, record);
+    case link::MessageType::Aborted:
+        return RoundTrips<link::AbortedMessage>(message, record);
     }
     std::abort(); // the header decoder let an unknown type through
 }

@@ -6,8 +6,17 @@ namespace testing_usbbus {
 
 BulkInPipe::Outcome BulkInPipe::Move(BYTE* buffer, std::size_t room, std::size_t* moved) {
     *moved = 0;
-    while (m_bInTransfer && !m_bPaused) {
+    while (m_bInTransfer && !m_bPaused && !m_bDropping) {
         const std::size_t unsent = Unsent();
+        const std::size_t left = room - *moved;
+        if (m_bBabbling && (unsent > m_packetSize || m_bEnded)) {
+            // A packet larger than the endpoint's fits no URB.
+            const std::size_t taken = std::min({left, unsent, m_packetSize});
+            std::copy(m_bytes.data() + m_offset, m_bytes.data() + m_offset + taken, buffer + *moved);
+            *moved += taken;
+            DropTransfer();
+            return Outcome::Overflow;
+        }
         std::size_t packet = 0;
         if (unsent >= m_packetSize) {
             packet = m_packetSize;
@@ -24,16 +33,13 @@ BulkInPipe::Outcome BulkInPipe::Move(BYTE* buffer, std::size_t room, std::size_t
             m_bPaused = true;
             return Outcome::Waiting;
         }
-        const std::size_t left = room - *moved;
         const BYTE* from = m_bytes.data() + m_offset;
         m_offset += packet;
         m_sentBeforePause += packet;
         if (packet > left) {
             std::copy(from, from + left, buffer + *moved);
             *moved = room;
-            if (Unsent() == 0 && m_bEnded && !m_bZeroPending) {
-                m_bInTransfer = false;
-            }
+            DropTransfer();
             return Outcome::Overflow;
         }
         std::copy(from, from + packet, buffer + *moved);
@@ -54,6 +60,18 @@ BulkInPipe::Outcome BulkInPipe::Move(BYTE* buffer, std::size_t room, std::size_t
         m_offset = 0;
     }
     return Outcome::Waiting;
+}
+
+void BulkInPipe::DropTransfer() {
+    m_bytes.clear();
+    m_offset = 0;
+    m_bBabbling = false;
+    if (m_bEnded) {
+        m_bInTransfer = false; // the zero-length packet that would have ended it goes with it
+        m_bZeroPending = false;
+    } else {
+        m_bDropping = true; // until the device's transfer ends
+    }
 }
 
 bool BulkInPipe::NeedsDevice() const {
@@ -81,6 +99,8 @@ void BulkInPipe::Received(const BYTE* data, std::size_t size, std::size_t asked)
         }
         bCut = m_bCutNext;
         m_bCutNext = false;
+        m_bBabbling = m_bBabbleNext;
+        m_bBabbleNext = false;
     } else if (m_offset > 0) {
         m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_offset));
         m_offset = 0;
@@ -88,11 +108,18 @@ void BulkInPipe::Received(const BYTE* data, std::size_t size, std::size_t asked)
     if (bCut) {
         size /= 2;
     }
-    m_bytes.insert(m_bytes.end(), data, data + size);
+    if (!m_bDropping) {
+        m_bytes.insert(m_bytes.end(), data, data + size);
+    }
     m_transferLength += size;
     if (bCut || size < asked) {
         m_bEnded = true;
         m_bZeroPending = m_transferLength % m_packetSize == 0;
+        if (m_bDropping) {
+            m_bDropping = false; // the lost transfer is over: the next one reaches the host
+            m_bInTransfer = false;
+            m_bZeroPending = false;
+        }
     }
 }
 
@@ -110,6 +137,8 @@ void BulkInPipe::Clear() {
     m_transferLength = 0;
     m_bPaused = false;
     m_bPausing = false;
+    m_bBabbling = false;
+    m_bDropping = false;
 }
 
 } // namespace testing_usbbus

@@ -2,8 +2,9 @@
 // (one transfer of its backend) goes out in packets of the endpoint's size and ends with a short
 // packet, or with a zero-length one when its length is a whole number of packets. A URB takes
 // packets until it is full or a short packet ends it; a packet that does not fit what is left of
-// its buffer overflows it, and the rest of that packet is lost. What the device has put on the
-// pipe stays there for the next URB when the host gives a URB up.
+// its buffer overflows it (babble), and the rest of that transfer of the device is lost, as a
+// host controller drops it. What the device has put on the pipe stays there for the next URB when
+// the host gives a URB up.
 //
 // The pipe asks the device for more only when a URB needs it; it never sees the device itself:
 // its owner reads the device and hands the answer in.
@@ -35,10 +36,12 @@ public:
     void Received(const BYTE* data, std::size_t size, std::size_t asked);
 
     // Faults on the next transfer the device sends: it stops after this many bytes (whole
-    // packets) until Resume; or it is cut to half its length.
+    // packets) until Resume; it is cut to half its length; or its first packet is larger than
+    // the endpoint's (babble), which overflows whatever URB takes it.
     void PauseNextAfter(std::size_t bytes) { m_pauseAfter = bytes; }
     void Resume();
     void CutNext() { m_bCutNext = true; }
+    void BabbleNext() { m_bBabbleNext = true; }
 
     // The device abandons the transfer it was sending (its endpoint was reset).
     void Clear();
@@ -46,6 +49,9 @@ public:
     std::size_t Unsent() const { return m_bytes.size() - m_offset; }
 
 private:
+    // After an overflow: what is left of the device's current transfer never reaches the host.
+    void DropTransfer();
+
     static constexpr std::size_t kNoPause = std::numeric_limits<std::size_t>::max();
 
     const std::size_t m_packetSize;
@@ -61,6 +67,9 @@ private:
     bool m_bPaused = false;
     bool m_bPausing = false; // the current transfer carries the pause
     bool m_bCutNext = false;
+    bool m_bBabbleNext = false;
+    bool m_bBabbling = false; // the current transfer's first packet is too large
+    bool m_bDropping = false; // the current transfer overflowed: the device's further bytes of it are lost
 };
 
 } // namespace testing_usbbus

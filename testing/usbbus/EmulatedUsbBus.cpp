@@ -98,15 +98,16 @@ struct EmulatedUsbBus::State {
     unsigned transfers = 0;
     unsigned controlTransfers = 0;
     unsigned refusedResets = 0;
+    std::size_t inBytesMoved = 0;
     unsigned long nextUrbId = 1;
-    std::deque<Urb> urbs; // submitted, in order, until reaped
+    unsigned long plugs = 0; // devices plugged in so far: a late node is made for its own plug only
+    std::deque<Urb> urbs;    // submitted, in order, until reaped
     // The open file that claimed the interface, referenced; null while nobody has.
     UMockdevIoctlClient* claimHolder = nullptr;
 
-    // The bulk endpoints: a stall stays until a clear-halt; a refused reset breaks the endpoint.
+    // The bulk endpoints: a stall stays until a clear-halt.
     struct Endpoint {
         bool bHalted = false;
-        bool bBroken = false;
     };
     Endpoint in;
     Endpoint out;
@@ -200,6 +201,21 @@ gboolean OnGiveBack(gpointer data) {
     auto* call = static_cast<GiveBackCall*>(data);
     std::lock_guard<std::mutex> lock(call->state->mutex);
     call->state->GiveBack(call->id);
+    return G_SOURCE_REMOVE;
+}
+
+struct NodeCall {
+    EmulatedUsbBus::State* state;
+    unsigned long plug;
+};
+
+gboolean OnNodeDue(gpointer data) {
+    auto* call = static_cast<NodeCall*>(data);
+    std::lock_guard<std::mutex> lock(call->state->mutex);
+    if (call->state->bPlugged && call->state->plugs == call->plug && !call->state->MakeReadinessNode()) {
+        std::fprintf(stderr, "emulated bus: the device node cannot be made a pipe: %s\n",
+                     std::strerror(errno));
+    }
     return G_SOURCE_REMOVE;
 }
 
@@ -369,11 +385,10 @@ void EmulatedUsbBus::State::ClearHalt(UMockdevIoctlClient* client, UMockdevIoctl
         backend->Abort(reset); // a device slow to answer: the host does not wait for it here
     }
     // The host resets its end of the endpoint only when no transfer of it is queued; otherwise it
-    // refuses, and the endpoint takes no transfer until a reset that it carries out.
+    // refuses, says so, and the clear-halt succeeds all the same.
     const bool bQueued = std::any_of(urbs.begin(), urbs.end(), [&](const Urb& entry) {
         return !entry.bControl && entry.endpoint == address && entry.status > 0;
     });
-    endpoint.bBroken = bQueued;
     if (bQueued) {
         ++refusedResets;
         std::fprintf(stderr, "emulated bus: endpoint %02x not empty, its reset refused\n", address);
@@ -413,10 +428,6 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
         return;
     }
     const bool bIn = urb->endpoint == kBulkIn;
-    if ((bIn ? in : out).bBroken) {
-        umockdev_ioctl_client_complete(client, -1, EINVAL);
-        return;
-    }
     Urb entry;
     entry.urb = umockdev_ioctl_data_ref(urbData);
     entry.buffer = umockdev_ioctl_data_ref(buffer);
@@ -431,6 +442,12 @@ void EmulatedUsbBus::State::Submit(UMockdevIoctlClient* client, UMockdevIoctlDat
             in.bHalted = true;
         } else if (fault == Fault::Short) {
             pipe.CutNext();
+        } else if (fault == Fault::Babble) {
+            pipe.BabbleNext();
+        } else if (fault == Fault::Error) {
+            Finish(urbs.back(), -EPROTO);
+            ShowReadiness();
+            return;
         }
         Pump();
         ShowReadiness();
@@ -539,6 +556,7 @@ void EmulatedUsbBus::State::Pump() {
         const BulkInPipe::Outcome outcome =
             pipe.Move(entry.buffer->data + entry.actual, length - entry.actual, &moved);
         entry.actual += moved;
+        inBytesMoved += moved;
         if (outcome == BulkInPipe::Outcome::Complete) {
             Finish(entry, 0);
         } else if (outcome == BulkInPipe::Outcome::Overflow) {
@@ -605,6 +623,12 @@ bool EmulatedUsbBus::State::MakeReadinessNode() {
     // Made aside and renamed into place with its rights: a watch that finds the node must never
     // see it open to all for a moment before its mode is set.
     const std::string aside = node + ".new";
+    gchar* folder = g_path_get_dirname(node.c_str());
+    const int made = g_mkdir_with_parents(folder, 0755);
+    g_free(folder);
+    if (made != 0) {
+        return false;
+    }
     ::unlink(aside.c_str());
     if (::mkfifo(aside.c_str(), 0666) != 0) {
         return false;
@@ -865,6 +889,7 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
             return;
         }
         state.DropHandler();
+        ++state.plugs;
         state.device = device;
         state.backend = std::move(backend);
         state.nextInFault = Fault::None;
@@ -897,22 +922,26 @@ bool EmulatedUsbBus::Plug(const EmulatedDevice& device, std::shared_ptr<platform
         char text[2048];
         std::snprintf(
             text, sizeof text,
-            "P: /devices/usb1/1-%u\nN: bus/usb/001/%03u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
+            "P: /devices/usb1/1-%u\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
             "E: DEVNAME=/dev/bus/usb/001/%03u\nE: BUSNUM=001\nE: DEVNUM=%03u\nA: busnum=1\n"
             "A: devnum=%u\nA: idVendor=%04x\nA: idProduct=%04x\nA: speed=480\n%sH: descriptors=%s\n",
-            device.port, device.address, device.address, device.address, device.address, device.vendorId,
-            device.productId, record.c_str(), descriptors.c_str());
+            device.port, device.address, device.address, device.address, device.vendorId, device.productId,
+            record.c_str(), descriptors.c_str());
         if (!umockdev_testbed_add_from_string(state.testbed, text, &error)) {
             std::fprintf(stderr, "umockdev: %s\n", error != nullptr ? error->message : "?");
             g_clear_error(&error);
             return;
         }
         state.syspath = "/sys/devices/usb1/1-" + std::to_string(device.port);
-        // The node umockdev made gets the device's rights at once, until the pipe replaces it.
-        gchar* root = umockdev_testbed_get_root_dir(state.testbed);
-        ::chmod((std::string(root) + state.DevNode()).c_str(), device.nodeMode);
-        g_free(root);
-        if (!state.MakeReadinessNode()) {
+        // The bus makes the node itself, with its rights (umockdev would make one open to all
+        // first): at once, or a moment after the announcement.
+        if (device.nodeDelayMs > 0) {
+            GSource* source = g_timeout_source_new(device.nodeDelayMs);
+            g_source_set_callback(source, OnNodeDue, new NodeCall{&state, state.plugs},
+                                  [](gpointer data) { delete static_cast<NodeCall*>(data); });
+            g_source_attach(source, state.context);
+            g_source_unref(source);
+        } else if (!state.MakeReadinessNode()) {
             std::fprintf(stderr, "emulated bus: the device node cannot be made a pipe: %s\n",
                          std::strerror(errno));
             return;
@@ -936,13 +965,14 @@ void EmulatedUsbBus::Unplug() {
         }
         state.bPlugged = false;
         bWasPlugged = true;
-        // What is in flight comes back with the device gone, as the bus gives it back.
+        // What is in flight ends with a transaction error, as a host controller ends the transfers
+        // of a device that went in the middle of them; the device is gone from now on.
         for (Urb& entry : state.urbs) {
             if (entry.request != nullptr && entry.request->Finish(ERROR_DEVICE_NOT_CONNECTED)) {
                 state.backend->Abort(entry.request);
             }
             if (entry.status > 0) {
-                State::Finish(entry, -ENODEV);
+                State::Finish(entry, entry.bControl ? -ENODEV : -EPROTO);
             }
         }
         if (state.deviceRead != nullptr && state.deviceRead->Finish(ERROR_DEVICE_NOT_CONNECTED)) {
@@ -973,7 +1003,13 @@ void EmulatedUsbBus::Unplug() {
     if (state.device.bUevents) {
         umockdev_testbed_uevent(state.testbed, state.syspath.c_str(), "remove");
     }
-    OnLoop(state, [&] { umockdev_testbed_remove_device(state.testbed, state.syspath.c_str()); });
+    OnLoop(state, [&] {
+        umockdev_testbed_remove_device(state.testbed, state.syspath.c_str());
+        // The node is the bus's own: it goes with the device.
+        gchar* root = umockdev_testbed_get_root_dir(state.testbed);
+        ::unlink((std::string(root) + state.DevNode()).c_str());
+        g_free(root);
+    });
 }
 
 std::u16string EmulatedUsbBus::InterfacePath() const {
@@ -1047,6 +1083,11 @@ unsigned EmulatedUsbBus::ControlTransfers() const {
 unsigned EmulatedUsbBus::RefusedResets() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->refusedResets;
+}
+
+std::size_t EmulatedUsbBus::InBytesMoved() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->inBytesMoved;
 }
 
 unsigned EmulatedUsbBus::QueuedUrbs() const {

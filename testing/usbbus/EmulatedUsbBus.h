@@ -3,23 +3,27 @@
 // carried to a platform::UsbBackend that plays the device (the simulated scanner, a scripted link).
 // The process must run under umockdev-wrapper.
 //
-// It is usbfs as Linux has it on an xHCI host, where the host can tell:
+// It is usbfs as a current Linux kernel has it, where the host can tell:
 // - One open file of the node claims the interface; another one's claim (or a transfer that would
 //   claim it) fails with EBUSY until the first releases it or is closed.
 // - Bulk-in moves in packets of the endpoint's size (BulkInPipe.h): a URB ends full, on a short
-//   packet or on a zero-length one, and overflows (EOVERFLOW) when the next packet does not fit.
-//   What the device has put on the pipe stays there when the host gives a URB up.
+//   packet or on a zero-length one, and overflows (EOVERFLOW) when the next packet does not fit;
+//   the rest of that transfer of the device is then lost. What the device has put on the pipe
+//   stays there when the host gives a URB up.
 // - A discarded URB is given back a moment later, not at once; until then it is queued.
 // - A clear-halt reaches the device (a pipe reset of its backend) and clears a stall, which
-//   otherwise stays; sent while a URB of that endpoint is still queued, the host refuses to reset
-//   its end and leaves the endpoint broken: URBs submitted to it fail (EINVAL) until a clear-halt
-//   with nothing queued mends it.
+//   otherwise stays; sent while a URB of that endpoint is still queued, the host controller
+//   refuses to reset its end ("not empty") and the clear-halt still succeeds: the endpoint takes
+//   transfers again once the queued URB is gone, its data toggle possibly out of step with the
+//   device's (the bus counts such resets).
 // - Scatter-gather is announced, so libusb submits a bulk transfer as one URB.
 // - The kernel's record of the device (sysfs) holds its serial number and active configuration.
 //
 // Faults act on the next bulk-in transfer as a device or its cable would: a stall, a transfer cut
-// short, a device that stops in the middle of one. Unplug announces the removal and removes the
-// device: the transfers in flight come back with the device gone and later ones fail.
+// short, a device that stops in the middle of one, a transaction error, babble. Unplug announces
+// the removal and removes the device: the bulk URBs in flight end with a transaction error
+// (EPROTO), as a host controller that loses the device in the middle of a transfer ends them,
+// and everything later fails with the device gone (ENODEV).
 #pragma once
 
 #include <cstddef>
@@ -50,6 +54,9 @@ struct EmulatedDevice {
     // The node's file mode when it appears (0 keeps out every opener without the power to pass
     // file modes, until SetNodeMode).
     unsigned nodeMode = 0666;
+    // How long after the device is announced its node appears (a machine without udev, whose
+    // kernel makes the node a moment later); 0: at once.
+    unsigned nodeDelayMs = 0;
     // Named by a device list of the process's prefix, laid when it is plugged in as an installed
     // driver's list would be: the prefix's bus watch plugs in only listed devices.
     bool bListed = true;
@@ -57,7 +64,9 @@ struct EmulatedDevice {
 
 class EmulatedUsbBus {
 public:
-    enum class Fault { None, Stall, Short };
+    // Error: a transaction error (EPROTO) with the device still there. Babble: the transfer's
+    // first packet is larger than the endpoint's.
+    enum class Fault { None, Stall, Short, Error, Babble };
 
     // The one bus of the process (umockdev's test bed, made at first use). Null when the process
     // does not run under umockdev-wrapper.
@@ -96,6 +105,8 @@ public:
     unsigned RefusedResets() const;
     // URBs submitted and not yet reaped.
     unsigned QueuedUrbs() const;
+    // Bytes the device has moved into bulk-in URBs since the bus was made.
+    std::size_t InBytesMoved() const;
 
     struct State;
 

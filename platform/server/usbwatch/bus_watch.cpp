@@ -1,18 +1,12 @@
 #include "platform/server/usbwatch/bus_watch.h"
 
-#include <unistd.h>
+#include <sys/select.h>
 
 #include <chrono>
 
 #include "platform/usb/libusb/libusb_identity.h"
 
 namespace platform {
-namespace {
-
-// The control socket of a running udev daemon, without which no hotplug event comes.
-constexpr char kUdevControl[] = "/run/udev/control";
-
-} // namespace
 
 std::unique_ptr<BusWatch> BusWatch::Start(WatchedScanners& scanners) {
     libusb_context* context = nullptr;
@@ -30,11 +24,8 @@ std::unique_ptr<BusWatch> BusWatch::Start(WatchedScanners& scanners) {
             LIBUSB_HOTPLUG_MATCH_ANY, &BusWatch::OnHotplug, watch.get(), &watch->m_callback);
         watch->m_bHotplug = registered == LIBUSB_SUCCESS;
     }
-    watch->m_bRescan = !watch->m_bHotplug || ::access(kUdevControl, F_OK) != 0;
     watch->HandOver();
-    if (watch->m_bRescan) {
-        watch->Rescan();
-    }
+    watch->Rescan();
     return watch;
 }
 
@@ -100,7 +91,7 @@ void BusWatch::Run(const std::atomic<bool>& stop) {
         }
         // A list installed meanwhile names devices that may be on the bus already.
         const bool bListsChanged = m_scanners.RefreshLists();
-        if (bListsChanged || (m_bRescan && std::chrono::steady_clock::now() >= nextRescan)) {
+        if (bListsChanged || std::chrono::steady_clock::now() >= nextRescan) {
             Rescan();
             nextRescan = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRescanMs);
         }

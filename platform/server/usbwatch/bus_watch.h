@@ -1,10 +1,11 @@
 // The watch of the USB bus: libusb's hotplug where the library offers it (its first calls are the
-// devices already there), and a fresh look at the whole bus every kRescanMs where no hotplug event
-// will come: without the capability, or without a udev daemon (containers, minimal systems),
-// whose events a library built with udev waits for even when nothing sends them. Arrivals and
-// departures are handed to the scanners on the watch's own thread, outside libusb's callbacks,
-// in the order they came. The installed device lists are looked at every kStopCheckMs: when they
-// change, the whole bus is looked at afresh.
+// devices already there), and a fresh look at the whole bus every kRescanMs whatever comes: no
+// hotplug event comes without the capability, nor without a udev daemon whose events a library
+// built with udev waits for (containers, minimal systems), nor where a container shares the
+// host's udev folder (its control socket is there) but gets none of its events, and nothing tells
+// the watch which of these it is in. Arrivals and departures are handed to the scanners on the
+// watch's own thread, outside libusb's callbacks, in the order they came. The installed device
+// lists are looked at every kStopCheckMs: when they change, the whole bus is looked at afresh.
 #pragma once
 
 #include <libusb.h>
@@ -45,7 +46,6 @@ private:
     WatchedScanners& m_scanners;
     libusb_hotplug_callback_handle m_callback = 0;
     bool m_bHotplug = false;
-    bool m_bRescan = false;
     // Filled by the callbacks, which run on the thread that handles events (this one).
     std::vector<std::pair<libusb_device*, bool>> m_changes;
 };

@@ -31,6 +31,9 @@ public:
     void Close() override { m_device->Close(); }
     void Submit(const std::shared_ptr<UsbRequest>& request) override { m_device->Submit(request); }
     void Abort(const std::shared_ptr<UsbRequest>& request) override { m_device->Abort(request); }
+    void AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>& requests) override {
+        m_device->AwaitAborted(requests);
+    }
 
 private:
     std::string Reason(DWORD error) const {

@@ -1,5 +1,6 @@
 #include "platform/server/usbwatch/watched_scanners.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +31,11 @@ void SayNoAccess(libusb_device* device, const DeviceList& list) {
                  UsbDeviceNodePath(device).c_str(), AccessAdvice(list).c_str());
 }
 
+bool NodeExists(const std::string& node) {
+    struct stat status {};
+    return ::stat(node.c_str(), &status) == 0;
+}
+
 // The instance ID; the serial number needs the device opened. A device this account may not
 // open yet is tried again for a moment; one it still may not open is named by the serial number
 // the bus recorded, and the line says how to grant access.
@@ -40,9 +46,13 @@ std::u16string InstanceIdOf(libusb_device* device, const DeviceList& list) {
     const auto accessDeadline = std::chrono::steady_clock::now() + kAccessWait;
     std::u16string instanceId = byPort;
     bool bRefused = false; // an open was refused for the node's rights, not only for its absence
+    const std::string node = UsbDeviceNodePath(device);
     for (int attempt = 0; attempt < kSerialAttempts;) {
         libusb_device_handle* handle = nullptr;
-        const int opened = libusb_open(device, &handle);
+        // An open of a node that is not there yet would have libusb take the device for gone, in
+        // every context of the process, and answer every later open so: the node is looked for
+        // first.
+        const int opened = NodeExists(node) ? libusb_open(device, &handle) : LIBUSB_ERROR_NO_DEVICE;
         const bool bNotYet = opened == LIBUSB_ERROR_ACCESS || opened == LIBUSB_ERROR_NO_DEVICE;
         bRefused = bRefused || opened == LIBUSB_ERROR_ACCESS;
         if (bNotYet && std::chrono::steady_clock::now() < accessDeadline) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/usb/libusb/libusb_context.h"
 #include "platform/usb/libusb/libusb_identity.h"
@@ -27,6 +28,12 @@ namespace {
 
 // How long a cancel, a pipe reset or a close waits for cancelled transfers to come back.
 constexpr auto kCancelBound = std::chrono::seconds(5);
+// A host controller ends the transfers of a device that went in the middle of them with a
+// transaction error, and the kernel takes the device off the bus a moment later: after such an
+// error the device is looked at this many times, this far apart, before the error counts as the
+// device's own.
+constexpr int kGoneLooks = 5;
+constexpr auto kGoneLookPause = std::chrono::milliseconds(20);
 constexpr std::size_t kDefaultPacket = 512;
 
 std::u16string LowerInstance(const std::u16string& instanceId) {
@@ -51,6 +58,20 @@ StillImageInterface FindInterface(libusb_device* device) {
 // more than the read needs, so that the packet ending the device's transfer comes with it.
 std::size_t WholePackets(std::size_t size, std::size_t packet) {
     return (size / packet + 1) * packet;
+}
+
+// Whether the kernel has taken the device of the handle off the bus (its open file then answers
+// every request so).
+bool IsGoneFromBus(libusb_device_handle* handle, int interfaceNumber) {
+    for (int look = 0; look < kGoneLooks; ++look) {
+        if (look > 0) {
+            std::this_thread::sleep_for(kGoneLookPause);
+        }
+        if (libusb_kernel_driver_active(handle, interfaceNumber) == LIBUSB_ERROR_NO_DEVICE) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SayNoAccess(const std::string& node, const std::string& advice) {
@@ -189,8 +210,7 @@ DWORD LibusbBackend::OpenDevice() {
     m_bulkOut = found.bulkOut;
     m_interrupt = found.interrupt;
     m_inPacket = packet > 0 ? static_cast<std::size_t>(packet) : kDefaultPacket;
-    m_inKept.clear();
-    m_bKeptEnded = false;
+    m_kept.Clear();
     return 0;
 }
 
@@ -211,8 +231,7 @@ void LibusbBackend::Close() {
     libusb_device_handle* handle = m_handle;
     const int number = m_interface;
     m_handle = nullptr;
-    m_inKept.clear();
-    m_bKeptEnded = false;
+    m_kept.Clear();
     lock.unlock();
     if (bIdle) {
         libusb_release_interface(handle, number);
@@ -259,8 +278,7 @@ void LibusbBackend::ResetPipe(const std::shared_ptr<UsbRequest>& request) {
         return;
     }
     if (bIn) {
-        m_inKept.clear(); // what the device sent before the reset is not for the reads after it
-        m_bKeptEnded = false;
+        m_kept.Clear(); // what the device sent before the reset is not for the reads after it
     }
     lock.unlock();
     const int result = handle != nullptr ? libusb_clear_halt(handle, endpoint) : LIBUSB_ERROR_NO_DEVICE;
@@ -296,37 +314,18 @@ void LibusbBackend::AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>&
 
 bool LibusbBackend::AnswerFromKept(std::unique_lock<std::mutex>& lock,
                                    const std::shared_ptr<UsbRequest>& request) {
-    if (m_inKept.empty() || (m_inKept.size() < request->Length() && !m_bKeptEnded)) {
+    if (!m_kept.Answers(request->Length())) {
         return false;
     }
-    const std::size_t size = std::min<std::size_t>(m_inKept.size(), request->Length());
-    const std::vector<unsigned char> bytes(m_inKept.begin(),
-                                           m_inKept.begin() + static_cast<std::ptrdiff_t>(size));
-    m_inKept.erase(m_inKept.begin(), m_inKept.begin() + static_cast<std::ptrdiff_t>(size));
-    const bool bEnded = m_bKeptEnded;
-    m_bKeptEnded = m_bKeptEnded && !m_inKept.empty();
+    bool bEnded = false;
+    const std::vector<unsigned char> bytes = m_kept.Take(request->Length(), &bEnded);
     lock.unlock();
-    if (!request->Receive(bytes.data(), static_cast<DWORD>(size))) {
+    if (!request->Receive(bytes.data(), static_cast<DWORD>(bytes.size()))) {
         // Given up meanwhile: the bytes stay first in line.
         lock.lock();
-        KeepInFront(bytes.data(), bytes.size(), bEnded);
+        m_kept.PutBack(bytes.data(), bytes.size(), bEnded);
     }
     return true;
-}
-
-void LibusbBackend::KeepIn(const unsigned char* bytes, std::size_t size, bool bEnded) {
-    if (size == 0) {
-        return;
-    }
-    m_inKept.insert(m_inKept.end(), bytes, bytes + size);
-    m_bKeptEnded = bEnded;
-}
-
-void LibusbBackend::KeepInFront(const unsigned char* bytes, std::size_t size, bool bEnded) {
-    if (m_inKept.empty()) {
-        m_bKeptEnded = bEnded;
-    }
-    m_inKept.insert(m_inKept.begin(), bytes, bytes + size);
 }
 
 void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
@@ -349,7 +348,7 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
     std::size_t length = request->Length();
     if (bIn) {
         // The kept bytes lead; the device's next packets follow them.
-        transfer->kept = m_inKept.size();
+        transfer->kept = m_kept.Size();
         length = WholePackets(request->Length() - transfer->kept, m_inPacket);
         transfer->buffer = m_buffers.Take(transfer->kept + length);
     }
@@ -361,9 +360,8 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
         return;
     }
     if (transfer->kept > 0) {
-        std::memcpy(transfer->buffer.bytes.get(), m_inKept.data(), transfer->kept);
-        m_inKept.clear();
-        m_bKeptEnded = false;
+        std::memcpy(transfer->buffer.bytes.get(), m_kept.Data(), transfer->kept);
+        m_kept.Clear();
     }
     // The bytes of a bulk-out stay with the request, which the transfer holds until its callback;
     // libusb only reads them.
@@ -374,7 +372,9 @@ void LibusbBackend::SubmitBulk(const std::shared_ptr<UsbRequest>& request) {
                               static_cast<int>(length), &LibusbBackend::TransferCallback, transfer, 0);
     const int submitted = libusb_submit_transfer(transfer->transfer);
     if (submitted != LIBUSB_SUCCESS) {
-        KeepIn(transfer->buffer.bytes.get(), transfer->kept, false); // not lost: still first in line
+        // Not lost: still first in line (they did not end the device's transfer, or they would
+        // have answered the read).
+        m_kept.Append(transfer->buffer.bytes.get(), transfer->kept, false);
         m_buffers.Give(std::move(transfer->buffer));
         libusb_free_transfer(transfer->transfer);
         delete transfer;
@@ -412,16 +412,18 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
     // A short packet (or a zero-length one) ended the device's transfer inside this one.
     const bool bEnded = done.status == LIBUSB_TRANSFER_COMPLETED && done.actual_length < done.length;
     std::size_t offered = 0;
+    int interfaceNumber = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         transfer->bCompleting = true;
+        interfaceNumber = m_interface;
         // A bulk-in's bytes that this read does not take go in line before the read completes:
         // a read issued the moment it completes must find them ahead of the device's next bytes.
         // What moved before a cancel stays in line too; after a failure the host resets the pipe.
         if (bIn && (done.status == LIBUSB_TRANSFER_COMPLETED || done.status == LIBUSB_TRANSFER_CANCELLED)) {
             offered =
                 done.status == LIBUSB_TRANSFER_COMPLETED ? std::min<std::size_t>(total, request.Length()) : 0;
-            KeepIn(received + offered, total - offered, bEnded);
+            m_kept.Append(received + offered, total - offered, bEnded);
         }
     }
     bool bGone = false;
@@ -432,7 +434,7 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         } else if (!request.Receive(received, static_cast<DWORD>(offered))) {
             // Given up meanwhile: its bytes stay first in line.
             std::lock_guard<std::mutex> lock(m_mutex);
-            KeepInFront(received, offered, bEnded);
+            m_kept.PutBack(received, offered, bEnded);
         }
         break;
     case LIBUSB_TRANSFER_CANCELLED:
@@ -442,16 +444,22 @@ void LibusbBackend::OnTransferDone(Transfer* transfer) {
         request.Finish(ERROR_DEVICE_NOT_CONNECTED);
         bGone = true;
         break;
-    default: // stall, overflow (a packet larger than the endpoint's), time-out, error
+    case LIBUSB_TRANSFER_ERROR:
+        // Errors, then gone: an unplug in the middle of a transfer is the device going, not a fault.
+        bGone = IsGoneFromBus(done.dev_handle, interfaceNumber);
+        request.Finish(bGone ? ERROR_DEVICE_NOT_CONNECTED : ERROR_GEN_FAILURE);
+        break;
+    default: // stall, overflow (a packet larger than the endpoint's), time-out
         request.Finish(ERROR_GEN_FAILURE);
         break;
     }
-    libusb_free_transfer(transfer->transfer);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        // libusb is done with the buffer once the callback runs, cancelled or not.
+        // libusb is done with the buffer once the callback runs, cancelled or not. The transfer is
+        // freed only once it is off the list, which others read under the lock.
         m_buffers.Give(std::move(transfer->buffer));
         std::erase(m_inFlight, transfer);
+        libusb_free_transfer(transfer->transfer);
         delete transfer;
         m_idle.notify_all();
     }

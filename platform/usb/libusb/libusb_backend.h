@@ -7,9 +7,11 @@
 // its own time-outs and cancels, and each cancel reaches the transfer. A cancel, and the close,
 // return once the kernel has given the transfers back; a pipe reset (a clear-halt) is sent only
 // when no transfer of its endpoint is queued, as a host controller refuses to reset an endpoint
-// with transfers on it and may leave it unusable. The device's answers map to the device file's
-// errors: gone is ERROR_DEVICE_NOT_CONNECTED; a stall or any other failure is ERROR_GEN_FAILURE;
-// a short read is a read of fewer bytes.
+// with transfers on it and leaves their data toggles out of step. The device's answers map to the
+// device file's errors: gone is ERROR_DEVICE_NOT_CONNECTED, also when a transaction error ended
+// the transfer and the device left the bus right after it (as an unplug in the middle of a
+// transfer shows); a stall or any other failure is ERROR_GEN_FAILURE; a short read is a read of
+// fewer bytes.
 //
 // The device sends in packets of the endpoint's size, and a packet that does not fit a read
 // overflows it. A bulk-in read is therefore submitted in whole packets, one more than it needs to
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "platform/usb/backend.h"
+#include "platform/usb/libusb/kept_in_bytes.h"
 #include "platform/usb/libusb/libusb_identity.h"
 #include "platform/usb/libusb/transfer_buffers.h"
 
@@ -75,9 +78,6 @@ private:
     // such a one when givenUpOnly).
     bool InFlightOn(unsigned char endpoint, bool givenUpOnly) const;
     void OnTransferDone(Transfer* transfer);
-    void KeepIn(const unsigned char* bytes, std::size_t size, bool bEnded);
-    // Bytes handed back by a read given up: first in line again.
-    void KeepInFront(const unsigned char* bytes, std::size_t size, bool bEnded);
     void Gone();
     static void TransferCallback(struct libusb_transfer* transfer);
 
@@ -96,10 +96,7 @@ private:
     unsigned char m_bulkOut = 0;
     unsigned char m_interrupt = 0; // the device's event endpoint; the driver's pipes do not use it
     std::size_t m_inPacket = 512;  // the bulk-in endpoint's packet size
-    // Bytes the device sent on bulk-in that no read has taken yet, and whether the device's
-    // transfer ended with them (else the device's next bytes continue it).
-    std::vector<unsigned char> m_inKept;
-    bool m_bKeptEnded = false;
+    KeptInBytes m_kept;            // of the bulk-in pipe
     unsigned m_opens = 0;
     bool m_bGone = false;
     std::vector<Transfer*> m_inFlight;

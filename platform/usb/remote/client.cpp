@@ -22,6 +22,9 @@ public:
     void Close() override { m_connection->Close(); }
     void Submit(const std::shared_ptr<UsbRequest>& request) override { m_connection->Submit(request); }
     void Abort(const std::shared_ptr<UsbRequest>& request) override { m_connection->Abort(request); }
+    void AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>& requests) override {
+        m_connection->AwaitAborted(requests);
+    }
 
 private:
     const std::shared_ptr<RemoteUsbConnection> m_connection;

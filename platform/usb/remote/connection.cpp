@@ -194,8 +194,33 @@ void RemoteUsbConnection::Abort(const std::shared_ptr<UsbRequest>& request) {
         }
         abort.id = it->first;
         m_running.erase(it);
+        m_aborting[abort.id] = request.get();
     }
-    Send(abort);
+    WakeReader();
+    if (!Send(abort)) {
+        Shutdown(); // the reader sees the end, and nobody waits for the answer
+    }
+}
+
+void RemoteUsbConnection::AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>& requests) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool bAnswered =
+        m_answered.wait_for(lock, std::chrono::milliseconds(usb_remote::kLinkTimeoutMs), [&] {
+            return m_bGone || std::none_of(m_aborting.begin(), m_aborting.end(), [&](const auto& aborting) {
+                       return std::any_of(requests.begin(), requests.end(), [&](const auto& request) {
+                           return request.get() == aborting.second;
+                       });
+                   });
+        });
+    // Given up or not, these are not waited for again.
+    std::erase_if(m_aborting, [&](const auto& aborting) {
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const auto& request) { return request.get() == aborting.second; });
+    });
+    lock.unlock();
+    if (!bAnswered) {
+        Shutdown(); // a server that does not answer in that time is not going to
+    }
 }
 
 template <class Record> bool RemoteUsbConnection::Send(const Record& record) {
@@ -269,8 +294,8 @@ bool RemoteUsbConnection::ReaderOwesAnswers() const {
     if (!m_bInlineReader && !m_running.empty()) {
         return true;
     }
-    return std::any_of(m_openAnswers.begin(), m_openAnswers.end(),
-                       [](const auto& open) { return !open.second.has_value(); });
+    return !m_aborting.empty() || std::any_of(m_openAnswers.begin(), m_openAnswers.end(),
+                                              [](const auto& open) { return !open.second.has_value(); });
 }
 
 void RemoteUsbConnection::WakeReader() {
@@ -290,6 +315,16 @@ bool RemoteUsbConnection::Dispatch(MessageType type, std::span<const BYTE> recor
             it->second = answer.error;
             m_answered.notify_all();
         }
+        return true;
+    }
+    case MessageType::Aborted: {
+        usb_remote::AbortedMessage aborted;
+        if (!usb_remote::DecodeMessage(record, &aborted)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_aborting.erase(aborted.id);
+        m_answered.notify_all();
         return true;
     }
     case MessageType::Completion: {

@@ -6,7 +6,7 @@
 // submitting thread reads, is the reader thread's, which otherwise sleeps until the link ends. The reader
 // holds the connection until the socket ends, so nothing waits for it to stop: shutting the connection down
 // is enough. When the server goes, every request still running completes with ERROR_DEVICE_NOT_CONNECTED and
-// the gone handler runs once.
+// the gone handler runs once. A cancel returns once the server's backend has given the request back.
 #pragma once
 
 #include <atomic>
@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/event_fd.h"
 #include "platform/core/unique_fd.h"
@@ -50,6 +51,9 @@ public:
     void Close();
     void Submit(const std::shared_ptr<UsbRequest>& request);
     void Abort(const std::shared_ptr<UsbRequest>& request);
+    // Returns once the server has answered the aborts of these requests (its backend gave them
+    // back), the connection has gone, or kLinkTimeoutMs has passed.
+    void AwaitAborted(const std::vector<std::shared_ptr<UsbRequest>>& requests);
 
 private:
     template <class Record> bool Send(const Record& record);
@@ -88,6 +92,8 @@ private:
     std::uint64_t m_nextId = 1;
     std::map<std::uint64_t, std::shared_ptr<UsbRequest>> m_running;
     std::map<std::uint64_t, std::optional<DWORD>> m_openAnswers;
+    // Requests aborted whose abort the server has not answered yet, by id.
+    std::map<std::uint64_t, const UsbRequest*> m_aborting;
     std::function<void()> m_onGone;
     // The receiving thread's room for the server's records.
     usb_remote::RecordBuffer m_record;

@@ -40,12 +40,14 @@ std::size_t MaxRecordBytes(MessageType type) {
         return ipc::FixedSize<AbortMessage>();
     case MessageType::Completion:
         return ipc::FixedSize<CompletionMessage>();
+    case MessageType::Aborted:
+        return ipc::FixedSize<AbortedMessage>();
     }
     return 0;
 }
 
 bool KnownType(MessageType type) {
-    return type >= MessageType::Hello && type <= MessageType::Completion;
+    return type >= MessageType::Hello && type <= MessageType::Aborted;
 }
 
 // The bytes a message carries after its record's fields.
@@ -144,6 +146,7 @@ template bool DecodeMessage(std::span<const BYTE>, OpenAnswerMessage*);
 template bool DecodeMessage(std::span<const BYTE>, CloseMessage*);
 template bool DecodeMessage(std::span<const BYTE>, SubmitMessage*);
 template bool DecodeMessage(std::span<const BYTE>, AbortMessage*);
+template bool DecodeMessage(std::span<const BYTE>, AbortedMessage*);
 template bool DecodeMessage(std::span<const BYTE>, CompletionMessage*);
 template std::vector<BYTE> EncodeMessage(const HelloMessage&);
 template std::vector<BYTE> EncodeMessage(const HelloAnswerMessage&);
@@ -152,6 +155,7 @@ template std::vector<BYTE> EncodeMessage(const OpenAnswerMessage&);
 template std::vector<BYTE> EncodeMessage(const CloseMessage&);
 template std::vector<BYTE> EncodeMessage(const SubmitMessage&);
 template std::vector<BYTE> EncodeMessage(const AbortMessage&);
+template std::vector<BYTE> EncodeMessage(const AbortedMessage&);
 template std::vector<BYTE> EncodeMessage(const CompletionMessage&);
 template LinkResult SendMessage(int, const HelloMessage&);
 template LinkResult SendMessage(int, const HelloAnswerMessage&);
@@ -160,6 +164,7 @@ template LinkResult SendMessage(int, const OpenAnswerMessage&);
 template LinkResult SendMessage(int, const CloseMessage&);
 template LinkResult SendMessage(int, const SubmitMessage&);
 template LinkResult SendMessage(int, const AbortMessage&);
+template LinkResult SendMessage(int, const AbortedMessage&);
 template LinkResult SendMessage(int, const CompletionMessage&);
 
 LinkResult SendHelloAnswer(int socket, const HelloAnswerMessage& answer, int descriptor) {

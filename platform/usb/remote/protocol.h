@@ -36,7 +36,7 @@ constexpr std::size_t kMaxConnections = 32;
 // once it has begun (real time: this is the link's health, not the device's time).
 constexpr int kLinkTimeoutMs = 10000;
 // Changes whenever a record below changes; a client and a server of different versions part.
-constexpr std::uint32_t kProtocolVersion = 3;
+constexpr std::uint32_t kProtocolVersion = 4;
 // A hello carries a device path: Windows paths stay well below this.
 constexpr std::uint32_t kMaxDevicePathUnits = 2048;
 // The transfer area of a connection: room for the largest transfer several times over, as a
@@ -52,6 +52,7 @@ enum class MessageType : std::uint32_t {
     Submit = 6,
     Abort = 7,
     Completion = 8,
+    Aborted = 9,
 };
 
 // Heads every message.
@@ -137,6 +138,17 @@ struct SubmitMessage {
 // Aborts a running request.
 struct AbortMessage {
     static constexpr MessageType kType = MessageType::Abort;
+    std::uint64_t id = 0;
+
+    template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {
+        visit(self.id);
+    }
+};
+
+// The answer to an abort, found running or not: the backend is done with the request (its transfer
+// came back), so what the client sends next finds none of it still under way.
+struct AbortedMessage {
+    static constexpr MessageType kType = MessageType::Aborted;
     std::uint64_t id = 0;
 
     template <class Self, class Visitor> static constexpr void Fields(Self& self, Visitor& visit) {

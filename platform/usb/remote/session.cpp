@@ -110,10 +110,7 @@ bool UsbRemoteSession::Handle(MessageType type, std::span<const BYTE> record) {
     case MessageType::Submit:
         return Decoded<usb_remote::SubmitMessage>(record, [&](const auto& submit) { return Submit(submit); });
     case MessageType::Abort:
-        return Decoded<usb_remote::AbortMessage>(record, [&](const auto& abort) {
-            Abort(abort.id);
-            return true;
-        });
+        return Decoded<usb_remote::AbortMessage>(record, [&](const auto& abort) { return Abort(abort.id); });
     default:
         return false; // answers and a second hello are not the client's to send
     }
@@ -194,24 +191,28 @@ bool UsbRemoteSession::Refuse(const usb_remote::SubmitMessage& submit, DWORD err
     return Answer(answer);
 }
 
-void UsbRemoteSession::Abort(std::uint64_t id) {
+bool UsbRemoteSession::Abort(std::uint64_t id) {
     const auto found = m_running.find(id);
-    if (found == m_running.end()) {
-        return; // completed already; its completion is on its way, and the client ignores it
+    if (found != m_running.end()) {
+        // Finished before its buffer goes: a backend completing it on another thread now finds it
+        // done instead of writing into freed memory.
+        std::shared_ptr<UsbRequest> request = found->second.request;
+        const bool bAborted = request->Finish(ERROR_OPERATION_ABORTED);
+        // Once finished, the request writes into its room no more (a completion takes the
+        // request's lock, and finds it done), so the room is free again.
+        if (found->second.room.has_value()) {
+            m_rooms.Give(*found->second.room);
+        }
+        m_running.erase(found);
+        if (bAborted) {
+            m_backend->Abort(request);
+            // What the device moved before the cancel must be in line before the client's next
+            // request is played: this client's messages wait for the transfer to come back.
+            m_backend->AwaitAborted({request});
+        }
     }
-    // Finished before its buffer goes: a backend completing it on another thread now finds it
-    // done instead of writing into freed memory.
-    std::shared_ptr<UsbRequest> request = found->second.request;
-    const bool bAborted = request->Finish(ERROR_OPERATION_ABORTED);
-    // Once finished, the request writes into its room no more (a completion takes the request's
-    // lock, and finds it done), so the room is free again.
-    if (found->second.room.has_value()) {
-        m_rooms.Give(*found->second.room);
-    }
-    m_running.erase(found);
-    if (bAborted) {
-        m_backend->Abort(request);
-    }
+    // Answered also when it completed already: the client waits for the answer alone.
+    return Answer(usb_remote::AbortedMessage{id});
 }
 
 bool UsbRemoteSession::SendCompletions() {

@@ -1,9 +1,10 @@
-// The serving side of one client connection to a served USB backend (remote/link.h): a
-// thread that reads the client's messages, plays them on the backend, and sends each request's
-// completion back as soon as the backend has completed it. A bulk-in request is given a room of
-// the connection's transfer area to be read into, and its completion only names the room. When the connection
-// ends, for whatever reason, what the client left behind is undone on the backend: its running requests are
-// aborted and its open handles closed.
+// The serving side of one client connection to a served USB backend (remote/link.h): a thread
+// that reads the client's messages, plays them on the backend, and sends each request's completion
+// back as soon as the backend has completed it. An abort is answered once the backend has given
+// the request back, and the client's next messages wait for that. A bulk-in request is given a
+// room of the connection's transfer area to be read into, and its completion only names the room.
+// When the connection ends, for whatever reason, what the client left behind is undone on the
+// backend: its running requests are aborted and its open handles closed.
 #pragma once
 
 #include <atomic>
@@ -55,7 +56,8 @@ private:
     bool OpenClientHandle(const usb_remote::OpenMessage& open);
     void CloseClientHandle();
     bool Submit(const usb_remote::SubmitMessage& submit);
-    void Abort(std::uint64_t id);
+    // Answers once the backend is done with the request; false when the answer cannot be sent.
+    bool Abort(std::uint64_t id);
     bool SendCompletions();
     // Sends the completion of a request that is done and forgets it; false when the send failed.
     bool SendCompletion(std::map<std::uint64_t, Running>::iterator running);

@@ -1,6 +1,7 @@
 // The bulk-in pipe of the emulated bus moves what a real one moves: packets of the endpoint's
 // size, a transfer ending on a short or zero-length packet, an overflow when the next packet does
-// not fit, and a device that pauses inside a transfer.
+// not fit (and the loss of the rest of that transfer), babble, and a device that pauses inside a
+// transfer.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -56,8 +57,13 @@ TEST_P(Pipe, MovesPackets) {
 INSTANTIATE_TEST_SUITE_P(
     Transfers, Pipe,
     ::testing::Values(
-        // A read smaller than a packet overflows; the rest of that packet is lost.
-        PipeCase{"overflow", 600, {16, 1024}, {{Outcome::Overflow, 16}, {Outcome::Complete, 88}}},
+        // A read smaller than a packet overflows; the rest of the device's transfer is lost, and
+        // the next URB waits for the device's next one.
+        PipeCase{"overflow", 600, {16, 1024}, {{Outcome::Overflow, 16}, {Outcome::Waiting, 0}}},
+        PipeCase{"overflow_in_a_later_packet",
+                 1300,
+                 {512, 600, 4096},
+                 {{Outcome::Complete, 512}, {Outcome::Overflow, 600}, {Outcome::Waiting, 0}}},
         PipeCase{"short_packet_ends", 700, {4096}, {{Outcome::Complete, 700}}},
         // Whole packets end on a zero-length packet, which a URB of exactly their size leaves.
         PipeCase{"zero_length_packet_left",
@@ -71,6 +77,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {512, 512, 512},
                  {{Outcome::Complete, 512}, {Outcome::Complete, 512}, {Outcome::Complete, 276}}}),
     [](const ::testing::TestParamInfo<PipeCase>& param) { return param.param.name; });
+
+// Babble overflows even a URB of many packets; what the device sends of that transfer after it
+// is lost too, and its next transfer arrives whole.
+TEST(BulkInPipeTest, BabbleLosesTheRestOfItsTransferOnly) {
+    BulkInPipe pipe(kPacket);
+    pipe.BabbleNext();
+    std::vector<BYTE> buffer(4096);
+    const std::size_t asked = pipe.ReadSizeFor(buffer.size());
+    const std::vector<BYTE> first(asked, 1);
+    pipe.Received(first.data(), first.size(), asked);
+    std::size_t moved = 0;
+    EXPECT_EQ(pipe.Move(buffer.data(), buffer.size(), &moved), Outcome::Overflow);
+    EXPECT_EQ(moved, kPacket);
+    EXPECT_TRUE(pipe.NeedsDevice());
+    const std::vector<BYTE> rest(100, 2); // the babbling transfer's end
+    pipe.Received(rest.data(), rest.size(), asked);
+    EXPECT_EQ(pipe.Move(buffer.data(), buffer.size(), &moved), Outcome::Waiting);
+    EXPECT_EQ(moved, 0u);
+    const std::vector<BYTE> next(30, 3);
+    pipe.Received(next.data(), next.size(), asked);
+    EXPECT_EQ(pipe.Move(buffer.data(), buffer.size(), &moved), Outcome::Complete);
+    EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(moved)), next);
+}
 
 TEST(BulkInPipeTest, APausedTransferGoesOnAfterResume) {
     BulkInPipe pipe(kPacket);

@@ -7,10 +7,14 @@
 // announced afresh by the next one. Only what the driver's device list names is plugged in: a
 // prefix without one plugs nothing, says so once, and plugs the scanner once the list is installed.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -288,6 +292,7 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     late.address = 13;
     late.port = 3;
     late.nodeMode = 0;
+    late.serialInSysfs = false; // so the serial name can only come from the device, once it opens
     Plug(late);
     std::thread rights([this] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -301,10 +306,8 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     bus->Unplug();
     ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(lateId); })) << ServerLog();
 
-    // Never readable: named by the serial number the bus recorded. On a heavily loaded machine the
-    // watch has been seen to name it without ever being refused (its log then holds no line at
-    // all), a cause not yet found in the emulated bus; so the line is checked where it is written,
-    // and its wording from the list by the advice's own test.
+    // Never readable: named by the serial number the bus recorded, with a line saying how to grant
+    // access.
     EmulatedDevice closed = test_model::ModelBusDevice();
     closed.serial = "SHUT6";
     closed.address = 14;
@@ -322,9 +325,94 @@ TEST_F(BusWatchAccessTest, ANodeWhoseRightsComeLateKeepsTheScannersSerialName) {
     const std::string advice = std::filesystem::exists(list->udevRule) ? list->udevRule + " is installed"
                                                                        : "(" + list->grantCommand + ")";
     const std::string refused = bus->NodePath() + ": no access to the scanner; ";
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return ServerLog().find(refused) != std::string::npos; }))
+        << ServerLog();
     const std::string log = ServerLog();
-    if (log.find(refused) != std::string::npos) {
-        EXPECT_NE(log.find(advice), std::string::npos) << log;
+    EXPECT_NE(log.find(advice, log.find(refused)), std::string::npos) << log;
+}
+
+// On a machine without udev the kernel makes the node a moment after it announces the device:
+// the watch waits for the node, reads the serial number from the device, and keeps the scanner.
+TEST_F(BusWatchTest, ADeviceWhoseNodeComesLateIsNamedByTheSerialItsDeviceGives) {
+    HoldServer();
+    EmulatedDevice device = test_model::ModelBusDevice();
+    device.serial = "NODE9";
+    device.address = 17;
+    device.port = 7;
+    device.serialInSysfs = false;
+    device.nodeDelayMs = 1000;
+    Plug(device);
+    const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\NODE9";
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
+    EXPECT_FALSE(Device(u"USB\\VID_F2C4&PID_01B3\\port_1-7")) << ServerLog();
+    // Served by the watch: the device was not taken for gone.
+    const test_programs::ProgramRun listed = List();
+    EXPECT_NE(listed.out.find(platform::Utf16ToUtf8(bus->InterfacePath()) + "\t"), std::string::npos)
+        << listed.out << ServerLog();
+    bus->Unplug();
+    ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
+}
+
+// Its own suite, so its own process: the servers it starts see a udev folder with its control
+// socket and get no event, as in a container that shares the host's /run/udev. The folder is
+// this process's own (a mount namespace), so it needs the power to make one.
+class BusWatchWithSilentUdevTest : public BusWatchTest {
+protected:
+    static void SetUpTestSuite() {
+        bMadeFolder = !std::filesystem::exists("/run/udev");
+        bSilentUdev = ShareASilentUdevFolder();
+        BusWatchTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        if (bSilentUdev) {
+            ::umount2("/run/udev", MNT_DETACH);
+        }
+        if (bMadeFolder) {
+            ::rmdir("/run/udev"); // the machine's, where this process made it
+        }
+    }
+    void SetUp() override {
+        if (!bSilentUdev) {
+            GTEST_SKIP() << "needs the power to make a mount namespace";
+        }
+        BusWatchTest::SetUp();
+    }
+
+    // On this thread, which starts the server: a tmpfs of its own on /run/udev with a control
+    // socket's name in it (the machine gets an empty /run/udev meanwhile, where it had none).
+    static bool ShareASilentUdevFolder() {
+        std::error_code ec;
+        std::filesystem::create_directories("/run/udev", ec);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/run/udev", "tmpfs", 0, "mode=0755") != 0) {
+            return false;
+        }
+        std::ofstream control("/run/udev/control");
+        return control.good();
+    }
+
+    static bool bSilentUdev;
+    static bool bMadeFolder;
+};
+
+bool BusWatchWithSilentUdevTest::bSilentUdev = false;
+bool BusWatchWithSilentUdevTest::bMadeFolder = false;
+
+TEST_F(BusWatchWithSilentUdevTest, PlugsAndUnplugsAreFoundByLookingAgainWhileUdevSendsNoEvent) {
+    HoldServer();
+    // Found when the watch starts, or by a later look; the unplug and the next plug only by a later one.
+    for (const char* serial : {"HUSH10", "HUSH11"}) {
+        EmulatedDevice device = test_model::ModelBusDevice();
+        device.serial = serial;
+        device.address = 18;
+        device.port = 8;
+        device.bUevents = false;
+        Plug(device);
+        const std::u16string instanceId = u"USB\\VID_F2C4&PID_01B3\\" + platform::Utf8ToUtf16(serial);
+        ASSERT_TRUE(platform_tests::WaitUntil([&] { return Present(instanceId); })) << ServerLog();
+        bus->Unplug();
+        ASSERT_TRUE(platform_tests::WaitUntil([&] { return Absent(instanceId); })) << ServerLog();
     }
 }
 

@@ -21,8 +21,13 @@
 #include <libusb.h>
 
 #include "platform/usb/installed_device_lists.h"
+#include "platform/usb/libusb/libusb_backend.h"
+#include "platform/usb/libusb/libusb_context.h"
+#include "platform/usb/libusb/libusb_identity.h"
+#include "platform/usb/remote/link.h"
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"
+#include "testing/platform/RealTimeWait.h"
 #include "testing/platform/ScriptedUsbBackend.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 
@@ -279,11 +284,14 @@ TEST_P(BusFaults, EndInTheDeviceFilesErrorForThem) {
     EXPECT_GT(next.bytes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BusFaults,
-                         ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE,
-                                                     0},
-                                           FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200}),
-                         [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BusFaults,
+    ::testing::Values(FaultCase{"stall", EmulatedUsbBus::Fault::Stall, ERROR_GEN_FAILURE, 0},
+                      FaultCase{"short", EmulatedUsbBus::Fault::Short, 0, 200},
+                      // The device stays: a transaction error is a failure.
+                      FaultCase{"transaction_error", EmulatedUsbBus::Fault::Error, ERROR_GEN_FAILURE, 0},
+                      FaultCase{"babble", EmulatedUsbBus::Fault::Babble, ERROR_GEN_FAILURE, 0}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
 TEST_F(LibusbDeviceFileTest, UnplugInTheMiddleOfAReadEndsItWithTheDeviceGone) {
     HANDLE handle = Open();
@@ -429,6 +437,36 @@ TEST_F(LibusbDeviceFileTest, WhatACancelledReadMovedGoesToTheNextRead) {
     EXPECT_EQ(received, Bytes(3000, 5));
 }
 
+// The same through the bus's owner, as every program of a prefix reaches a real scanner: the
+// cancel returns once the owner's transfer has come back, so the next read finds its bytes first.
+TEST_F(LibusbDeviceFileTest, WhatACancelledReadMovedGoesToTheNextReadThroughTheBusOwner) {
+    std::unique_ptr<platform::LibusbContext> context = platform::LibusbContext::Create();
+    ASSERT_NE(context, nullptr);
+    const std::optional<platform::UsbDeviceName> name = platform::ParseUsbInterfacePath(path);
+    ASSERT_TRUE(name.has_value());
+    auto owner = std::make_shared<platform::LibusbBackend>(*context, *name, "");
+    ASSERT_TRUE(platform::ServeUsbBackend(path, owner));
+    struct StopServing {
+        std::u16string path;
+        ~StopServing() { platform::StopServingUsbBackend(path); }
+    } stop{path};
+    HANDLE handle = Open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    bus->SetNextInPause(2 * kBulkPacketSize);
+    scripted->QueueIn(Bytes(3000, 5));
+    const std::size_t before = bus->InBytesMoved();
+    std::unique_ptr<Pending> pending = StartRead(handle, 4096);
+    ASSERT_TRUE(
+        platform_tests::WaitUntil([&] { return bus->InBytesMoved() >= before + 2 * kBulkPacketSize; }));
+    ASSERT_TRUE(CancelIo(handle));
+    EXPECT_EQ(Finish(handle, *pending).error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    std::vector<BYTE> received;
+    const Transfer read = Read(handle, 4096, &received);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(received, Bytes(3000, 5));
+    Close(handle);
+}
+
 // A pipe reset right after a cancel reaches a pipe whose transfers the kernel has given back:
 // sent while one is still queued, the host would refuse it and leave the pipe broken.
 class ResetAfterCancel : public LibusbDeviceFileTest, public ::testing::WithParamInterface<bool> {};
@@ -455,6 +493,26 @@ INSTANTIATE_TEST_SUITE_P(Cancels, ResetAfterCancel, ::testing::Values(false, tru
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "cancel_pipe" : "cancel_io";
                          });
+
+// A handle closed with a read pending gives the read up without waiting for its transfer; a reset
+// of the pipe on another handle right after it waits for that transfer instead of taking it for
+// one still queued.
+TEST_F(LibusbDeviceFileTest, AResetRightAfterAnotherHandleGaveItsReadUpFindsThePipeIdle) {
+    HANDLE first = OpenShared();
+    HANDLE second = OpenShared();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    std::unique_ptr<Pending> pending = StartRead(first, 512);
+    Close(first);
+    EXPECT_TRUE(PipeRequest(second, IOCTL_RESET_PIPE, READ_DATA_PIPE)) << GetLastError();
+    EXPECT_EQ(bus->RefusedResets(), 0u);
+    EXPECT_EQ(WaitForSingleObject(pending->overlapped.hEvent, 0), WAIT_OBJECT_0);
+    CloseHandle(pending->overlapped.hEvent);
+    scripted->QueueIn(Bytes(8, 3));
+    std::vector<BYTE> received;
+    EXPECT_EQ(Read(second, 512, &received).error, 0u);
+    EXPECT_EQ(received, Bytes(8, 3));
+}
 
 TEST_F(LibusbDeviceFileTest, AStallStaysUntilItsOwnPipeIsReset) {
     HANDLE handle = Open();
@@ -504,6 +562,28 @@ TEST_F(LibusbDeviceFileTest, ACloseGivesItsTransfersBackBeforeItReturns) {
     EXPECT_EQ(Read(handle, 512).bytes, 8u);
 }
 
+// The last close cancels what is still in flight before it waits for it: a transfer whose request
+// the host finished without the abort reaching the backend (given up as it was being submitted)
+// comes back, and the interface is released for the next open.
+TEST_F(LibusbDeviceFileTest, TheLastCloseCancelsATransferStillInFlight) {
+    std::unique_ptr<platform::LibusbContext> context = platform::LibusbContext::Create();
+    ASSERT_NE(context, nullptr);
+    const std::optional<platform::UsbDeviceName> name = platform::ParseUsbInterfacePath(path);
+    ASSERT_TRUE(name.has_value());
+    platform::LibusbBackend backend(*context, *name, "");
+    ASSERT_EQ(backend.Open(), 0u);
+    std::vector<BYTE> buffer(kBulkPacketSize);
+    auto read = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkIn,
+                                                       platform::UsbPipe::BulkIn, buffer.data(), nullptr,
+                                                       static_cast<DWORD>(buffer.size()), nullptr, nullptr);
+    backend.Submit(read);
+    ASSERT_EQ(bus->QueuedUrbs(), 1u);
+    read->Finish(ERROR_OPERATION_ABORTED);
+    backend.Close();
+    EXPECT_EQ(bus->QueuedUrbs(), 0u);
+    EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << "the interface stayed claimed";
+}
+
 TEST_F(LibusbDeviceFileTest, ASecondHandleKeepsTheDeviceWhenTheFirstCloses) {
     HANDLE first = OpenShared();
     HANDLE second = OpenShared();
@@ -548,6 +628,49 @@ TEST_F(LibusbDeviceFileTest, OneOpenFileHoldsTheInterfaceAtATime) {
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUSY));
     }
     EXPECT_NE(Open(), INVALID_HANDLE_VALUE) << "the other program's close released the interface";
+}
+
+// The host controller refuses to reset an endpoint that has a transfer queued, as current kernels
+// do: the clear-halt succeeds all the same, and once the queued read is cancelled the endpoint
+// works without another clear-halt.
+TEST_F(LibusbDeviceFileTest, AClearHaltWithAReadQueuedLeavesTheEndpointWorkingOnceTheReadIsCancelled) {
+    OtherProgram other;
+    ASSERT_NE(other.handle, nullptr);
+    ASSERT_EQ(libusb_claim_interface(other.handle, 0), LIBUSB_SUCCESS);
+    constexpr unsigned char kIn = 0x85;
+    std::vector<unsigned char> buffer(kBulkPacketSize);
+    struct Done {
+        bool bDone = false;
+        int status = -1;
+    } done;
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    ASSERT_NE(transfer, nullptr);
+    libusb_fill_bulk_transfer(
+        transfer, other.handle, kIn, buffer.data(), static_cast<int>(buffer.size()),
+        [](libusb_transfer* ended) {
+            auto* record = static_cast<Done*>(ended->user_data);
+            record->bDone = true;
+            record->status = ended->status;
+        },
+        &done, 0);
+    ASSERT_EQ(libusb_submit_transfer(transfer), LIBUSB_SUCCESS);
+    const unsigned refused = bus->RefusedResets();
+    EXPECT_EQ(libusb_clear_halt(other.handle, kIn), LIBUSB_SUCCESS);
+    EXPECT_EQ(bus->RefusedResets(), refused + 1);
+    ASSERT_EQ(libusb_cancel_transfer(transfer), LIBUSB_SUCCESS);
+    for (int turn = 0; turn < 200 && !done.bDone; ++turn) {
+        timeval slice{0, 100000};
+        libusb_handle_events_timeout(other.context, &slice);
+    }
+    EXPECT_EQ(done.status, LIBUSB_TRANSFER_CANCELLED);
+    libusb_free_transfer(transfer);
+    scripted->QueueIn(Bytes(16, 6));
+    int actual = 0;
+    EXPECT_EQ(libusb_bulk_transfer(other.handle, kIn, buffer.data(), static_cast<int>(buffer.size()), &actual,
+                                   kWait),
+              LIBUSB_SUCCESS);
+    EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + actual), Bytes(16, 6));
+    libusb_release_interface(other.handle, 0);
 }
 
 // The serial number that names the device is the kernel's; read from the device only when the

@@ -94,6 +94,11 @@ TEST(LinkMessagesTest, EveryRecordComesBackAsItWasSent) {
     EXPECT_EQ(answerBack.id, 5u);
     EXPECT_EQ(answerBack.error, 2u);
 
+    link::AbortedMessage aborted{11};
+    link::AbortedMessage abortedBack;
+    ASSERT_TRUE(Decodes(link::EncodeMessage(aborted), &abortedBack));
+    EXPECT_EQ(abortedBack.id, 11u);
+
     link::CloseMessage close;
     EXPECT_TRUE(Decodes(link::EncodeMessage(close), &close));
     EXPECT_EQ(link::EncodeMessage(close), Header(5, 0));
@@ -117,7 +122,7 @@ TEST(LinkMessagesTest, AHeaderAnnouncesNoMoreThanItsTypeCarries) {
         {"an open with bytes beyond its record", Header(3, 10), false},
         {"a close with bytes", Header(5, 1), false},
         {"type 0", Header(0, 0), false},
-        {"a type past the last", Header(9, 0), false},
+        {"a type past the last", Header(10, 0), false},
     };
     for (const auto& c : cases) {
         link::MessageHeader decoded;

@@ -218,12 +218,29 @@ TEST_F(UsbRemoteLinkRoomsTest, ReadsAnsweredAsTheyAreCancelledLeaveTheLinkWorkin
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         Request read;
-        StartRead(reader, read, buffer);
+        // The read is started and cancelled on a thread of its own: a cancel returns once the
+        // serving side has answered it, and that side is held below while the cancel is under way.
+        std::atomic<bool> bCancel{false};
+        std::thread reading([&] {
+            StartRead(reader, read, buffer);
+            EXPECT_TRUE(platform_tests::WaitUntil([&] { return bCancel.load(); }, kNoticeLimit));
+            EXPECT_TRUE(CancelIo(reader));
+        });
+        struct Joined {
+            std::atomic<bool>& bCancel;
+            SlowDevice& device;
+            std::thread& thread;
+            ~Joined() {
+                bCancel = true;
+                device.ReleaseWrite();
+                thread.join();
+            }
+        } joined{bCancel, *device, reading};
         ASSERT_TRUE(
             platform_tests::WaitUntil([&] { return device->ReadCount() == 2 * round + 1u; }, kNoticeLimit))
-            << "the read ended with " << Outcome(reader, read).first << " before it reached the device";
+            << "the read did not reach the device";
         // While a write holds the serving side, the device answers the read and the read is
-        // cancelled here: the answer crosses the cancel, and nobody here takes its bytes.
+        // cancelled: the answer crosses the cancel, and nobody here takes its bytes.
         device->HoldNextWrite();
         Request write;
         ASSERT_FALSE(WriteFile(writer, command.data(), static_cast<DWORD>(command.size()), nullptr,
@@ -231,7 +248,8 @@ TEST_F(UsbRemoteLinkRoomsTest, ReadsAnsweredAsTheyAreCancelledLeaveTheLinkWorkin
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
         ASSERT_TRUE(device->WaitForHeldWrite());
         device->QueueIn(Pattern(kReadBytes, static_cast<BYTE>(round)));
-        EXPECT_TRUE(CancelIo(reader));
+        bCancel = true;
+        // The host ends the read at once; the serving side hears of the cancel once it is let go.
         EXPECT_EQ(Outcome(reader, read).first, ERROR_OPERATION_ABORTED);
         device->ReleaseWrite();
         ASSERT_EQ(Outcome(writer, write), std::make_pair(DWORD{0}, DWORD{24}));

@@ -397,6 +397,49 @@ TEST_F(UsbRemoteLinkTest, CancelAndCloseReachTheServedDevice) {
     EXPECT_TRUE(WaitUntil([&] { return Traced(*link, "abort in", 2) && link->OpenHandles() == 0; }));
 }
 
+// A device whose cancelled transfers come back a while after the cancel, as a kernel's do.
+class LateGiveBack final : public platform::UsbBackend {
+public:
+    explicit LateGiveBack(std::shared_ptr<ScriptedUsbBackend> device) : m_device(std::move(device)) {}
+
+    DWORD Open() override { return m_device->Open(); }
+    void Close() override { m_device->Close(); }
+    void Submit(const std::shared_ptr<platform::UsbRequest>& request) override { m_device->Submit(request); }
+    void Abort(const std::shared_ptr<platform::UsbRequest>& request) override { m_device->Abort(request); }
+    void AwaitAborted(const std::vector<std::shared_ptr<platform::UsbRequest>>&) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        givenBack = true;
+    }
+
+    std::atomic<bool> givenBack{false};
+
+private:
+    const std::shared_ptr<ScriptedUsbBackend> m_device;
+};
+
+// A cancel through the link ends when the served device has given the read back, so that the
+// next read cannot overtake what the cancelled one had moved.
+TEST_F(UsbRemoteLinkTest, ACancelReturnsOnceTheServedDeviceHasGivenTheReadBack) {
+    auto late = std::make_shared<LateGiveBack>(link);
+    ASSERT_TRUE(platform::ServeUsbBackend(kPeerPath, late)) << GetLastError();
+    HANDLE device = Open(kPeerPath);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    BYTE buffer[32];
+    link->HangNext(Target::BulkIn);
+    Request read;
+    StartRead(device, read, buffer, sizeof buffer);
+    ASSERT_TRUE(WaitUntil([&] { return link->ReadCount() == 1; }));
+    EXPECT_TRUE(CancelIo(device));
+    EXPECT_TRUE(late->givenBack) << "CancelIo returned before the device gave the read back";
+    EXPECT_EQ(Outcome(device, read).first, ERROR_OPERATION_ABORTED);
+    // A cancel of a read that completed meanwhile waits for nothing, and the link goes on.
+    link->QueueIn(Pattern(8, 1));
+    Request next;
+    StartRead(device, next, buffer, sizeof buffer);
+    EXPECT_EQ(Outcome(device, next), std::make_pair(DWORD{0}, DWORD{8}));
+    EXPECT_TRUE(CancelIo(device));
+}
+
 TEST_F(UsbRemoteLinkTest, StoppingTheServerUnplugsTheDevice) {
     HANDLE device = Open();
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
