@@ -38,16 +38,18 @@ inline bool StartService(const WCHAR* name) {
     return running;
 }
 
-// Stops the service when it is installed; true once it reports SERVICE_STOPPED (or is not there).
+// Stops the service when it is installed; true once it reports SERVICE_STOPPED, is not there, or
+// ended before the stop reached it (its status can no longer be read, or it was not running).
 inline bool StopService(const WCHAR* name) {
-    SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
     SC_HANDLE service =
         scm == nullptr ? nullptr : OpenServiceW(scm, name, SERVICE_STOP | SERVICE_QUERY_STATUS);
     bool stopped = true;
     if (service != nullptr) {
         SERVICE_STATUS status{};
-        ControlService(service, SERVICE_CONTROL_STOP, &status);
-        stopped = WaitForState(service, SERVICE_STOPPED);
+        if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+            stopped = WaitForState(service, SERVICE_STOPPED) || !QueryServiceStatus(service, &status);
+        }
         CloseServiceHandle(service);
     }
     if (scm != nullptr) {

@@ -28,6 +28,7 @@
 #include "sim/program/ScannerPowerEvent.h"
 #include "testing/platform/RealTimeWait.h"
 #include "testing/platform/RegistrySeed.h"
+#include "testing/stack/HalServiceRun.h"
 #include "testing/stack/ModelScanner.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/usbbus/BulkInHold.h"
@@ -180,24 +181,8 @@ protected:
 
     // The installed service runs on after a job, as on a machine: each case ends it.
     void StopService() const {
-        if (serviceName.empty()) {
-            return;
-        }
-        SC_HANDLE hSCM = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-        SC_HANDLE hService =
-            hSCM != nullptr ? OpenServiceW(hSCM, serviceName.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS)
-                            : nullptr;
-        SERVICE_STATUS status{};
-        if (hService != nullptr && ControlService(hService, SERVICE_CONTROL_STOP, &status)) {
-            EXPECT_TRUE(platform_tests::WaitUntil([&] {
-                return !QueryServiceStatus(hService, &status) || status.dwCurrentState == SERVICE_STOPPED;
-            }));
-        }
-        if (hService != nullptr) {
-            CloseServiceHandle(hService);
-        }
-        if (hSCM != nullptr) {
-            CloseServiceHandle(hSCM);
+        if (!serviceName.empty()) {
+            EXPECT_TRUE(test_halsvc::StopService(serviceName.c_str()));
         }
     }
 
