@@ -77,7 +77,7 @@ LLDError CKRNEngineLLD::WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     };
-    if (m_ulStatus != 2) {
+    if (m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"WriteFirmware failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
@@ -132,7 +132,7 @@ LLDError CKRNEngineLLD::WriteDefaultFirmware() {
     // As the information codes do: an open scanner is locked for the download, so that it never
     // runs between the commands of another holder's job.
     bool bOwnLock = false;
-    if (m_ulStatus == 1) {
+    if (m_ulStatus == ScannerState::Open) {
         DWORD dwNoWait = 0;
         lResult = LockScanner(&dwNoWait, sizeof(dwNoWait));
         if (lResult != LLD_SUCCESS) {

@@ -23,7 +23,7 @@ void CKRNEngineLLD::TakeCancelRequest() {
 }
 
 LLDError CKRNEngineLLD::EndCanceledRead(LLDError lRead, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary) {
-    if (m_ulStatus < 2) {
+    if (m_ulStatus < ScannerState::Locked) {
         return lRead; // not locked: the Read refused at once, and there is no job to end
     }
     if (lRead != LLD_SCAN_CANCELED && m_dwNextBoundary == kBoundaryJobEnd) {

@@ -27,7 +27,7 @@ LLDError CKRNEngineLLD::EndJob(DWORD* pdwBoundary, LLDError lCode) {
         return lCode; // the cancel's own steps end the job
     }
     FlushKeyEvents();
-    m_ulStatus = 2;
+    m_ulStatus = ScannerState::Locked;
     m_EngineScanner.SetWindow(nullptr);
     return lCode;
 }
@@ -98,7 +98,7 @@ LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
             Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
     }
     *pstrMetaOut = nullptr;
-    if (m_ulStatus < 2) {
+    if (m_ulStatus < ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"Read failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
@@ -113,7 +113,7 @@ LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
         // A Read stopped for a cancel leaves the device to the cancel's own steps.
         if (!StoppedForCancel(error.lCode)) {
             FlushKeyEvents();
-            m_ulStatus = 2;
+            m_ulStatus = ScannerState::Locked;
             SetDeviceTimeout(m_dwDeviceTimeout);
             m_EngineScanner.ReleaseUnit();
         }

@@ -233,7 +233,7 @@ LLDError CKRNEngineLLD::ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSize
         m_dwNextBoundary = kBoundaryJobEnd;
         FlushKeyEvents();
     }
-    m_ulStatus = *pdwBoundary == kBoundaryJobEnd ? 2 : 4;
+    m_ulStatus = *pdwBoundary == kBoundaryJobEnd ? ScannerState::Locked : ScannerState::Scanning;
     return lResult;
 }
 
@@ -265,7 +265,7 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
             // The job ends here without draining the key events.
             *pdwBoundary = kBoundaryJobEnd;
             m_dwNextBoundary = kBoundaryJobEnd;
-            m_ulStatus = 2;
+            m_ulStatus = ScannerState::Locked;
             return lMeasure;
         }
     }
@@ -302,7 +302,7 @@ LLDError CKRNEngineLLD::ReadPass(BlockRead& block, BlockStep* pStep) {
     if (bShort) {
         m_Job.bNeedStatus = true;
     }
-    m_ulStatus = 4;
+    m_ulStatus = ScannerState::Scanning;
     DWORD dwChunk = dwCarried + dwRead;
     partLine.clear();
     if (bWholeLines && !bEndOfSide) {

@@ -11,6 +11,15 @@
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
 
+// The life cycle of a scanner object. The values are those GetStatus answers and the log lines
+// show; an object in Scanning holds the scanner as in Locked and has a job running.
+enum class ScannerState : ULONG {
+    Closed = 0,
+    Open = 1,
+    Locked = 2,
+    Scanning = 4,
+};
+
 class CKRNBaseLLD : public CLogClient {
 public:
     explicit CKRNBaseLLD(const std::u16string& strDevicePath);
@@ -42,7 +51,7 @@ public:
     LLDError GetBackgroundData(void* pOut, SIZE_T* pstSize, BSTR* pstrOut);
 
     const std::u16string& GetDevicePath() const { return m_strDevicePath; }
-    ULONG GetState() const { return m_ulStatus; }
+    ScannerState GetState() const { return m_ulStatus; }
 
 protected:
     // Gives the held count back (the handle stays).
@@ -60,8 +69,7 @@ protected:
     std::u16string m_strDriverVersion = u"X, X, X, X";
     std::u16string m_strFirmwareVersion;
     std::u16string m_strSerialNumber;
-    // 0 closed, 1 open, 2 locked, 4 scanning.
-    ULONG m_ulStatus = 0;
+    ScannerState m_ulStatus = ScannerState::Closed;
     DWORD m_dwNextBoundary = kBoundaryJobEnd;
     DWORD m_dwLargestIndicator = 9;
     DWORD m_dwDeviceTimeout = 5000;

@@ -30,7 +30,7 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
     if (trace && IsTracingData(*this)) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
     }
-    if (m_ulStatus != 1 && m_ulStatus != 2) {
+    if (m_ulStatus != ScannerState::Open && m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"SetScannerCurrentString failed because m_ulStatus is %d",
                       static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
@@ -55,7 +55,7 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
 
     bool bOwnLock = false;
     LLDError lError = LLD_SUCCESS;
-    if (m_ulStatus == 1) {
+    if (m_ulStatus == ScannerState::Open) {
         DWORD dwNoWait = 0;
         lError = LockScanner(&dwNoWait, sizeof(dwNoWait));
         bOwnLock = lError == LLD_SUCCESS;
@@ -90,7 +90,7 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
 
 LLDError CKRNEngineLLD::ResetCurrentSettings(BSTR* pstrOut) {
     *pstrOut = nullptr;
-    if (m_ulStatus != 1 && m_ulStatus != 2) {
+    if (m_ulStatus != ScannerState::Open && m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"ResetCurrentSettings failed because m_ulStatus is %d",
                       static_cast<int>(m_ulStatus));
         return LLD_WRONG_SEQUENCE;
@@ -113,7 +113,7 @@ LLDError CKRNEngineLLD::ResetHardware() {
 }
 
 LLDError CKRNEngineLLD::CancelOperation() {
-    if (m_ulStatus != 4 && m_lPendingPageCondition == LLD_SUCCESS) {
+    if (m_ulStatus != ScannerState::Scanning && m_lPendingPageCondition == LLD_SUCCESS) {
         KRN_LOG_INFO(*this, u"Cancel operation no work to do, m_ulStatus is %d",
                      static_cast<int>(m_ulStatus));
         return LLD_SUCCESS;
@@ -123,7 +123,7 @@ LLDError CKRNEngineLLD::CancelOperation() {
 
 LLDError CKRNEngineLLD::EndJobForCancel() {
     m_lPendingPageCondition = LLD_SUCCESS;
-    m_ulStatus = 2;
+    m_ulStatus = ScannerState::Locked;
     m_dwNextBoundary = kBoundaryJobEnd;
     FlushKeyEvents();
     SetDeviceTimeout(m_dwCancelTimeout);

@@ -4,7 +4,7 @@
 #include "support/log/LogLine.h"
 
 LLDError RequireLocked(CKRNEngineLLD& lld, const WCHAR* pszOperation) {
-    if (lld.GetState() == 2) {
+    if (lld.GetState() == ScannerState::Locked) {
         return LLD_SUCCESS;
     }
     KRN_LOG_ERROR(lld, u"%s failed because m_ulStatus is %d", pszOperation, static_cast<int>(lld.GetState()));

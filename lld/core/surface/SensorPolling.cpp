@@ -26,7 +26,8 @@ LLDError CKRNEngineLLD::PollSensor(void* pOut, BSTR strIn) {
                             PointerBits(pOut), strIn);
         trace->AddOutParams(u"*pulState = %d", &state.m_dwValue, TraceParamDword, nullptr);
     }
-    if (m_ulStatus != 2 && !(m_ulStatus == 4 && m_dwNextBoundary >= kBoundarySheetEnd)) {
+    if (m_ulStatus != ScannerState::Locked &&
+        !(m_ulStatus == ScannerState::Scanning && m_dwNextBoundary >= kBoundarySheetEnd)) {
         KRN_LOG_ERROR(*this, u"PollSensor failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
