@@ -7,18 +7,10 @@
 #include <string>
 
 #include "interfaces/ScanLLD.h"
+#include "lld/core/scanner/ScannerState.h"
 #include "lld/device/sense/LLDError.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
-
-// The life cycle of a scanner object. The values are those GetStatus answers and the log lines
-// show; an object in Scanning holds the scanner as in Locked and has a job running.
-enum class ScannerState : ULONG {
-    Closed = 0,
-    Open = 1,
-    Locked = 2,
-    Scanning = 4,
-};
 
 class CKRNBaseLLD : public CLogClient {
 public:
