@@ -24,8 +24,7 @@ unsigned PointerBits(const void* pValue) {
 } // namespace
 
 LLDError CKRNEngineLLD::FailedCommandError() {
-    const LLDError lError = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-    return lError != LLD_SUCCESS ? lError : LLD_UNKNOWN_ERROR;
+    return CommandFailure(m_EngineScanner);
 }
 
 LLDError CKRNEngineLLD::DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize) {

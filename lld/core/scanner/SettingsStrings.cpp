@@ -1,5 +1,5 @@
-// The settings documents of the scanner object, the power timers written through when a client's
-// settings change them, and the end of a job.
+// The settings documents of the scanner object, and the power timers written through when a
+// client's settings change them.
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/settings/nvdata/DeviceValues.h"
@@ -109,30 +109,5 @@ LLDError CKRNEngineLLD::ResetCurrentSettings(BSTR* pstrOut) {
 
 LLDError CKRNEngineLLD::ResetHardware() {
     CFuncTraceHolder trace(BeginFuncTrace(*this, u"ResetHardware"));
-    return LLD_SUCCESS;
-}
-
-LLDError CKRNEngineLLD::CancelOperation() {
-    if (m_ulStatus != ScannerState::Scanning && m_lPendingPageCondition == LLD_SUCCESS) {
-        KRN_LOG_INFO(*this, u"Cancel operation no work to do, m_ulStatus is %d",
-                     static_cast<int>(m_ulStatus));
-        return LLD_SUCCESS;
-    }
-    return EndJobForCancel();
-}
-
-LLDError CKRNEngineLLD::EndJobForCancel() {
-    m_lPendingPageCondition = LLD_SUCCESS;
-    m_ulStatus = ScannerState::Locked;
-    m_dwNextBoundary = kBoundaryJobEnd;
-    FlushKeyEvents();
-    SetDeviceTimeout(m_dwCancelTimeout);
-    m_EngineScanner.ReleaseUnit();
-    if (!m_EngineScanner.SetWindow(nullptr)) {
-        const LLDError lError = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-        KRN_LOG_ERROR(*this, u"CancelOperation failed because m_EngineScanner.ReleaseUnit(1) failed with %d",
-                      lError);
-        return lError;
-    }
     return LLD_SUCCESS;
 }
