@@ -5,6 +5,7 @@
 // sheet. A pass that delivers nothing counts; too many in a row end the job.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "interfaces/ScanLLDResults.h"
@@ -252,197 +253,224 @@ BYTE* CScanJob::ReadTarget(BlockRead& block, DWORD dwLimit, bool* pbScratch) {
     return static_cast<BYTE*>(block.hScratch);
 }
 
-LLDError CScanJob::ReadPass(BlockRead& block, BlockStep* pStep) {
-    *pStep = BlockStep::Return;
-    DWORD* pdwBoundary = block.pdwBoundary;
-    const int iSide = m_State.iCurrentSide;
-    const bool bSecondWindow = m_State.abSecondWindow[iSide];
-    const BYTE byWindow = WindowOf(iSide, bSecondWindow);
-    if (m_State.aullBytesRead[iSide] == 0) {
-        m_State.abyPartLine[iSide].clear();
-        const LLDError lMeasure = MeasurePageSide(iSide, byWindow);
-        if (lMeasure != LLD_SUCCESS) {
-            // The job ends here without draining the key events.
-            *pdwBoundary = kBoundaryJobEnd;
-            m_Host.SetNextBoundary(kBoundaryJobEnd);
-            m_Host.SetState(ScannerState::Locked);
-            return lMeasure;
-        }
+LLDError CScanJob::StartSideRead(BlockRead& block, int iSide, BYTE byWindow) {
+    if (m_State.aullBytesRead[iSide] != 0) {
+        return LLD_SUCCESS;
     }
-    const DWORD dwLimit = ChunkLimit(block.stBufferSize, iSide);
-    if (dwLimit == 0) {
+    m_State.abyPartLine[iSide].clear();
+    const LLDError lMeasure = MeasurePageSide(iSide, byWindow);
+    if (lMeasure != LLD_SUCCESS) {
+        // The job ends here without draining the key events.
+        *block.pdwBoundary = kBoundaryJobEnd;
+        m_Host.SetNextBoundary(kBoundaryJobEnd);
+        m_Host.SetState(ScannerState::Locked);
+    }
+    return lMeasure;
+}
+
+LLDError CScanJob::PrepareImageRead(BlockRead& block, ImageRead& read) {
+    const int iSide = read.iSide;
+    read.dwLimit = ChunkLimit(block.stBufferSize, iSide);
+    if (read.dwLimit == 0) {
         KRN_LOG_ERROR(m_Log, u"Read failed because a buffer of %d bytes holds no line of %d bytes",
                       static_cast<int>(block.stBufferSize), static_cast<int>(m_State.adwBytesPerLine[iSide]));
-        return EndJob(pdwBoundary, LLD_INVALID_PARAMETER);
+        return EndJob(block.pdwBoundary, LLD_INVALID_PARAMETER);
     }
-    bool bScratch = false;
-    BYTE* pbyTarget = ReadTarget(block, dwLimit, &bScratch);
-    if (pbyTarget == nullptr) {
+    read.pbyTarget = ReadTarget(block, read.dwLimit, &read.bScratch);
+    if (read.pbyTarget == nullptr) {
         m_Host.CancelOperation();
-        return EndJob(pdwBoundary, LLD_OUT_OF_MEMORY);
+        return EndJob(block.pdwBoundary, LLD_OUT_OF_MEMORY);
     }
     // A short read of data that trail the host may end inside a line: the part line waits for the
     // side's next read, in front of its bytes, so that a delivered chunk of uncompressed data is
     // whole lines.
-    std::vector<BYTE>& partLine = m_State.abyPartLine[iSide];
-    const bool bWholeLines = !bScratch && DescriptorInUse(iSide).byCompressionType == 0 &&
-                             !(SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide);
-    const DWORD dwCarried = bWholeLines ? static_cast<DWORD>(partLine.size()) : 0;
-    if (dwCarried != 0) {
-        std::memcpy(pbyTarget, partLine.data(), dwCarried);
+    const std::vector<BYTE>& partLine = m_State.abyPartLine[iSide];
+    read.bWholeLines = !read.bScratch && DescriptorInUse(iSide).byCompressionType == 0 &&
+                       !(SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide);
+    read.dwCarried = read.bWholeLines ? static_cast<DWORD>(partLine.size()) : 0;
+    if (read.dwCarried != 0) {
+        std::memcpy(read.pbyTarget, partLine.data(), read.dwCarried);
     }
-    bool bEndOfSide = false;
-    bool bShort = false;
-    DWORD dwRead = 0;
-    if (!m_EngineScanner.ReadImageData(dwLimit - dwCarried, pbyTarget + dwCarried, iSide == kBackSide,
-                                       &bEndOfSide, &dwRead, &bShort,
-                                       static_cast<BYTE>(m_State.dwPageNumber - 1), bSecondWindow)) {
-        return ReadFailed(block, pStep);
-    }
-    if (bShort) {
+    return LLD_SUCCESS;
+}
+
+bool CScanJob::ReadImage(ImageRead& read) {
+    return m_EngineScanner.ReadImageData(read.dwLimit - read.dwCarried, read.pbyTarget + read.dwCarried,
+                                         read.iSide == kBackSide, &read.bEndOfSide, &read.dwRead,
+                                         &read.bShort, static_cast<BYTE>(m_State.dwPageNumber - 1),
+                                         read.bSecondWindow);
+}
+
+void CScanJob::TakeImageRead(BlockRead& block, ImageRead& read) {
+    const int iSide = read.iSide;
+    if (read.bShort) {
         m_State.bNeedStatus = true;
     }
     m_Host.SetState(ScannerState::Scanning);
-    DWORD dwChunk = dwCarried + dwRead;
+    std::vector<BYTE>& partLine = m_State.abyPartLine[iSide];
+    read.dwChunk = read.dwCarried + read.dwRead;
     partLine.clear();
-    if (bWholeLines && !bEndOfSide) {
-        const DWORD dwOver = dwChunk % m_State.adwBytesPerLine[iSide];
-        partLine.assign(pbyTarget + dwChunk - dwOver, pbyTarget + dwChunk);
-        dwChunk -= dwOver;
+    if (read.bWholeLines && !read.bEndOfSide) {
+        const DWORD dwOver = read.dwChunk % m_State.adwBytesPerLine[iSide];
+        partLine.assign(read.pbyTarget + read.dwChunk - dwOver, read.pbyTarget + read.dwChunk);
+        read.dwChunk -= dwOver;
     }
-    if (!bScratch) {
-        *block.pstActualSizeOut = dwChunk;
+    if (!read.bScratch) {
+        *block.pstActualSizeOut = read.dwChunk;
     }
-    if (dwRead != 0) {
+    if (read.dwRead != 0) {
         block.dwIdlePasses = 0;
     }
-    m_State.aullBytesRead[iSide] += dwRead;
-    if (bEndOfSide) {
+    m_State.aullBytesRead[iSide] += read.dwRead;
+    if (read.bEndOfSide) {
         m_State.abSideDone[iSide] = true;
     }
     for (int side : {kFrontSide, kBackSide}) {
         m_State.aullBytesReadCopy[side] = m_State.aullBytesRead[side] - m_State.abyPartLine[side].size();
     }
-    if (bEndOfSide) {
-        DWORD dwPixels = 0;
-        DWORD dwLines = 0;
-        if (!ReadPageImageInfo(byWindow, &dwPixels, &dwLines)) {
-            if (SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide && !bScratch) {
-                // The front of a back-only job is not delivered: no chunk waits to go out first,
-                // and the device's error ends the job now. (Read into the scratch buffer, the
-                // front leaves the back's last chunk in the caller's buffer, which goes out first.)
-                return FailedCommandError();
-            }
-            *pdwBoundary = SideOpen() ? kBoundarySideEnd : kBoundarySheetEnd;
-            return EndJobAfterChunk(pdwBoundary, FailedCommandError());
-        }
-        if (dwLines != 0 && DescriptorInUse(iSide).byCompressionType == 0) {
-            m_State.aullExpectedBytes[iSide] =
-                static_cast<std::uint64_t>(dwLines) * m_State.adwBytesPerLine[iSide];
-        } else if (dwLines != 0) {
-            m_State.aullLinesDelivered[iSide] = dwLines;
-        }
-    }
-    if (m_State.bNeedStatus || bEndOfSide) {
-        FollowUpPageStatuses(iSide, bEndOfSide);
-    }
-    if (!bEndOfSide) {
-        if (SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide) {
-            // Only the back is delivered: the next pass overwrites this front chunk.
-            if (!bScratch) {
-                *block.pstActualSizeOut = 0;
-            }
-            *pStep = BlockStep::NextPass;
-            return LLD_SUCCESS;
-        }
-        if (bWholeLines && dwChunk == 0) {
-            // Not a whole line yet: the next pass waits for more.
-            *pStep = BlockStep::NextPass;
-            return LLD_SUCCESS;
-        }
-        *pdwBoundary = kBoundaryInsideSide;
-        return LLD_SUCCESS;
-    }
-    return EndOfSide(block, bScratch, pStep);
 }
 
-LLDError CScanJob::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep) {
-    DWORD* pdwBoundary = block.pdwBoundary;
-    const int iSide = m_State.iCurrentSide;
-    const BYTE bySourceMode = SourceMode();
-    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
-    if (!bScratch && DescriptorInUse(iSide).byCompressionType == 0) {
-        const SIZE_T stCut = OverrunCut(m_State.aullBytesRead[iSide], m_State.aullExpectedBytes[iSide],
-                                        *block.pstActualSizeOut);
-        *block.pstActualSizeOut -= stCut;
-        m_State.aullBytesRead[iSide] -= stCut;
-        m_State.aullBytesReadCopy[iSide] = m_State.aullBytesRead[iSide];
+std::optional<LLDError> CScanJob::MeasureSideEnd(BlockRead& block, const ImageRead& read) {
+    const int iSide = read.iSide;
+    DWORD dwPixels = 0;
+    DWORD dwLines = 0;
+    if (!ReadPageImageInfo(read.byWindow, &dwPixels, &dwLines)) {
+        if (SourceMode() == SOURCE_MODE_BACK && iSide == kFrontSide && !read.bScratch) {
+            // The front of a back-only job is not delivered: no chunk waits to go out first,
+            // and the device's error ends the job now. (Read into the scratch buffer, the
+            // front leaves the back's last chunk in the caller's buffer, which goes out first.)
+            return FailedCommandError();
+        }
+        *block.pdwBoundary = SideOpen() ? kBoundarySideEnd : kBoundarySheetEnd;
+        return EndJobAfterChunk(block.pdwBoundary, FailedCommandError());
     }
-    if (bySourceMode != SOURCE_MODE_FRONT && frontMain.byBlankPageMode != 0 && SideOpen()) {
-        PageStatus status{};
-        const int iOther = 1 - iSide;
-        if (ReadStatusOf(WindowOf(iOther, false), &status) && iSide == kFrontSide &&
-            (status.byPageFlags & PAGE_STATUS_NO_IMAGE) != 0) {
-            m_State.abSideDone[kBackSide] = true;
+    if (dwLines != 0 && DescriptorInUse(iSide).byCompressionType == 0) {
+        m_State.aullExpectedBytes[iSide] =
+            static_cast<std::uint64_t>(dwLines) * m_State.adwBytesPerLine[iSide];
+    } else if (dwLines != 0) {
+        m_State.aullLinesDelivered[iSide] = dwLines;
+    }
+    return std::nullopt;
+}
+
+LLDError CScanJob::InsideSide(BlockRead& block, const ImageRead& read, BlockStep* pStep) {
+    if (SourceMode() == SOURCE_MODE_BACK && read.iSide == kFrontSide) {
+        // Only the back is delivered: the next pass overwrites this front chunk.
+        if (!read.bScratch) {
+            *block.pstActualSizeOut = 0;
+        }
+        *pStep = BlockStep::NextPass;
+        return LLD_SUCCESS;
+    }
+    if (read.bWholeLines && read.dwChunk == 0) {
+        // Not a whole line yet: the next pass waits for more.
+        *pStep = BlockStep::NextPass;
+        return LLD_SUCCESS;
+    }
+    *block.pdwBoundary = kBoundaryInsideSide;
+    return LLD_SUCCESS;
+}
+
+LLDError CScanJob::ReadPass(BlockRead& block, BlockStep* pStep) {
+    *pStep = BlockStep::Return;
+    ImageRead read;
+    read.iSide = m_State.iCurrentSide;
+    read.bSecondWindow = m_State.abSecondWindow[read.iSide];
+    read.byWindow = WindowOf(read.iSide, read.bSecondWindow);
+    const LLDError lStart = StartSideRead(block, read.iSide, read.byWindow);
+    if (lStart != LLD_SUCCESS) {
+        return lStart;
+    }
+    const LLDError lPrepare = PrepareImageRead(block, read);
+    if (read.pbyTarget == nullptr) {
+        return lPrepare;
+    }
+    if (!ReadImage(read)) {
+        return ReadFailed(block, pStep);
+    }
+    TakeImageRead(block, read);
+    if (read.bEndOfSide) {
+        if (const std::optional<LLDError> lStop = MeasureSideEnd(block, read)) {
+            return *lStop;
         }
     }
-    const bool bSideOpen = SideOpen();
-    *pdwBoundary = bSideOpen ? kBoundarySideEnd : kBoundarySheetEnd;
+    if (m_State.bNeedStatus || read.bEndOfSide) {
+        FollowUpPageStatuses(read.iSide, read.bEndOfSide);
+    }
+    if (!read.bEndOfSide) {
+        return InsideSide(block, read, pStep);
+    }
+    return EndOfSide(block, read.bScratch, pStep);
+}
 
+void CScanJob::CutOverrun(BlockRead& block, bool bScratch, int iSide) {
+    if (bScratch || DescriptorInUse(iSide).byCompressionType != 0) {
+        return;
+    }
+    const SIZE_T stCut =
+        OverrunCut(m_State.aullBytesRead[iSide], m_State.aullExpectedBytes[iSide], *block.pstActualSizeOut);
+    *block.pstActualSizeOut -= stCut;
+    m_State.aullBytesRead[iSide] -= stCut;
+    m_State.aullBytesReadCopy[iSide] = m_State.aullBytesRead[iSide];
+}
+
+void CScanJob::SkipBlankBack(int iSide) {
+    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
+    if (SourceMode() == SOURCE_MODE_FRONT || frontMain.byBlankPageMode == 0 || !SideOpen()) {
+        return;
+    }
+    PageStatus status{};
+    const int iOther = 1 - iSide;
+    if (ReadStatusOf(WindowOf(iOther, false), &status) && iSide == kFrontSide &&
+        (status.byPageFlags & PAGE_STATUS_NO_IMAGE) != 0) {
+        m_State.abSideDone[kBackSide] = true;
+    }
+}
+
+LLDError CScanJob::SettlePageEnd(bool bSideOpen) {
     LLDError lPageEnd = CheckPageEnd();
+    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
     const BYTE* pbyFront = reinterpret_cast<const BYTE*>(&frontMain);
     const bool bDoubleFeedCheck = (pbyFront[56] & 0x10) != 0;
     const bool bFoldedCornerCheck = (pbyFront[42] & 0x10) != 0;
     const bool bFeedCondition =
         ((lPageEnd == LLD_DOUBLE_FEED || lPageEnd == LLD_DOUBLE_FEED_WAITED) && bDoubleFeedCheck) ||
         ((lPageEnd == LLD_FOLDED_CORNER || lPageEnd == LLD_FOLDED_CORNER_WAITED) && bFoldedCornerCheck);
-    if (bySourceMode != SOURCE_MODE_FRONT && bSideOpen && bFeedCondition) {
+    if (SourceMode() != SOURCE_MODE_FRONT && bSideOpen && bFeedCondition) {
+        // Held back until the sheet's other side is out.
         m_State.bDeferredPending = true;
         m_Host.SetPendingPageCondition(lPageEnd);
-        lPageEnd = LLD_SUCCESS;
-    } else if (!bSideOpen && m_State.bDeferredPending) {
+        return LLD_SUCCESS;
+    }
+    if (!bSideOpen && m_State.bDeferredPending) {
         lPageEnd = m_Host.PendingPageCondition();
         m_State.bDeferredPending = false;
         m_Host.SetPendingPageCondition(LLD_SUCCESS);
     }
     if (lPageEnd == LLD_DOUBLE_FEED_WAITED || lPageEnd == LLD_FOLDED_CORNER_WAITED) {
         m_State.lRestartCode = lPageEnd;
-        lPageEnd = LLD_SUCCESS;
-    } else if (lPageEnd != LLD_SUCCESS) {
-        return EndJobAfterChunk(pdwBoundary, lPageEnd);
+        return LLD_SUCCESS;
     }
+    return lPageEnd;
+}
 
-    bool bLimitReached = false;
-    if (m_State.dwPageLimit != 0 && m_State.dwSideEndCount > m_State.dwPageLimit) {
-        bLimitReached = true;
-        *pdwBoundary = kBoundaryJobEnd;
-        m_Host.FlushKeyEvents();
-        m_EngineScanner.SetWindow(nullptr);
-        m_Host.SetDeviceTimeout(kPageLimitTimeout);
-        bool bPaper = false;
-        BYTE bySize = 0;
-        const bool bRead = m_EngineScanner.ReadDocument(&bPaper, &bySize);
-        const LLDError lRead = bRead ? LLD_SUCCESS : FailedCommandError();
-        m_Host.SetDeviceTimeout(m_Host.DeviceTimeout());
-        if (!bRead) {
-            return EndJobAfterChunk(pdwBoundary, lRead);
-        }
+std::optional<LLDError> CScanJob::StopAtPageLimit(DWORD* pdwBoundary) {
+    *pdwBoundary = kBoundaryJobEnd;
+    m_Host.FlushKeyEvents();
+    m_EngineScanner.SetWindow(nullptr);
+    m_Host.SetDeviceTimeout(kPageLimitTimeout);
+    bool bPaper = false;
+    BYTE bySize = 0;
+    const bool bRead = m_EngineScanner.ReadDocument(&bPaper, &bySize);
+    const LLDError lRead = bRead ? LLD_SUCCESS : FailedCommandError();
+    m_Host.SetDeviceTimeout(m_Host.DeviceTimeout());
+    if (!bRead) {
+        return EndJobAfterChunk(pdwBoundary, lRead);
     }
-    if (bSideOpen) {
-        if (bySourceMode == SOURCE_MODE_DUPLEX) {
-            return LLD_SUCCESS;
-        }
-        // A back-only job goes on reading until its sheet is complete.
-        *pStep = BlockStep::NextPass;
-        return LLD_SUCCESS;
-    }
-    if (bySourceMode == SOURCE_MODE_BACK) {
-        m_State.iCurrentSide = kBackSide;
-    }
-    if (m_State.lRestartCode != LLD_SUCCESS || bLimitReached) {
-        m_State.bNeedStatus = true;
-        return LLD_SUCCESS;
-    }
+    return std::nullopt;
+}
+
+LLDError CScanJob::GoToNextSheet(DWORD* pdwBoundary) {
     DWORD dwFilled = 0;
     BYTE byExtra = 0;
     const LLDError lNext = WaitForNextPage(&dwFilled, &byExtra);
@@ -459,6 +487,41 @@ LLDError CScanJob::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep) 
         return EndJobAfterChunk(pdwBoundary, lNext);
     }
     return LLD_SUCCESS;
+}
+
+LLDError CScanJob::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep) {
+    DWORD* pdwBoundary = block.pdwBoundary;
+    const int iSide = m_State.iCurrentSide;
+    CutOverrun(block, bScratch, iSide);
+    SkipBlankBack(iSide);
+    const bool bSideOpen = SideOpen();
+    *pdwBoundary = bSideOpen ? kBoundarySideEnd : kBoundarySheetEnd;
+    const LLDError lPageEnd = SettlePageEnd(bSideOpen);
+    if (lPageEnd != LLD_SUCCESS) {
+        return EndJobAfterChunk(pdwBoundary, lPageEnd);
+    }
+    const bool bLimitReached = m_State.dwPageLimit != 0 && m_State.dwSideEndCount > m_State.dwPageLimit;
+    if (bLimitReached) {
+        if (const std::optional<LLDError> lStop = StopAtPageLimit(pdwBoundary)) {
+            return *lStop;
+        }
+    }
+    if (bSideOpen) {
+        // A duplex job delivers the chunk; a back-only job goes on reading until its sheet is
+        // complete.
+        if (SourceMode() != SOURCE_MODE_DUPLEX) {
+            *pStep = BlockStep::NextPass;
+        }
+        return LLD_SUCCESS;
+    }
+    if (SourceMode() == SOURCE_MODE_BACK) {
+        m_State.iCurrentSide = kBackSide;
+    }
+    if (m_State.lRestartCode != LLD_SUCCESS || bLimitReached) {
+        m_State.bNeedStatus = true;
+        return LLD_SUCCESS;
+    }
+    return GoToNextSheet(pdwBoundary);
 }
 
 LLDError CScanJob::EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode) {

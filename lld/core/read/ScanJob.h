@@ -5,6 +5,7 @@
 // through IScanJobHost; the scanner object's members of the same names call into it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "interfaces/ScanLLD.h"
@@ -110,7 +111,26 @@ protected:
     // A buffer wait of the status phase that failed or found no data.
     LLDError BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, bool bFirstWait);
     LLDError ReadPass(BlockRead& block, BlockStep* pStep);
+    // ReadPass's steps: a side's first read measures it (a failure ends the job); the limit, the
+    // target and the carried part line; the read; its bytes taken into the job; at the end of a
+    // side its last measure (the result the Read returns now, or nothing when it goes on); the
+    // boundary of a chunk inside the side.
+    LLDError StartSideRead(BlockRead& block, int iSide, BYTE byWindow);
+    LLDError PrepareImageRead(BlockRead& block, ImageRead& read);
+    bool ReadImage(ImageRead& read);
+    void TakeImageRead(BlockRead& block, ImageRead& read);
+    std::optional<LLDError> MeasureSideEnd(BlockRead& block, const ImageRead& read);
+    LLDError InsideSide(BlockRead& block, const ImageRead& read, BlockStep* pStep);
     LLDError EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep);
+    // EndOfSide's steps: the overrun cut of an uncompressed side; a blank back discarded; the
+    // page end with a feed condition held back or a restart noted (the code that ends the job,
+    // else 0); the stop at the page limit (the result the Read returns now, or nothing); the wait
+    // for the next sheet.
+    void CutOverrun(BlockRead& block, bool bScratch, int iSide);
+    void SkipBlankBack(int iSide);
+    LLDError SettlePageEnd(bool bSideOpen);
+    std::optional<LLDError> StopAtPageLimit(DWORD* pdwBoundary);
+    LLDError GoToNextSheet(DWORD* pdwBoundary);
     LLDError ReadFailed(BlockRead& block, BlockStep* pStep);
     BYTE* ReadTarget(BlockRead& block, DWORD dwLimit, bool* pbScratch);
     // The largest whole-line (uncompressed) read that fits the buffer; 0 when no line fits.

@@ -54,7 +54,9 @@ public:
         background.assign(dwLength, 0);
         return background.data();
     }
-    void KeepMetadata(BSTR bstrMetadata) override { strKept.assign(bstrMetadata, SysStringLen(bstrMetadata)); }
+    void KeepMetadata(BSTR bstrMetadata) override {
+        strKept.assign(bstrMetadata, SysStringLen(bstrMetadata));
+    }
 
     CScanJob* pJob = nullptr;
     ScannerState eState = ScannerState::Locked;
@@ -121,9 +123,12 @@ protected:
     // Sheets of the front window's size whose every byte names its sheet, side and offset.
     std::size_t LoadSheets(int iCount) {
         const WindowDescriptor& window = *settings.GetWindowDescription(false, false);
-        const DWORD dwPixels = static_cast<DWORD>(static_cast<ULONGLONG>(window.dwWidth) * window.wXRes / 1200);
-        const DWORD dwLines = static_cast<DWORD>(static_cast<ULONGLONG>(window.dwLength) * window.wYRes / 1200);
-        const std::size_t size = static_cast<std::size_t>(BytesPerLineOf(dwPixels, window.byBitsPerPixel)) * dwLines;
+        const DWORD dwPixels =
+            static_cast<DWORD>(static_cast<ULONGLONG>(window.dwWidth) * window.wXRes / 1200);
+        const DWORD dwLines =
+            static_cast<DWORD>(static_cast<ULONGLONG>(window.dwLength) * window.wYRes / 1200);
+        const std::size_t size =
+            static_cast<std::size_t>(BytesPerLineOf(dwPixels, window.byBitsPerPixel)) * dwLines;
         for (int iSheet = 1; iSheet <= iCount; ++iSheet) {
             sim::Bytes sides[2] = {sim::Bytes(size), sim::Bytes(size)};
             for (int iSide = 0; iSide < 2; ++iSide) {
@@ -196,7 +201,8 @@ TEST_F(ScanJobOnCommandsTest, ADuplexJobDeliversEverySideAndEndsOnTheHost) {
         }
         EXPECT_EQ(host.eState, ScannerState::Scanning);
     }
-    EXPECT_EQ(sideEnds, (std::vector<DWORD>{kBoundarySideEnd, kBoundarySheetEnd, kBoundarySideEnd, kBoundaryJobEnd}));
+    EXPECT_EQ(sideEnds,
+              (std::vector<DWORD>{kBoundarySideEnd, kBoundarySheetEnd, kBoundarySideEnd, kBoundaryJobEnd}));
     for (int iSheet = 0; iSheet < 2; ++iSheet) {
         for (int iSide = 0; iSide < 2; ++iSide) {
             ASSERT_EQ(sides[iSheet][iSide].size(), size) << iSheet << "/" << iSide;
