@@ -159,6 +159,24 @@ protected:
     HANDLE m_hCancelEvent = nullptr;
 
 private:
+    // The arguments of a control code, and its row of the dispatch table (EngineDispatch.cpp).
+    struct ControlArgs {
+        BSTR strIn;
+        BSTR* pstrOut;
+        void* pIn;
+        SIZE_T stSizeIn;
+        void* pOut;
+        SIZE_T* pstSizeOut;
+    };
+    struct ControlRow {
+        DWORD dwCode;
+        LLDError (*pOperation)(CKRNEngineLLD& lld, const ControlArgs& args);
+        // The operation writes 4 bytes at pOut: a smaller capacity is refused before it runs.
+        bool bDwordOut = false;
+    };
+    // The row of a code; null for one the base class serves.
+    static const ControlRow* FindControlRow(DWORD dwControlCode);
+
     // The scanner object as its scan job sees it (EngineScanJob.cpp).
     class CJobHost final : public IScanJobHost {
     public:
