@@ -65,12 +65,9 @@ LLDError CKRNEngineLLD::DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize) {
 
 LLDError CKRNEngineLLD::WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"WriteFirmware"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pIn = 0x%X, stSizeIn = %d, strFirmware = %s", PointerBits(pIn),
-                            static_cast<int>(stSizeIn), strIn);
-    }
+    CTracedCall trace(*this, u"WriteFirmware", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pIn = 0x%X, stSizeIn = %d, strFirmware = %s", PointerBits(pIn),
+                      static_cast<int>(stSizeIn), strIn);
     auto fail = [&](const WCHAR* pszLine) {
         LogError(pszLine);
         lResult = LLD_INVALID_XML_VALUE;
@@ -113,10 +110,7 @@ LLDError CKRNEngineLLD::WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
 
 LLDError CKRNEngineLLD::WriteDefaultFirmware() {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"WriteDefaultFirmware"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
+    CTracedCall trace(*this, u"WriteDefaultFirmware", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_Settings.m_byCanUpdateFirmware == 0) {
         lResult = LLD_NOT_IMPLEMENTED;
         return lResult;

@@ -31,10 +31,8 @@ unsigned Bits(const void* pValue) {
 // running Read (bPassedToRead) involves the scanner object, but the Read's thread owns it.
 BSTR ResultFor(CKRNEngineLLD* pLLD, LLDError lCode, bool bPassedToRead = false) {
     CApiLogClient& log = GetApiLogClient();
-    CFuncTraceHolder trace(BeginFuncTrace(log, u"GetLastError"));
-    if (trace && IsTracingData(log)) {
-        trace->Trace(u"pLLD = 0x%X, error = %d", Bits(pLLD), lCode);
-    }
+    CTracedCall trace(log, u"GetLastError", TraceDetail::WithData, ReturnsNothing(),
+                      u"pLLD = 0x%X, error = %d", Bits(pLLD), lCode);
     const std::u16string strDescription =
         bPassedToRead ? DescribeErrorOfBusyObject(lCode) : DescribeError(pLLD, lCode);
     const std::u16string strResult = ComposeResult(lCode, strDescription);
@@ -188,15 +186,11 @@ int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR
            DWORD* pdwBoundary) {
     CApiLogClient& log = GetApiLogClient();
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(log, u"Read"));
-    if (trace && IsTracingData(log)) {
-        trace->SetReturnInt(
-            reinterpret_cast<const int*>(&lResult),
-            u"pvDevHandle = 0x%X, pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, "
-            u"pdwBoundary = 0x%X",
-            Bits(pvDevHandle), Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut),
-            Bits(pdwBoundary));
-    }
+    CTracedCall trace(
+        log, u"Read", TraceDetail::WithData, ReturnsInt(&lResult),
+        u"pvDevHandle = 0x%X, pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, "
+        u"pdwBoundary = 0x%X",
+        Bits(pvDevHandle), Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
     // The checks in their order; a null pstrMetaOut has no room for the Result, whatever failed first.
     const WCHAR* pszFailure = nullptr;
     if (pvDevHandle == nullptr) {

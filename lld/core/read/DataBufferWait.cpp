@@ -30,10 +30,8 @@ bool IsNoPaperSense(const SenseData& sense) {
 } // namespace
 
 LLDError CScanJob::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYTE* pbySide, BYTE* pbExtra) {
-    CFuncTraceHolder trace(BeginFuncTrace(m_Log, u"WaitForDataBuffer"));
-    if (trace && IsTracingData(m_Log)) {
-        trace->Trace(u"WaitForDataBuffer Params: ");
-    }
+    CTracedCall trace(m_Log, u"WaitForDataBuffer", TraceDetail::WithData, ReturnsNothing(),
+                      u"WaitForDataBuffer Params: ");
     *pdwFilled = 0;
     if (pbySide != nullptr) {
         *pbySide = m_State.iCurrentSide == kBackSide ? WINDOW_ID_BACK : WINDOW_ID_FRONT;

@@ -161,12 +161,10 @@ MetadataNumbers CScanJob::ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSid
 bool CScanJob::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
                                 const std::u16string& strDocumentSourceID, bool bBack) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(m_Log, u"GenerateMetaData"));
-    if (trace && IsTracingData(m_Log)) {
-        trace->SetReturnBool(&bResult, u"dwBytes = %d, bEndOfImage = %d, pstrMetaData = 0x%X",
-                             static_cast<int>(dwBytes), static_cast<int>(bEndOfImage),
-                             static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pstrMetaData)));
-    }
+    CTracedCall trace(m_Log, u"GenerateMetaData", TraceDetail::WithData, ReturnsBool(&bResult),
+                      u"dwBytes = %d, bEndOfImage = %d, pstrMetaData = 0x%X", static_cast<int>(dwBytes),
+                      static_cast<int>(bEndOfImage),
+                      static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pstrMetaData)));
     *pstrMetaData = nullptr;
     const int iSide = bBack ? kBackSide : kFrontSide;
     const bool bSecondWindow = m_State.abSecondWindow[iSide];

@@ -89,13 +89,9 @@ LLDError CScanJob::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstr
     LLDError lResult = LLD_SUCCESS;
     // Read by the trace's exit line, so declared before it.
     DWORD dwActualSize = 0;
-    CFuncTraceHolder trace(BeginFuncTrace(m_Log, u"Read"));
-    if (trace && IsTracingData(m_Log)) {
-        trace->SetReturnInt(
-            reinterpret_cast<const int*>(&lResult),
-            u"pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, pdwBoundary = 0x%X",
-            Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
-    }
+    CTracedCall trace(m_Log, u"Read", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, pdwBoundary = 0x%X",
+                      Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
     *pstrMetaOut = nullptr;
     if (m_Host.State() < ScannerState::Locked) {
         KRN_LOG_ERROR(m_Log, u"Read failed because m_ulStatus is %d", static_cast<int>(m_Host.State()));

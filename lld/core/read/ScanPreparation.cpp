@@ -81,10 +81,8 @@ BYTE CScanJob::SourceMode() {
 }
 
 LLDError CScanJob::WaitScannerReady(DWORD dwTimeout) {
-    CFuncTraceHolder trace(BeginFuncTrace(m_Log, u"WaitScannerReady"));
-    if (trace && IsTracingData(m_Log)) {
-        trace->Trace(u"WaitScannerReady Params: dwTimeout= %d ms", static_cast<int>(dwTimeout));
-    }
+    CTracedCall trace(m_Log, u"WaitScannerReady", TraceDetail::WithData, ReturnsNothing(),
+                      u"WaitScannerReady Params: dwTimeout= %d ms", static_cast<int>(dwTimeout));
     const DWORD dwStart = GetTickCount();
     for (;;) {
         // A caller that cancels (or has gone, and its release cancels) does not hold the scanner
@@ -330,10 +328,7 @@ LLDError CScanJob::StartScan() {
 
 LLDError CScanJob::PrepareScan() {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(m_Log, u"PrepareScan"));
-    if (trace && IsTracingData(m_Log)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
+    CTracedCall trace(m_Log, u"PrepareScan", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_Host.NextBoundary() != kBoundaryJobEnd) {
         return lResult;
     }

@@ -104,11 +104,8 @@ const CKRNEngineLLD::ControlRow* CKRNEngineLLD::FindControlRow(DWORD dwControlCo
 LLDError CKRNEngineLLD::DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pstrOut, void* pIn,
                                       SIZE_T stSizeIn, void* pOut, SIZE_T* pstSizeOut) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"DoControlCode"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"dwControlCode = %d",
-                            static_cast<int>(dwControlCode));
-    }
+    CTracedCall trace(*this, u"DoControlCode", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"dwControlCode = %d", static_cast<int>(dwControlCode));
     const SIZE_T stCapacity = pstSizeOut != nullptr ? *pstSizeOut : 0;
     const ControlRow* pRow = FindControlRow(dwControlCode);
     if (pRow == nullptr) {
@@ -124,9 +121,7 @@ LLDError CKRNEngineLLD::DoControlCode(DWORD dwControlCode, BSTR strIn, BSTR* pst
 }
 
 std::u16string CKRNEngineLLD::GetLastErrorString(LLDError lCode) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetLastErrorString"));
-    if (trace && IsTracingData(*this)) {
-        trace->Trace(u"ErrorCode = 0x%X", static_cast<unsigned>(lCode));
-    }
+    CTracedCall trace(*this, u"GetLastErrorString", TraceDetail::WithData, ReturnsNothing(),
+                      u"ErrorCode = 0x%X", static_cast<unsigned>(lCode));
     return CEngineInterface::GetErrorString(lCode);
 }

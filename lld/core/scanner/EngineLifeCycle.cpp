@@ -13,20 +13,6 @@ namespace {
 
 constexpr DWORD kOpenSemaphoreWait = 10000;
 
-// The trace of a life-cycle operation that answers an LLDError.
-class CLifeCycleTrace {
-public:
-    CLifeCycleTrace(CLogClient& client, const WCHAR* pszName, const LLDError* plResult)
-        : m_Trace(BeginFuncTrace(client, pszName)) {
-        if (m_Trace && IsTracingData(client)) {
-            m_Trace->SetReturnInt(reinterpret_cast<const int*>(plResult));
-        }
-    }
-
-private:
-    CFuncTraceHolder m_Trace;
-};
-
 } // namespace
 
 CKRNEngineLLD::CKRNEngineLLD(const std::u16string& strDevicePath) : CKRNBaseLLD(strDevicePath) {
@@ -65,7 +51,7 @@ void CKRNEngineLLD::CloseEvents() {
 
 LLDError CKRNEngineLLD::OpenScanner() {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"OpenScanner", &lResult);
+    CTracedCall trace(*this, u"OpenScanner", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_ulStatus != ScannerState::Closed) {
         LogError(u"OpenScanner failed because scanner is already open");
         lResult = LLD_WRONG_SEQUENCE;
@@ -132,7 +118,7 @@ LLDError CKRNEngineLLD::OpenScanner() {
 
 LLDError CKRNEngineLLD::LockScanner(void* pIn, SIZE_T stSizeIn) {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"LockScanner", &lResult);
+    CTracedCall trace(*this, u"LockScanner", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_ulStatus != ScannerState::Open) {
         KRN_LOG_ERROR(*this, u"LockScanner failed because m_ulStatus=%d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
@@ -155,7 +141,7 @@ LLDError CKRNEngineLLD::LockScanner(void* pIn, SIZE_T stSizeIn) {
 
 LLDError CKRNEngineLLD::UnlockScanner() {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"UnlockScanner", &lResult);
+    CTracedCall trace(*this, u"UnlockScanner", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_ulStatus < ScannerState::Locked) {
         LogError(u"UnlockScanner failed because is not locked");
         lResult = LLD_WRONG_SEQUENCE;
@@ -169,7 +155,7 @@ LLDError CKRNEngineLLD::UnlockScanner() {
 
 LLDError CKRNEngineLLD::CloseScanner() {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"CloseScanner", &lResult);
+    CTracedCall trace(*this, u"CloseScanner", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_ulStatus == ScannerState::Closed) {
         LogError(u"CloseScanner failed because scanner is not open");
         lResult = LLD_WRONG_SEQUENCE;
@@ -189,10 +175,8 @@ LLDError CKRNEngineLLD::CloseScanner() {
 
 ULONG CKRNEngineLLD::GetStatus() {
     ULONG ulStatus = static_cast<ULONG>(m_ulStatus);
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetStatus"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnDword(reinterpret_cast<const DWORD*>(&ulStatus));
-    }
+    CTracedCall trace(*this, u"GetStatus", TraceDetail::WithData,
+                      ReturnsDword(reinterpret_cast<const DWORD*>(&ulStatus)));
     if (m_ulStatus != ScannerState::Locked) {
         return ulStatus;
     }

@@ -57,11 +57,8 @@ void CKRNEngineLLD::FlushKeyEvents() {
 
 LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetScannerCfg"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"bSemaphoreAcquired = %d",
-                            static_cast<int>(bSemaphoreAcquired));
-    }
+    CTracedCall trace(*this, u"GetScannerCfg", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"bSemaphoreAcquired = %d", static_cast<int>(bSemaphoreAcquired));
     if (!bSemaphoreAcquired) {
         const EngineDeviceValues values = GetDeviceValues();
         m_strSerialNumber = values.strSerialNumber;

@@ -59,10 +59,7 @@ void CKRNEngineLLD::KeepDeviceRecords(const AllCounters& counters, const Counter
 
 LLDError CKRNEngineLLD::GetScannerInfoString(BSTR* pstrOut) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetScannerInfoString"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
+    CTracedCall trace(*this, u"GetScannerInfoString", TraceDetail::WithData, ReturnsInt(&lResult));
     *pstrOut = nullptr;
     if (m_ulStatus == ScannerState::Closed) {
         KRN_LOG_ERROR(*this, u"GetScannerInfoString failed because m_ulStatus is %d",

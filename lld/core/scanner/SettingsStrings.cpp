@@ -26,10 +26,7 @@ LLDError CKRNEngineLLD::GetScannerCurrentString(BSTR* pstrOut) {
 
 LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SetScannerCurrentString"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
+    CTracedCall trace(*this, u"SetScannerCurrentString", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_ulStatus != ScannerState::Open && m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"SetScannerCurrentString failed because m_ulStatus is %d",
                       static_cast<int>(m_ulStatus));
@@ -108,6 +105,6 @@ LLDError CKRNEngineLLD::ResetCurrentSettings(BSTR* pstrOut) {
 }
 
 LLDError CKRNEngineLLD::ResetHardware() {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ResetHardware"));
+    CTracedCall trace(*this, u"ResetHardware");
     return LLD_SUCCESS;
 }

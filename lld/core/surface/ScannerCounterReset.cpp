@@ -16,12 +16,9 @@ namespace info = scanner_info_paths;
 
 LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ResetScannerCounter"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s", PointerBits(pIn),
-                            static_cast<unsigned>(stSizeIn), strIn);
-    }
+    CTracedCall trace(*this, u"ResetScannerCounter", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s", PointerBits(pIn),
+                      static_cast<unsigned>(stSizeIn), strIn);
     lResult = RequireLocked(*this, u"ResetScannerCounter");
     if (lResult != LLD_SUCCESS) {
         return lResult;

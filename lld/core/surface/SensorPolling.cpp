@@ -20,7 +20,7 @@ constexpr LLDError kImprinterDoorOpen = 74;
 LLDError CKRNEngineLLD::PollSensor(void* pOut, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
     COutValue state(pOut);
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"PollSensor"));
+    CTracedCall trace(*this, u"PollSensor");
     if (trace && IsTracingData(*this)) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pulState = 0x%X, strSensor = %s",
                             PointerBits(pOut), strIn);
