@@ -5,7 +5,7 @@
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/firmware/FirmwareImage.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"

@@ -7,10 +7,10 @@
 
 #include "interfaces/ChunkMetadataPaths.h"
 #include "interfaces/SettingsDocumentPaths.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/read/ScanJob.h"
-#include "lld/core/scanner/BaseLLD.h"
 #include "lld/settings/model/XPathLiteral.h"
+#include "lld/settings/model/XmlResources.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
 #include "support/utilities/ProcessSetup.h"
@@ -214,8 +214,7 @@ bool CScanJob::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaD
 bool CScanJob::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
                                  std::u16string* pstrText, bool* pbJpeg) {
     CComBSTR bstrTemplate;
-    if (!CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrTemplate,
-                                          module_resources::GetMetadataId())) {
+    if (!LoadXmlResource(GetModuleInstance(), bstrTemplate, module_resources::GetMetadataId())) {
         return MetadataFailed(u"GetXMLfromResources() failed");
     }
     MSXML6StoreBSTR meta;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "interfaces/ScanLLDResults.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/records/CommandRecords.h"

@@ -1,6 +1,6 @@
 #include "lld/core/scanner/ScannerLLD.h"
 
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/device/access/ProductTable.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 

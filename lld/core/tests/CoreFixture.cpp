@@ -1,6 +1,6 @@
 #include "CoreFixture.h"
 
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "platform/kernel32/clock.h"

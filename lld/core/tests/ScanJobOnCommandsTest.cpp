@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/read/ScanJob.h"
 #include "lld/device/access/ProductTable.h"
 #include "lld/device/access/USBDevice.h"

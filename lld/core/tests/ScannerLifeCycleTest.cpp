@@ -4,7 +4,7 @@
 
 #include "CoreFixture.h"
 #include "interfaces/ScanLLDResults.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 
 namespace lld_core_tests {

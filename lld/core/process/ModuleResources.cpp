@@ -1,4 +1,4 @@
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 
 #include <atomic>
 #include <mutex>
