@@ -414,8 +414,7 @@ void CScanJob::CutOverrun(BlockRead& block, bool bScratch, int iSide) {
     m_State.aullBytesReadCopy[iSide] = m_State.aullBytesRead[iSide];
 }
 
-void CScanJob::SkipBlankBack(int iSide) {
-    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
+void CScanJob::SkipBlankBack(int iSide, const WindowDescriptor& frontMain) {
     if (SourceMode() == SOURCE_MODE_FRONT || frontMain.byBlankPageMode == 0 || !SideOpen()) {
         return;
     }
@@ -427,9 +426,8 @@ void CScanJob::SkipBlankBack(int iSide) {
     }
 }
 
-LLDError CScanJob::SettlePageEnd(bool bSideOpen) {
+LLDError CScanJob::SettlePageEnd(bool bSideOpen, const WindowDescriptor& frontMain) {
     LLDError lPageEnd = CheckPageEnd();
-    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
     const BYTE* pbyFront = reinterpret_cast<const BYTE*>(&frontMain);
     const bool bDoubleFeedCheck = (pbyFront[56] & 0x10) != 0;
     const bool bFoldedCornerCheck = (pbyFront[42] & 0x10) != 0;
@@ -492,11 +490,12 @@ LLDError CScanJob::GoToNextSheet(DWORD* pdwBoundary) {
 LLDError CScanJob::EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep) {
     DWORD* pdwBoundary = block.pdwBoundary;
     const int iSide = m_State.iCurrentSide;
+    const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
     CutOverrun(block, bScratch, iSide);
-    SkipBlankBack(iSide);
+    SkipBlankBack(iSide, frontMain);
     const bool bSideOpen = SideOpen();
     *pdwBoundary = bSideOpen ? kBoundarySideEnd : kBoundarySheetEnd;
-    const LLDError lPageEnd = SettlePageEnd(bSideOpen);
+    const LLDError lPageEnd = SettlePageEnd(bSideOpen, frontMain);
     if (lPageEnd != LLD_SUCCESS) {
         return EndJobAfterChunk(pdwBoundary, lPageEnd);
     }

@@ -127,8 +127,9 @@ protected:
     // else 0); the stop at the page limit (the result the Read returns now, or nothing); the wait
     // for the next sheet.
     void CutOverrun(BlockRead& block, bool bScratch, int iSide);
-    void SkipBlankBack(int iSide);
-    LLDError SettlePageEnd(bool bSideOpen);
+    // frontMain: the front's main window, read once at the side's end.
+    void SkipBlankBack(int iSide, const WindowDescriptor& frontMain);
+    LLDError SettlePageEnd(bool bSideOpen, const WindowDescriptor& frontMain);
     std::optional<LLDError> StopAtPageLimit(DWORD* pdwBoundary);
     LLDError GoToNextSheet(DWORD* pdwBoundary);
     LLDError ReadFailed(BlockRead& block, BlockStep* pStep);
