@@ -1,3 +1,4 @@
+// The remote methods of IKRNHAL, slot by slot, and their registration as its proxy and stub.
 #include "interfaces/KRNHALRemote.h"
 
 #include "interfaces/KRNHAL.h"

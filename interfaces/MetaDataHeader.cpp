@@ -1,3 +1,4 @@
+// Sizing and writing a Read's metadata buffer, and reading it back with every offset and length checked.
 #include "interfaces/MetaDataHeader.h"
 
 #include <cstring>

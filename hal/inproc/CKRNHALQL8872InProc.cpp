@@ -1,3 +1,5 @@
+// CKRNHALQL8872InProc: its creation, its interfaces, and the face methods that hand each call to the
+// forwarding core.
 #include "hal/inproc/CKRNHALQL8872InProc.h"
 
 #include "platform/core/entry_guard.h"

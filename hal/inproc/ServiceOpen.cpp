@@ -1,9 +1,11 @@
-// KRNHAL_CC_OPEN, which makes the service object from the HAL identity XML, and
-// KRNHAL_CC_GET_SCANNERS, answered here with the list of the ten service classes.
+// KRNHAL_CC_OPEN, which makes the service object from the HAL identity XML and registers the proxy
+// of IKRNHAL through which it is reached, and KRNHAL_CC_GET_SCANNERS, answered here with the list
+// of the ten service classes.
 #include <memory>
 
 #include "hal/inproc/CKRNHALScannerInProc.h"
-#include "hal/inproc/ServiceRemoting.h"
+#include "interfaces/KRNHALRemote.h"
+#include "platform/win32.h"
 #include "support/log/LogLine.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
@@ -21,6 +23,20 @@ std::u16string Trimmed(const std::u16string& strText) {
 
 // The HALIDList lines are separated by this many blanks, without line breaks.
 constexpr std::size_t kHALIDListIndent = 31;
+
+// Registers IKRNHAL's proxy and stub, through which the in-process HAL reaches the service, for
+// this process. Their code lives in the module that registers them and the process keeps using it
+// after the module's last object has gone, so the module that registered them stays loaded for the
+// rest of the process. True once registered.
+bool PrepareServiceRemoting() {
+    static const bool prepared = [] {
+        HMODULE hSelf = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&PrepareServiceRemoting), &hSelf);
+        return krn_interfaces::RegisterKRNHALRemoting();
+    }();
+    return prepared;
+}
 
 } // namespace
 
@@ -67,7 +83,7 @@ HRESULT CKRNHALScannerInProc::OpenService(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
 
 HRESULT CKRNHALScannerInProc::CreateService(const std::u16string& strRootText) {
     IKRNHAL* pService = nullptr;
-    HRESULT hr = inproc::PrepareServiceRemoting() ? S_OK : E_UNEXPECTED;
+    HRESULT hr = PrepareServiceRemoting() ? S_OK : E_UNEXPECTED;
     if (hr == S_OK) {
         hr = CoCreateInstance(m_ServiceClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IKRNHAL,
                               reinterpret_cast<void**>(&pService));

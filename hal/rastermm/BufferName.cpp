@@ -1,3 +1,4 @@
+// Checking a buffer's base name, and making its unique full name.
 #include "hal/rastermm/BufferName.h"
 
 #include <random>

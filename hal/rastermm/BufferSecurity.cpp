@@ -1,3 +1,5 @@
+// BufferSecurity: the security attributes of a new buffer, made for the caller this process serves and freed
+// with it.
 #include "hal/rastermm/BufferSecurity.h"
 
 #include <unistd.h>

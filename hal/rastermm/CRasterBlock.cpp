@@ -1,3 +1,4 @@
+// CRasterBlock: its interfaces, and its fields and metadata text kept in the object.
 #include "hal/rastermm/CRasterBlock.h"
 
 namespace rastermm {

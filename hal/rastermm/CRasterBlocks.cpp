@@ -1,3 +1,5 @@
+// CRasterBlocks: blocks allocated or attached by buffer name, the current block chosen and its descriptor
+// served, and the buffer released.
 #include "hal/rastermm/CRasterBlocks.h"
 
 #include <cstring>

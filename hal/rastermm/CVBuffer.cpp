@@ -1,3 +1,4 @@
+// CVBuffer: its interfaces, its name, and creating, attaching to and mapping its shared section.
 #include "hal/rastermm/CVBuffer.h"
 
 #include "interfaces/SharedMemoryRange.h"

@@ -1,3 +1,5 @@
+// RasterBlockFace: the IRasterBlock getters and setters by field number, the metadata text, and the copy of a
+// whole descriptor.
 #include "hal/rastermm/RasterBlockFace.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Laying out the header, table and blocks of a raster blocks buffer, and checking a layout found in one.
 #include "hal/rastermm/RasterBlocksLayout.h"
 
 #include <algorithm>

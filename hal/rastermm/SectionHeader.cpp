@@ -1,3 +1,4 @@
+// Making a section header, and checking one found in a section.
 #include "hal/rastermm/SectionHeader.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SharedSection: a new section under a fresh random name or an existing one opened by name, mapped whole, its
+// header checked.
 #include "hal/rastermm/SharedSection.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// CKRNHALQL8872ServiceModule: its object map of the ten classes, the registration scripts of the application
+// id and the classes, only the instance's class kept, and the class objects registered and revoked.
 #include "hal/service/CKRNHALQL8872ServiceModule.h"
 
 #include "hal/service/scanner/CKRNHALScannerObject.h"

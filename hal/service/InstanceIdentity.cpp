@@ -1,3 +1,4 @@
+// Parsing the instance name out of the service's file path.
 #include "hal/service/InstanceIdentity.h"
 
 CInstanceName ParseInstanceName(const std::u16string& strPath) {

@@ -1,3 +1,5 @@
+// Building a security descriptor from the process's or the thread's token, with its access list of well-known
+// SIDs.
 #include "hal/service/ServiceSecurity.h"
 
 #include "platform/advapi32/security_descriptor.h"

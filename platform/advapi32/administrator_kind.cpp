@@ -1,3 +1,5 @@
+// An account's administrator kind: from its groups on the host, or from the prefix's pin file when that file
+// can be trusted.
 #include "platform/advapi32/administrator_kind.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The event source object, and RegisterEventSourceW, DeregisterEventSource and ReportEventW writing one line
+// each to the prefix's event log.
 #include "platform/advapi32/event_log.h"
 
 #include <fcntl.h>

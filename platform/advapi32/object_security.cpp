@@ -1,3 +1,5 @@
+// Reading a named object's access list from a creator's security descriptor, and making a descriptor from an
+// access list.
 #include "platform/advapi32/object_security.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// CreateProcessAsUserW, which starts the process as the token's account when root asks for another.
 #include "platform/advapi32/process_as_user.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Parsing SDDL text into a security descriptor: entries, rights, flags and accounts, for
+// ConvertStringSecurityDescriptorToSecurityDescriptorW.
 #include "platform/advapi32/sddl.h"
 
 #include <optional>

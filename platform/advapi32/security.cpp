@@ -1,3 +1,5 @@
+// SID allocation and comparison, and the access lists of files and folders read from and written to their
+// permission bits.
 #include "platform/advapi32/security.h"
 
 #include <sys/stat.h>

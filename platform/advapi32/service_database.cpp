@@ -1,3 +1,4 @@
+// Reading, writing and removing a service's key and its values in the service database.
 #include "platform/advapi32/service_database.h"
 
 #include <cstring>

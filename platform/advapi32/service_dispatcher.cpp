@@ -1,3 +1,5 @@
+// The dispatcher of a service's process: its connection to the server, the controls queued to each service's
+// handler, StartServiceCtrlDispatcherW and SetServiceStatus.
 #include "platform/advapi32/service_dispatcher.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// RaisePowerEvent and RaiseSessionChange, sent to the services through the platform server.
 #include "platform/advapi32/service_events.h"
 
 #include "platform/core/server_client/server_connection.h"

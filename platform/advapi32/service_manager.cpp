@@ -1,3 +1,5 @@
+// The manager and service handles, and OpenSCManagerW, CreateServiceW, OpenServiceW, StartServiceW,
+// ControlService, the queries and DeleteService, over the platform server.
 #include "platform/advapi32/service_manager.h"
 
 #include <unistd.h>

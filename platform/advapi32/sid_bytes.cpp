@@ -1,3 +1,5 @@
+// Building SIDs as byte strings: the host accounts' users and groups, OWNER RIGHTS, and the trustees of
+// access lists.
 #include "platform/advapi32/sid_bytes.h"
 
 #include <cstring>

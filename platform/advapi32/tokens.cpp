@@ -1,3 +1,5 @@
+// The token objects and the calls on them: opening process and thread tokens, impersonation and its end,
+// GetTokenInformation, CheckTokenMembership, and the SID checks and copies.
 #include "platform/advapi32/tokens.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// GetUserNameW from the account database, and GetComputerNameW and GetComputerNameA from the host name.
 #include "platform/advapi32/user_names.h"
 
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// CComBSTR: construction, copies, assignment, appending and the BSTR handed over or taken back.
 #include "platform/atl/ccombstr.h"
 
 #include <memory>

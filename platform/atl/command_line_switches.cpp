@@ -1,3 +1,5 @@
+// Splitting a command line into its switches, comparing a switch word, and the registration a command line
+// asks for.
 #include "platform/atl/command_line_switches.h"
 
 #include "platform/text/unicode.h"

@@ -1,3 +1,5 @@
+// ConnectionPoint: its IUnknown through the container, Advise and Unadvise with their cookies, the sinks
+// enumerated, and the events fired to them.
 #include "platform/atl/connection_point.h"
 
 #include "platform/core/entry_guard.h"

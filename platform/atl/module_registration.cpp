@@ -1,3 +1,4 @@
+// RunModuleScript: a registrar script run with the module's file and its classes' identifiers.
 #include "platform/atl/module_registration.h"
 
 #include "platform/atl/registrar.h"

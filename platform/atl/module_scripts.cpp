@@ -1,3 +1,5 @@
+// Running a module's "REGISTRY" resource scripts, the module's file path, and registering and unregistering
+// its type library.
 #include "platform/atl/module_scripts.h"
 
 #include "platform/atl/registrar.h"

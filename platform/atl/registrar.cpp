@@ -1,3 +1,4 @@
+// CRegObject: its replacements, and registering and unregistering from script text.
 #include "platform/atl/registrar.h"
 
 #include "platform/atl/rgs_apply.h"

@@ -1,3 +1,4 @@
+// Registering a parsed script's keys and values, and unregistering them, under the root each block names.
 #include "platform/atl/rgs_apply.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Filling a script's %NAME% variables and parsing its tokens into the tree of keys and values.
 #include "platform/atl/rgs_script.h"
 
 #include "platform/advapi32/registry/registry.h"

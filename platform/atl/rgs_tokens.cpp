@@ -1,3 +1,4 @@
+// Splitting a registration script into its tokens.
 #include "platform/atl/rgs_tokens.h"
 
 namespace platform {

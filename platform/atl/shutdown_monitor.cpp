@@ -1,3 +1,4 @@
+// ShutdownMonitor: its thread that watches the lock count and posts WM_QUIT, started and stopped.
 #include "platform/atl/shutdown_monitor.h"
 
 #include "platform/core/handle_table.h"

@@ -1,3 +1,5 @@
+// The live image lists, and ImageList_Create, ImageList_Destroy, ImageList_GetImageCount, ImageList_AddMasked
+// and ImageList_GetIcon.
 #include "platform/comctl32/image_lists.h"
 
 #include <mutex>

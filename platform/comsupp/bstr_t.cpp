@@ -1,3 +1,5 @@
+// _bstr_t: construction from wide and narrow text, the shared holder, copies, comparison, and the BSTR handed
+// out.
 #include "platform/comsupp/bstr_t.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// _com_error: construction, copies, and _com_issue_error.
 #include "platform/comsupp/com_error.h"
 
 #include "platform/comsupp/bstr_t.h"

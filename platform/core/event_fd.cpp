@@ -1,3 +1,5 @@
+// EventFd: the eventfd made or taken from the few kept drained, added to and taken from, and kept or closed
+// at the end.
 #include "platform/core/event_fd.h"
 
 #include <sys/eventfd.h>

@@ -1,3 +1,4 @@
+// HandleTable: inserting objects under new values, looking them up and closing them; CloseHandle.
 #include "platform/core/handle_table.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The host environment's lock, and reading, adding and setting host variables in tables that readers may
+// still hold.
 #include "platform/core/host_environment.h"
 
 #include <algorithm>

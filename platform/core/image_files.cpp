@@ -1,3 +1,4 @@
+// The running executable's file, and the image file and folder that hold an address.
 #include "platform/core/image_files.h"
 
 #include <dlfcn.h>

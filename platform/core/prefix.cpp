@@ -1,3 +1,5 @@
+// The prefix folder, found and set, and Windows paths mapped to host paths, each existing component in its
+// own spelling.
 #include "platform/core/prefix.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// Claiming a prefix for this process: its owner file written and read, and a watch on whether the process it
+// names still runs.
 #include "platform/core/prefix_owner.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The prefix's database connections, opened and checked once, safe across fork, their transactions, and
+// SqliteStatement.
 #include "platform/core/sqlite_connection.h"
 
 #include <pthread.h>

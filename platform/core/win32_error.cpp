@@ -1,3 +1,4 @@
+// Win32ErrorFromErrno.
 #include "platform/core/win32_error.h"
 
 #include <cerrno>

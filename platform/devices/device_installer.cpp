@@ -1,3 +1,5 @@
+// Running the installer program for an arriving device or for the package's device list, bounded in time, and
+// the imaging driver key of a device.
 #include "platform/devices/device_installer.h"
 
 #include <signal.h>

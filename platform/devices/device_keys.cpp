@@ -1,3 +1,4 @@
+// DriverKeyPath and HardwareKeyPath.
 #include "platform/devices/device_keys.h"
 
 namespace platform {

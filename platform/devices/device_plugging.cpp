@@ -1,3 +1,5 @@
+// Plugging a device in and out: its record checked, its registry keys written, its interface path, and its
+// arrival or removal announced.
 #include "platform/devices/devices.h"
 
 #include "platform/advapi32/registry/registry.h"

@@ -1,3 +1,4 @@
+// The device database's schema, its transactions, and the devices stored, read and removed.
 #include "platform/devices/device_store.h"
 
 #include <sqlite3.h>

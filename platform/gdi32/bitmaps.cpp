@@ -1,3 +1,4 @@
+// DeleteObject and GetObjectW for bitmaps.
 #include "platform/gdi32/bitmaps.h"
 
 #include <utility>

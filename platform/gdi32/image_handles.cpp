@@ -1,3 +1,4 @@
+// The table of pixel image handles: adding, finding and destroying them.
 #include "platform/gdi32/image_handles.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Reading a device-independent bitmap into a pixel image, and scaling one.
 #include "platform/gdi32/pixel_image.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The platform clock as each process keeps it: its copy of the prefix's clock file, refreshed now and then,
+// its speed set, stopped and stepped, and the tick counts, times and Sleep read from it.
 #include "platform/kernel32/clock.h"
 
 #include <sched.h>

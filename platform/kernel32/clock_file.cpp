@@ -1,3 +1,4 @@
+// Reading the host clocks, the platform clock's position from a clock state, and parsing the clock file.
 #include "platform/kernel32/clock_file.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// MultiByteToWideChar and WideCharToMultiByte over the ANSI set and UTF-8, with the Windows buffer protocol,
+// and GetACP.
 #include "platform/kernel32/codepage.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// SetConsoleCtrlHandler: the signal handler that writes to a pipe, the dispatcher thread that reads it, and a
+// thread per control for the handlers.
 #include "platform/kernel32/console_control.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// OutputDebugStringW and OutputDebugStringA, onto standard error.
 #include "platform/kernel32/debug_output.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The Windows environment calls over the host environment's "KRNENV_" variables, with the defaults set up
+// once per process tree.
 #include "platform/kernel32/environment.h"
 
 #include <cstdlib>

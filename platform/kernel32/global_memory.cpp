@@ -1,3 +1,5 @@
+// The table of global memory blocks and the GlobalAlloc, GlobalLock, GlobalUnlock, GlobalSize and GlobalFree
+// calls over it.
 #include "platform/kernel32/global_memory.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The calling thread's last error: GetLastError and SetLastError.
 #include "platform/winapi/errors.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// LocalAlloc and LocalFree over the C heap.
 #include "platform/kernel32/local_memory.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// GetLocaleInfoW's geographical location: the prefix's pinned GEO id or the host territory's.
 #include "platform/kernel32/locale_info.h"
 
 #include <atomic>

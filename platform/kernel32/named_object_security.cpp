@@ -1,3 +1,5 @@
+// The hooks through which advapi32 reads a creator's security attributes and the impersonated caller, and
+// opening a named object with them.
 #include "platform/kernel32/named_object_security.h"
 
 #include <atomic>

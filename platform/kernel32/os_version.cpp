@@ -1,3 +1,4 @@
+// GetVersionExW.
 #include "platform/kernel32/os_version.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// GetPrivateProfileStringW, GetPrivateProfileIntW and WritePrivateProfileStringW, with the file's path
+// resolved and writes serialised.
 #include "platform/kernel32/profile.h"
 
 #include <mutex>

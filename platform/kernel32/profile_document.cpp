@@ -1,3 +1,4 @@
+// ProfileDocument: an INI file's lines, their sections and keys found, and values set and removed.
 #include "platform/kernel32/profile_document.h"
 
 #include "platform/text/text_helpers.h"

@@ -1,3 +1,5 @@
+// Reading an INI file in its encoding, and replacing it through a temporary file and a rename, its
+// permissions kept.
 #include "platform/kernel32/profile_file.h"
 #include "platform/core/unique_fd.h"
 

@@ -1,3 +1,4 @@
+// GetSystemDirectoryW, GetWindowsDirectoryW and GetSystemWow64DirectoryW.
 #include "platform/kernel32/system_folders.h"
 
 #include <string_view>

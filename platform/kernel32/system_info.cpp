@@ -1,3 +1,4 @@
+// GetNativeSystemInfo.
 #include "platform/kernel32/system_info.h"
 
 #include <unistd.h>

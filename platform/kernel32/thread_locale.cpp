@@ -1,3 +1,4 @@
+// GetSystemDefaultLCID from the host locale's name, and the thread's locale.
 #include "platform/kernel32/thread_locale.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// _wfopen_s and fputws over a host stream whose cookie turns "\n" into "\r\n" in text mode.
 #include "platform/msvcrt/crt_files.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// _wsplitpath_s: the parts found and copied into the caller's buffers, each checked for size.
 #include "platform/msvcrt/split_path.h"
 
 #include <cerrno>

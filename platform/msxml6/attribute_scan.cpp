@@ -1,3 +1,6 @@
+// The scan for crowded start tags, one scanner over UTF-8 bytes and UTF-16 units alike: it steps past
+// comments, CDATA sections, processing instructions and declarations, and counts the attributes of each start
+// tag.
 #include "platform/msxml6/attribute_scan.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A document's shared state: the handle counts kept in the nodes' _private fields, and the freeing of
+// detached subtrees once no handle reaches them.
 #include "platform/msxml6/document_state.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Which nodes of libxml2's tree the DOM shows, their DOM types and names, and the walks over exposed children
+// and siblings.
 #include "platform/msxml6/dom_view.h"
 
 #include "platform/msxml6/xml_strings.h"

@@ -1,3 +1,5 @@
+// The charge of each entity reference against the document's budget: the expanded size of an entity, its
+// nested references counted, saturating rather than wrapping.
 #include "platform/msxml6/entity_budget.h"
 
 #include <cstring>

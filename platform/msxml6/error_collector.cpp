@@ -1,3 +1,4 @@
+// The first error a parse reports, as an HRESULT, a line and a reason.
 #include "platform/msxml6/error_collector.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Reading and writing a whole document file, with the Windows error of the step that failed.
 #include "platform/msxml6/file_bytes.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// libxml2's parser set-up, run once per process.
 #include "platform/msxml6/libxml2_init.h"
 
 #include <libxml/parser.h>

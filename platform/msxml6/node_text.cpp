@@ -1,3 +1,4 @@
+// The text of a node gathered in document order, through entity references, without recursion.
 #include "platform/msxml6/node_text.h"
 
 #include <vector>

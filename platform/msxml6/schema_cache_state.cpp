@@ -1,3 +1,5 @@
+// Compiling a schema from its document alone (external references cut), keeping one per target namespace, and
+// validating a document against them.
 #include "platform/msxml6/schema_cache_state.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Parsing a path of plain child steps and answering it by a walk of the tree; any other path is left to
+// XPath.
 #include "platform/msxml6/simple_path.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The pointer rewiring that links a last child and puts one node in another's place.
 #include "platform/msxml6/tree_links.h"
 
 namespace platform::xml::detail {

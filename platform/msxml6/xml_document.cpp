@@ -1,3 +1,5 @@
+// XmlDocument: creation and load options, loading from text (UTF-16 checked first) and from files, saving,
+// the document element, new and imported nodes, and validation against its schemas.
 #include "platform/msxml6/xml_document.h"
 
 #include <libxml/tree.h>

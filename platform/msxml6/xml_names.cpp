@@ -1,3 +1,5 @@
+// Checking qualified names and namespace URIs, finding and adding attributes by qualified name, and making
+// elements and attributes.
 #include "platform/msxml6/xml_names.h"
 
 #include <libxml/uri.h>

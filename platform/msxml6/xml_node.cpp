@@ -1,3 +1,5 @@
+// XmlNode: its type, name, text and markup, the walk to parent, children and siblings, selection, inserting,
+// removing, replacing and cloning children, and attributes.
 #include "platform/msxml6/xml_node.h"
 
 #include <libxml/tree.h>

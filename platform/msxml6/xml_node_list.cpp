@@ -1,3 +1,4 @@
+// XmlNodeList: length, items by index and the shared cursor.
 #include "platform/msxml6/xml_node_list.h"
 
 #include <utility>

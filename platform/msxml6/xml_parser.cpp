@@ -1,3 +1,5 @@
+// The libxml2 parse behind every load: SAX hooks that refuse crowded elements, a DTD where none is allowed
+// and references past the entity budget, and never read an external subset.
 #include "platform/msxml6/xml_parser.h"
 
 #include <libxml/SAX2.h>

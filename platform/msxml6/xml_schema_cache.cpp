@@ -1,3 +1,4 @@
+// XmlSchemaCache: creation, adding a schema for a namespace, and the count of schemas held.
 #include "platform/msxml6/xml_schema_cache.h"
 
 #include <memory>

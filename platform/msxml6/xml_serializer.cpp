@@ -1,3 +1,5 @@
+// Serializing elements, attributes, documents and other nodes into a growing string, namespaces in scope
+// included.
 #include "platform/msxml6/xml_serializer.h"
 
 #include <libxml/xmlsave.h>

@@ -1,3 +1,4 @@
+// UTF-16 to UTF-8 and back for libxml2, the check of characters XML allows, and XML white space.
 #include "platform/msxml6/xml_strings.h"
 
 #include "platform/text/text_helpers.h"

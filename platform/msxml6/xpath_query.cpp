@@ -1,3 +1,5 @@
+// XPath evaluation: a context per thread, compiled expressions cached per thread, and the node sets they
+// select.
 #include "platform/msxml6/xpath_query.h"
 
 #include <libxml/xpath.h>

@@ -1,3 +1,5 @@
+// CoGetClassObject and CoCreateInstance: the built-in classes, then the in-process server that the registry
+// names, then a local server; CoFreeUnusedLibraries.
 #include "platform/ole32/activation.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// The calling thread's apartment, CoInitializeEx, CoInitialize and CoUninitialize, and the apartment's end
+// with its thread.
 #include "platform/ole32/apartment.h"
 #include "platform/core/entry_guard.h"
 

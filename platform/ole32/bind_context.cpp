@@ -1,3 +1,4 @@
+// The bind context object and CreateBindCtx.
 #include "platform/ole32/bind_context.h"
 
 #include "platform/core/entry_guard.h"

@@ -1,3 +1,5 @@
+// ClassFactory: its creation, its reference count and the server lock it holds, QueryInterface,
+// CreateInstance and LockServer.
 #include "platform/ole32/class_factory.h"
 
 #include <new>

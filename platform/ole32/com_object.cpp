@@ -1,3 +1,5 @@
+// ComObjectRoot: attaching the object to its server's locks and outer unknown, and the inner unknown's
+// reference count.
 #include "platform/ole32/com_object.h"
 
 namespace platform {

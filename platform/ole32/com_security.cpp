@@ -1,3 +1,4 @@
+// CoInitializeSecurity, keeping what it was given, and what tests read back of it.
 #include "platform/ole32/com_security.h"
 
 #include <mutex>

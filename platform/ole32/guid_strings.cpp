@@ -1,3 +1,4 @@
+// CLSIDFromString (a braced identifier or a ProgID), StringFromGUID2 and StringFromCLSID.
 #include "platform/ole32/guid_strings.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The table of loaded in-process servers: their class objects asked for, and the modules that may unload.
 #include "platform/ole32/inproc_servers.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// CoRegisterClassObject and CoRevokeClassObject, published to the platform server, and the stop of a local
+// server.
 #include "platform/ole32/local_server.h"
 
 #include "platform/core/entry_guard.h"

@@ -1,3 +1,4 @@
+// Setting and reading the installed local server activator and service starter.
 #include "platform/ole32/local_server_hook.h"
 
 #include <atomic>

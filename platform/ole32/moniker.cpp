@@ -1,3 +1,4 @@
+// MkParseDisplayName for a console-session class name.
 #include "platform/ole32/moniker.h"
 
 #include <optional>

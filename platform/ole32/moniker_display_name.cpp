@@ -1,3 +1,4 @@
+// Parsing a console-session display name into its class identifier.
 #include "platform/ole32/moniker_display_name.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SessionClassMoniker: binding to its class object, and its interfaces.
 #include "platform/ole32/moniker_session_class.h"
 
 #include "platform/ole32/activation.h"

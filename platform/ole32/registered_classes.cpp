@@ -1,3 +1,5 @@
+// RegisteredClasses: the cookies of this process's class objects, their publication, removal and lookup by
+// class.
 #include "platform/ole32/registered_classes.h"
 
 namespace platform {

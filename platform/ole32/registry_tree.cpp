@@ -1,3 +1,4 @@
+// Opening and closing the classes key of the machine or of the user, and deleting a key left empty.
 #include "platform/ole32/registry_tree.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// CoTaskMemAlloc, CoTaskMemRealloc and CoTaskMemFree over the C heap.
 #include "platform/ole32/task_memory.h"
 
 #include <cstdlib>

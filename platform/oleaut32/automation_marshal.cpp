@@ -1,3 +1,4 @@
+// Writing and reading BSTRs and VARIANTs in a call's marshalled bytes.
 #include "platform/oleaut32/automation_marshal.h"
 
 namespace platform {

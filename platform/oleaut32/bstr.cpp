@@ -1,3 +1,4 @@
+// SysAllocString, SysAllocStringLen, SysAllocStringByteLen, their lengths and SysFreeString.
 #include "platform/oleaut32/bstr.h"
 
 #include <cstdlib>

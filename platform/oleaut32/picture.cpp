@@ -1,3 +1,4 @@
+// The picture object over a bitmap or an icon, and OleCreatePictureIndirect.
 #include "platform/oleaut32/picture.h"
 
 #include "platform/ole32/com_object.h"

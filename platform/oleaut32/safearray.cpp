@@ -1,3 +1,4 @@
+// The byte array calls: creation, access, bounds, copies and destruction.
 #include "platform/oleaut32/safearray.h"
 
 #include <cstdlib>

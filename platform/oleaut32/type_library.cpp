@@ -1,3 +1,4 @@
+// RegisterTypeLib, UnRegisterTypeLib and their per-user forms: a type library's keys written and removed.
 #include "platform/oleaut32/type_library.h"
 
 #include <charconv>

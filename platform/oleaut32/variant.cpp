@@ -1,3 +1,4 @@
+// VariantInit, VariantClear and VariantCopy by the ownership of each type.
 #include "platform/oleaut32/variant.h"
 
 #include "platform/ole32/unknown.h"

@@ -1,3 +1,5 @@
+// The generic mappings of events, semaphores and sections, and the ordered check of an access list against an
+// account.
 #include "platform/server/access_check.h"
 
 #include "platform/kernel32/file/file_mappings.h"

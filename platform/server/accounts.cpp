@@ -1,3 +1,4 @@
+// The administrators' host groups, and which access-list accounts a host account belongs to.
 #include "platform/server/accounts.h"
 
 #include <grp.h>

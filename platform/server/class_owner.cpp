@@ -1,3 +1,4 @@
+// MayServeClass: the account that registered a COM class, or root.
 #include "platform/server/class_owner.h"
 
 #include <optional>

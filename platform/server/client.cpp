@@ -1,3 +1,4 @@
+// Client: sending a packet at once or queueing it, bounded, and flushing the queue.
 #include "platform/server/client.h"
 
 #include "platform/core/server_client/server_socket.h"

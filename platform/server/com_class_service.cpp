@@ -1,3 +1,5 @@
+// ComClassService: the requests that register, look up and claim local COM classes, and their release when a
+// client goes.
 #include "platform/server/com_class_service.h"
 
 #include "platform/server/class_owner.h"

@@ -1,3 +1,5 @@
+// DeviceChangeService: subscriptions, published arrivals and removals, and the files a dead device server
+// left.
 #include "platform/server/device_change_service.h"
 
 #include <fcntl.h>

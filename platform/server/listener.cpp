@@ -1,3 +1,4 @@
+// Listener: taking the server lock, listening on the server socket, and giving both up.
 #include "platform/server/listener.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// ObjectDirectory: the key of an object's name, and finding and entering named objects.
 #include "platform/server/object_directory.h"
 
 #include "platform/winapi/errors.h"

@@ -1,3 +1,5 @@
+// ObjectService: creating and opening named events, semaphores and sections, the requests on a holding, and
+// the holdings of a client that is gone.
 #include "platform/server/object_service.h"
 
 #include <fcntl.h>

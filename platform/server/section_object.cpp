@@ -1,3 +1,4 @@
+// SectionObject: the sealed memory of a named section, and a descriptor for each holder by its access.
 #include "platform/server/section_object.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Server: its services, the poll over the listener and the clients, the turn of each client's requests, and
+// the end once idle.
 #include "platform/server/server.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The service account book: reading and rewriting the prefix file, and each installed service's account.
 #include "platform/server/service_account_book.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// ServiceManagerService: installing, deleting, starting and controlling services, the dispatchers that
+// connect, the status they report, and the answers kept for callers.
 #include "platform/server/service_manager_service.h"
 
 #include <poll.h>

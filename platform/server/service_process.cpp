@@ -1,3 +1,5 @@
+// Starting a service's program as its account: the identity looked up, the environment and command line made,
+// and the fork and exec.
 #include "platform/server/service_process.h"
 
 #include <fcntl.h>

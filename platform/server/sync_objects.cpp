@@ -1,3 +1,4 @@
+// SyncObject: the waiters' eventfds kept readable while the object is signalled, and taking a signal.
 #include "platform/server/sync_objects.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// UsbWatchProcess: starting platform-usbwatch with the bus ownership lock, and stopping it.
 #include "platform/server/usb_watch_process.h"
 
 #include <signal.h>

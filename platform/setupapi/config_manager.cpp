@@ -1,3 +1,4 @@
+// CM_Get_DevNode_Status.
 #include "platform/setupapi/config_manager.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// DeviceInfoSet: the devices of a snapshot, described and found, and a set looked up by handle.
 #include "platform/setupapi/device_info_set.h"
 
 #include "platform/core/handle_table.h"

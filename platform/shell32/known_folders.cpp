@@ -1,3 +1,4 @@
+// The path of each known folder, made when asked, and SHGetFolderPathW.
 #include "platform/shell32/known_folders.h"
 
 #include <cerrno>

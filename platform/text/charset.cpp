@@ -1,3 +1,4 @@
+// Charset over iconv: conversions both ways with Windows' substitutions, the configured ANSI set, and UTF-8.
 #include "platform/text/charset.h"
 
 #include <iconv.h>

@@ -1,3 +1,5 @@
+// The formatter: directives read in turn, arguments taken and converted, and the wide and narrow entry
+// points.
 #include "platform/text/format.h"
 
 #include <algorithm>

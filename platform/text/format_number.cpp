@@ -1,3 +1,4 @@
+// Integers, floating-point numbers and pointers rendered for one directive.
 #include "platform/text/format_number.h"
 
 #include <locale.h>

@@ -1,3 +1,4 @@
+// Reading one directive's flags, width, precision, size and conversion.
 #include "platform/text/format_spec.h"
 
 namespace platform {

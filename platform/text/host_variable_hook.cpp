@@ -1,3 +1,4 @@
+// Setting the host variable reader, and reading through it.
 #include "platform/text/host_variable_hook.h"
 
 #include <atomic>

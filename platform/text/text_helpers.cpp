@@ -1,3 +1,4 @@
+// ASCII letter case, case-blind comparison and folding, trimming, and hexadecimal digits and numbers.
 #include "platform/text/text_helpers.h"
 
 namespace platform {

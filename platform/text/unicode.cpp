@@ -1,3 +1,5 @@
+// Decoding and encoding UTF-8 and UTF-16, with replacement characters for bad sequences and a fast path for
+// ASCII runs.
 #include "platform/text/unicode.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// LoadImageW of a module's bitmap and icon resources, icons made from pixel images, and DestroyIcon.
 #include "platform/user32/icons.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// MessageBoxW: the box's caption and text sent to the event log, and the answer of its default button.
 #include "platform/user32/message_box.h"
 
 #include <string>

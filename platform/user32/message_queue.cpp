@@ -1,3 +1,5 @@
+// MessageQueue and the table of thread queues: posting, peeking and taking messages, and a queue's end with
+// its thread.
 #include "platform/user32/message_queue.h"
 
 #include <unordered_map>

@@ -1,3 +1,4 @@
+// The table of message-only windows: creation, their owner threads, and destruction.
 #include "platform/user32/message_windows.h"
 
 #include <cstdint>

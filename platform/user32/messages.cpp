@@ -1,3 +1,5 @@
+// Posting, peeking, getting and dispatching messages over the threads' queues, the waits that pump them, and
+// the message pump hook.
 #include "platform/user32/messages.h"
 
 #include <poll.h>

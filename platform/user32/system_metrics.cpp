@@ -1,3 +1,4 @@
+// GetSystemMetrics.
 #include "platform/user32/system_metrics.h"
 
 int GetSystemMetrics(int nIndex) {

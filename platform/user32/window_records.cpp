@@ -1,3 +1,5 @@
+// The table of window records, and the calls that read and set a window's parent, controls, rectangles,
+// position, visibility and enabled state by them.
 #include "platform/user32/window_records.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// LockWindowUpdate and the count of each window's invalidations.
 #include "platform/user32/window_updates.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// GetFileVersionInfoSizeW, GetFileVersionInfoW and VerQueryValueW over a module file's version block.
 #include "platform/version/version_info.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Parsing a module's version record, and building and querying the version-information block.
 #include "platform/version/version_record.h"
 
 #include <cstddef>

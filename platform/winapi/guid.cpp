@@ -1,3 +1,4 @@
+// ParseGuid and FormatGuid.
 #include "platform/winapi/guid.h"
 
 #include <charconv>

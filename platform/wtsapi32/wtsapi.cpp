@@ -1,3 +1,4 @@
+// The prefix's console session values, and WTSQuerySessionInformationW, WTSFreeMemory and WTSQueryUserToken.
 #include "platform/wtsapi32/wtsapi.h"
 
 #include <pwd.h>

@@ -1,3 +1,5 @@
+// _OrvDiagSink: connecting to the configuration server, the feature levels it asks for, the emitter it loads,
+// and the log entries it hands on.
 #include "support/diagsink/DiagSink.h"
 
 #include <utility>

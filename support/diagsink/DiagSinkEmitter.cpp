@@ -1,3 +1,5 @@
+// Finding the emitter folder, loading an emitter library from it, refused ones reported, and the libraries
+// kept for the next sink.
 #include "support/diagsink/DiagSinkEmitter.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// StartDiagSink and StopDiagSink, the thread that runs the sink and publishes it, and the module pinned while
+// a stop is abandoned.
 #include "support/diagsink/DiagSinkThread.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The exported functions' log block and its data level.
 #include "support/log/ApiLogClient.h"
 
 ULONG CApiLogClient::_getDataFlag() {

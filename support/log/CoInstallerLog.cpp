@@ -1,3 +1,4 @@
+// WriteCoInstallerLog: one time-stamped entry appended to the housekeeping log.
 #include "support/log/CoInstallerLog.h"
 
 #include <cstdarg>

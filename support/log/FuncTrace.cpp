@@ -1,3 +1,5 @@
+// CFuncTrace: its entry line, the result and output parameters registered, and its exit lines;
+// CFuncTraceHolder, BeginFuncTrace and IsTracingData.
 #include "support/log/FuncTrace.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// CLogClient: its feature names and level words, the formatted lines of each level, and the dump files it
+// writes.
 #include "support/log/LogClient.h"
 
 #include <iterator>

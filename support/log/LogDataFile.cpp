@@ -1,3 +1,4 @@
+// Claiming a dump file's name, its time stamp and name, and writing it.
 #include "support/log/LogDataFile.h"
 
 #include <fcntl.h>

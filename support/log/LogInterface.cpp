@@ -1,3 +1,4 @@
+// CLogInterface's feature map and formatting, the module's log object holder, and the process's log object.
 #include "support/log/LogInterface.h"
 
 #include <algorithm>

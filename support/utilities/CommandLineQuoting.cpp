@@ -1,3 +1,4 @@
+// QuoteCommandLineArgument.
 #include "support/utilities/CommandLineQuoting.h"
 
 std::u16string QuoteCommandLineArgument(std::u16string_view strArgument) {

@@ -1,3 +1,5 @@
+// The maker's common-files, common application data and program folders, and folder creation with access for
+// the local users.
 #include "support/utilities/Folders.h"
 
 #include "platform/win32.h"

@@ -1,3 +1,4 @@
+// WaitWithMessageLoop and DispatchQueuedMessages.
 #include "support/utilities/MessageWait.h"
 
 #include "platform/win32.h"

@@ -1,3 +1,4 @@
+// The module instance, and the maker's folder put in front of Path once per process tree.
 #include "support/utilities/ProcessSetup.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// RunProcessAndWait.
 #include "support/utilities/RunProcess.h"
 
 #include <new>

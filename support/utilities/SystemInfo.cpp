@@ -1,3 +1,4 @@
+// IsWow64Windows, and a file's version text through the version library looked up at run time.
 #include "support/utilities/SystemInfo.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// FormatString, ReplaceChar, MakeUpper, and the conversions between wide and ANSI text.
 #include "support/utilities/TextRoutines.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// MSXML6Root: creating the document and schema cache, moving the position, selections, attribute texts, and
+// parse errors logged.
 #include "support/xmlstore/MSXML6Root.h"
 
 #include "platform/kernel32/process/threads.h"

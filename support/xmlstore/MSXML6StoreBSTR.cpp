@@ -1,3 +1,4 @@
+// MSXML6StoreBSTR: integer texts in new BSTRs, and values assigned to CComBSTR.
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 
 #include "platform/comsupp/com_error.h"

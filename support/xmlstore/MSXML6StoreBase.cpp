@@ -1,3 +1,5 @@
+// MSXML6StoreBase: the document's creation and release, positions moved, saved and restored, nodes removed
+// and copied, and the current node's name and text.
 #include "support/xmlstore/MSXML6StoreBase.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// MSXML6StoreSTL: integer texts, and values assigned to standard wide strings.
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 #include "support/xmlstore/XmlStoreInteger.h"

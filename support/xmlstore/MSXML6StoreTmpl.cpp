@@ -1,3 +1,5 @@
+// MSXML6StoreTmpl: loading, selections, elements, attributes, texts and integers by XPath, saving, schemas
+// and validation.
 #include "support/xmlstore/MSXML6StoreTmpl.h"
 
 #include <string>

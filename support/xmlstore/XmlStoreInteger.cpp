@@ -1,3 +1,4 @@
+// WriteIntText and ReadLeadingInt.
 #include "support/xmlstore/XmlStoreInteger.h"
 
 #include <climits>

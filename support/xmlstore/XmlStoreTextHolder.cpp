@@ -1,3 +1,4 @@
+// CopyTextToHolder.
 #include "support/xmlstore/XmlStoreTextHolder.h"
 
 _bstr_t& CopyTextToHolder(_bstr_t& out, const WCHAR* pszText) {

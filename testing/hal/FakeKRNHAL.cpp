@@ -1,3 +1,5 @@
+// FakeKRNHAL: its settings engine without a device, the calls it records, and the control codes it answers
+// from the engine or from what a test told it.
 #include "testing/hal/FakeKRNHAL.h"
 
 #include "lld/settings/model/EngineSettings.h"

@@ -1,3 +1,4 @@
+// Seeding keys, protected keys and values, each failed seed a failure of the running test.
 #include "testing/platform/RegistrySeed.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// ScriptedUsbBackend: the scripted answers and failures, the requests pending and completed, its timer on the
+// platform clock, and the transcript of every operation.
 #include "testing/platform/ScriptedUsbBackend.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Making a fresh prefix for the test process, claimed by it and administered by its user, and removing a
+// prefix.
 #include "testing/platform/TestPrefix.h"
 
 #include <unistd.h>

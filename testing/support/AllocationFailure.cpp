@@ -1,3 +1,4 @@
+// The replaced operator new, and FailAllocations' scope on the calling thread.
 #include "testing/support/AllocationFailure.h"
 
 #include <cstdlib>

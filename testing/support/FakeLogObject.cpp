@@ -1,3 +1,5 @@
+// FakeLogObject: the lines it records, read back whole or as messages, and the scopes that publish it as the
+// log object.
 #include "testing/support/FakeLogObject.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Making and removing the test prefix's LOGDATA folder, and listing and reading its dump files.
 #include "testing/support/LogDataFolder.h"
 
 #include <algorithm>

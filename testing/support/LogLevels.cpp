@@ -1,3 +1,4 @@
+// SetFeatureLevels.
 #include "testing/support/LogLevels.h"
 
 namespace testing_support {

@@ -1,3 +1,4 @@
+// ChooseScanSettings: the choice written into a supported document's current values.
 #include "testing/support/ScanSettingsChoice.h"
 
 #include <functional>

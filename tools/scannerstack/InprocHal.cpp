@@ -1,3 +1,5 @@
+// Creating and opening the in-process HAL of a scanner's driver key, the scanner's power checked first, and
+// the open's status told in words.
 #include "tools/scannerstack/InprocHal.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Reading the installed scanners' driver keys, bounded, and one driver key's record.
 #include "tools/scannerstack/InstalledScanner.h"
 
 #include "platform/win32.h"

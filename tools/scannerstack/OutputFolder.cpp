@@ -1,3 +1,5 @@
+// Making an output folder with the folders it lacks, trying it with a file, and removing what was made when
+// it fails.
 #include "tools/scannerstack/OutputFolder.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The device paths of the supported scanners present now, by the installed device lists.
 #include "tools/scannerstack/PresentScanners.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// OwnPrefix and the simulated scanner in it: the prefix made and pinned, the driver laid, the simulator
+// started and stopped within their time limits.
 #include "tools/scannerstack/SimulatedScanner.h"
 
 #include <sys/stat.h>

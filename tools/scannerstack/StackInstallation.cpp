@@ -1,3 +1,5 @@
+// Installing the stack for a simulated scanner through the installer, laying the panel, and stopping the
+// installed service.
 #include "tools/scannerstack/StackInstallation.h"
 
 #include <chrono>

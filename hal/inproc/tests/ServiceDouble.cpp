@@ -1,3 +1,4 @@
+// The service double and the activator that makes it: its IKRNHAL calls recorded and answered as scripted.
 #include "ServiceDouble.h"
 
 #include <mutex>

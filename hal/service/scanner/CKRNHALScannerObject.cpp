@@ -1,3 +1,5 @@
+// CKRNHALScannerObject: its construction, the dead clients of the module cleaned up, and the IKRNHAL calls
+// handed to its scanner object or answered without one.
 #include "hal/service/scanner/CKRNHALScannerObject.h"
 
 #include "platform/ole32/interface_id.h"

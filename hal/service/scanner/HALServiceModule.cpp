@@ -1,3 +1,5 @@
+// The process's HAL service module, set at its construction and read by the scanner objects, and its parked
+// requests.
 #include "hal/service/scanner/IHALServiceModule.h"
 
 #include <atomic>

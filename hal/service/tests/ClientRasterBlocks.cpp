@@ -1,3 +1,5 @@
+// The client's raster and metadata buffers made, reset and read back, and the delivered sides assembled and
+// checked against the pattern.
 #include "hal/service/tests/ClientRasterBlocks.h"
 
 #include <cstring>

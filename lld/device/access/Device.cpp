@@ -1,3 +1,5 @@
+// CDevice: the device path and time-out, open and close, and Read, Write and DeviceIoControl, each an
+// overlapped request waited for with its attempts and errors logged.
 #include "lld/device/access/Device.h"
 
 #include "lld/device/LowBits.h"

@@ -1,3 +1,5 @@
+// CDeviceInfoSet and CDeviceInterfaceDetail: the imaging interface set opened and freed, and one member's
+// path read.
 #include "lld/device/access/DeviceInterfaces.h"
 
 #include <cstddef>

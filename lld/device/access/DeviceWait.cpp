@@ -1,3 +1,4 @@
+// CNoMessageDispatchScope, the wait for one device request, and the message turn between commands.
 #include "lld/device/access/DeviceWait.h"
 
 #include "platform/win32.h"

@@ -1,3 +1,4 @@
+// IsNorthAmericaRegion, from the system's GEO id.
 #include "lld/device/access/RegionCheck.h"
 
 #include "platform/kernel32/locale_info.h"

@@ -1,3 +1,5 @@
+// CScannerEnum::FindScanners: the walk over the imaging interfaces, bounded, keeping the scanners the driver
+// serves.
 #include "lld/device/access/ScannerEnum.h"
 
 #include "lld/device/access/DeviceInterfaces.h"

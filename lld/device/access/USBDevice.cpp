@@ -1,3 +1,5 @@
+// CUSBDevice: the USB ids read from the path, the pipe requests, the repair of a general failure, and the
+// drain of what the device still sends at open.
 #include "lld/device/access/USBDevice.h"
 
 #include <algorithm>

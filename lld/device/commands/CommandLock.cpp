@@ -1,3 +1,4 @@
+// CCommandLockUser: the process's command lock, made by its first user and deleted by its last.
 #include "lld/device/commands/CommandLock.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// CEngineInterface: binding a compatible device, its time-out, and the byte order of the window descriptor.
 #include "lld/device/commands/EngineInterface.h"
 
 #include <algorithm>

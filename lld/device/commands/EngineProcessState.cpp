@@ -1,3 +1,4 @@
+// The process's copy of the SupportInfo and the device's power-off support, each read and set under its lock.
 #include "lld/device/commands/EngineProcessState.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// ReadDeviceText: a record's text field, printable ASCII kept.
 #include "lld/device/records/DeviceText.h"
 
 namespace {

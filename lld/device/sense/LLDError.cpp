@@ -1,3 +1,4 @@
+// FindErrorMessage over the messages of the result codes.
 #include "lld/device/sense/LLDError.h"
 
 const WCHAR* FindErrorMessage(LLDError code) {

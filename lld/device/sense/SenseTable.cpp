@@ -1,3 +1,4 @@
+// The sense conditions, a row each, and their lookup by key, ASC and ASCQ.
 #include "lld/device/sense/SenseTable.h"
 
 #include <iterator>

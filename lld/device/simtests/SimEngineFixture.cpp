@@ -1,3 +1,4 @@
+// The simulated-engine fixture's set-up and tear-down, and the text of a sense triple.
 #include "SimEngineFixture.h"
 
 #include <cstdio>

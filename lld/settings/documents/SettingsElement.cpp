@@ -1,3 +1,4 @@
+// Writing a settings element tree as escaped markup, and the document's UTF-16LE bytes.
 #include "lld/settings/documents/SettingsElement.h"
 
 namespace settings_documents {

@@ -1,3 +1,5 @@
+// The element trees of the two supported-settings documents, built from small makers of named, enumerated,
+// ranged and listed settings.
 #include "lld/settings/documents/SupportedSettings.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// CScannerSettings_Eng: readiness, the power timers, the firmware and serial texts, and the window
+// descriptions of the scan settings.
 #include "lld/settings/model/EngineSettings.h"
 
 #include "lld/settings/nvdata/DeviceValues.h"

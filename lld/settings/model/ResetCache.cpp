@@ -1,3 +1,4 @@
+// CResetCache: the process's cache, entries found by their inputs, kept most recent first, bounded.
 #include "lld/settings/model/ResetCache.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CKRNScannerSettingsBase: the supported and current documents given out, the current settings updated and
+// derived, and the buttons the document sources disable.
 #include "lld/settings/model/ScannerSettingsBase.h"
 
 #include "interfaces/SettingsDocumentPaths.h"

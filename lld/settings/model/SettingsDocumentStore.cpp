@@ -1,3 +1,4 @@
+// CSettingsDocumentStore: whether it holds a document element, and a working copy made node by node.
 #include "lld/settings/model/SettingsDocumentStore.h"
 
 using platform::xml::XmlNode;

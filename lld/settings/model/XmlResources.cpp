@@ -1,3 +1,4 @@
+// LoadXmlResource: a module's XML resource as text, after its byte-order mark, up to its first null.
 #include <cstring>
 #include <new>
 #include <utility>

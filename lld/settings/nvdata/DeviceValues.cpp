@@ -1,3 +1,4 @@
+// The process's device values, read and changed under one lock.
 #include "lld/settings/nvdata/DeviceValues.h"
 
 #include <mutex>

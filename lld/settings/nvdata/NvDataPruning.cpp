@@ -1,3 +1,5 @@
+// The rules of ApplyNvData: imprinters, counter start items, background fills, the maximum length and the
+// hardware switches.
 #include "lld/settings/nvdata/NvDataPruning.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The working copy holds every top-level node in order and stands alone; a store without document element
+// copies nothing.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The settings tests' document reader and editor by XPath, and the canonical form of a document's text.
 #include "SettingsFixture.h"
 
 #include <algorithm>

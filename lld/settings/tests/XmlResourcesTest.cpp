@@ -1,3 +1,5 @@
+// LoadXmlResource: the text after the mark up to the first null, from the module given, and a null text
+// filled.
 #include <gtest/gtest.h>
 
 #include <string>

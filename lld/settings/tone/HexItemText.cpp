@@ -1,3 +1,4 @@
+// Normalising an item text, and reading a hexadecimal item at its place.
 #include "lld/settings/tone/HexItemText.h"
 
 #include "platform/text/unicode.h"

@@ -1,3 +1,5 @@
+// Reading a Range text as a number in the classic locale, scaling it to millionths, fitting it to the range,
+// and formatting a replaced value.
 #include "lld/settings/validation/RangeNumbers.h"
 
 #include <locale.h>

@@ -1,3 +1,5 @@
+// The registry's database of the prefix, its schema and skeleton made on first use, and the current user's
+// tree name.
 #include "platform/advapi32/registry/registry_connection.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The table of open key handles, safe across fork, the predefined keys, and the rights a handle is granted.
 #include "platform/advapi32/registry/registry_handles.h"
 
 #include <pthread.h>

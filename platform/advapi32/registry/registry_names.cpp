@@ -1,3 +1,4 @@
+// Folding key and value names for lookups and order, and splitting key paths.
 #include "platform/advapi32/registry/registry_names.h"
 
 #include "platform/text/text_helpers.h"

@@ -1,3 +1,4 @@
+// SeedRegistryKey and SeedRegistryValue, the tests' writes past the registry's checks.
 #include "platform/advapi32/registry/registry_seeding.h"
 
 #include <string>

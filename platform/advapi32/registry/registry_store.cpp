@@ -1,3 +1,5 @@
+// RegistryStore: the schema of keys and values, and the rows read, written and deleted in the open
+// transaction.
 #include "platform/advapi32/registry/registry_store.h"
 
 #include <sqlite3.h>

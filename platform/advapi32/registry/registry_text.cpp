@@ -1,3 +1,4 @@
+// Reading a string value with its size checked, and writing one with its terminator.
 #include "platform/advapi32/registry/registry_text.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Resolving predefined keys and walking subkeys and values, in plain trees and in the merged classes view.
 #include "platform/advapi32/registry/registry_view.h"
 
 #include "platform/advapi32/administrator_kind.h"

@@ -1,3 +1,5 @@
+// SIDs and file access lists: the entries that become group and other permissions, what permission bits
+// cannot express, and SID comparison.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Services in processes of their own through the platform server: install, start, control, stop and delete, a
+// killed service, device, power and session events, and services started by COM activation.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

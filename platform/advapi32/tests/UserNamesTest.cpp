@@ -1,3 +1,4 @@
+// The user and computer names with their size protocols, and the console session and its user.
 #include <gtest/gtest.h>
 
 #include <pwd.h>

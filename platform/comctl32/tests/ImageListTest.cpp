@@ -1,3 +1,4 @@
+// A masked bitmap cut into an image list's images, its mask colour transparent.
 #include <gtest/gtest.h>
 
 #include "platform/comctl32/image_lists.h"

@@ -1,3 +1,4 @@
+// Taking the descriptors that arrived beside a message.
 #include "platform/core/ipc/ipc_descriptors.h"
 
 #include <cstring>

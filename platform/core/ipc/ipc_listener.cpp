@@ -1,3 +1,4 @@
+// ListenSocket, the Acceptor that pauses when the process is out of descriptors, and RunAcceptLoop.
 #include "platform/core/ipc/ipc_listener.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SendPacket and ReceivePacket, a packet and its descriptors each.
 #include "platform/core/ipc/ipc_packet.h"
 
 #include <sys/socket.h>

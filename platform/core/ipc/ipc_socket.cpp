@@ -1,3 +1,4 @@
+// SocketAddress, socket time-outs, and ConnectSocket.
 #include "platform/core/ipc/ipc_socket.h"
 
 #include <fcntl.h>

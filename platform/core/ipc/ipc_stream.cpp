@@ -1,3 +1,4 @@
+// Sending and receiving runs of bytes whole, and framed messages, on a stream socket.
 #include "platform/core/ipc/ipc_stream.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,5 @@
+// ServerConnection: connecting and the handshake, one exchange at a time, the process's connection restarted
+// when it broke, and abandoned in a forked child.
 #include "platform/core/server_client/server_connection.h"
 
 #include <poll.h>

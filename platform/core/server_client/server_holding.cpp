@@ -1,3 +1,4 @@
+// ServerHolding: its descriptor, its release when it goes, requests on it, and taking a signal.
 #include "platform/core/server_client/server_holding.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Finding platform-server and starting it detached, through a double fork, with its log in the prefix.
 #include "platform/core/server_client/server_launch.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// ConnectServerSocket.
 #include "platform/core/server_client/server_socket.h"
 
 #include <sys/socket.h>

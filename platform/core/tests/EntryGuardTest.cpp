@@ -1,3 +1,4 @@
+// The entry guard: each of its forms answers the body's result, or its failure, without throwing.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Handles: small values never reused, calls on handles that name nothing or another kind of object, other
+// kinds in waits and closes, descriptors released on close.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The prefix's databases: a failed body changes nothing, another prefix is another database, and a damaged
+// file is named until it is mended.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// The prefix: drive C mapped into it in any letter case, host paths back to Windows paths, the prefix read
+// once and moved only by its setter, and paths outside the basic plane.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

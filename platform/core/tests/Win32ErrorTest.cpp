@@ -1,3 +1,4 @@
+// The Win32 error that each host errno value becomes.
 #include <gtest/gtest.h>
 
 #include <cerrno>

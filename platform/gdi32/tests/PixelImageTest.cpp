@@ -1,3 +1,5 @@
+// Pixel images: bottom-up DIB lines and icon masks, and bitmap handles that answer their geometry until
+// deleted.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// CreateFileMappingW and OpenFileMappingW over unnamed memfd sections and named ones the server holds, and
+// the owner and size of a section.
 #include "platform/kernel32/file/file_mappings.h"
 
 #include <sys/mman.h>

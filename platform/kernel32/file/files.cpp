@@ -1,3 +1,5 @@
+// CreateDirectoryW, RemoveDirectoryW, GetFileAttributesW, DeleteFileW, CopyFileW and MoveFileExW over the
+// prefix's host paths.
 #include "platform/kernel32/file/files.h"
 
 #include <fcntl.h>

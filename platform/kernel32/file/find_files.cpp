@@ -1,3 +1,5 @@
+// The file search object: one folder's matching entries read and sorted at FindFirstFileW, handed out by
+// FindNextFileW.
 #include "platform/kernel32/file/find_files.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// A memfd of a fixed size, sealed once it has it.
 #include "platform/kernel32/file/sealed_memory.h"
 
 #include <fcntl.h>

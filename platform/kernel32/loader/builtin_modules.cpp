@@ -1,3 +1,4 @@
+// The registry of built-in modules: their handles, the names they answer to, and the routines they export.
 #include "platform/kernel32/loader/builtin_modules.h"
 
 #include <deque>

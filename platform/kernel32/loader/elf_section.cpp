@@ -1,3 +1,4 @@
+// Reading an ELF file's section headers and names, bounded, to find and read one section.
 #include "platform/kernel32/loader/elf_section.h"
 
 #include <elf.h>

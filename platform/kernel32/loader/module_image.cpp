@@ -1,3 +1,4 @@
+// The images of the process found through dl_iterate_phdr and dladdr, and their Windows file names.
 #include "platform/kernel32/loader/module_image.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// The search folders of a bare module name, in order, and the first regular file found in them.
 #include "platform/kernel32/loader/module_search.h"
 
 #include <sys/stat.h>

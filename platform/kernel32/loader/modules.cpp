@@ -1,3 +1,5 @@
+// LoadLibraryW, FreeLibrary, GetProcAddress and the module handle and file name calls: the loaded modules,
+// their reference counts and their entry points, under the loader's lock.
 #include "platform/kernel32/loader/modules.h"
 
 #include <dlfcn.h>

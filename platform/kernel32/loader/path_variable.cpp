@@ -1,3 +1,4 @@
+// The absolute folders of the Windows "Path" variable, bounded in number.
 #include "platform/kernel32/loader/path_variable.h"
 
 #include <string_view>

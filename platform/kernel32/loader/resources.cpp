@@ -1,3 +1,5 @@
+// The resource tables the modules register, and FindResourceW, LoadResource, SizeofResource and LockResource
+// over them.
 #include "platform/kernel32/loader/resources.h"
 
 #include <cstdint>

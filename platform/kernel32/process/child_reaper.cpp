@@ -1,3 +1,5 @@
+// The reaper thread, its list of orphaned children and their pidfds, and the fork handlers that keep its lock
+// sound.
 #include "platform/kernel32/process/child_reaper.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// Splitting a command line into the program name and its arguments by the C runtime's rules.
 #include "platform/kernel32/process/command_line.h"
 
 #include "platform/text/text_helpers.h"

@@ -1,3 +1,4 @@
+// Finding the program file of a new process from its application name or from its command line's first token.
 #include "platform/kernel32/process/executable_search.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The table of process records: opening a process's pidfd, its exit code, its reaping, and killing it.
 #include "platform/kernel32/process/process_record.h"
 
 #include <poll.h>

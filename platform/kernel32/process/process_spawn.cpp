@@ -1,3 +1,5 @@
+// posix_spawn of an ELF program with the Windows arguments, the environment and the three standard
+// descriptors only.
 #include "platform/kernel32/process/process_spawn.h"
 
 #include <fcntl.h>

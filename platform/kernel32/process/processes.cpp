@@ -1,3 +1,5 @@
+// The process and main-thread objects behind process handles, and CreateProcessW, OpenProcess,
+// GetExitCodeProcess, TerminateProcess and QueryFullProcessImageNameW.
 #include "platform/kernel32/process/processes.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The list of thread detach callbacks, and running them on an ending thread.
 #include "platform/kernel32/process/thread_detach.h"
 
 #include <algorithm>

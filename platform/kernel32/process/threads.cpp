@@ -1,3 +1,5 @@
+// The thread object behind a thread handle, the start of a CreateThread thread, and the thread and process
+// identifiers.
 #include "platform/kernel32/process/threads.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// InitializeCriticalSection and its relatives over a recursive pthread mutex.
 #include "platform/kernel32/sync/critical_section.h"
 
 #include <cstdlib>

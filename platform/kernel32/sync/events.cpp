@@ -1,3 +1,4 @@
+// The unnamed event over an eventfd, and CreateEventW, SetEvent and ResetEvent.
 #include "platform/kernel32/sync/events.h"
 
 #include <memory>

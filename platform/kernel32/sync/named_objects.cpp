@@ -1,3 +1,4 @@
+// The named event and semaphore, held by the platform server, and their creation and opening.
 #include "platform/kernel32/sync/named_objects.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The unnamed semaphore over an eventfd, and CreateSemaphoreW and ReleaseSemaphore.
 #include "platform/kernel32/sync/semaphores.h"
 
 #include <memory>

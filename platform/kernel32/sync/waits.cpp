@@ -1,3 +1,5 @@
+// WaitForSingleObject and WaitForMultipleObjects: the deadline on the platform clock, the poll in slices, and
+// taking the signalled objects.
 #include "platform/kernel32/sync/waits.h"
 
 #include <poll.h>

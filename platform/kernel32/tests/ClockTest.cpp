@@ -1,3 +1,5 @@
+// The platform clock: every time-out on it, monotonic through speed changes, stopped and stepped, calendar
+// and local time, the tick wrap, and one clock for every process of a prefix.
 #include <gtest/gtest.h>
 
 #include <signal.h>

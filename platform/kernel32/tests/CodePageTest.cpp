@@ -1,3 +1,5 @@
+// The ANSI code page and UTF-8 conversions: round trips, unmappable characters, the buffer protocol, bad
+// arguments, a double-byte set, and the configured set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The Windows environment: the default Path, sizes, names in any letter case, refused names, the host's own
+// Path untouched, threads, and what child processes inherit.
 #include <gtest/gtest.h>
 
 #include <spawn.h>

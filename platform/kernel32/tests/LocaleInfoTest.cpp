@@ -1,3 +1,4 @@
+// The GEO id from the host territory or the prefix's pin, its text form and buffer sizes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

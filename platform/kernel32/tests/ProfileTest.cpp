@@ -1,3 +1,5 @@
+// The private-profile calls: integers and strings with their defaults, missing files, writes that create,
+// replace and delete, refused writes, atomic replacement, and the file's encoding kept.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

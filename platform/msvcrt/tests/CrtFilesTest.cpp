@@ -1,3 +1,4 @@
+// The run time's wide file streams: text mode's line ends, and open failures as errno values.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// _wsplitpath_s: the four parts, parts without a buffer, and every buffer emptied on bad arguments.
 #include <gtest/gtest.h>
 
 #include <cerrno>

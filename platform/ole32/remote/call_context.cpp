@@ -1,3 +1,5 @@
+// ComCallScope: the caller of the request that runs on this thread, impersonated while it runs, and the
+// innermost channel.
 #include "platform/ole32/remote/call_context.h"
 
 #include <poll.h>

@@ -1,3 +1,5 @@
+// ChannelConnection: the connections by endpoint, requests sent and their answers awaited, the reader thread,
+// and a broken connection.
 #include "platform/ole32/remote/channel_connection.h"
 
 #include <sys/socket.h>

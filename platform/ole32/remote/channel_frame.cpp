@@ -1,3 +1,5 @@
+// Encoding and decoding the channel's request and answer frames, sending and receiving them, and the folder
+// of the endpoints.
 #include "platform/ole32/remote/channel_frame.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// ChannelRequests::Serve: a release, a QueryInterface, a call through its stub or a class object asked for,
+// each answered in a reply.
 #include "platform/ole32/remote/channel_requests.h"
 
 #include "platform/core/entry_guard.h"

@@ -1,3 +1,5 @@
+// DeferredAnswer: completing a call once and sending its answer, a caller gone, and the scope of a call that
+// may be deferred.
 #include "platform/ole32/remote/deferred_answer.h"
 
 #include <poll.h>

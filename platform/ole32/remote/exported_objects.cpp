@@ -1,3 +1,5 @@
+// ExportedObjects: exporting an object to a channel, its interfaces found, and the releases of a channel's
+// references.
 #include "platform/ole32/remote/exported_objects.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// LocalServerEndpoint: listening, a reader thread per connection, the queue of requests run on the main
+// thread, and the connections' ends.
 #include "platform/ole32/remote/local_server_endpoint.h"
 
 #include <sys/socket.h>

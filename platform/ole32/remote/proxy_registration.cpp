@@ -1,3 +1,5 @@
+// NdrDllRegisterProxy and NdrDllUnregisterProxy: the interface keys of a module's proxy and stub written and
+// removed.
 #include "platform/ole32/remote/proxy_registration.h"
 
 #include <string>

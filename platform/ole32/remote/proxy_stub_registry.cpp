@@ -1,3 +1,4 @@
+// The process's table of interface proxies and stubs, registered and found by interface identifier.
 #include "platform/ole32/remote/proxy_stub_registry.h"
 
 #include <map>

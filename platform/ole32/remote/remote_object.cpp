@@ -1,3 +1,5 @@
+// RemoteInterfaceProxy and RemoteObject: calls sent through the connection, and the identity and reference
+// counts the proxies share.
 #include "platform/ole32/remote/remote_object.h"
 
 #include "platform/ole32/com_errors.h"

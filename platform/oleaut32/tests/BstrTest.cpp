@@ -1,3 +1,5 @@
+// BSTRs and their holders: null and empty apart, lengths and embedded zeros, CComBSTR's ownership and
+// _bstr_t's sharing.
 #include <gtest/gtest.h>
 
 #include <cstring>

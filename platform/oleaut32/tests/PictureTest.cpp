@@ -1,3 +1,5 @@
+// Icon pictures: their handle, type and size, the icon destroyed only when the picture owns it, and refused
+// descriptions and outputs.
 #include <gtest/gtest.h>
 
 #include "platform/gdi32/image_handles.h"

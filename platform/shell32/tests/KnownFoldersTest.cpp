@@ -1,3 +1,5 @@
+// The known folders on drive C, made only when asked, the system folders' sizes, and the system reported as
+// 64-bit.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The formatter's directives: integers, flags, precision and width, size prefixes, strings and characters of
+// both kinds, "*", floats and pointers, the decimal point, and long texts.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The text helpers: ASCII case folding, 32-bit decimal and hexadecimal numbers, and trimming.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,3 +1,5 @@
+// UTF conversions: the first lone surrogate and bad UTF-8 sequence found, and ASCII runs converted with what
+// stands between them.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Thread message queues and message-only windows: targets, order, filters, the quit message, window
+// procedures on the owner thread, destroyed windows, and the queue's bound.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Version information: a module's record read back through the version library, bare names, files without a
+// record, and malformed records and blocks.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The function trace: lines by feature and data level, early returns, no log object, the result kinds and
+// output parameters registered and read at exit.
 #include <gtest/gtest.h>
 
 #include <functional>

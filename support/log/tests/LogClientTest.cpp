@@ -1,3 +1,5 @@
+// The log mixin: lines by level with the caller's identity and time stamp, a failing log object, late
+// publication, level changes, re-registration and concurrent use.
 #include <gtest/gtest.h>
 
 #include <regex>

@@ -1,3 +1,5 @@
+// The log object interface: stable feature registration, level words that outlive the object, concurrent
+// registration, byte and time-stamp formats, and the holder.
 #include <gtest/gtest.h>
 
 #include <regex>

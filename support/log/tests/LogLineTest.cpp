@@ -1,3 +1,4 @@
+// The logging macros make their arguments only for a line that is written, and evaluate the client once.
 #include <gtest/gtest.h>
 
 #include "support/log/LogClient.h"

@@ -1,3 +1,5 @@
+// The shared utilities: the maker's folders and folder creation, Path extended once per process tree, message
+// waits and turns, the housekeeping log, the system facts and the text routines.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

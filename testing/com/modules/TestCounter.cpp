@@ -1,3 +1,4 @@
+// CTestCounter: Increment firing its event, and its connection points and interfaces.
 #include "testing/com/modules/TestCounter.h"
 
 HRESULT CTestCounter::Increment(LONG* plValue) {

@@ -1,3 +1,4 @@
+// The classes registered under a component category, bounded.
 #include "tools/standins/buttonapp/AdapterCategory.h"
 
 #include <string>

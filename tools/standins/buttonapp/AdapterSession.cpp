@@ -1,3 +1,4 @@
+// One job through IHardwareInterface, bounded in pages and reads, each page written as a PNG file.
 #include "tools/standins/buttonapp/AdapterSession.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The button and configure event names, and ButtonEvents: the events made for an adapter and friendly name,
+// and the wait for a press.
 #include "tools/standins/buttonapp/ButtonEvents.h"
 
 #include "platform/core/handle_table.h"

@@ -1,3 +1,4 @@
+// CConsoleSessionLauncher: Start and End, and the process started and ended by id and program name.
 #include "ConsoleSessionLauncher.h"
 
 #include <new>

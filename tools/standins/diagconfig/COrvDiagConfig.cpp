@@ -1,3 +1,5 @@
+// COrvDiagConfig: the company, module and levels read from the file, the module configurations and emitter
+// path, and the change event fired.
 #include "COrvDiagConfig.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// COrvDiagModuleConfig: its name and components.
 #include "COrvDiagModuleConfig.h"
 
 #include "BstrOut.h"

@@ -1,3 +1,4 @@
+// CConfigFileWatcher: the file's stamp and bytes compared on each look, and its thread started and stopped.
 #include "ConfigFileWatcher.h"
 
 #include <sys/stat.h>

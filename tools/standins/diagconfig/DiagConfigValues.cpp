@@ -1,3 +1,4 @@
+// Reading the configuration file's values and lists, and the faults it asks of the calls.
 #include <cstdlib>
 
 #include "DiagConfigFile.h"

@@ -1,3 +1,4 @@
+// InstallDataSource.
 #include "tools/standins/installer/DataSourceInstaller.h"
 
 #include <filesystem>

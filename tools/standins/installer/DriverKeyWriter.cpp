@@ -1,3 +1,4 @@
+// WriteDriverKey: the class key's instance and its text values.
 #include "tools/standins/installer/DriverKeyWriter.h"
 
 #include "platform/win32.h"

@@ -1,14 +1,21 @@
+// Where this build's driver package lies, what of it is laid already, and laying its driver and
+// its device list.
 #include "tools/standins/installer/DriverPackage.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
+#include "platform/usb/installed_device_lists.h"
 #include "platform/win32.h"
 #include "tools/standins/installer/ServerModuleInstaller.h"
 
 namespace {
+
+// The package's name, and so its list's: the driver's.
+constexpr char kPackageName[] = "scanlld";
 
 constexpr char16_t kDriverPath[] = u"C:\\Program Files\\Common Files\\Morvaleen\\scanlld.dll";
 constexpr char16_t kPackageClassKeyPrefix[] =
@@ -69,4 +76,9 @@ DWORD LayPackageDriver() {
     std::filesystem::create_directories(target.parent_path(), ec);
     std::filesystem::copy_file(KRN_PACKAGE_SCANLLD, target, ec);
     return ec ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
+bool LayPackageDeviceList(std::string* error) {
+    const std::optional<platform::DeviceList> list = platform::ReadDeviceList(KRN_PACKAGE_DEVICE_LIST, error);
+    return list && platform::InstallDeviceList(kPackageName, *list, error);
 }

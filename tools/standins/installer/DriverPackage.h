@@ -2,7 +2,9 @@
 // (--package): the driver, the raster memory manager, the in-process HAL and the HAL service's
 // copy for the scanner's driver key, installed as a Windows service. What an earlier
 // installation laid stays: the services running already hold the modules and their copies, and a
-// replugged scanner keeps its service.
+// replugged scanner keeps its service. The package's device list is laid into the prefix's INF
+// folder as the driver installation installs a package's setup information: from then on the
+// prefix's bus watch plugs in the scanners it names (--device-list).
 #pragma once
 
 #include <string>
@@ -23,3 +25,7 @@ std::u16string PackageInProcHal();
 // Lays the built scanlld.dll into the maker's common-files folder, where the service loads it
 // from, unless it is there. ERROR_SUCCESS, or ERROR_FILE_NOT_FOUND when it cannot be laid.
 DWORD LayPackageDriver();
+
+// Lays the package's device list. True when the list is installed (or was, saying the same); false
+// with a one-line reason.
+bool LayPackageDeviceList(std::string* error);

@@ -1,3 +1,5 @@
+// Laying the HAL service's copy, writing its installation values, and registering it by running it with its
+// switch.
 #include "tools/standins/installer/HalServiceInstaller.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// ParseInstallerArguments: the switches and their values, checked.
 #include "tools/standins/installer/InstallerArguments.h"
 
 #include "platform/text/unicode.h"

@@ -1,3 +1,4 @@
+// InstallServerModule: the module laid and its DllRegisterServer run.
 #include "tools/standins/installer/ServerModuleInstaller.h"
 
 #include <filesystem>

@@ -26,7 +26,6 @@
 
 #include "platform/text/unicode.h"
 #include "tools/standins/installer/DataSourceInstaller.h"
-#include "tools/standins/installer/DeviceListInstaller.h"
 #include "tools/standins/installer/DriverKeyWriter.h"
 #include "tools/standins/installer/DriverPackage.h"
 #include "tools/standins/installer/HalServiceInstaller.h"

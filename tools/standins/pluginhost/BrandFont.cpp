@@ -1,3 +1,4 @@
+// UseBrandFont: the bundled face made the application's font.
 #include "tools/standins/pluginhost/BrandFont.h"
 
 #include <QApplication>

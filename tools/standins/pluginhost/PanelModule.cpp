@@ -1,3 +1,4 @@
+// PanelModule: the plug-in loaded and its interfaces asked for, and its root object deleted.
 #include "tools/standins/pluginhost/PanelModule.h"
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// PanelWindow: the header with its logo and name under the module's style, and a tab for each page.
 #include "tools/standins/pluginhost/PanelWindow.h"
 
 #include <QApplication>

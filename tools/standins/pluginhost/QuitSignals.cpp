@@ -1,3 +1,4 @@
+// QuitSignals: the signal handlers, the pipe they write to, and the quit the event loop takes from it.
 #include "tools/standins/pluginhost/QuitSignals.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// PanelLibrary: the library named by the driver key loaded and its exports bound.
 #include "tools/standins/propsheethost/PanelLibrary.h"
 
 #include "platform/text/unicode.h"

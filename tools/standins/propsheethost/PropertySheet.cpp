@@ -1,3 +1,5 @@
+// PropertySheet: the sheet's window records and layout, its pages created and activated, and OK, Cancel and
+// Apply.
 #include "tools/standins/propsheethost/PropertySheet.h"
 
 #include <unordered_map>

@@ -1,3 +1,4 @@
+// Reading the control file and following it: exit with a code, or stay a bounded while.
 #include "ExitControl.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The program's name and working folder, the description of a start, and its record appended.
 #include "StartRecord.h"
 
 #include <fcntl.h>

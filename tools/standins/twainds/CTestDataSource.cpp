@@ -1,3 +1,5 @@
+// CTestDataSource: its configuration and faults, the triplets dispatched by TWAIN state, the capabilities,
+// the user interface and events, and the memory transfers of each image.
 #include "tools/standins/twainds/CTestDataSource.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The default table of capabilities, each made by its kind (listed, flag, ranged, fixed, resolution), and
+// TestCapabilities: settings applied, lookups, resets, current values and what each allows.
 #include "tools/standins/twainds/TestCapabilities.h"
 
 #include <algorithm>

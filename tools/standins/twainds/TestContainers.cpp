@@ -1,3 +1,5 @@
+// Building the one-value, enumeration and range containers of the answers, and reading the containers a
+// MSG_SET sends.
 #include "tools/standins/twainds/TestContainers.h"
 
 #include <cmath>

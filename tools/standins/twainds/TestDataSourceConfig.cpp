@@ -1,3 +1,4 @@
+// Parsing the configuration file's job and faults.
 #include "tools/standins/twainds/TestDataSourceConfig.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// TestImageGeometry, the rows of a generated image, and TestImageJob's sheets and images in turn.
 #include "tools/standins/twainds/TestImageJob.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TestTranscript: opening the file and writing each line whole.
 #include "tools/standins/twainds/TestTranscript.h"
 
 #include <fstream>

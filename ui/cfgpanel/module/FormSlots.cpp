@@ -1,3 +1,4 @@
+// ConnectFormSlots: each "on_<object>_<signal>" slot connected to the form object's matching signal.
 #include "ui/cfgpanel/module/FormSlots.h"
 
 #include <QByteArray>

@@ -1,4 +1,7 @@
-// HWProps.ini in the model's folder: the driver options and hardware switches the panel edits.
+// HWProps.ini in the model's folder: the driver options and hardware switches the panel edits, and
+// what the pages that edit it share about their check boxes.
+#include <QCheckBox>
+
 #include "platform/kernel32/profile.h"
 #include "support/utilities/TextRoutines.h"
 #include "ui/cfgpanel/module/NHScannerQTModuleBase.h"
@@ -32,4 +35,14 @@ bool CNHScannerQTModuleBase::SetHWPropInt(const std::u16string& strKey, int iVal
     std::u16string strValue;
     FormatString(strValue, u"%d", iValue);
     return SetHWPropString(strKey, strValue, u"TWAIN");
+}
+
+std::vector<QSignalBlocker>
+CNHScannerQTModuleBase::BlockSwitchSignals(const std::vector<HWPropSwitch>& switches) {
+    std::vector<QSignalBlocker> blockers;
+    blockers.reserve(switches.size());
+    for (const HWPropSwitch& entry : switches) {
+        blockers.emplace_back(entry.pBox);
+    }
+    return blockers;
 }

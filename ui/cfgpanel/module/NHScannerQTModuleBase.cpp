@@ -1,3 +1,5 @@
+// CNHScannerQTModuleBase: its construction in both modes, the Drivers page, the HAL attached, and the generic
+// answers of the host interfaces.
 #include "ui/cfgpanel/module/NHScannerQTModuleBase.h"
 
 #include <QCheckBox>

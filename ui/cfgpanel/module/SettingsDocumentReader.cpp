@@ -1,3 +1,5 @@
+// SettingsDocumentReader: paths found, texts, numbers, choices and attributes read, and the page length
+// limit.
 #include "ui/cfgpanel/module/SettingsDocumentReader.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The settings store edits: enumeration choices marked, texts set, range values written within their limits,
+// and a node's absolute XPath.
 #include "ui/cfgpanel/module/SettingsStoreRoutines.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// NHScannerQTModule: its construction in both modes, the resource fonts, the controls and values the pages
+// start with, and the pages and tab names it gives the host.
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 #include "ui/cfgpanel/propsheet/HWPropPageManager.h"
 

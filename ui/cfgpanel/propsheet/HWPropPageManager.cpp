@@ -1,3 +1,5 @@
+// CHWPropPageManager: translators, the HAL acquired and closed, pages created, fitted and destroyed, the
+// application released, changes applied, and page pictures and clicks for tests.
 #include "ui/cfgpanel/propsheet/HWPropPageManager.h"
 
 #include "platform/comsupp/com_error.h"

@@ -1,3 +1,4 @@
+// NHFrame: raised on a mouse press.
 #include "ui/cfgpanel/propsheet/NHFrame.h"
 
 NHFrame::NHFrame(QWidget* pParent) : QFrame(pParent) {}

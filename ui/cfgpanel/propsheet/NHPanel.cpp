@@ -1,3 +1,4 @@
+// NHPanel: its show, hide and resize signals.
 #include "ui/cfgpanel/propsheet/NHPanel.h"
 
 NHPanel::NHPanel(QWidget* pParent) : QWidget(pParent, Qt::WindowFlags()) {}

@@ -1,3 +1,4 @@
+// Registering and unregistering the Drivers page's resource tree from the module's resource.
 #include "ui/cfgpanel/propsheet/PanelResourceTrees.h"
 
 #include "platform/win32.h"

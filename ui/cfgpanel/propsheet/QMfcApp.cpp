@@ -1,3 +1,4 @@
+// QMfcApp::pluginInstance: the QApplication made when the host has none.
 #include "ui/cfgpanel/propsheet/QMfcApp.h"
 
 #include <QApplication>

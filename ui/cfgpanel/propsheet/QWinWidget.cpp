@@ -1,3 +1,5 @@
+// QWinWidget: its window record under the host's window, following the record's changes, and its size on
+// show.
 #include "ui/cfgpanel/propsheet/QWinWidget.h"
 
 #include "platform/user32/window_records.h"

@@ -1,3 +1,4 @@
+// CQtMessagePump: the pump hook that runs Qt's events, set by its first user and cleared by its last.
 #include "ui/cfgpanel/propsheet/QtMessagePump.h"
 
 #include <QCoreApplication>

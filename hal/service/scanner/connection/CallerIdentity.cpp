@@ -1,3 +1,4 @@
+// The caller's process id, and opening a file mapping and attaching a buffer as the caller.
 #include "hal/service/scanner/connection/CallerIdentity.h"
 
 #include "interfaces/RasterMemoryManager.h"

@@ -1,3 +1,4 @@
+// Reading a driver key's text value, and finding the imaging device key that holds a value.
 #include "hal/service/scanner/connection/DeviceKeyValue.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// CLLDBinding: loading scanlld by its name and looking up its exports, each failure logged.
 #include "hal/service/scanner/connection/LLDBinding.h"
 
 #include "support/log/LogLine.h"

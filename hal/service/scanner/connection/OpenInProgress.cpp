@@ -1,3 +1,4 @@
+// COpenInProgress: the thread's count of driver opens running.
 #include "hal/service/scanner/connection/OpenInProgress.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// CParkedRequests: requests parked with their callers and due times, served in turn from the main thread's
+// message, and given up when due or their client is gone.
 #include "hal/service/scanner/connection/ParkedRequests.h"
 
 #include <algorithm>

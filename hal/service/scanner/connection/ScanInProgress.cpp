@@ -1,3 +1,4 @@
+// CScanInProgress: the flag's owner set, tested and cleared under its lock.
 #include "hal/service/scanner/connection/ScanInProgress.h"
 
 #include "support/utilities/ScopedLock.h"

@@ -1,3 +1,4 @@
+// The table of the driver's control codes, a row each, and its lookup by code.
 #include "hal/service/scanner/control/HALControlTable.h"
 
 #include <iterator>

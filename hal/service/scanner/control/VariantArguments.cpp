@@ -1,3 +1,4 @@
+// Reading and writing 4- and 8-byte VARIANT values, and CByteArrayArgument's access to a byte array.
 #include "hal/service/scanner/control/VariantArguments.h"
 
 bool HoldsFourByteValue(const VARIANT* pv) {

@@ -1,3 +1,4 @@
+// The names of the button and configure events, and setting an event the application created.
 #include "hal/service/scanner/events/ButtonEventNames.h"
 
 #include "interfaces/KRNIdentifiers.h"

@@ -1,3 +1,5 @@
+// CInstallationHousekeeping: the stale copies of the service found and removed with their services,
+// application ids and registrations, and the stale TWAIN data sources removed.
 #include "hal/service/scanner/events/InstallationHousekeeping.h"
 
 #include <vector>

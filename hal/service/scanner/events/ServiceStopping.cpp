@@ -1,3 +1,5 @@
+// Stopping another copy's service within its time limit, ending its process when it does not stop, each step
+// logged.
 #include "hal/service/scanner/events/ServiceStopping.h"
 
 #include "platform/advapi32/service_manager.h"

@@ -1,3 +1,6 @@
+// The scanner tests' fixture: the driver laid and the simulated scanner attached at set-up, scanner objects
+// made, control, lock and unlock calls made as a client makes them, the log read, and the raster memory
+// manager installed.
 #include "ScannerFixture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The two supported documents loaded once each, and the readers of their nodes, names, texts and attributes.
 #include "SupportedDocuments.h"
 
 #include <map>

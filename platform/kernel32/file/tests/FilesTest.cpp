@@ -1,3 +1,5 @@
+// Folders and files by Windows path: creation and removal in any letter case, attributes, the errors of
+// missing files, and copies and moves that replace only when asked.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

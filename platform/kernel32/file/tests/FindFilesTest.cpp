@@ -1,3 +1,5 @@
+// File searches: wildcards in any letter case, matches sorted by name, no match and a missing folder told
+// apart, a closed search.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The module loader: loads and frees, the search of bare names, entry points that refuse, files that are no
+// modules, a module's own exports, the built-in modules and the executable.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

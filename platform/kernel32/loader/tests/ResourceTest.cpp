@@ -1,3 +1,5 @@
+// Module resources by number or text, missing ones told apart, each reached only through its own module and
+// gone with it.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Threads, critical sections and interlocked operations: parameters and exit codes, refused creation flags,
+// detach callbacks, recursion and exclusion.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Events, semaphores and the waits over them and over threads: reset kinds, wake-ups, counts and their
+// bounds, wait-any and wait-all, bad arguments.
 #include <gtest/gtest.h>
 
 #include <atomic>
