@@ -1,3 +1,5 @@
+// CDeviceTable: finding, locking and unlocking the entries of open scanners, the hand-over of a
+// cancel to a running Read, and adding and closing scanner objects.
 #include "lld/core/module/DeviceTable.h"
 
 #include "interfaces/ScanLLDResults.h"

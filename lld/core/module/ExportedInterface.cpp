@@ -1,3 +1,5 @@
+// The bodies of Control and Read: the argument checks, the module's own codes, the open and close
+// of scanner objects, the table lookup of the handle and the Result of every call.
 #include "lld/core/module/ExportedInterface.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The module's process-wide resource ids and board version, each behind an atomic or a lock.
 #include "lld/core/process/ModuleResources.h"
 
 #include <atomic>

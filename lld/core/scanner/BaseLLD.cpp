@@ -1,3 +1,5 @@
+// CKRNBaseLLD: construction from the device path and driver key, the XML resource loader and
+// the base class's Read.
 #include "lld/core/scanner/BaseLLD.h"
 
 #include "interfaces/ScanLLDResults.h"

@@ -1,5 +1,6 @@
 // GetScannerCfg: what the scanner says about itself when it is opened, kept in the process-wide
-// copies and handed to the settings object; and the draining of its panel key events.
+// copies and handed to the settings object, with the engine class's choice of the supported
+// settings document; and the draining of its panel key events.
 #include <cstring>
 
 #include "interfaces/ScanLLDResults.h"
@@ -54,6 +55,9 @@ void CKRNEngineLLD::FlushKeyEvents() {
     }
     SetDeviceTimeout(dwTimeout);
 }
+
+// The engine class keeps the document the settings object starts with; a model may choose another.
+void CKRNEngineLLD::SelectSupportedSettingsResource() {}
 
 LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
     LLDError lResult = LLD_SUCCESS;

@@ -1,3 +1,4 @@
+// CScannerLLD: the model's constants and its choice of the supported-settings document.
 #include "lld/core/scanner/ScannerLLD.h"
 
 #include "lld/core/process/ModuleResources.h"

@@ -1,3 +1,4 @@
+// The control-surface operations' shared checks and their error lines.
 #include "lld/core/surface/OperationChecks.h"
 
 #include "interfaces/ScanLLDResults.h"

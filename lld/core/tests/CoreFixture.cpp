@@ -1,3 +1,5 @@
+// Plugging a simulated scanner, opening and locking scanner objects, and resetting the driver's
+// process-wide values around each test.
 #include "CoreFixture.h"
 
 #include "lld/core/process/ModuleResources.h"
