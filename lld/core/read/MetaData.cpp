@@ -108,6 +108,22 @@ bool IdAfter(const std::u16string& strPath, const std::u16string& strStep, std::
     return true;
 }
 
+// A text of the metadata document set at an absolute path.
+bool SetMetaText(MSXML6StoreBSTR& meta, const WCHAR* pszPath, const std::u16string& strValue) {
+    meta.GoRoot();
+    return meta.SetTextAt(pszPath, strValue.c_str());
+}
+
+// The current value of an enumerated setting of the stream's format.
+bool FormatValue(MSXML6StoreBSTR& format, const WCHAR* pszSetting, std::u16string& strValue) {
+    CComBSTR bstrValue;
+    if (!format.GetTextAt(paths::CurrentOf(pszSetting).c_str(), bstrValue)) {
+        return false;
+    }
+    strValue = Text(bstrValue);
+    return true;
+}
+
 } // namespace
 
 // What the document work of one chunk needs besides the stores.
@@ -211,19 +227,9 @@ bool CScanJob::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaD
     return bResult;
 }
 
-bool CScanJob::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
-                                 std::u16string* pstrText, bool* pbJpeg) {
-    CComBSTR bstrTemplate;
-    if (!LoadXmlResource(GetModuleInstance(), bstrTemplate, module_resources::GetMetadataId())) {
-        return MetadataFailed(u"GetXMLfromResources() failed");
-    }
-    MSXML6StoreBSTR meta;
-    if (!meta.LoadXML(bstrTemplate)) {
-        return MetadataFailed(u"the template could not be parsed");
-    }
-    const WindowDescriptor& descriptor = DescriptorInUse(request.iSide);
+bool CScanJob::SelectStreamFormat(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                                  const WindowDescriptor& descriptor, std::u16string* pstrStreamPath) {
     const bool bBack = request.iSide == kBackSide;
-
     // The document source, the image source of the side, its stream, and the format of the front
     // stream of that type.
     std::u16string strIdLiteral;
@@ -267,6 +273,7 @@ bool CScanJob::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR
         return MetadataFailed(u"GetNodeXPath() failed");
     }
     const std::u16string strStreamPath = Text(bstrStreamPath);
+    *pstrStreamPath = strStreamPath;
     settings.GoRoot();
     if (!settings.SelectNode((strFrontSource + paths::Anywhere(strStream)).c_str())) {
         settings.GoRoot();
@@ -276,6 +283,24 @@ bool CScanJob::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR
     }
     if (!settings.SelectNode(paths::kFormat)) {
         return MetadataFailed(u"the stream has no Format");
+    }
+    return true;
+}
+
+bool CScanJob::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                                 std::u16string* pstrText, bool* pbJpeg) {
+    CComBSTR bstrTemplate;
+    if (!LoadXmlResource(GetModuleInstance(), bstrTemplate, module_resources::GetMetadataId())) {
+        return MetadataFailed(u"GetXMLfromResources() failed");
+    }
+    MSXML6StoreBSTR meta;
+    if (!meta.LoadXML(bstrTemplate)) {
+        return MetadataFailed(u"the template could not be parsed");
+    }
+    const WindowDescriptor& descriptor = DescriptorInUse(request.iSide);
+    std::u16string strStreamPath;
+    if (!SelectStreamFormat(request, settings, descriptor, &strStreamPath)) {
+        return false;
     }
     CComBSTR bstrJpeg;
     *pbJpeg = settings.GetTextAt(paths::CurrentOf(paths::kJpegTransfer).c_str(), bstrJpeg) &&
@@ -293,7 +318,11 @@ bool CScanJob::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR
     if (request.bAppends && !AppendMetadataElements(meta, request.iSide)) {
         return false;
     }
-    if (*pbJpeg) {
+    return FinishMetadataText(meta, *pbJpeg, pstrText);
+}
+
+bool CScanJob::FinishMetadataText(MSXML6StoreBSTR& meta, bool bJpeg, std::u16string* pstrText) {
+    if (bJpeg) {
         for (const WCHAR* pszPath : {meta_paths::kNumberOfLines, meta_paths::kBytesPerLine}) {
             meta.GoRoot();
             if (meta.SelectNode(pszPath)) {
@@ -316,14 +345,10 @@ bool CScanJob::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& form
                                     const MetadataNumbers* pNumbers, int iSide,
                                     const WindowDescriptor& descriptor, const std::u16string& strStreamPath,
                                     bool bJpeg) {
-    auto set = [&](const WCHAR* pszPath, const std::u16string& strValue) {
-        meta.GoRoot();
-        return meta.SetTextAt(pszPath, strValue.c_str());
-    };
     for (int iSlot = 0; iSlot < kMetadataSlotCount; ++iSlot) {
         const std::u16string strValue =
             pNumbers != nullptr ? Decimal(pNumbers->allValues[iSlot]) : CMetadataTemplate::Marker(iSlot);
-        if (!set(kSlotPaths[iSlot], strValue)) {
+        if (!SetMetaText(meta, kSlotPaths[iSlot], strValue)) {
             return MetadataFailed(kSlotPaths[iSlot]);
         }
     }
@@ -335,22 +360,13 @@ bool CScanJob::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& form
         !IdAfter(strStreamPath, paths::ListItemIdStart(paths::kStreamList), strStream)) {
         return MetadataFailed(u"an ID is missing in the stream's XPath");
     }
-    // The current value of an enumerated setting of the stream's format.
-    auto formatValue = [&](const WCHAR* pszSetting, std::u16string& strValue) {
-        CComBSTR bstrValue;
-        if (!format.GetTextAt(paths::CurrentOf(pszSetting).c_str(), bstrValue)) {
-            return false;
-        }
-        strValue = Text(bstrValue);
-        return true;
-    };
     std::u16string strPixels;
     bool bJpegPixels = bJpeg;
-    if (bJpegPixels && !formatValue(paths::kPixelsJpeg, strPixels)) {
+    if (bJpegPixels && !FormatValue(format, paths::kPixelsJpeg, strPixels)) {
         LogError(u"GenerateMetaData: PixelsJPG is missing, Pixels is used");
         bJpegPixels = false;
     }
-    if (!bJpegPixels && !formatValue(paths::kPixels, strPixels)) {
+    if (!bJpegPixels && !FormatValue(format, paths::kPixels, strPixels)) {
         return MetadataFailed(u"Pixels is missing");
     }
     const std::int64_t llEstimateLength =
@@ -373,18 +389,24 @@ bool CScanJob::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& form
          Decimal(static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwUpperLeftY / 1200)},
     };
     for (const auto& [pszPath, strValue] : fixed) {
-        if (!set(pszPath, strValue)) {
+        if (!SetMetaText(meta, pszPath, strValue)) {
             return MetadataFailed(pszPath);
         }
     }
+    return FillFormatOrders(meta, format, strPixels);
+}
+
+bool CScanJob::FillFormatOrders(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format,
+                                const std::u16string& strPixels) {
     std::u16string strValue;
     if (strPixels != u"SingleChannel") {
-        if (!formatValue(paths::kInterleaves, strValue) || !set(meta_paths::kInterleave, strValue)) {
+        if (!FormatValue(format, paths::kInterleaves, strValue) ||
+            !SetMetaText(meta, meta_paths::kInterleave, strValue)) {
             return MetadataFailed(u"Interleaves is missing");
         }
     }
     const int iAlignment = format.GetIntAt(paths::RangeValueOf(paths::kAlignments).c_str(), 0);
-    if (iAlignment < 1 || !set(meta_paths::kAlignment, Decimal(iAlignment))) {
+    if (iAlignment < 1 || !SetMetaText(meta, meta_paths::kAlignment, Decimal(iAlignment))) {
         return MetadataFailed(u"Alignments is missing or below 1");
     }
     const std::pair<const WCHAR*, const WCHAR*> enums[] = {
@@ -394,7 +416,7 @@ bool CScanJob::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& form
         {paths::kBitOrders, meta_paths::kBitOrder},
     };
     for (const auto& [pszSetting, pszPath] : enums) {
-        if (!formatValue(pszSetting, strValue) || !set(pszPath, strValue)) {
+        if (!FormatValue(format, pszSetting, strValue) || !SetMetaText(meta, pszPath, strValue)) {
             return MetadataFailed(paths::CurrentOf(pszSetting).c_str());
         }
     }

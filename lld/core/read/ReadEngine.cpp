@@ -123,31 +123,40 @@ LLDError CScanJob::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstr
     return lResult;
 }
 
+void CScanJob::StartJob() {
+    m_State.dwSideEndCount = 1;
+    m_State.dwPageNumber = 1;
+    const LLDError lPrepare = m_Host.PrepareScan();
+    if (StoppedForCancel(lPrepare)) {
+        throw ScanJobError{lPrepare};
+    }
+    if (lPrepare != LLD_SUCCESS) {
+        LogError(u"Read failed because PrepareScan() failed");
+        throw ScanJobError{lPrepare};
+    }
+    m_State.aullBytesReadCopy[kFrontSide] = 0;
+    m_State.aullBytesReadCopy[kBackSide] = 0;
+}
+
+void CScanJob::RaiseDeferredCondition(bool bSheetBoundary) {
+    if (!(bSheetBoundary || m_State.bEndAtNextRead) || !m_State.bDeferredPending) {
+        return;
+    }
+    const LLDError lDeferred = m_Host.PendingPageCondition();
+    m_State.bDeferredPending = false;
+    m_State.bEndAtNextRead = false;
+    m_Host.SetPendingPageCondition(LLD_SUCCESS);
+    throw ScanJobError{lDeferred};
+}
+
 LLDError CScanJob::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
                              DWORD* pdwBoundary) {
     if (m_Host.NextBoundary() == kBoundaryJobEnd) {
-        m_State.dwSideEndCount = 1;
-        m_State.dwPageNumber = 1;
-        const LLDError lPrepare = m_Host.PrepareScan();
-        if (StoppedForCancel(lPrepare)) {
-            throw ScanJobError{lPrepare};
-        }
-        if (lPrepare != LLD_SUCCESS) {
-            LogError(u"Read failed because PrepareScan() failed");
-            throw ScanJobError{lPrepare};
-        }
-        m_State.aullBytesReadCopy[kFrontSide] = 0;
-        m_State.aullBytesReadCopy[kBackSide] = 0;
+        StartJob();
     }
     const bool bSheetBoundary =
         m_Host.NextBoundary() != kBoundaryInsideSide && m_Host.NextBoundary() != kBoundarySideEnd;
-    if ((bSheetBoundary || m_State.bEndAtNextRead) && m_State.bDeferredPending) {
-        const LLDError lDeferred = m_Host.PendingPageCondition();
-        m_State.bDeferredPending = false;
-        m_State.bEndAtNextRead = false;
-        m_Host.SetPendingPageCondition(LLD_SUCCESS);
-        throw ScanJobError{lDeferred};
-    }
+    RaiseDeferredCondition(bSheetBoundary);
     if (bSheetBoundary) {
         m_State.aullLinesDelivered[kFrontSide] = 0;
         m_State.aullLinesDelivered[kBackSide] = 0;
@@ -172,6 +181,12 @@ LLDError CScanJob::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
         throw ScanJobError{LLD_SCAN_CANCELED};
     }
     m_Host.SetNextBoundary(*pdwBoundary);
+    DeliverChunk(lResult, pstActualSizeOut, pstrMetaOut, pdwBoundary);
+    return lResult;
+}
+
+void CScanJob::DeliverChunk(LLDError lResult, const SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                            const DWORD* pdwBoundary) {
     const int iSide = m_State.iCurrentSide;
     if (DescriptorInUse(iSide).byCompressionType == 0 && m_State.adwBytesPerLine[iSide] != 0) {
         m_State.aullLinesDelivered[iSide] += *pstActualSizeOut / m_State.adwBytesPerLine[iSide];
@@ -188,5 +203,4 @@ LLDError CScanJob::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
         UpdateSettingsAfterPage();
     }
     m_Host.KeepMetadata(*pstrMetaOut);
-    return lResult;
 }

@@ -65,27 +65,33 @@ LLDError CScanJob::ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pStep) {
     return LLD_SUCCESS;
 }
 
+LLDError CScanJob::StartSheet(DWORD* pdwBoundary, BlockStep* pStep) {
+    m_State.iCurrentSide = kFrontSide;
+    for (int side : {kFrontSide, kBackSide}) {
+        m_State.awControlSheet[side] = 0;
+        m_State.adwPatchCode[side] = 0;
+        m_State.abSecondWindow[side] = false;
+        m_State.abSideDone[side] = false;
+        m_State.abSecondStatusRead[side] = false;
+    }
+    m_Host.SetNextBoundary(kBoundaryInsideSide);
+    if (m_Settings.m_byManualFeed == 0) {
+        return LLD_SUCCESS;
+    }
+    const LLDError lCheck = ManualFeedPaperCheck(pdwBoundary, pStep);
+    if (*pStep == BlockStep::Return && *pdwBoundary == kBoundarySheetEnd && m_State.dwPageNumber > 1) {
+        // The sheet did not start: the Read that finds it counts the page again.
+        --m_State.dwPageNumber;
+    }
+    return lCheck;
+}
+
 LLDError CScanJob::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
     *pStep = BlockStep::Proceed;
     if (m_Host.NextBoundary() != kBoundaryInsideSide && m_Host.NextBoundary() != kBoundarySideEnd) {
-        m_State.iCurrentSide = kFrontSide;
-        for (int side : {kFrontSide, kBackSide}) {
-            m_State.awControlSheet[side] = 0;
-            m_State.adwPatchCode[side] = 0;
-            m_State.abSecondWindow[side] = false;
-            m_State.abSideDone[side] = false;
-            m_State.abSecondStatusRead[side] = false;
-        }
-        m_Host.SetNextBoundary(kBoundaryInsideSide);
-        if (m_Settings.m_byManualFeed != 0) {
-            const LLDError lCheck = ManualFeedPaperCheck(pdwBoundary, pStep);
-            if (*pStep == BlockStep::Return) {
-                if (*pdwBoundary == kBoundarySheetEnd && m_State.dwPageNumber > 1) {
-                    // The sheet did not start: the Read that finds it counts the page again.
-                    --m_State.dwPageNumber;
-                }
-                return lCheck;
-            }
+        const LLDError lStart = StartSheet(pdwBoundary, pStep);
+        if (*pStep == BlockStep::Return) {
+            return lStart;
         }
     }
     if (m_State.bSideSwitch) {
@@ -94,7 +100,7 @@ LLDError CScanJob::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
     }
     DWORD dwFilled = 0;
     BYTE byExtra = 0;
-    LLDError lWait = WaitForDataBuffer(kDataBufferTimeout, &dwFilled, nullptr, &byExtra);
+    const LLDError lWait = WaitForDataBuffer(kDataBufferTimeout, &dwFilled, nullptr, &byExtra);
     if (lWait != LLD_SUCCESS || dwFilled == 0) {
         *pStep = BlockStep::Return;
         return BufferWaitFailed(pdwBoundary, lWait, true);
@@ -105,7 +111,10 @@ LLDError CScanJob::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
     if (!(m_State.abSideDone[kFrontSide] && m_State.abSideDone[kBackSide])) {
         return LLD_SUCCESS;
     }
-    // Nothing to deliver on this sheet: on to the next one.
+    return SkipEmptySheet(pdwBoundary, pStep);
+}
+
+LLDError CScanJob::SkipEmptySheet(DWORD* pdwBoundary, BlockStep* pStep) {
     m_State.iCurrentSide = kFrontSide;
     *pStep = BlockStep::Return;
     const LLDError lPageEnd = CheckPageEnd();
@@ -122,7 +131,9 @@ LLDError CScanJob::StatusPhase(DWORD* pdwBoundary, BlockStep* pStep) {
         }
         *pStep = BlockStep::Return;
     }
-    lWait = WaitForDataBuffer(kDataBufferTimeout, &dwFilled, nullptr, &byExtra);
+    DWORD dwFilled = 0;
+    BYTE byExtra = 0;
+    const LLDError lWait = WaitForDataBuffer(kDataBufferTimeout, &dwFilled, nullptr, &byExtra);
     if (lWait != LLD_SUCCESS || dwFilled == 0) {
         return BufferWaitFailed(pdwBoundary, lWait, false);
     }

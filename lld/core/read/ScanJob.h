@@ -69,6 +69,14 @@ protected:
 
     // Read's own steps (ReadEngine.cpp).
     LLDError ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary);
+    // ReadChunk's steps, each raising the ScanJobError that ends the job: the job's start at its
+    // first Read; the deferred page condition at a sheet's boundary (or the Read after the chunk
+    // that found it); the chunk's lines counted, its metadata made and kept, and a finished
+    // page's control sheet applied.
+    void StartJob();
+    void RaiseDeferredCondition(bool bSheetBoundary);
+    void DeliverChunk(LLDError lResult, const SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                      const DWORD* pdwBoundary);
     // The restart after a waited double feed or folded corner; true when Read returns *plResult.
     bool RestartScan(DWORD* pdwBoundary, LLDError* plResult);
     // Side-done and side-switch flags, deferred error, bytes read and restart code cleared; the
@@ -107,6 +115,10 @@ protected:
 
     // The page engine's passes (ReadImageBlock.cpp, PageStatusReads.cpp, DataBufferWait.cpp).
     LLDError StatusPhase(DWORD* pdwBoundary, BlockStep* pStep);
+    // StatusPhase's steps: a new sheet's flags cleared and, with manual feed, its paper checked;
+    // a sheet with nothing to deliver passed over to the next one.
+    LLDError StartSheet(DWORD* pdwBoundary, BlockStep* pStep);
+    LLDError SkipEmptySheet(DWORD* pdwBoundary, BlockStep* pStep);
     LLDError ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pStep);
     // A buffer wait of the status phase that failed or found no data.
     LLDError BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, bool bFirstWait);
@@ -156,9 +168,17 @@ protected:
     MetadataNumbers ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg);
     bool BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
                            std::u16string* pstrText, bool* pbJpeg);
+    // BuildMetadataText's steps: the document source, the side's image source and stream, and the
+    // Format of the front stream of that type selected in settings (*pstrStreamPath the stream's
+    // path); the JPEG removals, the gamma mark and the text of the filled document.
+    bool SelectStreamFormat(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                            const WindowDescriptor& descriptor, std::u16string* pstrStreamPath);
+    bool FinishMetadataText(MSXML6StoreBSTR& meta, bool bJpeg, std::u16string* pstrText);
     bool FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format, const MetadataNumbers* pNumbers,
                               int iSide, const WindowDescriptor& descriptor,
                               const std::u16string& strStreamPath, bool bJpeg);
+    // FillMetadataTemplate's last step: interleave, alignment and the orders of the format.
+    bool FillFormatOrders(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format, const std::u16string& strPixels);
     bool AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide);
 
     CEngineInterface& m_EngineScanner;

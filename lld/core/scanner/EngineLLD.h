@@ -8,6 +8,7 @@
 #include <atomic>
 #include <string>
 
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/read/ScanJob.h"
 #include "lld/core/scanner/BaseLLD.h"
 #include "lld/device/access/USBDevice.h"
@@ -99,6 +100,12 @@ public:
 
 protected:
     LLDError GetScannerCfg(bool bSemaphoreAcquired);
+    // GetScannerCfg's reads of a scanner whose semaphore it holds: all of them, and the first
+    // ones (wake, inquiry, serial number, board and firmware versions); a failed one's code back.
+    LLDError ReadDeviceConfig();
+    LLDError ReadDeviceIdentity(InquiryData* pInquiry, BoardVersionRecord* pBoard);
+    // The error line of a failed configuration read, and 0x8002.
+    LLDError ConfigReadFailed(const WCHAR* pszLine);
     // The power-off rules at open: the device's power-off time *pwOffTime after the limits and the
     // administrator's switch, written to the device when they change it.
     void ApplyPowerOffRules(const InquiryData& inquiry, WORD wSleepTime, WORD* pwOffTime);
