@@ -125,6 +125,12 @@ protected:
     virtual LLDError DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize);
     // The error of the command that just failed; never 0.
     LLDError FailedCommandError();
+    // PollSensor's steps (SensorPolling.cpp): the type of the sensor item at strIn in the
+    // supported document (empty, with its error line, when the look-up fails; store left on the
+    // item), and the polls of the feeder's paper sensor and of the covers into *pdwState.
+    std::u16string PolledSensorType(MSXML6StoreSTL& store, BSTR bstrSupported, BSTR strIn);
+    LLDError PollMediaSensor(MSXML6StoreSTL& store, DWORD* pdwState);
+    LLDError PollCoverSensor(DWORD* pdwState);
     // Reads the panel's key events into the process-wide button states (ButtonPolling.cpp).
     virtual LLDError ReadButtons();
     // The control items' look-up: the supported-settings document in store, the node at strXPath
