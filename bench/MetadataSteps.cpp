@@ -75,7 +75,7 @@ bool MetadataSteps::Chunk(BSTR strMeta, bool bEndOfCall, double* seconds, double
         // The service: the Result into the Operation document and the descriptors.
         HRESULT hr = S_OK;
         if (strMeta == nullptr || !s.result.LoadXML(strMeta) || !s.result.GoRoot() || !s.operation.GoRoot() ||
-            !s.operation.AppendCopy(&s.result) || !s.result.GoRoot() ||
+            !s.operation.AppendCopy(&s.result) ||
             !CopyMetaToRasterBlock(s.result, s.pChunk, s.bFirst, s.log, &hr) ||
             s.pBlocks->CopyFrom(s.pChunk) != S_OK) {
             return false;

@@ -20,6 +20,26 @@ bool IsStarted(DEVINST node) {
     return CM_Get_DevNode_Status(&status, &problem, node, 0) == CR_SUCCESS && (status & DN_STARTED) != 0;
 }
 
+// A started device whose first hardware identifier names the model (in lower case).
+bool IsStartedUnitOf(const buttonhal::ImagingDeviceSet& devices, SP_DEVINFO_DATA& data,
+                     const std::u16string& model) {
+    const std::u16string hardwareId = devices.HardwareId(data);
+    return !hardwareId.empty() && hardwareId.find(model) != std::u16string::npos && IsStarted(data.DevInst);
+}
+
+// The device path from the hardware key's symbolic name, from its "\USB" (or "\usb") on; empty
+// without one.
+std::u16string DevicePathOf(const std::u16string& symbolicName) {
+    size_t at = symbolicName.find(u"\\USB");
+    if (at == std::u16string::npos) {
+        at = symbolicName.find(u"\\usb");
+    }
+    if (at == std::u16string::npos) {
+        return {};
+    }
+    return CPL4KRNHAL::RewriteDevicePath(buttonhal::LowerText(u"\\\\?" + symbolicName.substr(at)));
+}
+
 } // namespace
 
 bool CPL4KRNHAL::ReadDriverKey(const std::u16string& strKeyPath, bool bFriendlyName) {
@@ -91,24 +111,14 @@ HRESULT CPL4KRNHAL::BindDevice(LONG* pStatus) {
             !buttonhal::EqualIgnoringCase(m_strReadFriendlyName, buttonhal::BstrText(m_bstrFriendlyName))) {
             continue;
         }
-        const std::u16string hardwareId = devices.HardwareId(data);
-        if (hardwareId.empty() || hardwareId.find(model) == std::u16string::npos ||
-            !IsStarted(data.DevInst)) {
+        if (!IsStartedUnitOf(devices, data, model)) {
             continue;
         }
-
         if (pStatus != nullptr) {
             *pStatus = 1;
         }
         ReadDriverKeyWithRetries(keyPath, false);
-        const std::u16string symbolicName = devices.SymbolicName(data);
-        size_t at = symbolicName.find(u"\\USB");
-        if (at == std::u16string::npos) {
-            at = symbolicName.find(u"\\usb");
-        }
-        if (at != std::u16string::npos) {
-            m_strDevicePath = RewriteDevicePath(buttonhal::LowerText(u"\\\\?" + symbolicName.substr(at)));
-        }
+        m_strDevicePath = DevicePathOf(devices.SymbolicName(data));
         return S_OK;
     }
     return S_OK;

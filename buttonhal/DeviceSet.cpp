@@ -1,3 +1,5 @@
+// The imaging devices of the setup API as the binding reads them, and the text helpers it uses:
+// case-blind comparison, BSTR and registry texts.
 #include "buttonhal/DeviceSet.h"
 
 #include "platform/winapi/errors.h"

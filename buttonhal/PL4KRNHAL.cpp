@@ -1,3 +1,5 @@
+// The adapter core's commands: the scan record's steps handed to the TWAIN scan wrapper, the
+// queries and settings answered from the object, and each command's status kept.
 #include "buttonhal/PL4KRNHAL.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The button application's profile files: a friendly name's path and the copy of the base
+// model's profile for a numbered unit.
 #include "buttonhal/ProfileFiles.h"
 
 #include "platform/kernel32/file/files.h"

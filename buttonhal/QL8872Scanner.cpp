@@ -1,9 +1,10 @@
+// The COM class Scanner_QL8872: the model's texts, pictures and defaults, and the scan
+// commands passed on to the adapter core.
 #include "buttonhal/QL8872Scanner.h"
 
 #include <new>
 
-#include "buttonhal/DefaultScanInfo.h"
-#include "buttonhal/TWAINwrapOver.h"
+#include "buttonhal/QL8872Model.h"
 #include "interfaces/ModelUsbIds.h"
 #include "platform/core/entry_guard.h"
 #include "platform/kernel32/loader/modules.h"

@@ -1,3 +1,5 @@
+// Reading a scan record's custom text: its "key=number" settings and the colour drop-out filter
+// they choose with the record.
 #include "buttonhal/ScanCustomText.h"
 
 #include <cctype>

@@ -44,6 +44,69 @@ private:
     size_t m_size;
 };
 
+// The values a container of the data source lists, by its type: a one value, the items of an
+// array or enumeration, or a range expanded to its values.
+uint32_t OneValue(const CTWAINContainerView& view, TW_UINT16 itemType, std::vector<CTWAINValue>* pList) {
+    uint32_t raw = 0;
+    const uint32_t result = view.CurrentItem(TWON_ONEVALUE, &raw);
+    if (result != 0) {
+        return result;
+    }
+    CTWAINValue one;
+    if (!TWAINValueFromItem(itemType, raw, &one)) {
+        return kSessionBadValue;
+    }
+    pList->push_back(one);
+    return 0;
+}
+
+uint32_t ListedValues(const CTWAINContainerView& view, TW_UINT16 conType, TW_UINT16 itemType,
+                      std::vector<CTWAINValue>* pList) {
+    std::vector<uint32_t> items;
+    const uint32_t result = view.Items(conType, &items);
+    if (result != 0) {
+        return result;
+    }
+    for (uint32_t raw : items) {
+        CTWAINValue item;
+        if (!TWAINValueFromItem(itemType, raw, &item)) {
+            return kSessionBadValue;
+        }
+        pList->push_back(item);
+    }
+    return 0;
+}
+
+uint32_t RangeValues(const CTWAINContainerView& view, TW_UINT16 itemType, std::vector<CTWAINValue>* pList) {
+    uint32_t rawMin = 0, rawMax = 0, rawStep = 0, rawCurrent = 0;
+    const uint32_t result = view.Range(&rawMin, &rawMax, &rawStep, &rawCurrent);
+    if (result != 0) {
+        return result;
+    }
+    CTWAINValue minimum, maximum, step, current;
+    if (!(TWAINValueFromItem(itemType, rawMin, &minimum) && TWAINValueFromItem(itemType, rawMax, &maximum) &&
+          TWAINValueFromItem(itemType, rawStep, &step) &&
+          TWAINValueFromItem(itemType, rawCurrent, &current))) {
+        return kSessionBadValue;
+    }
+    return ExpandTWAINRange(minimum, maximum, step, current, pList);
+}
+
+uint32_t ContainerValues(const CTWAINContainerView& view, TW_UINT16 conType, TW_UINT16 itemType,
+                         std::vector<CTWAINValue>* pList) {
+    switch (conType) {
+    case TWON_ONEVALUE:
+        return OneValue(view, itemType, pList);
+    case TWON_ARRAY:
+    case TWON_ENUMERATION:
+        return ListedValues(view, conType, itemType, pList);
+    case TWON_RANGE:
+        return RangeValues(view, itemType, pList);
+    default:
+        return kSessionBadValue;
+    }
+}
+
 } // namespace
 
 CTWAINValue CTWAINSession::ConvertForCaller(TW_UINT16 cap, TW_UINT16 itemType, CTWAINValue value) const {
@@ -136,54 +199,8 @@ uint32_t CTWAINSession::GetValueList(TW_UINT16 cap, std::vector<CTWAINValue>* pL
         return kSessionBadValue;
     }
     *pItemType = itemType;
-    auto value = [itemType](uint32_t raw, CTWAINValue* pValue) {
-        return TWAINValueFromItem(itemType, raw, pValue);
-    };
     try {
-        switch (capability.ConType) {
-        case TWON_ONEVALUE: {
-            uint32_t raw = 0;
-            CTWAINValue one;
-            result = view.CurrentItem(TWON_ONEVALUE, &raw);
-            if (result == 0 && !value(raw, &one)) {
-                result = kSessionBadValue;
-            }
-            if (result == 0) {
-                pList->push_back(one);
-            }
-            break;
-        }
-        case TWON_ARRAY:
-        case TWON_ENUMERATION: {
-            std::vector<uint32_t> items;
-            result = view.Items(capability.ConType, &items);
-            for (size_t i = 0; result == 0 && i < items.size(); ++i) {
-                CTWAINValue item;
-                if (!value(items[i], &item)) {
-                    result = kSessionBadValue;
-                    break;
-                }
-                pList->push_back(item);
-            }
-            break;
-        }
-        case TWON_RANGE: {
-            uint32_t rawMin = 0, rawMax = 0, rawStep = 0, rawCurrent = 0;
-            CTWAINValue minimum, maximum, step, current;
-            result = view.Range(&rawMin, &rawMax, &rawStep, &rawCurrent);
-            if (result == 0 && !(value(rawMin, &minimum) && value(rawMax, &maximum) &&
-                                 value(rawStep, &step) && value(rawCurrent, &current))) {
-                result = kSessionBadValue;
-            }
-            if (result == 0) {
-                result = ExpandTWAINRange(minimum, maximum, step, current, pList);
-            }
-            break;
-        }
-        default:
-            result = kSessionBadValue;
-            break;
-        }
+        result = ContainerValues(view, capability.ConType, itemType, pList);
     } catch (const std::bad_alloc&) {
         result = kSessionLowMemory;
     }
@@ -323,7 +340,11 @@ uint32_t CTWAINSession::GetFeederEnabledValues(std::vector<CTWAINValue>* pList) 
         }
         current = raw != 0;
     }
-    // One value known: probe whether the other one is taken as well.
+    return ProbeFeederEnabled(current, pList);
+}
+
+// One value known: whether the other one is taken as well, tried and the known one set again.
+uint32_t CTWAINSession::ProbeFeederEnabled(bool current, std::vector<CTWAINValue>* pList) {
     const CTWAINValue known = CTWAINValue::Plain(current ? 1 : 0);
     const CTWAINValue other = CTWAINValue::Plain(current ? 0 : 1);
     pList->push_back(known);

@@ -1,3 +1,5 @@
+// Capability containers in global memory blocks: item values by type, the current item, the
+// items and the range of a container read within its block, and a range expanded to its values.
 #include "buttonhal/TWAINContainer.h"
 
 #include <cstring>

@@ -114,6 +114,64 @@ uint32_t CTWAINwrap::WaitForPage(CTWAINSession& session) {
     }
 }
 
+// The job's first page: the scan direction and raw format sent, the data source enabled, its
+// page waited for and the memory transfer set up; OK to go on with the page.
+uint32_t CTWAINwrap::BeginJob(CTWAINSession& session, const _PLSCANINFO& info) {
+    if (session.SendUIMessage(MSG_SETSCANDIRECTION, info.ScanDirection) == kSessionBummer ||
+        (info.RawDataFormat != 0 &&
+         session.SendUIMessage(MSG_SETRAWDATAFORMAT, info.RawDataFormat) == kSessionBummer)) {
+        Abandon(session);
+        return PLHARDWARE_STATUS_FAIL;
+    }
+    m_bStarted = true;
+    HANDLE hEvent = nullptr;
+    const uint32_t enabled = session.EnableDataSource(&hEvent);
+    const uint32_t mapped = MapTWAINResult(enabled);
+    if (mapped != PLHARDWARE_STATUS_OK) {
+        return mapped;
+    }
+    if (enabled == 0) {
+        const uint32_t waited = WaitForPage(session);
+        if (waited != PLHARDWARE_STATUS_OK) {
+            return waited;
+        }
+    }
+    TW_SETUPMEMXFER setup{};
+    session.SetupMemoryTransfer(&setup);
+    return PLHARDWARE_STATUS_OK;
+}
+
+// The page's size and data type from the data source's image information; a failure leaves
+// them as they were.
+uint32_t CTWAINwrap::TakeImageInfo(CTWAINSession& session, _PLSCANINFO* pInfo) {
+    TW_IMAGEINFO image{};
+    const uint32_t status = MapTWAINResult(session.GetImageInfo(&image));
+    if (status != PLHARDWARE_STATUS_OK) {
+        return status;
+    }
+    const TW_INT32 width = image.ImageWidth;
+    const TW_INT16 bits = image.BitsPerPixel;
+    // An image without width or pixel depth has no lines to read: both signs negative would
+    // still give a positive line length.
+    if (width <= 0 || bits <= 0) {
+        return PLHARDWARE_STATUS_FAIL;
+    }
+    pInfo->WidthPixels = width;
+    pInfo->Lines = image.ImageLength;
+    pInfo->PixelBits = bits;
+    const int64_t lineBytes = (static_cast<int64_t>(width) * bits + 7) / 8;
+    pInfo->WidthBytes = Saturate32((lineBytes + 3) / 4 * 4);
+    const TW_INT16 pixelType = image.PixelType;
+    if (pixelType == TWPT_BW) {
+        pInfo->DataType = PLSCANMODE_BITONAL;
+    } else if (pixelType == TWPT_GRAY) {
+        pInfo->DataType = bits <= 8 ? PLSCANMODE_GREY : PLSCANMODE_GREY16;
+    } else if (pixelType == TWPT_RGB) {
+        pInfo->DataType = bits <= 24 ? PLSCANMODE_COLOR : PLSCANMODE_COLOR48;
+    }
+    return PLHARDWARE_STATUS_OK;
+}
+
 uint32_t CTWAINwrap::Start(_PLSCANINFO* pInfo) {
     CTWAINSession* pSession = Session();
     if (pSession == nullptr) {
@@ -121,54 +179,12 @@ uint32_t CTWAINwrap::Start(_PLSCANINFO* pInfo) {
     }
     CTWAINSession& session = *pSession;
     if (!m_bStarted) {
-        if (session.SendUIMessage(MSG_SETSCANDIRECTION, pInfo->ScanDirection) == kSessionBummer ||
-            (pInfo->RawDataFormat != 0 &&
-             session.SendUIMessage(MSG_SETRAWDATAFORMAT, pInfo->RawDataFormat) == kSessionBummer)) {
-            Abandon(session);
-            return PLHARDWARE_STATUS_FAIL;
-        }
-        m_bStarted = true;
-        HANDLE hEvent = nullptr;
-        const uint32_t enabled = session.EnableDataSource(&hEvent);
-        const uint32_t mapped = MapTWAINResult(enabled);
-        if (mapped != PLHARDWARE_STATUS_OK) {
-            return mapped;
-        }
-        if (enabled == 0) {
-            const uint32_t waited = WaitForPage(session);
-            if (waited != PLHARDWARE_STATUS_OK) {
-                return waited;
-            }
-        }
-        TW_SETUPMEMXFER setup{};
-        session.SetupMemoryTransfer(&setup);
-        m_bStarted = true;
-    }
-
-    TW_IMAGEINFO image{};
-    uint32_t status = MapTWAINResult(session.GetImageInfo(&image));
-    const TW_INT32 width = image.ImageWidth;
-    const TW_INT16 bits = image.BitsPerPixel;
-    // An image without width or pixel depth has no lines to read: both signs negative would
-    // still give a positive line length.
-    if (status == PLHARDWARE_STATUS_OK && (width <= 0 || bits <= 0)) {
-        status = PLHARDWARE_STATUS_FAIL;
-    }
-    if (status == PLHARDWARE_STATUS_OK) {
-        pInfo->WidthPixels = width;
-        pInfo->Lines = image.ImageLength;
-        pInfo->PixelBits = bits;
-        const int64_t lineBytes = (static_cast<int64_t>(width) * bits + 7) / 8;
-        pInfo->WidthBytes = Saturate32((lineBytes + 3) / 4 * 4);
-        const TW_INT16 pixelType = image.PixelType;
-        if (pixelType == TWPT_BW) {
-            pInfo->DataType = PLSCANMODE_BITONAL;
-        } else if (pixelType == TWPT_GRAY) {
-            pInfo->DataType = bits <= 8 ? PLSCANMODE_GREY : PLSCANMODE_GREY16;
-        } else if (pixelType == TWPT_RGB) {
-            pInfo->DataType = bits <= 24 ? PLSCANMODE_COLOR : PLSCANMODE_COLOR48;
+        const uint32_t begun = BeginJob(session, *pInfo);
+        if (begun != PLHARDWARE_STATUS_OK) {
+            return begun;
         }
     }
+    const uint32_t status = TakeImageInfo(session, pInfo);
     pInfo->LinesScanned = 0;
     if (pInfo->PagesScanned != 0 && pInfo->Duplex != 0) {
         pInfo->ActiveSide = pInfo->ActiveSide == 0 ? 1 : 0;

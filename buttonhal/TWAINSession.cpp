@@ -1,3 +1,5 @@
+// A session's triplets: the identity, enabling the data source, transfers, image information,
+// layout and responses, each checked against the TWAIN state and its result composed.
 #include "buttonhal/TWAINSession.h"
 
 #include <cstring>

@@ -92,6 +92,7 @@ private:
     uint32_t SetInches();
     // A capability request that answers a container: MSG_GET or MSG_GETCURRENT.
     uint32_t QueryContainer(TW_UINT16 cap, TW_UINT16 msg, TW_CAPABILITY* pCapability);
+    uint32_t ProbeFeederEnabled(bool current, std::vector<CTWAINValue>* pList);
     // MSG_SET with a built, locked container block, which is unlocked first and freed after.
     uint32_t SetContainer(TW_UINT16 cap, TW_UINT16 conType, TW_HANDLE block);
     CTWAINValue ConvertForCaller(TW_UINT16 cap, TW_UINT16 itemType, CTWAINValue value) const;

@@ -1,3 +1,5 @@
+// The process-wide table of sessions by instance ID, the entry the data source calls back
+// through, and the session's memory callbacks.
 #include "buttonhal/TWAINSessionTable.h"
 
 #include <cstring>

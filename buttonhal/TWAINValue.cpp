@@ -1,3 +1,5 @@
+// TWAIN numbers: 16.16 fixed-point conversions and arithmetic that saturates instead of
+// wrapping.
 #include "buttonhal/TWAINValue.h"
 
 #include <algorithm>

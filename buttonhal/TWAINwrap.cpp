@@ -1,3 +1,5 @@
+// The scan wrapper's life and its answers: the application identity, opening and closing the
+// data source, the feeder's status, cancelling and the mapping of TWAIN results to statuses.
 #include "buttonhal/TWAINwrap.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The scanning engine of the button adapter: opens the scanner's TWAIN data source through a
 // CTWAINSession under its own application identity, turns the button application's scan record
-// into capability negotiation (TWAINConfig.cpp), runs a page-by-page memory transfer of whole
+// into capability negotiation (TWAINConfig.cpp, row by row), runs a page-by-page memory transfer of whole
 // lines (TWAINScan.cpp) and maps TWAIN results to _PLSTATUS values.
 #pragma once
 
@@ -45,9 +45,10 @@ protected:
 private:
     // Closes the data source and clears the identity after a custom message failed with 0x10001.
     void Abandon(CTWAINSession& session);
+    uint32_t BeginJob(CTWAINSession& session, const _PLSCANINFO& info);
     uint32_t WaitForPage(CTWAINSession& session);
+    uint32_t TakeImageInfo(CTWAINSession& session, _PLSCANINFO* pInfo);
     void ReadPageInfo(CTWAINSession& session, _PLSCANINFO* pInfo, bool extended);
-    uint32_t SendToneTables(CTWAINSession& session, const _PLSCANINFO& info, uint16_t pixelType);
 
     uint64_t m_ulPageBytesRead = 0;
     uint64_t m_ulPageBytes = 0;

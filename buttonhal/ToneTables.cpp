@@ -1,3 +1,5 @@
+// Tone tables for the VRS gamma mode: computed from intensity and contrast, this model's fixed
+// table, and the re-tuning that the "TuneGammaForVRS" switch turns on.
 #include "buttonhal/ToneTables.h"
 
 #include <algorithm>

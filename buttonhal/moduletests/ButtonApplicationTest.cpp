@@ -1,3 +1,5 @@
+// The button-launch application's stand-in scanning through buttonhal.dll: a feeder job into
+// PNG files, a button event's feed mode, and a long press.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,5 @@
+// buttonhal.dll's registration: the class under its category, the per-user install switch, and
+// the class made through COM with the module unloading only without objects.
 #include <gtest/gtest.h>
 
 #include <string>

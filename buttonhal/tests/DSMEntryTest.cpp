@@ -1,3 +1,4 @@
+// The entry the data source calls back through: what it refuses, and how it finds its session.
 #include <gtest/gtest.h>
 
 #include <cstring>

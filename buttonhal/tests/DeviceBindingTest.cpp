@@ -1,3 +1,5 @@
+// Binding the adapter to an installed unit of the model, and the friendly-name list with its
+// profile copies.
 #include <gtest/gtest.h>
 
 #include <string>

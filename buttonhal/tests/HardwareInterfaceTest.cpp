@@ -1,10 +1,12 @@
+// The hardware-interface object: the model's queries and pictures, the commands' statuses, and
+// Config and the page's reads over a scripted scan wrapper.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "buttonhal/DefaultScanInfo.h"
+#include "buttonhal/QL8872Model.h"
 #include "buttonhal/tests/ScannerObjectFixture.h"
 #include "platform/gdi32/image_handles.h"
 #include "platform/ole32/task_memory.h"

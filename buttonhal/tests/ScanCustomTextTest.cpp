@@ -1,3 +1,4 @@
+// Reading the custom text of a scan record and the drop-out filter it chooses.
 #include <gtest/gtest.h>
 
 #include "buttonhal/ScanCustomText.h"

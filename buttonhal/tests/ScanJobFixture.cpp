@@ -1,3 +1,4 @@
+// The pages the test data source sends, and the transcript and settings of a scan job's run.
 #include "buttonhal/tests/ScanJobFixture.h"
 
 namespace buttonhal_tests {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "buttonhal/DefaultScanInfo.h"
+#include "buttonhal/QL8872Model.h"
 #include "buttonhal/TWAINwrap.h"
 #include "buttonhal/tests/DataSourceFixture.h"
 

@@ -1,9 +1,11 @@
+// A scan job's configuration against the test data source: its rows in order, how refusals are
+// taken, and the settings that depend on the record and its custom text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "buttonhal/TWAINwrapOver.h"
+#include "buttonhal/QL8872Model.h"
 #include "buttonhal/tests/ScanJobFixture.h"
 
 namespace buttonhal_tests {

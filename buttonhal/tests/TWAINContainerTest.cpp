@@ -1,3 +1,4 @@
+// Capability containers: items at their type's width, counts beyond the block, and ranges.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Whole scan jobs against the test data source: the pages in order, the page wait, the reads
+// of whole lines and the ends of a page and of the job.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// TWAIN numbers: fixed-point round trips, mixed arithmetic, saturation and division by zero.
 #include <gtest/gtest.h>
 
 #include "buttonhal/TWAINValue.h"

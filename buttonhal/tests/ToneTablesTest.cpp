@@ -1,3 +1,4 @@
+// The tone tables: computed, fixed, their sizes, and the re-tuning for VRS.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -7,8 +7,6 @@
 // is the supported-settings document. The pages are made once for the process, on Qt's
 // offscreen platform, and filled again for every input as the panel refills them when the
 // scanner's settings change.
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -21,9 +19,9 @@
 #include "fuzz/FuzzEnvironment.h"
 #include "fuzz/FuzzInput.h"
 #include "interfaces/KRNHAL.h"
-#include "platform/core/prefix.h"
 #include "platform/ole32/com_object.h"
 #include "platform/text/unicode.h"
+#include "testing/qt/OffscreenApplication.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 
 namespace {
@@ -72,21 +70,6 @@ public:
     using CNHScannerQTModuleBase::AttachHAL;
 };
 
-QApplication& Application() {
-    static QApplication* pApplication = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("LC_ALL", "C.UTF-8");
-        const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
-        ::mkdir(strRuntime.c_str(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(strRuntime));
-        static int argc = 1;
-        static char name[] = "fuzz_panel_pages";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *pApplication;
-}
-
 struct Pages {
     DocumentHAL* pHAL = nullptr;
     // The plug-in's configuration, document-handling and image pages, and the property sheet's
@@ -97,7 +80,7 @@ struct Pages {
     QTimer boxCloser;
 
     Pages() {
-        Application();
+        testing_support::OffscreenApplication("fuzz_panel_pages");
         IKRNHAL* pObject = nullptr;
         platform::ComObject<DocumentHAL>::CreateInstance(nullptr, nullptr, IID_IKRNHAL,
                                                          reinterpret_cast<void**>(&pObject));

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/core/prefix.h"
+#include "platform/text/unicode.h"
 
 namespace test_files {
 
@@ -36,6 +37,20 @@ inline void MakeFolder(std::u16string_view windowsPath) {
 inline bool Exists(std::u16string_view windowsPath) {
     struct stat st {};
     return ::stat(Host(windowsPath).c_str(), &st) == 0;
+}
+
+// Writes bytes to <prefix>/drive_c/<name> and gives the file's Windows path, "C:\<name>".
+inline std::u16string WriteDriveCFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path host = std::filesystem::path(platform::PrefixFolder()) / "drive_c" / name;
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+    std::string windows = "C:\\" + name;
+    for (char& c : windows) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return platform::Utf8ToUtf16(windows);
 }
 
 } // namespace test_files

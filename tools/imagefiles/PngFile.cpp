@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "tools/imagefiles/FileCloser.h"
 #include "tools/imagefiles/ImageCheck.h"
@@ -27,6 +26,10 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The compressed bytes libpng collects before it writes them as one IDAT chunk.
+constexpr std::size_t kCompressedChunkBytes = 256 * 1024;
+constexpr std::size_t kFileBufferBytes = 256 * 1024;
+
 int ColourType(PixelLayout layout) {
     return layout == PixelLayout::Rgb24 || layout == PixelLayout::Bgr24 ? PNG_COLOR_TYPE_RGB
                                                                         : PNG_COLOR_TYPE_GRAY;
@@ -41,12 +44,6 @@ bool WriteRows(std::FILE* file, const RasterImage& image, PngErrorText* errorTex
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    // Grey lines whose 0 is white are turned over line by line; the buffer is made before the
-    // jump point so that the jump leaks nothing.
-    std::vector<unsigned char> inverted;
-    if (image.layout == PixelLayout::Gray8 && image.whiteIsZero) {
-        inverted.resize(image.width);
-    }
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
         if (errorText->text.empty()) {
@@ -57,25 +54,27 @@ bool WriteRows(std::FILE* file, const RasterImage& image, PngErrorText* errorTex
     png_init_io(png, file);
     // Scanned pages are large; the fastest deflate level keeps writing far below scanning time.
     png_set_compression_level(png, 1);
+    // libpng would try every filter on every line and keep the best guess, which costs more than
+    // the deflate itself. "Up" alone keeps photos, pages of text and forms within a few percent of
+    // that size in half to three quarters of its time; "none" is faster still but a third larger on
+    // photos. Lines of 1 bit a pixel go unfiltered, as libpng's own choice for them is.
     const int bitDepth = image.layout == PixelLayout::Mono1 ? 1 : 8;
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, bitDepth == 8 ? PNG_FILTER_UP : PNG_FILTER_NONE);
+    // Fewer, larger IDAT chunks: less framing and fewer trips through the file's buffer.
+    png_set_compression_buffer_size(png, kCompressedChunkBytes);
     png_set_IHDR(png, info, image.width, image.height, bitDepth, ColourType(image.layout), PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     if (image.layout == PixelLayout::Bgr24) {
         png_set_bgr(png);
     }
-    if (image.layout == PixelLayout::Mono1 && image.whiteIsZero) {
+    // libpng turns over every byte of a grey line, of any depth, in its own copy of the line: the
+    // scanner's lines go in as they are.
+    if ((image.layout == PixelLayout::Mono1 || image.layout == PixelLayout::Gray8) && image.whiteIsZero) {
         png_set_invert_mono(png);
     }
     for (unsigned line = 0; line < image.height; ++line) {
-        const unsigned char* row = image.data + static_cast<std::size_t>(line) * image.bytesPerLine;
-        if (!inverted.empty()) {
-            for (unsigned x = 0; x < image.width; ++x) {
-                inverted[x] = static_cast<unsigned char>(0xFF - row[x]);
-            }
-            row = inverted.data();
-        }
-        png_write_row(png, row);
+        png_write_row(png, image.data + static_cast<std::size_t>(line) * image.bytesPerLine);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -93,6 +92,9 @@ bool WritePng(const std::string& path, const RasterImage& image, std::string* er
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
+    // The file's buffer as large as a compressed chunk: a side goes out in writes of 256 KB, the
+    // size PNM files are written in (PnmFile.cpp says why no larger).
+    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferBytes);
     PngErrorText errorText;
     errno = 0;
     bool written = WriteRows(file.get(), image, &errorText);

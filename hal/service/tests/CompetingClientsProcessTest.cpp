@@ -73,6 +73,23 @@ protected:
             Control(pHAL, KRNHAL_CC_GET_SUPPORTED).text, testing_raster::DuplexGreyLetter());
         ASSERT_EQ(Control(pHAL, KRNHAL_CC_SET_CURRENT, settings).hr, S_OK);
     }
+
+    // Kills a client process that must still be running; answers when.
+    static ULONGLONG Kill(test_simulator::Simulator& client, const char* pszWho) {
+        client.Signal(SIGKILL);
+        const ULONGLONG ullKilled = GetTickCount64();
+        EXPECT_EQ(client.Wait(), -1) << "the " << pszWho << " ended before it was killed";
+        return ullKilled;
+    }
+
+    // The object, open, has the scanner within the sweep period of the kill, gives it back, closes
+    // and goes.
+    static void TakeTheScannerAndGo(IKRNHAL* pHAL, DWORD dwLockWaitMs, ULONGLONG ullKilled) {
+        EXPECT_EQ(Lock(pHAL, dwLockWaitMs), S_OK);
+        EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);
+        UnlockAndClose(pHAL);
+        pHAL->Release();
+    }
 };
 
 // What a ReadingThread reads: one sheet, or a whole job into blocks for dozens of sheets.
@@ -179,8 +196,7 @@ TEST_F(CompetingClientsTest, ACancelDuringAReadEndsItsJobThere) {
         EXPECT_TRUE(FAILED(reader.Result()));
     }
     EXPECT_NE(m_simulator->Ask("count RELEASE UNIT"), releasesBefore) << "the device was not told";
-    EXPECT_EQ(Unlock(pHAL), S_OK);
-    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    UnlockAndClose(pHAL);
     pOther->Release();
     pHAL->Release();
 }
@@ -210,8 +226,7 @@ TEST_F(CompetingClientsTest, ACancelDuringATransferReachesTheRunningRead) {
         reader.Join();
         EXPECT_TRUE(FAILED(reader.Result())) << "the Read filled its blocks before the cancel was taken";
     }
-    EXPECT_EQ(Unlock(pHAL), S_OK);
-    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    UnlockAndClose(pHAL);
     pHAL->Release();
 }
 
@@ -361,18 +376,12 @@ TEST_F(CompetingClientsTest, AClientKilledInALongFeedWaitLeavesTheScannerWithinT
     IKRNHAL* pHAL = CreateHAL();
     ASSERT_NE(pHAL, nullptr);
     ASSERT_TRUE(platform_tests::WaitUntil([&] { return AReadRuns(pHAL); }));
-    client.Signal(SIGKILL);
-    const ULONGLONG ullKilled = GetTickCount64();
-    EXPECT_EQ(client.Wait(), -1) << "the client ended before it was killed";
+    const ULONGLONG ullKilled = Kill(client, "client");
 
     HRESULT hrOpen = E_FAIL;
     ASSERT_TRUE(
         platform_tests::WaitUntil([&] { return (hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr) == S_OK; }));
-    EXPECT_EQ(Lock(pHAL, kFeedDelayMs), S_OK);
-    EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);
-    EXPECT_EQ(Unlock(pHAL), S_OK);
-    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
-    pHAL->Release();
+    TakeTheScannerAndGo(pHAL, kFeedDelayMs, ullKilled);
 }
 
 // A client killed while its Read waits for a scanner that stays becoming ready: the driver gives
@@ -390,9 +399,7 @@ TEST_F(CompetingClientsTest, AClientKilledInTheReadyWaitLeavesTheScannerWithinTh
     ASSERT_EQ(client.ReadyLine(), std::optional<std::string>("reading"));
     ASSERT_TRUE(platform_tests::WaitUntil([&] { return ReadyPolls() >= stPolls + kPollsInTheWait; }))
         << "the Read did not wait for the scanner";
-    client.Signal(SIGKILL);
-    const ULONGLONG ullKilled = GetTickCount64();
-    EXPECT_EQ(client.Wait(), -1) << "the client ended before it was killed";
+    const ULONGLONG ullKilled = Kill(client, "client");
 
     // Asked while the dead client's Read may still run: busy then, free once it has ended.
     const ULONGLONG ullAsked = GetTickCount64();
@@ -401,11 +408,7 @@ TEST_F(CompetingClientsTest, AClientKilledInTheReadyWaitLeavesTheScannerWithinTh
     EXPECT_TRUE(hrOpen == S_OK || hrOpen == KRNHAL_E_BUSY) << std::hex << hrOpen;
     ASSERT_TRUE(platform_tests::WaitUntil(
         [&] { return hrOpen == S_OK || (hrOpen = Control(pHAL, KRNHAL_CC_OPEN).hr) == S_OK; }));
-    EXPECT_EQ(Lock(pHAL, kSharedLockWaitMs), S_OK);
-    EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);
-    EXPECT_EQ(Unlock(pHAL), S_OK);
-    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
-    pHAL->Release();
+    TakeTheScannerAndGo(pHAL, kSharedLockWaitMs, ullKilled);
 }
 
 // While a Read waits for a scanner that stays becoming ready, the other clients are answered: an
@@ -443,8 +446,7 @@ TEST_F(CompetingClientsTest, WhileAReadWaitsForTheScannerOthersAreAnsweredAndACa
         reader.Join();
         EXPECT_TRUE(FAILED(reader.Result()));
     }
-    EXPECT_EQ(Unlock(pHAL), S_OK);
-    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    UnlockAndClose(pHAL);
     EXPECT_EQ(Control(pWaiter, KRNHAL_CC_CLOSE).hr, S_OK);
     pWaiter->Release();
     pProbe->Release();
@@ -464,9 +466,7 @@ TEST_F(CompetingClientsTest, AWaitingLockGetsTheScannerOfAKilledHolderWithinTheS
         constexpr DWORD kWaitMs = 20000;
         LockWaitingClient waiting(kWaitMs);
         EXPECT_TRUE(waiting.WaitUntilWaiting());
-        holder.Signal(SIGKILL);
-        const ULONGLONG ullKilled = GetTickCount64();
-        EXPECT_EQ(holder.Wait(), -1) << "the holder ended before it was killed";
+        const ULONGLONG ullKilled = Kill(holder, "holder");
         waiting.Join();
         EXPECT_EQ(waiting.Result(), S_OK);
         EXPECT_LT(GetTickCount64() - ullKilled, kGoneLimitMs);

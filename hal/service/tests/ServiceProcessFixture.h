@@ -73,6 +73,12 @@ inline HRESULT Unlock(IKRNHAL* pHAL) {
     return pHAL->UnlockScanner(&lStatus);
 }
 
+// The end of a client's turn: the scanner given back and the object closed.
+inline void UnlockAndClose(IKRNHAL* pHAL) {
+    EXPECT_EQ(Unlock(pHAL), S_OK);
+    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+}
+
 // A COM apartment of the calling thread, with IKRNHAL's proxy registered.
 class Apartment {
 public:

@@ -29,6 +29,7 @@ using service_process::kEndLimit;
 using service_process::Lock;
 using service_process::LockWaitingClient;
 using service_process::Unlock;
+using service_process::UnlockAndClose;
 using ServiceProcessTest = service_process::ServiceProcessFixture;
 
 TEST_F(ServiceProcessTest, AClientStartsTheServiceAndDrivesTheScanner) {
@@ -63,8 +64,7 @@ TEST_F(ServiceProcessTest, AClientStartsTheServiceAndDrivesTheScanner) {
     EXPECT_EQ(tur.hr, S_OK);
     EXPECT_EQ(tur.text, u"0x00000000");
     VariantClear(&command);
-    EXPECT_EQ(Unlock(pHAL), S_OK);
-    EXPECT_EQ(Control(pHAL, KRNHAL_CC_CLOSE).hr, S_OK);
+    UnlockAndClose(pHAL);
     pHAL->Release();
 }
 
@@ -86,8 +86,7 @@ TEST_F(ServiceProcessTest, ALockWaitAnswersBusyAfterItsWaitWhileOtherCallsAreSer
     second.Join();
     EXPECT_EQ(second.Result(), KRNHAL_E_BUSY);
     EXPECT_GE(second.Waited(), kWaitMs);
-    EXPECT_EQ(Unlock(pFirst), S_OK);
-    EXPECT_EQ(Control(pFirst, KRNHAL_CC_CLOSE).hr, S_OK);
+    UnlockAndClose(pFirst);
     pFirst->Release();
 }
 

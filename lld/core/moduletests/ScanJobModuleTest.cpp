@@ -10,7 +10,8 @@
 #include "interfaces/ScanLLD.h"
 #include "interfaces/ScanLLDControlCodes.h"
 #include "platform/text/unicode.h"
-#include "sim/image/TestPattern.h"
+#include "testing/sim/SidePattern.h"
+#include "testing/stack/ScanChunks.h"
 #include "testing/support/ScanSettingsChoice.h"
 
 namespace scanlld_module_tests {
@@ -18,17 +19,9 @@ namespace {
 
 using testing_support::ScanSettingsChoice;
 
-struct ModuleChunk {
-    int iReturn = 0;
-    std::vector<BYTE> bytes;
-    DWORD dwBoundary = 0;
-    std::u16string strMeta;
-};
-
-long Number(const std::u16string& strMeta, const char16_t* pszElement) {
-    const std::u16string strText = ElementText(strMeta, pszElement);
-    return strText.empty() ? -1 : std::stol(platform::Utf16ToUtf8(strText));
-}
+using ModuleChunk = test_scan_chunks::Chunk;
+using test_scan_chunks::MetaNumber;
+using test_scan_chunks::SidePattern;
 
 class ScanJobModuleTest : public LockedModuleTest {
 protected:
@@ -41,17 +34,7 @@ protected:
         ASSERT_TRUE(lSet == 0 || lSet == 0x800C) << lSet;
     }
 
-    ModuleChunk Read(SIZE_T stBuffer) {
-        ModuleChunk chunk;
-        chunk.bytes.assign(stBuffer, 0);
-        SIZE_T stSize = stBuffer;
-        BSTR bstrMeta = nullptr;
-        chunk.iReturn = module->Read(handle, chunk.bytes.data(), &stSize, &bstrMeta, &chunk.dwBoundary);
-        chunk.bytes.resize(chunk.iReturn == 1 ? stSize : 0);
-        chunk.strMeta.assign(bstrMeta, SysStringLen(bstrMeta));
-        SysFreeString(bstrMeta);
-        return chunk;
-    }
+    ModuleChunk Read(SIZE_T stBuffer) { return test_scan_chunks::ReadChunk(*module, handle, stBuffer); }
 };
 
 struct StreamCase {
@@ -81,33 +64,24 @@ TEST_P(DuplexStreams, ThreeSheetsComeBackSideBySideAsTheyWereDrawn) {
         }
         const std::u16string& meta = chunk.strMeta;
         const bool bBack = iSides % 2 == 1;
-        EXPECT_EQ(Number(meta, u"Page"), iSides / 2 + 1);
+        EXPECT_EQ(MetaNumber(meta, u"Page"), iSides / 2 + 1);
         EXPECT_EQ(ElementText(meta, u"Side"), bBack ? u"Back" : u"Front");
         EXPECT_EQ(ElementText(meta, u"ImageSource"), bBack ? u"Back1" : u"Front1");
-        EXPECT_EQ(Number(meta, u"BitsPerPixel"), stream.byBitsPerPixel);
-        EXPECT_EQ(Number(meta, u"ByteOffset"), static_cast<long>(side.size()));
-        EXPECT_EQ(Number(meta, u"NumberOfBytes"), static_cast<long>(chunk.bytes.size()));
-        EXPECT_EQ(Number(meta, u"NumberOfLines"),
-                  static_cast<long>(chunk.bytes.size()) / Number(meta, u"BytesPerLine"));
+        EXPECT_EQ(MetaNumber(meta, u"BitsPerPixel"), stream.byBitsPerPixel);
+        EXPECT_EQ(MetaNumber(meta, u"ByteOffset"), static_cast<long>(side.size()));
+        EXPECT_EQ(MetaNumber(meta, u"NumberOfBytes"), static_cast<long>(chunk.bytes.size()));
+        EXPECT_EQ(MetaNumber(meta, u"NumberOfLines"),
+                  static_cast<long>(chunk.bytes.size()) / MetaNumber(meta, u"BytesPerLine"));
         side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
         if (chunk.dwBoundary == kBoundaryInsideSide) {
-            EXPECT_EQ(Number(meta, u"ImageSize"), 0);
-            EXPECT_EQ(Number(meta, u"Length"), 0);
+            EXPECT_EQ(MetaNumber(meta, u"ImageSize"), 0);
+            EXPECT_EQ(MetaNumber(meta, u"Length"), 0);
             continue;
         }
         // The side's end: its totals, and its bytes against the pattern of its sheet and side.
-        EXPECT_EQ(Number(meta, u"ImageSize"), static_cast<long>(side.size()));
-        sim::PatternSpec spec;
-        spec.sheet = static_cast<unsigned>(iSides / 2 + 1);
-        spec.back = bBack;
-        spec.pixelsPerLine = static_cast<DWORD>(Number(meta, u"Width"));
-        spec.lines = static_cast<DWORD>(Number(meta, u"Length"));
-        spec.bitsPerPixel = stream.byBitsPerPixel;
-        spec.composition = stream.byComposition;
-        spec.xRes = static_cast<WORD>(Number(meta, u"X"));
-        spec.yRes = static_cast<WORD>(Number(meta, u"Y"));
-        spec.left = static_cast<DWORD>(Number(meta, u"Left"));
-        spec.top = static_cast<DWORD>(Number(meta, u"Top"));
+        EXPECT_EQ(MetaNumber(meta, u"ImageSize"), static_cast<long>(side.size()));
+        const sim::PatternSpec spec = SidePattern(meta, static_cast<unsigned>(iSides / 2 + 1), bBack,
+                                                  stream.byBitsPerPixel, stream.byComposition);
         EXPECT_TRUE(side == sim::PatternImage(spec))
             << "sheet " << spec.sheet << (bBack ? " back" : " front");
         side.clear();
@@ -153,30 +127,21 @@ TEST_F(ScanJobModuleTest, SlowDataComesInChunksOfWholeLines) {
         ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.strMeta);
         ++iChunks;
         const std::u16string& meta = chunk.strMeta;
-        const long lBytesPerLine = Number(meta, u"BytesPerLine");
+        const long lBytesPerLine = MetaNumber(meta, u"BytesPerLine");
         ASSERT_GT(lBytesPerLine, 0);
         EXPECT_EQ(static_cast<long>(chunk.bytes.size()) % lBytesPerLine, 0) << "chunk " << iChunks;
         EXPECT_NE(chunk.bytes.size(), 0u) << "chunk " << iChunks;
-        EXPECT_EQ(Number(meta, u"NumberOfLines"), static_cast<long>(chunk.bytes.size()) / lBytesPerLine);
-        EXPECT_EQ(Number(meta, u"LineOffset"), lLinesSoFar);
-        EXPECT_EQ(Number(meta, u"ByteOffset"), static_cast<long>(side.size()));
+        EXPECT_EQ(MetaNumber(meta, u"NumberOfLines"), static_cast<long>(chunk.bytes.size()) / lBytesPerLine);
+        EXPECT_EQ(MetaNumber(meta, u"LineOffset"), lLinesSoFar);
+        EXPECT_EQ(MetaNumber(meta, u"ByteOffset"), static_cast<long>(side.size()));
         lLinesSoFar += static_cast<long>(chunk.bytes.size()) / lBytesPerLine;
         side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
         if (chunk.dwBoundary == kBoundaryInsideSide) {
             continue;
         }
         EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
-        EXPECT_EQ(Number(meta, u"Length"), lLinesSoFar);
-        sim::PatternSpec spec;
-        spec.pixelsPerLine = static_cast<DWORD>(Number(meta, u"Width"));
-        spec.lines = static_cast<DWORD>(Number(meta, u"Length"));
-        spec.bitsPerPixel = 8;
-        spec.composition = 2;
-        spec.xRes = static_cast<WORD>(Number(meta, u"X"));
-        spec.yRes = static_cast<WORD>(Number(meta, u"Y"));
-        spec.left = static_cast<DWORD>(Number(meta, u"Left"));
-        spec.top = static_cast<DWORD>(Number(meta, u"Top"));
-        EXPECT_TRUE(side == sim::PatternImage(spec)) << side.size() << " bytes";
+        EXPECT_EQ(MetaNumber(meta, u"Length"), lLinesSoFar);
+        EXPECT_TRUE(side == sim::PatternImage(SidePattern(meta, 1, false, 8, 2))) << side.size() << " bytes";
         break;
     }
     // The pace made the side come in more than one chunk.

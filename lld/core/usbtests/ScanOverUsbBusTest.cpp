@@ -12,10 +12,11 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "sim/device/SimulatedScanner.h"
-#include "sim/image/TestPattern.h"
 #include "sim/program/ScannerPowerEvent.h"
 #include "testing/platform/XmlTextPeek.h"
+#include "testing/sim/SidePattern.h"
 #include "testing/stack/ModelScanner.h"
+#include "testing/stack/ScanChunks.h"
 #include "testing/stack/ScanLLDModule.h"
 #include "testing/support/ScanSettingsChoice.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
@@ -27,17 +28,8 @@ using testing_support::ScanSettingsChoice;
 using testing_usbbus::EmulatedDevice;
 using testing_usbbus::EmulatedUsbBus;
 
-long Number(const std::u16string& meta, const char16_t* element) {
-    const std::u16string text = ElementText(meta, element);
-    return text.empty() ? -1 : std::stol(platform::Utf16ToUtf8(text));
-}
-
-struct Chunk {
-    int iReturn = 0;
-    std::vector<BYTE> bytes;
-    DWORD dwBoundary = 0;
-    std::u16string meta;
-};
+using test_scan_chunks::Chunk;
+using test_scan_chunks::SidePattern;
 
 class ScanOverUsbBusTest : public ::testing::Test {
 protected:
@@ -99,32 +91,12 @@ protected:
         return code.empty() ? -1 : static_cast<LONG>(std::stol(platform::Utf16ToUtf8(code)));
     }
 
-    Chunk Read() {
-        Chunk chunk;
-        chunk.bytes.assign(20000, 0);
-        SIZE_T stSize = chunk.bytes.size();
-        BSTR meta = nullptr;
-        chunk.iReturn = module->Read(handle, chunk.bytes.data(), &stSize, &meta, &chunk.dwBoundary);
-        chunk.bytes.resize(chunk.iReturn == 1 ? stSize : 0);
-        chunk.meta.assign(meta, SysStringLen(meta));
-        SysFreeString(meta);
-        return chunk;
-    }
+    Chunk Read() { return test_scan_chunks::ReadChunk(*module, handle, 20000); }
 
     // True when the side's bytes are those of its sheet's pattern.
     static bool SideIsRight(const std::vector<BYTE>& side, const std::u16string& meta, int sideNumber) {
-        sim::PatternSpec spec;
-        spec.sheet = static_cast<unsigned>(sideNumber / 2 + 1);
-        spec.back = sideNumber % 2 == 1;
-        spec.pixelsPerLine = static_cast<DWORD>(Number(meta, u"Width"));
-        spec.lines = static_cast<DWORD>(Number(meta, u"Length"));
-        spec.bitsPerPixel = 8;
-        spec.composition = 2;
-        spec.xRes = static_cast<WORD>(Number(meta, u"X"));
-        spec.yRes = static_cast<WORD>(Number(meta, u"Y"));
-        spec.left = static_cast<DWORD>(Number(meta, u"Left"));
-        spec.top = static_cast<DWORD>(Number(meta, u"Top"));
-        return side == sim::PatternImage(spec);
+        return side == sim::PatternImage(SidePattern(meta, static_cast<unsigned>(sideNumber / 2 + 1),
+                                                     sideNumber % 2 == 1, 8, 2));
     }
 
     EmulatedUsbBus* bus = nullptr;
@@ -140,13 +112,13 @@ TEST_F(ScanOverUsbBusTest, ADuplexBatchComesBackSideBySideAsDrawn) {
     int sides = 0;
     for (int i = 0; i < 5000 && sides < 4; ++i) {
         const Chunk chunk = Read();
-        ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.meta);
-        EXPECT_EQ(ElementText(chunk.meta, u"Side"), sides % 2 == 1 ? u"Back" : u"Front");
+        ASSERT_EQ(chunk.iReturn, 1) << platform::Utf16ToUtf8(chunk.strMeta);
+        EXPECT_EQ(ElementText(chunk.strMeta, u"Side"), sides % 2 == 1 ? u"Back" : u"Front");
         side.insert(side.end(), chunk.bytes.begin(), chunk.bytes.end());
         if (chunk.dwBoundary == kBoundaryInsideSide) {
             continue;
         }
-        EXPECT_TRUE(SideIsRight(side, chunk.meta, sides)) << "side " << sides;
+        EXPECT_TRUE(SideIsRight(side, chunk.strMeta, sides)) << "side " << sides;
         side.clear();
         ++sides;
         if (chunk.dwBoundary == kBoundaryJobEnd) {
@@ -171,7 +143,7 @@ TEST_F(ScanOverUsbBusTest, AnUnplugInTheMiddleOfASideEndsTheJobWithTheDeviceGone
         ASSERT_FALSE(bUnplugged) << "a chunk after the unplug";
         side.insert(side.end(), last.bytes.begin(), last.bytes.end());
         if (last.dwBoundary != kBoundaryInsideSide) {
-            EXPECT_TRUE(SideIsRight(side, last.meta, sides)) << "side " << sides;
+            EXPECT_TRUE(SideIsRight(side, last.strMeta, sides)) << "side " << sides;
             side.clear();
             ++sides;
         } else if (sides == 1 && !side.empty()) {
@@ -183,7 +155,7 @@ TEST_F(ScanOverUsbBusTest, AnUnplugInTheMiddleOfASideEndsTheJobWithTheDeviceGone
     EXPECT_EQ(sides, 1); // the front read before the unplug, whole and right
     EXPECT_EQ(last.iReturn, 0);
     // The device-gone error, as for the simulator program's unplug: the scanner cannot be reached.
-    EXPECT_EQ(ElementText(last.meta, u"ErrorCode"), u"32768") << platform::Utf16ToUtf8(last.meta);
+    EXPECT_EQ(ElementText(last.strMeta, u"ErrorCode"), u"32768") << platform::Utf16ToUtf8(last.strMeta);
 }
 
 } // namespace

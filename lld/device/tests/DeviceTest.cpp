@@ -1,3 +1,5 @@
+// The device object over the scripted link: opening and closing, a new path, transfers with
+// their time-outs and failures, the repair of a disconnection, device control and waits.
 #include <functional>
 
 #include "LinkFixture.h"
@@ -10,19 +12,7 @@ namespace {
 const std::u16string kDeviceFeature = u"Device Driver";
 const std::u16string kDeviceDataFeature = u"Device Driver.Data";
 
-class DeviceTest : public LinkTest {
-protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        device.SetUniqueName(kScannerPath);
-    }
-    void TearDown() override {
-        device.Close();
-        LinkTest::TearDown();
-    }
-
-    CDevice device;
-};
+using DeviceTest = DeviceOnLinkTest<CDevice>;
 
 TEST_F(DeviceTest, OpenAndCloseReachThePlatformOnlyWhenNeeded) {
     ASSERT_TRUE(device.Open());

@@ -1,6 +1,6 @@
 // A scripted scanner link attached at a device path, a fake log object with every level of the
 // device classes on, and a platform clock fast enough that the ten-second device time-outs pass
-// in milliseconds.
+// in milliseconds; and a device object of the class under test named for that link.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,6 +58,21 @@ protected:
     testing_support::ScopedFakeLog log;
     std::shared_ptr<testing_support::ScriptedUsbBackend> link =
         std::make_shared<testing_support::ScriptedUsbBackend>();
+};
+
+// A device object of the class under test, named for the scripted link and closed after each test.
+template <class Device> class DeviceOnLinkTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        device.SetUniqueName(kScannerPath);
+    }
+    void TearDown() override {
+        device.Close();
+        LinkTest::TearDown();
+    }
+
+    Device device;
 };
 
 } // namespace lld_device_tests

@@ -1,3 +1,5 @@
+// The USB device object over the scripted link: the ids from the path, pipe requests and their
+// repair, and the opens that flush what the device still holds.
 #include <functional>
 #include <memory>
 
@@ -13,19 +15,7 @@ namespace {
 const std::u16string kUsbFeature = u"USB Device";
 const std::u16string kUsbDataFeature = u"USB Device.Data";
 
-class USBDeviceTest : public LinkTest {
-protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        device.SetUniqueName(kScannerPath);
-    }
-    void TearDown() override {
-        device.Close();
-        LinkTest::TearDown();
-    }
-
-    CUSBDevice device;
-};
+using USBDeviceTest = DeviceOnLinkTest<CUSBDevice>;
 
 TEST_F(USBDeviceTest, IdsFollowThePath) {
     EXPECT_EQ(device.GetVendorId(), 0xF2C4u);

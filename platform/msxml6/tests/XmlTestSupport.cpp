@@ -1,9 +1,5 @@
 #include "XmlTestSupport.h"
 
-#include <filesystem>
-#include <fstream>
-
-#include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 
 namespace xml_test {
@@ -43,19 +39,6 @@ XmlNode Select(const XmlNode& from, std::u16string_view path) {
     XmlNode node;
     from.SelectSingleNode(path, node);
     return node;
-}
-
-std::u16string WriteDriveCFile(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path host = std::filesystem::path(platform::PrefixFolder()) / "drive_c" / name;
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-    std::string windows = "C:\\" + name;
-    for (char& c : windows) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return platform::Utf8ToUtf16(windows);
 }
 
 } // namespace xml_test

@@ -10,6 +10,7 @@
 #include "platform/msxml6/xml_document.h"
 #include "platform/msxml6/xml_node.h"
 #include "platform/msxml6/xml_node_list.h"
+#include "testing/platform/TestFiles.h"
 
 namespace xml_test {
 
@@ -27,7 +28,6 @@ std::u16string XmlOf(const XmlNode& node);
 // The first node the path selects from the node; an empty handle when none.
 XmlNode Select(const XmlNode& from, std::u16string_view path);
 
-// Writes bytes to <prefix>/drive_c/<name> and gives the file's Windows path, "C:\<name>".
-std::u16string WriteDriveCFile(const std::string& name, const std::string& bytes);
+using test_files::WriteDriveCFile;
 
 } // namespace xml_test

@@ -120,7 +120,7 @@ template <class Condition> bool DispatchUntil(Condition condition) {
 // The test class served by the test process itself: what the client's "hold" asks of it.
 std::atomic<LONG> g_ownLive{0};
 
-class OwnTestLocal : public ITestLocal, public platform::ComObjectRoot {
+class OwnTestLocal : public local_tests::TestLocalAdder, public platform::ComObjectRoot {
 public:
     OwnTestLocal() { g_ownLive.fetch_add(1); }
     ~OwnTestLocal() override { g_ownLive.fetch_sub(1); }
@@ -129,16 +129,6 @@ public:
         *sum = a + b;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE WhereAmI(DWORD*, DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EchoText(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EchoVariant(VARIANT*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Change(LONGLONG*, BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Answer(LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE WaitForSignal(DWORD, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Signal() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stats(LONG*, LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reverse(SAFEARRAY*, SAFEARRAY**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Wide(ULONGLONG, ULONG, ULONGLONG*) override { return E_NOTIMPL; }
 
 protected:
     void* FindInterface(REFIID riid) override {

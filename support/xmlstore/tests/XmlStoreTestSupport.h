@@ -1,15 +1,12 @@
-// Helpers shared by the XML store tests: the values of both flavours as text, a published fake log
-// with the store's error level on, and fixture files on the prefix's drive C.
+// Helpers shared by the XML store tests: the values of both flavours as text, and a published fake
+// log with the store's error level on.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/atl/ccombstr.h"
-#include "platform/core/prefix.h"
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
@@ -47,19 +44,5 @@ public:
 private:
     testing_support::ScopedFakeLog m_Scope;
 };
-
-// Writes bytes to <prefix>/drive_c/<name> and gives the file's Windows path, "C:\<name>".
-inline std::u16string WriteDriveCFile(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path host = std::filesystem::path(platform::PrefixFolder()) / "drive_c" / name;
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-    std::string windows = "C:\\" + name;
-    for (char& c : windows) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return platform::Utf8ToUtf16(windows);
-}
 
 } // namespace xmlstore_test

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "XmlStoreTestSupport.h"
+#include "testing/platform/TestFiles.h"
 
 namespace {
 
+using test_files::WriteDriveCFile;
 using xmlstore_test::Narrow;
 using xmlstore_test::PublishedLog;
 using xmlstore_test::TextOf;
-using xmlstore_test::WriteDriveCFile;
 
 const char16_t kSettings[] =
     u"<Scanner><Info><HardwareSettings><FirmwareVersion>1.20</FirmwareVersion>"

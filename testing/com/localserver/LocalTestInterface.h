@@ -44,6 +44,21 @@ template <> struct platform::InterfaceTraits<ITestLocal> {
 
 namespace local_tests {
 
+// ITestLocal for a test object that only adds: every other method answers E_NOTIMPL.
+class TestLocalAdder : public ITestLocal {
+public:
+    HRESULT STDMETHODCALLTYPE WhereAmI(DWORD*, DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EchoText(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EchoVariant(VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Change(LONGLONG*, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Answer(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE WaitForSignal(DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Signal() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stats(LONG*, LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reverse(SAFEARRAY*, SAFEARRAY**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Wide(ULONGLONG, ULONG, ULONGLONG*) override { return E_NOTIMPL; }
+};
+
 using platform::In;
 using platform::InOut;
 using platform::Out;

@@ -1,37 +1,13 @@
 #include "PanelTestSupport.h"
 
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
-#include "platform/core/prefix.h"
-
 #include "support/xmlstore/MSXML6StoreSTL.h"
 
 namespace cfgpanel_tests {
-
-QApplication& PanelApplication() {
-    static QApplication* pApplication = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The pages show their source texts whatever language the account running the tests
-        // reads: the panel installs the translators of the system locale (the locale tests
-        // choose theirs).
-        qputenv("LC_ALL", "C.UTF-8");
-        // Qt's runtime folder inside the test's prefix, so that test runs of several users never
-        // share one.
-        const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
-        ::mkdir(strRuntime.c_str(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(strRuntime));
-        static int argc = 1;
-        static char name[] = "ui_cfgpanel_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *pApplication;
-}
 
 MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : MessageBoxAnswerer() {
     m_Answer = answer;

@@ -14,6 +14,7 @@
 
 #include "Screenshot.h"
 #include "testing/hal/FakeKRNHAL.h"
+#include "testing/qt/OffscreenApplication.h"
 #include "testing/stack/DriverKeySeed.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 
@@ -23,7 +24,9 @@ inline constexpr char16_t kHALClsid[] = u"{5A1C3E21-7B44-4E0F-9D2B-1C6A8E0F3B71}
 inline constexpr char16_t kDriverKey[] = u"0003";
 
 // The process's application on the offscreen platform, made on first use.
-QApplication& PanelApplication();
+inline QApplication& PanelApplication() {
+    return testing_support::OffscreenApplication("ui_cfgpanel_tests");
+}
 
 // For a fixture whose members are widgets: its first member, so the application comes first.
 struct WithPanelApplication {

@@ -171,8 +171,10 @@ bool CRasterTransfer::KeepChunkMetaData(BSTR bstrMeta) {
         return false;
     }
     m_ullMetaCharacters += SysStringLen(bstrMeta);
+    // The copy is made from the Result's root, where the store stays for the descriptor's reads:
+    // copying moves only the Operation's store, to the copy.
     MSXML6StoreSTL& operation = m_context.operationStore;
-    return operation.GoRoot() && operation.AppendCopy(&result) && result.GoRoot();
+    return operation.GoRoot() && operation.AppendCopy(&result);
 }
 
 void CRasterTransfer::ReportResult(BSTR bstrResult) {

@@ -122,7 +122,7 @@ TEST(MarshalBufferTest, RefusesHostileLengthsTypesAndFlags) {
 }
 
 // The stub of a declared interface, called as the server calls it.
-class StubTarget : public ITestLocal {
+class StubTarget : public local_tests::TestLocalAdder {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
@@ -132,16 +132,6 @@ public:
         *sum = a + b;
         return 12;
     }
-    HRESULT STDMETHODCALLTYPE WhereAmI(DWORD*, DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EchoText(BSTR, BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EchoVariant(VARIANT*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Change(LONGLONG*, BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Answer(LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE WaitForSignal(DWORD, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Signal() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Stats(LONG*, LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Reverse(SAFEARRAY*, SAFEARRAY**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Wide(ULONGLONG, ULONG, ULONGLONG*) override { return E_NOTIMPL; }
 
     int calls = 0;
 };

@@ -3,13 +3,10 @@
 // Drivers page's resource tree registered only while that application lives, English forced,
 // and the plug-in module's pages, every text as the language's own files translate it. Each page
 // is saved as a picture for a person to check that the longer languages fit.
-#include "platform/core/prefix.h"
 #include "platform/user32/window_records.h"
 #include "platform/win32.h"
 #include "ui/cfgpanel/pages/NHScannerQTModule.h"
 #include "ui/cfgpanel/propsheet/HWPropPageManager.h"
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +29,7 @@
 #include <vector>
 
 #include "LocaleExpectations.h"
+#include "testing/qt/OffscreenApplication.h"
 #include "ui/cfgpanel/tests/Screenshot.h"
 #include "ui_DriversConfig.h"
 #include "ui_NHScannerQTModuleConfigPanel.h"
@@ -52,14 +50,6 @@ const QString kDriversTreeFile = QStringLiteral(":/translations/krndriverconfigu
 
 QString Language() {
     return QString::fromLocal8Bit(qgetenv("KRN_TEST_LANGUAGE"));
-}
-
-// Qt on the offscreen platform, with its runtime folder inside the test's prefix.
-void PrepareQt() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::string strRuntime = platform::PrefixFolder() + "/qt-runtime";
-    ::mkdir(strRuntime.c_str(), 0700);
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(strRuntime));
 }
 
 // What a person reads on the widgets of a tree that have names: "object.text" (label and button
@@ -163,7 +153,7 @@ QString PageName(CHWPropPageManager& manager, int iPageIndex) {
 class LocaleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrepareQt();
+        testing_support::UseOffscreenQt();
         m_strLanguage = Language();
         ASSERT_TRUE(IsTestedLanguage(m_strLanguage)) << "KRN_TEST_LANGUAGE names no tested language";
         ASSERT_EQ(QLocale::system().name().left(2), m_strLanguage)

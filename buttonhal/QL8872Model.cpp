@@ -1,4 +1,7 @@
-#include "buttonhal/DefaultScanInfo.h"
+// This model's default scan record and its scan wrapper's fixed tone table.
+#include "buttonhal/QL8872Model.h"
+
+#include "buttonhal/ToneTables.h"
 
 _PLSCANINFO QL8872DefaultScanInfo() {
     _PLSCANINFO info{};
@@ -32,4 +35,10 @@ _PLSCANINFO QL8872DefaultScanInfo() {
     info.bNeedDataAlignment = 1;
     info.MaxBufferSize = 64000;
     return info;
+}
+
+bool CTWAINwrapOver::BuildToneTable(int channel, const _PLSCANINFO& info, uint8_t* pTable, size_t size) {
+    (void)channel;
+    (void)info;
+    return CopyFixedToneTable(pTable, size);
 }
