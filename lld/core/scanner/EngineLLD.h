@@ -131,6 +131,10 @@ protected:
     std::u16string PolledSensorType(MSXML6StoreSTL& store, BSTR bstrSupported, BSTR strIn);
     LLDError PollMediaSensor(MSXML6StoreSTL& store, DWORD* pdwState);
     LLDError PollCoverSensor(DWORD* pdwState);
+    // ResetScannerCounter's steps (ScannerCounterReset.cpp): the name of the counter element at
+    // strIn in the scanner information, and the reset or threshold write of that counter.
+    LLDError CounterNameAt(BSTR strIn, std::u16string* pstrName);
+    LLDError WriteCounter(const std::u16string& strName, DWORD dwValue);
     // Reads the panel's key events into the process-wide button states (ButtonPolling.cpp).
     virtual LLDError ReadButtons();
     // The control items' look-up: the supported-settings document in store, the node at strXPath
