@@ -3,6 +3,7 @@
 
 The system's layers, bottom to top:
     platform <- interfaces <- support <- lld (device <- settings <- core) <- hal <- ui, buttonhal
+Inside the driver core: process <- read <- scanner, surface, firmware <- module.
 sim/ is built on the platform only; tools/, bench/ and fuzz/ are programs on top, but hal/, ui/,
 buttonhal/ and tools/ reach the driver only through interfaces/, never by including lld/.
 testing/ holds the fixtures of the tests; only tests and the fuzz targets use it, and nothing
@@ -81,6 +82,11 @@ CXX_HEADERS = set("""
     tuple type_traits utility vector
 """.split())
 
+# The scanner object's parts (its life cycle and dispatch, its control surface, its firmware
+# update) use each other and everything below them in the driver core.
+LLD_SCANNER_PARTS = ["platform/", "interfaces/", "support/", "lld/device/", "lld/settings/", "lld/core/process/",
+                     "lld/core/read/", "lld/core/scanner/", "lld/core/surface/", "lld/core/firmware/"]
+
 # What a file of each layer may include or link, by path prefix; the longest matching key
 # applies. None: programs on top, which may use any layer.
 LAYER_ALLOWS = {
@@ -89,6 +95,16 @@ LAYER_ALLOWS = {
     "lld/device/": ["platform/", "interfaces/", "support/", "lld/device/"],
     "lld/settings/": ["platform/", "interfaces/", "support/", "lld/device/", "lld/settings/"],
     "lld/core/": ["platform/", "interfaces/", "support/", "lld/"],
+    # Inside the driver core, bottom to top: the module's process-wide state; the scan job, which
+    # knows the scanner object only by its host interface and its states; the scanner object's
+    # parts; the module's exports and its table of open scanners.
+    "lld/core/process/": ["platform/", "interfaces/", "support/", "lld/device/", "lld/settings/",
+                          "lld/core/process/"],
+    "lld/core/read/": ["platform/", "interfaces/", "support/", "lld/device/", "lld/settings/",
+                       "lld/core/process/", "lld/core/read/", "lld/core/scanner/ScannerState.h"],
+    "lld/core/scanner/": LLD_SCANNER_PARTS,
+    "lld/core/surface/": LLD_SCANNER_PARTS,
+    "lld/core/firmware/": LLD_SCANNER_PARTS,
     "hal/": ["platform/", "interfaces/", "support/", "hal/"],
     "ui/": ["platform/", "interfaces/", "support/", "ui/"],
     "buttonhal/": ["platform/", "interfaces/", "support/", "buttonhal/"],

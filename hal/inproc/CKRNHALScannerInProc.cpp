@@ -15,7 +15,7 @@ constexpr std::uint8_t kLastClientCode = 34;
 } // namespace
 
 CKRNHALScannerInProc::CKRNHALScannerInProc() : CLogClient(u"CKRNHALScannerInProc Interface") {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ctor<halinproc>"));
+    CTracedCall trace(*this, u"ctor<halinproc>");
     InitializeCriticalSection(&m_Lock);
 }
 
@@ -85,11 +85,9 @@ HRESULT CKRNHALScannerInProc::raw_UnlockScanner(LONG* lpStatus) {
 
 HRESULT CKRNHALScannerInProc::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData, LONG lSessionBoundary) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"raw_Read"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"strMMRasterName = %s, strMMMetaData = %s, lSessionBoundary = 0x%08X",
-                                strMMRasterName, strMMMetaData, static_cast<unsigned>(lSessionBoundary));
-    }
+    CTracedCall trace(*this, u"raw_Read", TraceDetail::WithData, ReturnsHResult(&hr),
+                      u"strMMRasterName = %s, strMMMetaData = %s, lSessionBoundary = 0x%08X", strMMRasterName,
+                      strMMMetaData, static_cast<unsigned>(lSessionBoundary));
     if (!m_bLocked) {
         hr = KRNHAL_E_NOT_LOCKED;
         return hr;
@@ -111,14 +109,11 @@ HRESULT CKRNHALScannerInProc::raw_Read(BSTR strMMRasterName, BSTR strMMMetaData,
 HRESULT CKRNHALScannerInProc::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
                                           VARIANT* pvBufOut) {
     HRESULT hr = E_NOTIMPL;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"raw_Control"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr,
-                                u"lCC = 0x%08X, strXMLIn = \"%s\", strXMLOut = 0x%08X, pvBufIn = 0x%08X, "
-                                u"pvBufOut = 0x%08X",
-                                static_cast<unsigned>(lCC), strXMLIn, TracePointer(strXMLOut),
-                                TracePointer(pvBufIn), TracePointer(pvBufOut));
-    }
+    CTracedCall trace(*this, u"raw_Control", TraceDetail::WithData, ReturnsHResult(&hr),
+                      u"lCC = 0x%08X, strXMLIn = \"%s\", strXMLOut = 0x%08X, pvBufIn = 0x%08X, "
+                      u"pvBufOut = 0x%08X",
+                      static_cast<unsigned>(lCC), strXMLIn, TracePointer(strXMLOut), TracePointer(pvBufIn),
+                      TracePointer(pvBufOut));
     if (strXMLOut == nullptr || pvBufIn == nullptr || pvBufOut == nullptr) {
         KRN_LOG_ERROR(*this, u"NULL argument error");
         hr = E_FAIL;
@@ -161,7 +156,7 @@ HRESULT CKRNHALScannerInProc::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLO
 HRESULT CKRNHALScannerInProc::SendHALControl(LONG lControlCode, const WCHAR* pszXMLIn) {
     HRESULT hr = S_OK;
     BSTR strXMLOut = nullptr;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SendHALControl"));
+    CTracedCall trace(*this, u"SendHALControl");
     if (trace && IsTracingData(*this)) {
         trace->SetReturnHResult(
             &hr,

@@ -57,11 +57,9 @@ std::u16string GetFolderOfPath(const std::u16string& strPath) {
 
 HRESULT CKRNHALScannerInProc::Configure(IUnknown* pPrecursor, IUnknown* pAbortMonitor, BSTR strSettings) {
     HRESULT hr = E_INVALIDARG;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"Configure"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"modPrecursor = 0x%08X, strSettings = 0x%08X", TracePointer(pPrecursor),
-                                TracePointer(strSettings));
-    }
+    CTracedCall trace(*this, u"Configure", TraceDetail::WithData, ReturnsHResult(&hr),
+                      u"modPrecursor = 0x%08X, strSettings = 0x%08X", TracePointer(pPrecursor),
+                      TracePointer(strSettings));
     // The monitor is taken before any check, so a refused configuration replaces it too.
     if (pAbortMonitor != static_cast<IUnknown*>(m_pAbortMonitor.GetInterfacePtr())) {
         m_pAbortMonitor = nullptr;
@@ -112,10 +110,8 @@ HRESULT CKRNHALScannerInProc::MakeMetaDataBuffer() {
 
 HRESULT CKRNHALScannerInProc::Produce(IUnknown* plData) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"Produce"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"plData = 0x%08X", TracePointer(plData));
-    }
+    CTracedCall trace(*this, u"Produce", TraceDetail::WithData, ReturnsHResult(&hr), u"plData = 0x%08X",
+                      TracePointer(plData));
     IRasterBlocksPtr pBlocks;
     IRasterBlockPtr pBlock;
     if (plData != nullptr) {
@@ -216,11 +212,8 @@ HRESULT CKRNHALScannerInProc::HandOnMetaData(IRasterBlocks* pBlocks, IRasterBloc
 
 HRESULT CKRNHALScannerInProc::CreateMMFile(BSTR strName, LONG lReqSize) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CreateMMFile"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"strName = %s, lReqSize = %d", TextOrNull(strName),
-                                static_cast<int>(lReqSize));
-    }
+    CTracedCall trace(*this, u"CreateMMFile", TraceDetail::WithData, ReturnsHResult(&hr),
+                      u"strName = %s, lReqSize = %d", TextOrNull(strName), static_cast<int>(lReqSize));
     const std::u16string strXML = u"<Parameters><MMFName>" + EscapedName(strName) + u"</MMFName><ReqSize>" +
                                   platform::Utf8ToUtf16(std::to_string(lReqSize)) +
                                   u"</ReqSize></Parameters>";
@@ -230,10 +223,8 @@ HRESULT CKRNHALScannerInProc::CreateMMFile(BSTR strName, LONG lReqSize) {
 
 HRESULT CKRNHALScannerInProc::ReleaseMMFile(BSTR strName) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ReleaseMMFile"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"strName = %s", TextOrNull(strName));
-    }
+    CTracedCall trace(*this, u"ReleaseMMFile", TraceDetail::WithData, ReturnsHResult(&hr), u"strName = %s",
+                      TextOrNull(strName));
     const std::u16string strXML =
         u"<Parameters><MMFName>" + EscapedName(strName) + u"</MMFName></Parameters>";
     hr = SendHALControl(KRNHAL_CC_RELEASEVBUFF, strXML.c_str());
@@ -242,10 +233,8 @@ HRESULT CKRNHALScannerInProc::ReleaseMMFile(BSTR strName) {
 
 HRESULT CKRNHALScannerInProc::raw_DLLPath(BSTR* strDLLPath) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"raw_DLLPath"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"strDLLPath = 0x%08X", TracePointer(strDLLPath));
-    }
+    CTracedCall trace(*this, u"raw_DLLPath", TraceDetail::WithData, ReturnsHResult(&hr),
+                      u"strDLLPath = 0x%08X", TracePointer(strDLLPath));
     if (strDLLPath == nullptr) {
         hr = E_FAIL;
         return hr;

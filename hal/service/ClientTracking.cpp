@@ -133,10 +133,8 @@ void CKRNHALServiceModuleT::ReleaseAllClientScanners() {
 }
 
 void CKRNHALServiceModuleT::NotifyAllLLDs(DWORD dwCode) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::NotifyAllLLDs"));
-    if (trace) {
-        trace->Trace(u"dwEventType = 0x%X", dwCode);
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::NotifyAllLLDs", TraceDetail::Always, ReturnsNothing(),
+                      u"dwEventType = 0x%X", dwCode);
     if (const CKRNHALScannerRef pServiceScanner = ServiceScannerRef()) {
         pServiceScanner->SessionStateChanged(dwCode);
     }

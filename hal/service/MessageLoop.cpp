@@ -15,7 +15,7 @@ constexpr int kMessagesPerTurn = 1000;
 } // namespace
 
 void CKRNHALServiceModuleT::RunMessageLoop() {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::RunMessageLoop"));
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::RunMessageLoop");
     m_dwMainLoopThreadId = GetCurrentThreadId();
     m_ullLastSweep = GetTickCount64();
     bool bQuit = false;

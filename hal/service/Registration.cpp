@@ -27,10 +27,8 @@ std::u16string UpperGuidText(const GUID& guid) {
 
 HRESULT CKRNHALServiceModuleT::RegisterAppId(bool bService) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::RegisterAppId"));
-    if (trace) {
-        trace->SetReturnHResult(&hr, u"bool bService = %d", bService ? 1 : 0);
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::RegisterAppId", TraceDetail::Always,
+                      ReturnsHResult(&hr), u"bool bService = %d", bService ? 1 : 0);
     if (!Uninstall()) {
         hr = E_FAIL;
         return hr;
@@ -88,11 +86,9 @@ HRESULT CKRNHALServiceModuleT::RegisterAppId(bool bService) {
 
 HRESULT CKRNHALServiceModuleT::RegisterServer(BOOL bRegTypeLib, const CLSID* pCLSID) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::RegisterServer"));
-    if (trace) {
-        trace->SetReturnHResult(&hr, u"BOOL bRegTypeLib = %d, const CLSID* pCLSID = 0x%08X", bRegTypeLib,
-                                static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pCLSID)));
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::RegisterServer", TraceDetail::Always,
+                      ReturnsHResult(&hr), u"BOOL bRegTypeLib = %d, const CLSID* pCLSID = 0x%08X",
+                      bRegTypeLib, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pCLSID)));
     hr = static_cast<CKRNHALQL8872ServiceModule*>(this)->UpdateObjectMapRegistry(TRUE);
     if (SUCCEEDED(hr)) {
         hr = SetCLSID();
@@ -102,21 +98,17 @@ HRESULT CKRNHALServiceModuleT::RegisterServer(BOOL bRegTypeLib, const CLSID* pCL
 
 HRESULT CKRNHALServiceModuleT::UnregisterServer(BOOL bUnRegTypeLib, const CLSID* pCLSID) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::UnregisterServer"));
-    if (trace) {
-        trace->SetReturnHResult(&hr, u"BOOL bUnRegTypeLib = %d, const CLSID* pCLSID = 0x%08X", bUnRegTypeLib,
-                                static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pCLSID)));
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::UnregisterServer", TraceDetail::Always,
+                      ReturnsHResult(&hr), u"BOOL bUnRegTypeLib = %d, const CLSID* pCLSID = 0x%08X",
+                      bUnRegTypeLib, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pCLSID)));
     hr = static_cast<CKRNHALQL8872ServiceModule*>(this)->UpdateObjectMapRegistry(FALSE);
     return hr;
 }
 
 HRESULT CKRNHALServiceModuleT::SetCLSID() {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerServiceModule::SetCLSID"));
-    if (trace) {
-        trace->SetReturnHResult(&hr);
-    }
+    CTracedCall trace(*this, u"CKRNHALScannerServiceModule::SetCLSID", TraceDetail::Always,
+                      ReturnsHResult(&hr));
     HKEY hKey = nullptr;
     if (m_Identity.strDriverKeyPath.empty() ||
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_Identity.strDriverKeyPath.c_str(), 0,
@@ -157,10 +149,7 @@ HRESULT CKRNHALServiceModuleT::SetCLSID() {
 
 bool CKRNHALServiceModuleT::Install() {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::Install"));
-    if (trace) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::Install", TraceDetail::Always, ReturnsBool(&bResult));
     if (IsInstalled()) {
         bResult = true;
         return bResult;

@@ -71,11 +71,9 @@ bool ReadsNoButtonPoll() {
 } // namespace
 
 void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::ServiceMain"));
-    if (trace) {
-        trace->Trace(u"DWORD dwArgc = %d, LPWSTR* lpszArgv = 0x%08X", static_cast<int>(dwArgc),
-                     static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpszArgv)));
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::ServiceMain", TraceDetail::Always, ReturnsNothing(),
+                      u"DWORD dwArgc = %d, LPWSTR* lpszArgv = 0x%08X", static_cast<int>(dwArgc),
+                      static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpszArgv)));
     if (!RegisterHandlers()) {
         // Without a handler nobody could stop the service: it reports stopped at once, when it can.
         SetServiceExitCode(ERROR_SERVICE_SPECIFIC_ERROR);
@@ -152,10 +150,8 @@ void CKRNHALServiceModuleT::ServiceMain(DWORD dwArgc, LPWSTR* lpszArgv) {
 
 bool CKRNHALServiceModuleT::RegisterHandlers() {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::RegisterHandlers"));
-    if (trace) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::RegisterHandlers", TraceDetail::Always,
+                      ReturnsBool(&bResult));
     m_hDevNotify = nullptr;
     SetControlsAccepted(kAcceptedControls);
     using PFN_REGISTER_HANDLER = SERVICE_STATUS_HANDLE (*)(LPCWSTR, LPHANDLER_FUNCTION_EX, LPVOID);
@@ -187,7 +183,7 @@ bool CKRNHALServiceModuleT::RegisterHandlers() {
 
 HDEVNOTIFY CKRNHALServiceModuleT::RegisterDeviceNotification(HANDLE hRecipient, LPVOID pFilter,
                                                              DWORD dwFlags) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::RegisterDeviceNotification"));
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::RegisterDeviceNotification");
     using PFN_REGISTER = HDEVNOTIFY (*)(HANDLE, LPVOID, DWORD);
     HMODULE hUser = LoadLibraryW(u"user32.dll");
     auto pfn = hUser == nullptr
@@ -197,7 +193,7 @@ HDEVNOTIFY CKRNHALServiceModuleT::RegisterDeviceNotification(HANDLE hRecipient, 
 }
 
 BOOL CKRNHALServiceModuleT::UnregisterDeviceNotification(HDEVNOTIFY hNotify) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::UnregisterDeviceNotification"));
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::UnregisterDeviceNotification");
     using PFN_UNREGISTER = BOOL (*)(HDEVNOTIFY);
     HMODULE hUser = LoadLibraryW(u"user32.dll");
     auto pfn = hUser == nullptr
@@ -221,15 +217,12 @@ BOOL CKRNHALServiceModuleT::_ConsoleHandlerRoutine(DWORD dwCtrlType) {
 DWORD CKRNHALServiceModuleT::HandlerEx(DWORD dwOpcode, DWORD dwEventType, LPVOID lpEventData,
                                        LPVOID lpContext) {
     DWORD dwResult = NO_ERROR;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::HandlerEx"));
-    if (trace) {
-        trace->SetReturnDword(
-            &dwResult,
-            u"DWORD dwOpcode = 0x%08X,  DWORD dwEventType = 0x%08X, LPVOID lpEventData = 0x%08X, "
-            u"LPVOID lpContext = 0x%08X",
-            dwOpcode, dwEventType, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpEventData)),
-            static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpContext)));
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::HandlerEx", TraceDetail::Always,
+                      ReturnsDword(&dwResult),
+                      u"DWORD dwOpcode = 0x%08X,  DWORD dwEventType = 0x%08X, LPVOID lpEventData = 0x%08X, "
+                      u"LPVOID lpContext = 0x%08X",
+                      dwOpcode, dwEventType, static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpEventData)),
+                      static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpContext)));
     switch (dwOpcode) {
     case SERVICE_CONTROL_STOP:
         NotifyAllLLDs(0);
@@ -338,10 +331,8 @@ void CKRNHALServiceModuleT::SignalPresence(bool bPresent) {
 }
 
 BOOL CKRNHALServiceModuleT::ConsoleHandlerRoutine(DWORD dwCtrlType) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::ConsoleHandlerRoutine"));
-    if (trace) {
-        trace->Trace(u"DWORD dwCtrlType = 0x%08X", dwCtrlType);
-    }
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::ConsoleHandlerRoutine", TraceDetail::Always,
+                      ReturnsNothing(), u"DWORD dwCtrlType = 0x%08X", dwCtrlType);
     LogEvent(u"ConsoleHandlerRoutine dwCtrlType:%08X", dwCtrlType);
     if (dwCtrlType == CTRL_LOGOFF_EVENT) {
         LogEvent(u"CTRL_LOGOFF_EVENT");
@@ -379,7 +370,7 @@ void CKRNHALServiceModuleT::CreatePowerEvent() {
 }
 
 HRESULT CKRNHALServiceModuleT::InitializeSecurity() {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::InitializeSecurity"));
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::InitializeSecurity");
     std::vector<BYTE> descriptor;
     if (BuildTokenDescriptor(COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL, true, &descriptor) == S_OK) {
         CoInitializeSecurity(descriptor.data(), -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT,

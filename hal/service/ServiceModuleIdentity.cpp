@@ -38,13 +38,13 @@ CKRNHALServiceModuleT::CKRNHALServiceModuleT()
     // The program's one module object is a static that traces until its destructor ends; the log's
     // feature map, made first, is destroyed after it.
     InitializeFeatureMap();
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::CTOR"));
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::CTOR");
     InitializeCriticalSection(&m_csScanners);
     InitializeCriticalSection(&m_csClients);
 }
 
 CKRNHALServiceModuleT::~CKRNHALServiceModuleT() {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALServiceModuleT::~CTOR"));
+    CTracedCall trace(*this, u"CKRNHALServiceModuleT::~CTOR");
     if (m_hStopEvent != nullptr) {
         CloseHandle(m_hStopEvent);
     }
@@ -125,10 +125,8 @@ HALScannerIdentity CKRNHALServiceModuleT::GetScannerIdentity() {
 
 bool CKRNHALServiceModuleT::IsOnLine() {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerServiceModuleT::IsOnLine"));
-    if (trace) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"CKRNHALScannerServiceModuleT::IsOnLine", TraceDetail::Always,
+                      ReturnsBool(&bResult));
     HDEVINFO hDevInfo = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_IMAGE, nullptr, nullptr,
                                              DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (hDevInfo == INVALID_HANDLE_VALUE) {

@@ -292,3 +292,29 @@ CFuncTrace* BeginFuncTrace(CLogClient& client, const WCHAR* pszFunctionName) {
 bool IsTracingData(CLogClient& client) {
     return LogLevelOn(client, LogWord::Data, LogEntryInfo);
 }
+
+void CTracedCall::Register(const FuncTraceResult& result) {
+    CFuncTrace& trace = *m_Trace.Get();
+    switch (result.eKind) {
+    case FuncTraceResult::Kind::Nothing:
+        break;
+    case FuncTraceResult::Kind::HResult:
+        trace.SetReturnHResult(static_cast<const HRESULT*>(result.pValue));
+        break;
+    case FuncTraceResult::Kind::Bool:
+        trace.SetReturnBool(static_cast<const bool*>(result.pValue));
+        break;
+    case FuncTraceResult::Kind::Int:
+        trace.SetReturnInt(static_cast<const int*>(result.pValue));
+        break;
+    case FuncTraceResult::Kind::String:
+        trace.SetReturnString(static_cast<const std::u16string*>(result.pValue));
+        break;
+    case FuncTraceResult::Kind::Pointer:
+        trace.SetReturnPointer(static_cast<void* const*>(result.pValue));
+        break;
+    case FuncTraceResult::Kind::Dword:
+        trace.SetReturnDword(static_cast<const DWORD*>(result.pValue));
+        break;
+    }
+}

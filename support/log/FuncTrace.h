@@ -116,3 +116,75 @@ CFuncTrace* BeginFuncTrace(CLogClient& client, const WCHAR* pszFunctionName);
 // Whether a trace registers its result and input parameters: the data feature has bit 4 and a log
 // object is published.
 bool IsTracingData(CLogClient& client);
+
+// Where a traced operation's result lives, and how the exit line shows it (see SetReturnInt and
+// the others); ReturnsNothing for an operation whose exit line shows none.
+struct FuncTraceResult {
+    enum class Kind { Nothing, HResult, Bool, Int, String, Pointer, Dword };
+    Kind eKind = Kind::Nothing;
+    const void* pValue = nullptr;
+};
+inline FuncTraceResult ReturnsNothing() {
+    return {};
+}
+inline FuncTraceResult ReturnsHResult(const HRESULT* phrResult) {
+    return {FuncTraceResult::Kind::HResult, phrResult};
+}
+inline FuncTraceResult ReturnsBool(const bool* pbResult) {
+    return {FuncTraceResult::Kind::Bool, pbResult};
+}
+inline FuncTraceResult ReturnsInt(const int* piResult) {
+    return {FuncTraceResult::Kind::Int, piResult};
+}
+inline FuncTraceResult ReturnsString(const std::u16string* pstrResult) {
+    return {FuncTraceResult::Kind::String, pstrResult};
+}
+inline FuncTraceResult ReturnsPointer(void* const* ppResult) {
+    return {FuncTraceResult::Kind::Pointer, ppResult};
+}
+inline FuncTraceResult ReturnsDword(const DWORD* pdwResult) {
+    return {FuncTraceResult::Kind::Dword, pdwResult};
+}
+
+// When the result and the input parameters are registered: only while the data feature is traced
+// (IsTracingData at the call's start), or whenever the call is traced at all.
+enum class TraceDetail { WithData, Always };
+
+// The trace of a call in one line, for an operation whose trace is only its entry, its exit and
+// its parameters: it writes the lines that a CFuncTraceHolder from BeginFuncTrace writes with
+//     if (trace && IsTracingData(client)) {            // TraceDetail::WithData
+//     if (trace) {                                     // TraceDetail::Always
+//         trace->SetReturn<Kind>(pResult, pszFormat, args...);   // or Trace(pszFormat, args...)
+//     }
+// The arguments are evaluated whether the call is traced or not: they are values, not work.
+class CTracedCall {
+public:
+    // The entry and exit lines only.
+    CTracedCall(CLogClient& client, const WCHAR* pszFunctionName)
+        : m_Trace(BeginFuncTrace(client, pszFunctionName)) {}
+
+    template <class... Args>
+    CTracedCall(CLogClient& client, const WCHAR* pszFunctionName, TraceDetail eDetail, FuncTraceResult result,
+                const WCHAR* pszFormat = nullptr, Args... args)
+        : m_Trace(BeginFuncTrace(client, pszFunctionName)) {
+        if (!m_Trace || (eDetail == TraceDetail::WithData && !IsTracingData(client))) {
+            return;
+        }
+        Register(result);
+        if (pszFormat != nullptr) {
+            m_Trace->Trace(pszFormat, args...);
+        }
+    }
+
+    CTracedCall(const CTracedCall&) = delete;
+    CTracedCall& operator=(const CTracedCall&) = delete;
+
+    // For the lines an operation adds on its way (output parameters, further data).
+    CFuncTrace* operator->() const { return m_Trace.Get(); }
+    explicit operator bool() const { return static_cast<bool>(m_Trace); }
+
+private:
+    void Register(const FuncTraceResult& result);
+
+    CFuncTraceHolder m_Trace;
+};

@@ -22,7 +22,7 @@ CKRNHALScannerBase::CKRNHALScannerBase(IHALScannerParent* pParent, const std::u1
     : CLogClient(u"CKRNHALScannerBase Interface"), m_pParent(pParent), m_strDevicePath(strDevicePath),
       m_strLLDName(strLLDName), m_strFirmwareUpdater(strFirmwareUpdater), m_pScanInProgress(pScanInProgress) {
     CoFreeUnusedLibraries();
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase"));
+    CTracedCall trace(*this, u"CKRNHALScannerBase");
     InitializeCriticalSection(&m_ObjectLock);
     m_LLD.Load(m_strLLDName, *this);
     m_bServiceOwned = bServiceOwned;
@@ -32,7 +32,7 @@ CKRNHALScannerBase::CKRNHALScannerBase(IHALScannerParent* pParent, const std::u1
 
 CKRNHALScannerBase::~CKRNHALScannerBase() {
     {
-        CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase::~CKRNHALScannerBase"));
+        CTracedCall trace(*this, u"CKRNHALScannerBase::~CKRNHALScannerBase");
         for (const auto& [strName, hMapping] : m_mapFileMappings) {
             KRN_LOG_INFO(*this, u"Closing orphaned MMFile: %s", strName.c_str());
             if (hMapping != nullptr) {

@@ -1,3 +1,4 @@
+// Finding the firmware image resource the module carries for a board, and its bytes.
 #include "lld/core/firmware/FirmwareImage.h"
 
 #include "platform/kernel32/loader/modules.h"

@@ -5,7 +5,7 @@
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/firmware/FirmwareImage.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
@@ -24,8 +24,7 @@ unsigned PointerBits(const void* pValue) {
 } // namespace
 
 LLDError CKRNEngineLLD::FailedCommandError() {
-    const LLDError lError = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-    return lError != LLD_SUCCESS ? lError : LLD_UNKNOWN_ERROR;
+    return CommandFailure(m_EngineScanner);
 }
 
 LLDError CKRNEngineLLD::DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize) {
@@ -66,18 +65,15 @@ LLDError CKRNEngineLLD::DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize) {
 
 LLDError CKRNEngineLLD::WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"WriteFirmware"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pIn = 0x%X, stSizeIn = %d, strFirmware = %s", PointerBits(pIn),
-                            static_cast<int>(stSizeIn), strIn);
-    }
+    CTracedCall trace(*this, u"WriteFirmware", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pIn = 0x%X, stSizeIn = %d, strFirmware = %s", PointerBits(pIn),
+                      static_cast<int>(stSizeIn), strIn);
     auto fail = [&](const WCHAR* pszLine) {
         LogError(pszLine);
         lResult = LLD_INVALID_XML_VALUE;
         return lResult;
     };
-    if (m_ulStatus != 2) {
+    if (m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"WriteFirmware failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
@@ -114,10 +110,7 @@ LLDError CKRNEngineLLD::WriteFirmware(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
 
 LLDError CKRNEngineLLD::WriteDefaultFirmware() {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"WriteDefaultFirmware"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
+    CTracedCall trace(*this, u"WriteDefaultFirmware", TraceDetail::WithData, ReturnsInt(&lResult));
     if (m_Settings.m_byCanUpdateFirmware == 0) {
         lResult = LLD_NOT_IMPLEMENTED;
         return lResult;
@@ -132,7 +125,7 @@ LLDError CKRNEngineLLD::WriteDefaultFirmware() {
     // As the information codes do: an open scanner is locked for the download, so that it never
     // runs between the commands of another holder's job.
     bool bOwnLock = false;
-    if (m_ulStatus == 1) {
+    if (m_ulStatus == ScannerState::Open) {
         DWORD dwNoWait = 0;
         lResult = LockScanner(&dwNoWait, sizeof(dwNoWait));
         if (lResult != LLD_SUCCESS) {

@@ -1,7 +1,7 @@
 // The QL8872's firmware rules: the one image size it takes, which running firmware may be
 // replaced, and which built-in image (and version) belongs to its board.
 #include "lld/core/firmware/FirmwareImage.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/scanner/ScannerLLD.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 

@@ -1,3 +1,5 @@
+// CDeviceTable: finding, locking and unlocking the entries of open scanners, the hand-over of a
+// cancel to a running Read, and adding and closing scanner objects.
 #include "lld/core/module/DeviceTable.h"
 
 #include "interfaces/ScanLLDResults.h"
@@ -39,11 +41,8 @@ CDeviceTable::DeviceEntry* CDeviceTable::FindEntry(void* pvDevHandle) {
 LLDError CDeviceTable::LockScannerClass(void* pvDevHandle, CKRNEngineLLD** ppLLD, bool bRead) {
     LLDError lResult = LLD_SUCCESS;
     CApiLogClient& log = GetApiLogClient();
-    CFuncTraceHolder trace(BeginFuncTrace(log, u"LockScannerClass"));
-    if (trace && IsTracingData(log)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pvDevHandle = 0x%X, pLLD = 0x%X",
-                            HandleBits(pvDevHandle), HandleBits(ppLLD));
-    }
+    CTracedCall trace(log, u"LockScannerClass", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pvDevHandle = 0x%X, pLLD = 0x%X", HandleBits(pvDevHandle), HandleBits(ppLLD));
     *ppLLD = nullptr;
     if (pvDevHandle == nullptr) {
         KRN_LOG_ERROR(log, u"LockScannerClass failed because pvDevHandle or  g_lst_Devices is empty= NULL");
@@ -97,10 +96,8 @@ bool CDeviceTable::TakeCancelOrUnlock(CKRNEngineLLD* pLLD) {
 LLDError CDeviceTable::UnlockEntry(CKRNEngineLLD* pLLD, bool* pbCancelTaken) {
     LLDError lResult = LLD_SUCCESS;
     CApiLogClient& log = GetApiLogClient();
-    CFuncTraceHolder trace(BeginFuncTrace(log, u"UnlockScannerClass"));
-    if (trace && IsTracingData(log)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pLLD = 0x%X", HandleBits(pLLD));
-    }
+    CTracedCall trace(log, u"UnlockScannerClass", TraceDetail::WithData, ReturnsInt(&lResult), u"pLLD = 0x%X",
+                      HandleBits(pLLD));
     CScopedLock lock(&m_DeviceListLock);
     for (DeviceEntry& entry : m_lstDevices) {
         if (entry.pLLD.get() != pLLD) {

@@ -1,3 +1,5 @@
+// The bodies of Control and Read: the argument checks, the module's own codes, the open and close
+// of scanner objects, the table lookup of the handle and the Result of every call.
 #include "lld/core/module/ExportedInterface.h"
 
 #include <cstring>
@@ -8,8 +10,8 @@
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/module/DeviceTable.h"
 #include "lld/core/module/ModuleCodes.h"
-#include "lld/core/module/ModuleResources.h"
 #include "lld/core/module/ResultText.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/scanner/ScannerLLD.h"
 #include "lld/core/scanner/ScannerPower.h"
 #include "support/diagsink/DiagSinkThread.h"
@@ -31,10 +33,8 @@ unsigned Bits(const void* pValue) {
 // running Read (bPassedToRead) involves the scanner object, but the Read's thread owns it.
 BSTR ResultFor(CKRNEngineLLD* pLLD, LLDError lCode, bool bPassedToRead = false) {
     CApiLogClient& log = GetApiLogClient();
-    CFuncTraceHolder trace(BeginFuncTrace(log, u"GetLastError"));
-    if (trace && IsTracingData(log)) {
-        trace->Trace(u"pLLD = 0x%X, error = %d", Bits(pLLD), lCode);
-    }
+    CTracedCall trace(log, u"GetLastError", TraceDetail::WithData, ReturnsNothing(),
+                      u"pLLD = 0x%X, error = %d", Bits(pLLD), lCode);
     const std::u16string strDescription =
         bPassedToRead ? DescribeErrorOfBusyObject(lCode) : DescribeError(pLLD, lCode);
     const std::u16string strResult = ComposeResult(lCode, strDescription);
@@ -188,15 +188,11 @@ int DoRead(void* pvDevHandle, BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR
            DWORD* pdwBoundary) {
     CApiLogClient& log = GetApiLogClient();
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(log, u"Read"));
-    if (trace && IsTracingData(log)) {
-        trace->SetReturnInt(
-            reinterpret_cast<const int*>(&lResult),
-            u"pvDevHandle = 0x%X, pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, "
-            u"pdwBoundary = 0x%X",
-            Bits(pvDevHandle), Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut),
-            Bits(pdwBoundary));
-    }
+    CTracedCall trace(
+        log, u"Read", TraceDetail::WithData, ReturnsInt(&lResult),
+        u"pvDevHandle = 0x%X, pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, "
+        u"pdwBoundary = 0x%X",
+        Bits(pvDevHandle), Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
     // The checks in their order; a null pstrMetaOut has no room for the Result, whatever failed first.
     const WCHAR* pszFailure = nullptr;
     if (pvDevHandle == nullptr) {

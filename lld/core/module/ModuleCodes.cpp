@@ -1,3 +1,4 @@
+// The device list, the namespace list and the schemas, answered without a scanner object.
 #include "lld/core/module/ModuleCodes.h"
 
 #include <string_view>

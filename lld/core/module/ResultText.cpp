@@ -1,3 +1,5 @@
+// The driver's own messages, the description of a code (by the scanner object when there is one)
+// and the Result text composed from them.
 #include "lld/core/module/ResultText.h"
 
 #include "lld/core/scanner/EngineLLD.h"

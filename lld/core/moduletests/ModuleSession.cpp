@@ -1,3 +1,4 @@
+// Loading the laid module, starting the simulator program and calling Control and Read.
 #include "ModuleSession.h"
 
 #include "interfaces/ScanLLDControlCodes.h"

@@ -4,9 +4,10 @@
 // Each query is preceded by a turn for the thread's messages: a Read whose data are always there
 // never pauses, and its image reads are commands, which dispatch nothing; this turn is where a
 // cancel of the caller (or its release) reaches such a Read, at every side and short read.
-#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/read/ScanJob.h"
 #include "lld/device/access/DeviceWait.h"
 #include "lld/device/access/ProductTable.h"
+#include "lld/device/access/USBDevice.h"
 #include "platform/kernel32/clock.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
@@ -28,20 +29,18 @@ bool IsNoPaperSense(const SenseData& sense) {
 
 } // namespace
 
-LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYTE* pbySide, BYTE* pbExtra) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"WaitForDataBuffer"));
-    if (trace && IsTracingData(*this)) {
-        trace->Trace(u"WaitForDataBuffer Params: ");
-    }
+LLDError CScanJob::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYTE* pbySide, BYTE* pbExtra) {
+    CTracedCall trace(m_Log, u"WaitForDataBuffer", TraceDetail::WithData, ReturnsNothing(),
+                      u"WaitForDataBuffer Params: ");
     *pdwFilled = 0;
     if (pbySide != nullptr) {
-        *pbySide = m_Job.iCurrentSide == kBackSide ? WINDOW_ID_BACK : WINDOW_ID_FRONT;
+        *pbySide = m_State.iCurrentSide == kBackSide ? WINDOW_ID_BACK : WINDOW_ID_FRONT;
     }
     const DWORD dwStart = GetTickCount();
     LLDError lResult = LLD_SUCCESS;
     for (;;) {
         DispatchMessagesBetweenCommands();
-        if (CancelRequested()) {
+        if (m_Host.CancelRequested()) {
             lResult = LLD_SCAN_CANCELED;
             break;
         }
@@ -66,18 +65,18 @@ LLDError CKRNEngineLLD::WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYT
         // A whole pause even near the wait's end: the device is asked once more after it.
         PauseForCancel(kPollPause);
     }
-    KRN_LOG_INFO(*this,
+    KRN_LOG_INFO(m_Log,
                  lResult == LLD_SUCCESS ? u"WaitForDataBuffer Exit. TRUE" : u"WaitForDataBuffer Exit. FALSE");
     return lResult;
 }
 
-LLDError CKRNEngineLLD::BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra) {
+LLDError CScanJob::BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra) {
     const SenseData& sense = m_EngineScanner.GetLastSense();
     if (IsNoPaperSense(sense)) {
         return LLD_SUCCESS;
     }
     LLDError lError = FailedCommandError();
-    if (!engine_commands::TraitsOf(m_ScannerDevice.GetProductId()).bBufferWaitReadsStatus ||
+    if (!engine_commands::TraitsOf(m_EngineScanner.GetDevice()->GetProductId()).bBufferWaitReadsStatus ||
         (lError != LLD_CANNOT_CONNECT && lError != LLD_PAPER_JAM)) {
         return lError;
     }

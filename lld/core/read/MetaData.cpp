@@ -7,10 +7,10 @@
 
 #include "interfaces/ChunkMetadataPaths.h"
 #include "interfaces/SettingsDocumentPaths.h"
-#include "lld/core/module/ModuleResources.h"
-#include "lld/core/scanner/BaseLLD.h"
-#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/process/ModuleResources.h"
+#include "lld/core/read/ScanJob.h"
 #include "lld/settings/model/XPathLiteral.h"
+#include "lld/settings/model/XmlResources.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
 #include "support/utilities/ProcessSetup.h"
@@ -108,6 +108,22 @@ bool IdAfter(const std::u16string& strPath, const std::u16string& strStep, std::
     return true;
 }
 
+// A text of the metadata document set at an absolute path.
+bool SetMetaText(MSXML6StoreBSTR& meta, const WCHAR* pszPath, const std::u16string& strValue) {
+    meta.GoRoot();
+    return meta.SetTextAt(pszPath, strValue.c_str());
+}
+
+// The current value of an enumerated setting of the stream's format.
+bool FormatValue(MSXML6StoreBSTR& format, const WCHAR* pszSetting, std::u16string& strValue) {
+    CComBSTR bstrValue;
+    if (!format.GetTextAt(paths::CurrentOf(pszSetting).c_str(), bstrValue)) {
+        return false;
+    }
+    strValue = Text(bstrValue);
+    return true;
+}
+
 } // namespace
 
 // What the document work of one chunk needs besides the stores.
@@ -121,54 +137,53 @@ struct MetadataRequest {
     bool bAppends;
 };
 
-bool CKRNEngineLLD::MetadataFailed(const WCHAR* pszStep) {
-    KRN_LOG_ERROR(*this, u"GenerateMetaData failed because %s", pszStep);
+bool CScanJob::MetadataFailed(const WCHAR* pszStep) {
+    KRN_LOG_ERROR(m_Log, u"GenerateMetaData failed because %s", pszStep);
     return false;
 }
 
-bool CKRNEngineLLD::HasMetadataAppends(int iSide) {
-    return PageControlSheet() != 0 || m_Job.adwPatchCode[iSide] != 0 || m_Job.lRestartCode != LLD_SUCCESS ||
-           ((m_Job.adwPatchCode[kFrontSide] != 0 || m_Job.adwPatchCode[kBackSide] != 0) &&
+bool CScanJob::HasMetadataAppends(int iSide) {
+    return PageControlSheet() != 0 || m_State.adwPatchCode[iSide] != 0 ||
+           m_State.lRestartCode != LLD_SUCCESS ||
+           ((m_State.adwPatchCode[kFrontSide] != 0 || m_State.adwPatchCode[kBackSide] != 0) &&
             m_Settings.m_aSourceRecords[0].byExcludePatchCode != 0);
 }
 
-MetadataNumbers CKRNEngineLLD::ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg) {
+MetadataNumbers CScanJob::ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg) {
     const WindowDescriptor& descriptor = DescriptorInUse(iSide);
-    const std::int64_t llBytesPerLine = m_Job.adwBytesPerLine[iSide];
+    const std::int64_t llBytesPerLine = m_State.adwBytesPerLine[iSide];
     const std::int64_t llLines = llBytesPerLine != 0 ? dwBytes / llBytesPerLine : 0;
-    const std::int64_t llBytesRead = static_cast<std::int64_t>(m_Job.aullBytesReadCopy[iSide]);
-    const std::int64_t llLinesDelivered = static_cast<std::int64_t>(m_Job.aullLinesDelivered[iSide]);
+    const std::int64_t llBytesRead = static_cast<std::int64_t>(m_State.aullBytesReadCopy[iSide]);
+    const std::int64_t llLinesDelivered = static_cast<std::int64_t>(m_State.aullLinesDelivered[iSide]);
     const std::int64_t llEstimateLength =
         static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwLength / 1200;
     MetadataNumbers numbers;
     std::int64_t* pValues = numbers.allValues;
-    pValues[MetadataPage] = m_Job.dwPageNumber;
-    pValues[MetadataImage] = static_cast<std::int64_t>(m_Job.dwSideEndCount) - (bEndOfImage ? 1 : 0);
+    pValues[MetadataPage] = m_State.dwPageNumber;
+    pValues[MetadataImage] = static_cast<std::int64_t>(m_State.dwSideEndCount) - (bEndOfImage ? 1 : 0);
     pValues[MetadataLineOffset] = bJpeg ? llBytesRead - dwBytes : llLinesDelivered - llLines;
     pValues[MetadataNumberOfLines] = llLines;
     pValues[MetadataByteOffset] = llBytesRead - dwBytes;
     pValues[MetadataNumberOfBytes] = dwBytes;
     pValues[MetadataBytesPerLine] = llBytesPerLine;
-    pValues[MetadataWidth] = m_Job.dwPixelsPerLine;
+    pValues[MetadataWidth] = m_State.dwPixelsPerLine;
     pValues[MetadataLength] = bEndOfImage ? llLinesDelivered : 0;
     pValues[MetadataEstimateImageSize] = llEstimateLength * llBytesPerLine;
     pValues[MetadataImageSize] = bEndOfImage ? llBytesRead : 0;
-    pValues[MetadataImageFromTheStream] = m_Job.dwPageNumber;
+    pValues[MetadataImageFromTheStream] = m_State.dwPageNumber;
     return numbers;
 }
 
-bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
-                                     const std::u16string& strDocumentSourceID, bool bBack) {
+bool CScanJob::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
+                                const std::u16string& strDocumentSourceID, bool bBack) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GenerateMetaData"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult, u"dwBytes = %d, bEndOfImage = %d, pstrMetaData = 0x%X",
-                             static_cast<int>(dwBytes), static_cast<int>(bEndOfImage),
-                             static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pstrMetaData)));
-    }
+    CTracedCall trace(m_Log, u"GenerateMetaData", TraceDetail::WithData, ReturnsBool(&bResult),
+                      u"dwBytes = %d, bEndOfImage = %d, pstrMetaData = 0x%X", static_cast<int>(dwBytes),
+                      static_cast<int>(bEndOfImage),
+                      static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pstrMetaData)));
     *pstrMetaData = nullptr;
     const int iSide = bBack ? kBackSide : kFrontSide;
-    const bool bSecondWindow = m_Job.abSecondWindow[iSide];
+    const bool bSecondWindow = m_State.abSecondWindow[iSide];
     MetadataRequest request{iSide,   &strDocumentSourceID, false,
                             dwBytes, bEndOfImage,          bEndOfImage && HasMetadataAppends(iSide)};
     std::u16string strText;
@@ -176,7 +191,7 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
     if (m_bUseMetadataCache && !request.bAppends) {
         m_MetadataCache.Validate(m_Settings.m_ulCurrentChanges, m_Settings.m_bstrCurrent,
                                  strDocumentSourceID);
-        const MetadataJobInputs jobInputs{DescriptorInUse(iSide), SourceMode(), m_Job.bGammaIdentity};
+        const MetadataJobInputs jobInputs{DescriptorInUse(iSide), SourceMode(), m_State.bGammaIdentity};
         const CMetadataTemplate* pPrepared = m_MetadataCache.Find(iSide, bSecondWindow, jobInputs);
         if (pPrepared == nullptr) {
             MSXML6StoreBSTR* pSettings = m_MetadataCache.Settings(m_Settings.m_bstrCurrent);
@@ -206,26 +221,15 @@ bool CKRNEngineLLD::GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstr
         return MetadataFailed(u"SysAllocString() failed");
     }
     bResult = true;
-    if (trace && IsTracingData(*this)) {
+    if (trace && IsTracingData(m_Log)) {
         trace->AddOutParams(u"*pstrMetaData = \r\n%s", pstrMetaData, TraceParamTextPointer, nullptr);
     }
     return bResult;
 }
 
-bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
-                                      std::u16string* pstrText, bool* pbJpeg) {
-    CComBSTR bstrTemplate;
-    if (!CKRNBaseLLD::GetXMLfromResources(GetModuleInstance(), bstrTemplate,
-                                          module_resources::GetMetadataId())) {
-        return MetadataFailed(u"GetXMLfromResources() failed");
-    }
-    MSXML6StoreBSTR meta;
-    if (!meta.LoadXML(bstrTemplate)) {
-        return MetadataFailed(u"the template could not be parsed");
-    }
-    const WindowDescriptor& descriptor = DescriptorInUse(request.iSide);
+bool CScanJob::SelectStreamFormat(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                                  const WindowDescriptor& descriptor, std::u16string* pstrStreamPath) {
     const bool bBack = request.iSide == kBackSide;
-
     // The document source, the image source of the side, its stream, and the format of the front
     // stream of that type.
     std::u16string strIdLiteral;
@@ -269,6 +273,7 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
         return MetadataFailed(u"GetNodeXPath() failed");
     }
     const std::u16string strStreamPath = Text(bstrStreamPath);
+    *pstrStreamPath = strStreamPath;
     settings.GoRoot();
     if (!settings.SelectNode((strFrontSource + paths::Anywhere(strStream)).c_str())) {
         settings.GoRoot();
@@ -278,6 +283,24 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
     }
     if (!settings.SelectNode(paths::kFormat)) {
         return MetadataFailed(u"the stream has no Format");
+    }
+    return true;
+}
+
+bool CScanJob::BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
+                                 std::u16string* pstrText, bool* pbJpeg) {
+    CComBSTR bstrTemplate;
+    if (!LoadXmlResource(GetModuleInstance(), bstrTemplate, module_resources::GetMetadataId())) {
+        return MetadataFailed(u"GetXMLfromResources() failed");
+    }
+    MSXML6StoreBSTR meta;
+    if (!meta.LoadXML(bstrTemplate)) {
+        return MetadataFailed(u"the template could not be parsed");
+    }
+    const WindowDescriptor& descriptor = DescriptorInUse(request.iSide);
+    std::u16string strStreamPath;
+    if (!SelectStreamFormat(request, settings, descriptor, &strStreamPath)) {
+        return false;
     }
     CComBSTR bstrJpeg;
     *pbJpeg = settings.GetTextAt(paths::CurrentOf(paths::kJpegTransfer).c_str(), bstrJpeg) &&
@@ -295,7 +318,11 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
     if (request.bAppends && !AppendMetadataElements(meta, request.iSide)) {
         return false;
     }
-    if (*pbJpeg) {
+    return FinishMetadataText(meta, *pbJpeg, pstrText);
+}
+
+bool CScanJob::FinishMetadataText(MSXML6StoreBSTR& meta, bool bJpeg, std::u16string* pstrText) {
+    if (bJpeg) {
         for (const WCHAR* pszPath : {meta_paths::kNumberOfLines, meta_paths::kBytesPerLine}) {
             meta.GoRoot();
             if (meta.SelectNode(pszPath)) {
@@ -303,7 +330,7 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
             }
         }
     }
-    if (!m_Job.bGammaIdentity && !meta.SetTextAt(meta_paths::kGammaApplied, u"1")) {
+    if (!m_State.bGammaIdentity && !meta.SetTextAt(meta_paths::kGammaApplied, u"1")) {
         return MetadataFailed(u"GammaApplied could not be written");
     }
     CComBSTR bstrXml;
@@ -314,18 +341,14 @@ bool CKRNEngineLLD::BuildMetadataText(const MetadataRequest& request, MSXML6Stor
     return true;
 }
 
-bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format,
-                                         const MetadataNumbers* pNumbers, int iSide,
-                                         const WindowDescriptor& descriptor,
-                                         const std::u16string& strStreamPath, bool bJpeg) {
-    auto set = [&](const WCHAR* pszPath, const std::u16string& strValue) {
-        meta.GoRoot();
-        return meta.SetTextAt(pszPath, strValue.c_str());
-    };
+bool CScanJob::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format,
+                                    const MetadataNumbers* pNumbers, int iSide,
+                                    const WindowDescriptor& descriptor, const std::u16string& strStreamPath,
+                                    bool bJpeg) {
     for (int iSlot = 0; iSlot < kMetadataSlotCount; ++iSlot) {
         const std::u16string strValue =
             pNumbers != nullptr ? Decimal(pNumbers->allValues[iSlot]) : CMetadataTemplate::Marker(iSlot);
-        if (!set(kSlotPaths[iSlot], strValue)) {
+        if (!SetMetaText(meta, kSlotPaths[iSlot], strValue)) {
             return MetadataFailed(kSlotPaths[iSlot]);
         }
     }
@@ -337,22 +360,13 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
         !IdAfter(strStreamPath, paths::ListItemIdStart(paths::kStreamList), strStream)) {
         return MetadataFailed(u"an ID is missing in the stream's XPath");
     }
-    // The current value of an enumerated setting of the stream's format.
-    auto formatValue = [&](const WCHAR* pszSetting, std::u16string& strValue) {
-        CComBSTR bstrValue;
-        if (!format.GetTextAt(paths::CurrentOf(pszSetting).c_str(), bstrValue)) {
-            return false;
-        }
-        strValue = Text(bstrValue);
-        return true;
-    };
     std::u16string strPixels;
     bool bJpegPixels = bJpeg;
-    if (bJpegPixels && !formatValue(paths::kPixelsJpeg, strPixels)) {
+    if (bJpegPixels && !FormatValue(format, paths::kPixelsJpeg, strPixels)) {
         LogError(u"GenerateMetaData: PixelsJPG is missing, Pixels is used");
         bJpegPixels = false;
     }
-    if (!bJpegPixels && !formatValue(paths::kPixels, strPixels)) {
+    if (!bJpegPixels && !FormatValue(format, paths::kPixels, strPixels)) {
         return MetadataFailed(u"Pixels is missing");
     }
     const std::int64_t llEstimateLength =
@@ -375,18 +389,24 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
          Decimal(static_cast<std::int64_t>(descriptor.wYRes) * descriptor.dwUpperLeftY / 1200)},
     };
     for (const auto& [pszPath, strValue] : fixed) {
-        if (!set(pszPath, strValue)) {
+        if (!SetMetaText(meta, pszPath, strValue)) {
             return MetadataFailed(pszPath);
         }
     }
+    return FillFormatOrders(meta, format, strPixels);
+}
+
+bool CScanJob::FillFormatOrders(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format,
+                                const std::u16string& strPixels) {
     std::u16string strValue;
     if (strPixels != u"SingleChannel") {
-        if (!formatValue(paths::kInterleaves, strValue) || !set(meta_paths::kInterleave, strValue)) {
+        if (!FormatValue(format, paths::kInterleaves, strValue) ||
+            !SetMetaText(meta, meta_paths::kInterleave, strValue)) {
             return MetadataFailed(u"Interleaves is missing");
         }
     }
     const int iAlignment = format.GetIntAt(paths::RangeValueOf(paths::kAlignments).c_str(), 0);
-    if (iAlignment < 1 || !set(meta_paths::kAlignment, Decimal(iAlignment))) {
+    if (iAlignment < 1 || !SetMetaText(meta, meta_paths::kAlignment, Decimal(iAlignment))) {
         return MetadataFailed(u"Alignments is missing or below 1");
     }
     const std::pair<const WCHAR*, const WCHAR*> enums[] = {
@@ -396,14 +416,14 @@ bool CKRNEngineLLD::FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR&
         {paths::kBitOrders, meta_paths::kBitOrder},
     };
     for (const auto& [pszSetting, pszPath] : enums) {
-        if (!formatValue(pszSetting, strValue) || !set(pszPath, strValue)) {
+        if (!FormatValue(format, pszSetting, strValue) || !SetMetaText(meta, pszPath, strValue)) {
             return MetadataFailed(paths::CurrentOf(pszSetting).c_str());
         }
     }
     return true;
 }
 
-bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
+bool CScanJob::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
     auto append = [&](const WCHAR* pszName, const std::u16string* pstrText) {
         meta.GoRoot();
         if (!meta.SelectNode(meta_paths::kResult) || !meta.AddElement(pszName)) {
@@ -414,26 +434,26 @@ bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
         }
         return true;
     };
-    const WORD wFront = m_Job.awControlSheet[kFrontSide];
-    const WORD wBack = m_Job.awControlSheet[kBackSide];
+    const WORD wFront = m_State.awControlSheet[kFrontSide];
+    const WORD wBack = m_State.awControlSheet[kBackSide];
     if (wFront != 0 || wBack != 0) {
         std::u16string strName = ControlSheetText(wFront != 0 ? wFront : wBack);
-        if (m_Job.awControlSheet[iSide] == 0) {
+        if (m_State.awControlSheet[iSide] == 0) {
             strName += iSide == kBackSide ? u"_Back" : u"_Front";
         }
         if (!append(meta_paths::BelowResult(meta_paths::kControlSheet), &strName)) {
             return false;
         }
     }
-    if (m_Job.adwPatchCode[iSide] != 0) {
-        const std::u16string strCode = PatchCodeText(m_Job.adwPatchCode[iSide]);
+    if (m_State.adwPatchCode[iSide] != 0) {
+        const std::u16string strCode = PatchCodeText(m_State.adwPatchCode[iSide]);
         if (!append(meta_paths::BelowResult(meta_paths::kPatchCode), &strCode)) {
             return false;
         }
     }
-    if (m_Job.lRestartCode != LLD_SUCCESS) {
-        const std::u16string strCode = Decimal(m_Job.lRestartCode);
-        const std::u16string strDescription = GetLastErrorString(m_Job.lRestartCode);
+    if (m_State.lRestartCode != LLD_SUCCESS) {
+        const std::u16string strCode = Decimal(m_State.lRestartCode);
+        const std::u16string strDescription = m_Host.GetLastErrorString(m_State.lRestartCode);
         if (!append(meta_paths::BelowResult(meta_paths::kErrorCode), &strCode) ||
             !append(meta_paths::BelowResult(meta_paths::kDescription), &strDescription)) {
             return false;
@@ -448,7 +468,7 @@ bool CKRNEngineLLD::AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide) {
             return false;
         }
     }
-    if ((m_Job.adwPatchCode[kFrontSide] != 0 || m_Job.adwPatchCode[kBackSide] != 0) &&
+    if ((m_State.adwPatchCode[kFrontSide] != 0 || m_State.adwPatchCode[kBackSide] != 0) &&
         source.byExcludePatchCode != 0 &&
         !append(meta_paths::BelowResult(meta_paths::kPageWasBlank), nullptr)) {
         return false;

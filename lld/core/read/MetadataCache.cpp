@@ -1,3 +1,4 @@
+// CMetadataTemplate's markers, split and fill, and CMetadataCache's validation and store.
 #include "lld/core/read/MetadataCache.h"
 
 #include <algorithm>

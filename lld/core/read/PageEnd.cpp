@@ -1,7 +1,7 @@
 // The end of a side and of a sheet: CheckPageEnd collects what the device read on the sheet
 // (control sheet, patch code) and the feed conditions of the front; WaitForNextPage decides
 // whether the job goes on and waits for the next sheet.
-#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/read/ScanJob.h"
 
 namespace {
 
@@ -18,28 +18,28 @@ BYTE DescriptorByte(const WindowDescriptor& descriptor, std::size_t offset) {
 
 } // namespace
 
-LLDError CKRNEngineLLD::CheckPageEnd() {
-    ++m_Job.dwSideEndCount;
-    const int iSide = m_Job.iCurrentSide;
+LLDError CScanJob::CheckPageEnd() {
+    ++m_State.dwSideEndCount;
+    const int iSide = m_State.iCurrentSide;
     const bool bBack = iSide == kBackSide;
-    m_Job.adwPatchCode[iSide] = 0;
+    m_State.adwPatchCode[iSide] = 0;
     const WindowDescriptor& descriptor = *m_Settings.GetWindowDescription(bBack, false);
     if ((descriptor.byDocumentSize & kNoSizeDetection) == 0) {
         if ((descriptor.bySupportedFeatures_0x3E & kSheetDetectionBits) != 0) {
             ControlSheetInfo controlSheet{};
-            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_Job.dwPageNumber), bBack,
+            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_State.dwPageNumber), bBack,
                                                  &controlSheet)) {
                 return FailedCommandError();
             }
-            m_Job.awControlSheet[iSide] = controlSheet.wControlSheet;
+            m_State.awControlSheet[iSide] = controlSheet.wControlSheet;
         }
-        if (m_Settings.m_byPatchCodeDetection != 0 && m_Job.awControlSheet[iSide] == 0) {
+        if (m_Settings.m_byPatchCodeDetection != 0 && m_State.awControlSheet[iSide] == 0) {
             PatchCodeInfo patchCode{};
-            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_Job.dwPageNumber - 2), bBack,
+            if (!m_EngineScanner.ReadSupportInfo(static_cast<BYTE>(m_State.dwPageNumber - 2), bBack,
                                                  &patchCode)) {
                 return FailedCommandError();
             }
-            m_Job.adwPatchCode[iSide] = patchCode.dwPatchCode;
+            m_State.adwPatchCode[iSide] = patchCode.dwPatchCode;
         }
     }
     const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
@@ -48,11 +48,11 @@ LLDError CKRNEngineLLD::CheckPageEnd() {
     if (bBack || !(bDoubleFeedCheck || bFoldedCornerCheck)) {
         return LLD_SUCCESS;
     }
-    SetDeviceTimeout(kFeedStatusTimeout);
+    m_Host.SetDeviceTimeout(kFeedStatusTimeout);
     FeedStatus status{};
     const bool bRead = m_EngineScanner.GetKeyEvent(&status);
     const LLDError lRead = bRead ? LLD_SUCCESS : FailedCommandError();
-    SetDeviceTimeout(m_dwDeviceTimeout);
+    m_Host.SetDeviceTimeout(m_Host.DeviceTimeout());
     if (!bRead) {
         return lRead == 6 || lRead == LLD_NO_PAPER ? LLD_SUCCESS : lRead;
     }
@@ -66,12 +66,12 @@ LLDError CKRNEngineLLD::CheckPageEnd() {
     return LLD_SUCCESS;
 }
 
-WORD CKRNEngineLLD::PageControlSheet() const {
-    return m_Job.awControlSheet[kFrontSide] != 0 ? m_Job.awControlSheet[kFrontSide]
-                                                 : m_Job.awControlSheet[kBackSide];
+WORD CScanJob::PageControlSheet() const {
+    return m_State.awControlSheet[kFrontSide] != 0 ? m_State.awControlSheet[kFrontSide]
+                                                   : m_State.awControlSheet[kBackSide];
 }
 
-LLDError CKRNEngineLLD::WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra) {
+LLDError CScanJob::WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra) {
     ClearSheetProgress();
     const WORD wRequest = PageControlSheet();
     if (wRequest != 0) {

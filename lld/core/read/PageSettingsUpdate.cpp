@@ -4,7 +4,7 @@
 #include <string>
 
 #include "interfaces/SettingsDocumentPaths.h"
-#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/read/ScanJob.h"
 #include "support/xmlstore/MSXML6StoreBSTR.h"
 
 namespace {
@@ -83,7 +83,7 @@ void MatchOtherSideStream(SettingsStore& store, const WCHAR* pszScanned, const W
 
 } // namespace
 
-void CKRNEngineLLD::UpdateSettingsAfterPage() {
+void CScanJob::UpdateSettingsAfterPage() {
     const WORD wRequest = PageControlSheet();
     const BYTE byType = static_cast<BYTE>(wRequest & 0xFF);
     const BYTE byArgument = static_cast<BYTE>(wRequest >> 8);
@@ -109,7 +109,7 @@ void CKRNEngineLLD::UpdateSettingsAfterPage() {
                              bFrontScanned ? paths::kBackSource : paths::kFrontSource);
         bChanged = true;
     } else if (byType == kRequestSides && byArgument == 0 && bySourceMode != SOURCE_MODE_FRONT) {
-        m_Job.iCurrentSide = kFrontSide;
+        m_State.iCurrentSide = kFrontSide;
         MarkEach(store, kImageSources.c_str(), paths::kIsSetAttribute, [](SettingsStore& node) {
             return Attribute(node, paths::kTypeAttribute) == paths::kFrontSource;
         });

@@ -2,42 +2,42 @@
 // window of each side holds the image to deliver, which sides were discarded, and the reads of
 // the windows not delivered that the device expects once per page (release reads, whose contents
 // are not used).
-#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/read/ScanJob.h"
 
-bool CKRNEngineLLD::ReadStatusOf(BYTE byWindow, PageStatus* pStatus) {
+bool CScanJob::ReadStatusOf(BYTE byWindow, PageStatus* pStatus) {
     *pStatus = PageStatus{};
     return m_EngineScanner.ReadPageStatus(pStatus, (byWindow & WINDOW_ID_BACK_FLAG) != 0,
-                                          static_cast<BYTE>(m_Job.dwPageNumber - 1),
+                                          static_cast<BYTE>(m_State.dwPageNumber - 1),
                                           (byWindow & WINDOW_ID_SECOND_FLAG) != 0);
 }
 
-void CKRNEngineLLD::ReadReleaseStatus(BYTE byWindow) {
+void CScanJob::ReadReleaseStatus(BYTE byWindow) {
     PageStatus status{};
     ReadStatusOf(byWindow, &status);
 }
 
-void CKRNEngineLLD::ReadSecondWindowStatus(int iSide) {
+void CScanJob::ReadSecondWindowStatus(int iSide) {
     ReadReleaseStatus(iSide == kBackSide ? WINDOW_ID_BACK_SECOND : WINDOW_ID_FRONT_SECOND);
-    m_Job.abSecondStatusRead[iSide] = true;
+    m_State.abSecondStatusRead[iSide] = true;
 }
 
-void CKRNEngineLLD::ReadMainWindowStatus(int iSide, bool bSecondWindowInUse) {
+void CScanJob::ReadMainWindowStatus(int iSide, bool bSecondWindowInUse) {
     PageStatus status{};
     ReadStatusOf(iSide == kBackSide ? WINDOW_ID_BACK : WINDOW_ID_FRONT, &status);
     if ((status.byPageFlags & PAGE_STATUS_NO_IMAGE) != 0) {
-        m_Job.abSideDone[iSide] = true;
+        m_State.abSideDone[iSide] = true;
     }
     if (bSecondWindowInUse) {
-        m_Job.abSecondWindow[iSide] = (status.byWindowFlags & PAGE_STATUS_MAIN_WINDOW) == 0;
+        m_State.abSecondWindow[iSide] = (status.byWindowFlags & PAGE_STATUS_MAIN_WINDOW) == 0;
     }
 }
 
-void CKRNEngineLLD::ReadPageStatuses() {
+void CScanJob::ReadPageStatuses() {
     const bool bSecond = m_Settings.GetWindowDescription(false, false)->byAutoColorMode != 0;
     const BYTE bySourceMode = SourceMode();
-    bool* abSelected = m_Job.abSecondWindow;
-    bool* abDone = m_Job.abSideDone;
-    int& iSide = m_Job.iCurrentSide;
+    bool* abSelected = m_State.abSecondWindow;
+    bool* abDone = m_State.abSideDone;
+    int& iSide = m_State.iCurrentSide;
 
     if (iSide == kFrontSide && !abSelected[kFrontSide]) {
         ReadMainWindowStatus(kFrontSide, bSecond);
@@ -77,21 +77,21 @@ void CKRNEngineLLD::ReadPageStatuses() {
     }
 }
 
-void CKRNEngineLLD::FollowUpPageStatuses(int iSide, bool bEndOfSide) {
+void CScanJob::FollowUpPageStatuses(int iSide, bool bEndOfSide) {
     const WindowDescriptor& frontMain = *m_Settings.GetWindowDescription(false, false);
     const bool bSecond = frontMain.byAutoColorMode != 0;
-    const bool* abSelected = m_Job.abSecondWindow;
-    const bool* abDone = m_Job.abSideDone;
-    const bool* abRead = m_Job.abSecondStatusRead;
+    const bool* abSelected = m_State.abSecondWindow;
+    const bool* abDone = m_State.abSideDone;
+    const bool* abRead = m_State.abSecondStatusRead;
     if (SourceMode() == SOURCE_MODE_FRONT) {
-        if (bSecond && m_Job.bNeedStatus && !abSelected[kFrontSide]) {
+        if (bSecond && m_State.bNeedStatus && !abSelected[kFrontSide]) {
             ReadSecondWindowStatus(kFrontSide);
         }
         return;
     }
     // The front just ended and the back has not been looked at.
     if (PageStatusesNeeded() && bEndOfSide && iSide == kFrontSide && !abSelected[kFrontSide] &&
-        m_Job.iCurrentSide == kFrontSide && !abDone[kBackSide] && m_Job.aullBytesRead[kBackSide] == 0) {
+        m_State.iCurrentSide == kFrontSide && !abDone[kBackSide] && m_State.aullBytesRead[kBackSide] == 0) {
         ReadMainWindowStatus(kBackSide, bSecond);
         if (bSecond && abDone[kBackSide]) {
             ReadSecondWindowStatus(kFrontSide);
@@ -108,27 +108,27 @@ void CKRNEngineLLD::FollowUpPageStatuses(int iSide, bool bEndOfSide) {
         }
         return;
     }
-    const int iCurrent = m_Job.iCurrentSide;
+    const int iCurrent = m_State.iCurrentSide;
     if (!abDone[1 - iCurrent]) {
-        m_Job.bSideSwitch = true;
+        m_State.bSideSwitch = true;
         // The switch happens in the status phase, which a side's end must therefore run.
         if (bEndOfSide) {
-            m_Job.bNeedStatus = true;
+            m_State.bNeedStatus = true;
         }
     }
     if (!bSecond) {
         return;
     }
-    if (m_Job.bSideSwitch) {
+    if (m_State.bSideSwitch) {
         FollowUpBeforeSwitch(iCurrent);
     } else {
         FollowUpWithoutSwitch(iCurrent);
     }
 }
 
-void CKRNEngineLLD::FollowUpBeforeSwitch(int iCurrent) {
-    const bool* abSelected = m_Job.abSecondWindow;
-    const bool* abDone = m_Job.abSideDone;
+void CScanJob::FollowUpBeforeSwitch(int iCurrent) {
+    const bool* abSelected = m_State.abSecondWindow;
+    const bool* abDone = m_State.abSideDone;
     const bool bFrontSelected = abSelected[kFrontSide];
     const bool bBackSelected = abSelected[kBackSide];
     if (iCurrent == kBackSide && bFrontSelected && bBackSelected) {
@@ -154,9 +154,9 @@ void CKRNEngineLLD::FollowUpBeforeSwitch(int iCurrent) {
     }
 }
 
-void CKRNEngineLLD::FollowUpWithoutSwitch(int iCurrent) {
-    const bool* abSelected = m_Job.abSecondWindow;
-    const bool* abRead = m_Job.abSecondStatusRead;
+void CScanJob::FollowUpWithoutSwitch(int iCurrent) {
+    const bool* abSelected = m_State.abSecondWindow;
+    const bool* abRead = m_State.abSecondStatusRead;
     if (iCurrent == kBackSide) {
         if (!abRead[kFrontSide] && !abSelected[kBackSide]) {
             ReadSecondWindowStatus(kFrontSide);

@@ -2,7 +2,7 @@
 // then hands the page engine the caller's buffer, counts the lines, describes the chunk in its
 // metadata and applies a control sheet at the end of a page. Errors raised on the way end the job.
 #include "interfaces/ScanLLDResults.h"
-#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/read/ScanJob.h"
 #include "support/log/FuncTrace.h"
 #include "support/log/LogLine.h"
 
@@ -16,38 +16,38 @@ unsigned Bits(const void* pValue) {
 
 } // namespace
 
-const WindowDescriptor& CKRNEngineLLD::DescriptorInUse(int iSide) {
-    return *m_Settings.GetWindowDescription(false, m_Job.abSecondWindow[iSide]);
+const WindowDescriptor& CScanJob::DescriptorInUse(int iSide) {
+    return *m_Settings.GetWindowDescription(false, m_State.abSecondWindow[iSide]);
 }
 
-LLDError CKRNEngineLLD::EndJob(DWORD* pdwBoundary, LLDError lCode) {
+LLDError CScanJob::EndJob(DWORD* pdwBoundary, LLDError lCode) {
     *pdwBoundary = kBoundaryJobEnd;
-    m_dwNextBoundary = kBoundaryJobEnd;
+    m_Host.SetNextBoundary(kBoundaryJobEnd);
     if (StoppedForCancel(lCode)) {
         return lCode; // the cancel's own steps end the job
     }
-    FlushKeyEvents();
-    m_ulStatus = 2;
+    m_Host.FlushKeyEvents();
+    m_Host.SetState(ScannerState::Locked);
     m_EngineScanner.SetWindow(nullptr);
     return lCode;
 }
 
-void CKRNEngineLLD::ClearSheetProgress() {
-    m_Job.abSideDone[kFrontSide] = false;
-    m_Job.abSideDone[kBackSide] = false;
-    m_Job.bSideSwitch = false;
-    m_Job.bDeferredPending = false;
-    m_Job.bEndAtNextRead = false;
-    m_lPendingPageCondition = LLD_SUCCESS;
-    m_Job.aullBytesRead[kFrontSide] = 0;
-    m_Job.aullBytesRead[kBackSide] = 0;
-    m_Job.abyPartLine[kFrontSide].clear();
-    m_Job.abyPartLine[kBackSide].clear();
-    m_Job.lRestartCode = LLD_SUCCESS;
-    m_Job.bNeedStatus = true;
+void CScanJob::ClearSheetProgress() {
+    m_State.abSideDone[kFrontSide] = false;
+    m_State.abSideDone[kBackSide] = false;
+    m_State.bSideSwitch = false;
+    m_State.bDeferredPending = false;
+    m_State.bEndAtNextRead = false;
+    m_Host.SetPendingPageCondition(LLD_SUCCESS);
+    m_State.aullBytesRead[kFrontSide] = 0;
+    m_State.aullBytesRead[kBackSide] = 0;
+    m_State.abyPartLine[kFrontSide].clear();
+    m_State.abyPartLine[kBackSide].clear();
+    m_State.lRestartCode = LLD_SUCCESS;
+    m_State.bNeedStatus = true;
 }
 
-bool CKRNEngineLLD::RestartScan(DWORD* pdwBoundary, LLDError* plResult) {
+bool CScanJob::RestartScan(DWORD* pdwBoundary, LLDError* plResult) {
     ClearSheetProgress();
     if (!m_EngineScanner.Scan()) {
         *plResult = EndJob(pdwBoundary, LLD_NO_PAPER_AFTER_SHEET);
@@ -85,40 +85,35 @@ bool CKRNEngineLLD::RestartScan(DWORD* pdwBoundary, LLDError* plResult) {
     return false;
 }
 
-LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
-                             DWORD* pdwBoundary) {
+LLDError CScanJob::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary) {
     LLDError lResult = LLD_SUCCESS;
     // Read by the trace's exit line, so declared before it.
     DWORD dwActualSize = 0;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"Read"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(
-            reinterpret_cast<const int*>(&lResult),
-            u"pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, pdwBoundary = 0x%X",
-            Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
-    }
+    CTracedCall trace(m_Log, u"Read", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pbyBufferOut = 0x%X, pstActualSizeOut = 0x%X, pstrMetaOut = 0x%X, pdwBoundary = 0x%X",
+                      Bits(pbyBufferOut), Bits(pstActualSizeOut), Bits(pstrMetaOut), Bits(pdwBoundary));
     *pstrMetaOut = nullptr;
-    if (m_ulStatus < 2) {
-        KRN_LOG_ERROR(*this, u"Read failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
+    if (m_Host.State() < ScannerState::Locked) {
+        KRN_LOG_ERROR(m_Log, u"Read failed because m_ulStatus is %d", static_cast<int>(m_Host.State()));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }
     try {
         lResult = ReadChunk(pbyBufferOut, pstActualSizeOut, pstrMetaOut, pdwBoundary);
     } catch (const ScanJobError& error) {
-        m_dwNextBoundary = kBoundaryJobEnd;
+        m_Host.SetNextBoundary(kBoundaryJobEnd);
         *pdwBoundary = kBoundaryJobEnd;
         *pstActualSizeOut = 0;
         lResult = error.lCode;
         // A Read stopped for a cancel leaves the device to the cancel's own steps.
         if (!StoppedForCancel(error.lCode)) {
-            FlushKeyEvents();
-            m_ulStatus = 2;
-            SetDeviceTimeout(m_dwDeviceTimeout);
+            m_Host.FlushKeyEvents();
+            m_Host.SetState(ScannerState::Locked);
+            m_Host.SetDeviceTimeout(m_Host.DeviceTimeout());
             m_EngineScanner.ReleaseUnit();
         }
     }
-    if (trace && IsTracingData(*this)) {
+    if (trace && IsTracingData(m_Log)) {
         dwActualSize = static_cast<DWORD>(*pstActualSizeOut);
         trace->AddOutParams(u"*pbyBufferOut = %d", pbyBufferOut, TraceParamByte, u"*pstActualSizeOut = %d",
                             &dwActualSize, TraceParamDword, u"*pstrMetaOut = \r\n%s\r\n", pstrMetaOut,
@@ -128,61 +123,76 @@ LLDError CKRNEngineLLD::Read(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR*
     return lResult;
 }
 
-LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
-                                  DWORD* pdwBoundary) {
-    if (m_dwNextBoundary == kBoundaryJobEnd) {
-        m_Job.dwSideEndCount = 1;
-        m_Job.dwPageNumber = 1;
-        const LLDError lPrepare = PrepareScan();
-        if (StoppedForCancel(lPrepare)) {
-            throw ScanJobError{lPrepare};
-        }
-        if (lPrepare != LLD_SUCCESS) {
-            LogError(u"Read failed because PrepareScan() failed");
-            throw ScanJobError{lPrepare};
-        }
-        m_Job.aullBytesReadCopy[kFrontSide] = 0;
-        m_Job.aullBytesReadCopy[kBackSide] = 0;
+void CScanJob::StartJob() {
+    m_State.dwSideEndCount = 1;
+    m_State.dwPageNumber = 1;
+    const LLDError lPrepare = m_Host.PrepareScan();
+    if (StoppedForCancel(lPrepare)) {
+        throw ScanJobError{lPrepare};
+    }
+    if (lPrepare != LLD_SUCCESS) {
+        LogError(u"Read failed because PrepareScan() failed");
+        throw ScanJobError{lPrepare};
+    }
+    m_State.aullBytesReadCopy[kFrontSide] = 0;
+    m_State.aullBytesReadCopy[kBackSide] = 0;
+}
+
+void CScanJob::RaiseDeferredCondition(bool bSheetBoundary) {
+    if (!(bSheetBoundary || m_State.bEndAtNextRead) || !m_State.bDeferredPending) {
+        return;
+    }
+    const LLDError lDeferred = m_Host.PendingPageCondition();
+    m_State.bDeferredPending = false;
+    m_State.bEndAtNextRead = false;
+    m_Host.SetPendingPageCondition(LLD_SUCCESS);
+    throw ScanJobError{lDeferred};
+}
+
+LLDError CScanJob::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                             DWORD* pdwBoundary) {
+    if (m_Host.NextBoundary() == kBoundaryJobEnd) {
+        StartJob();
     }
     const bool bSheetBoundary =
-        m_dwNextBoundary != kBoundaryInsideSide && m_dwNextBoundary != kBoundarySideEnd;
-    if ((bSheetBoundary || m_Job.bEndAtNextRead) && m_Job.bDeferredPending) {
-        const LLDError lDeferred = m_lPendingPageCondition;
-        m_Job.bDeferredPending = false;
-        m_Job.bEndAtNextRead = false;
-        m_lPendingPageCondition = LLD_SUCCESS;
-        throw ScanJobError{lDeferred};
-    }
+        m_Host.NextBoundary() != kBoundaryInsideSide && m_Host.NextBoundary() != kBoundarySideEnd;
+    RaiseDeferredCondition(bSheetBoundary);
     if (bSheetBoundary) {
-        m_Job.aullLinesDelivered[kFrontSide] = 0;
-        m_Job.aullLinesDelivered[kBackSide] = 0;
+        m_State.aullLinesDelivered[kFrontSide] = 0;
+        m_State.aullLinesDelivered[kBackSide] = 0;
     }
-    if (m_Job.lRestartCode != LLD_SUCCESS) {
+    if (m_State.lRestartCode != LLD_SUCCESS) {
         LLDError lRestart = LLD_SUCCESS;
         if (RestartScan(pdwBoundary, &lRestart)) {
             *pstActualSizeOut = 0;
             return lRestart;
         }
     }
-    *pdwBoundary = m_dwNextBoundary;
+    *pdwBoundary = m_Host.NextBoundary();
     if (*pdwBoundary == kBoundarySheetEnd) {
-        ++m_Job.dwPageNumber;
+        ++m_State.dwPageNumber;
     }
     const LLDError lResult = ReadImageBlock(pbyBufferOut, pstActualSizeOut, pdwBoundary);
     // A cancel that came meanwhile ends the job now, unless the engine has ended it already with a
     // result of its own (the last sheet's end, a jam): that result and its chunk stand, and the
     // cancel finds nothing left to do.
     const bool bEndedByEngine = *pdwBoundary == kBoundaryJobEnd && !StoppedForCancel(lResult);
-    if (CancelRequested() && !bEndedByEngine) {
+    if (m_Host.CancelRequested() && !bEndedByEngine) {
         throw ScanJobError{LLD_SCAN_CANCELED};
     }
-    m_dwNextBoundary = *pdwBoundary;
-    const int iSide = m_Job.iCurrentSide;
-    if (DescriptorInUse(iSide).byCompressionType == 0 && m_Job.adwBytesPerLine[iSide] != 0) {
-        m_Job.aullLinesDelivered[iSide] += *pstActualSizeOut / m_Job.adwBytesPerLine[iSide];
+    m_Host.SetNextBoundary(*pdwBoundary);
+    DeliverChunk(lResult, pstActualSizeOut, pstrMetaOut, pdwBoundary);
+    return lResult;
+}
+
+void CScanJob::DeliverChunk(LLDError lResult, const SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut,
+                            const DWORD* pdwBoundary) {
+    const int iSide = m_State.iCurrentSide;
+    if (DescriptorInUse(iSide).byCompressionType == 0 && m_State.adwBytesPerLine[iSide] != 0) {
+        m_State.aullLinesDelivered[iSide] += *pstActualSizeOut / m_State.adwBytesPerLine[iSide];
     }
-    if (!GenerateMetaData(static_cast<DWORD>(*pstActualSizeOut), *pdwBoundary != kBoundaryInsideSide,
-                          pstrMetaOut, m_Settings.GetSelectedSettingsString(), iSide == kBackSide)) {
+    if (!m_Host.GenerateMetaData(static_cast<DWORD>(*pstActualSizeOut), *pdwBoundary != kBoundaryInsideSide,
+                                 pstrMetaOut, m_Settings.GetSelectedSettingsString(), iSide == kBackSide)) {
         LogError(u"Read failed because GenerateMetaData() failed");
         // The job ends as for every raised error. A Read the engine failed keeps the engine's
         // code, though: it names what the device did, which 0x8002 would pass off as the
@@ -192,7 +202,5 @@ LLDError CKRNEngineLLD::ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, 
     if (*pdwBoundary >= kBoundarySheetEnd) {
         UpdateSettingsAfterPage();
     }
-    m_bstrMetadata.Empty();
-    m_bstrMetadata.Attach(SysAllocStringLen(*pstrMetaOut, SysStringLen(*pstrMetaOut)));
-    return lResult;
+    m_Host.KeepMetadata(*pstrMetaOut);
 }

@@ -1,4 +1,4 @@
-// The state of one scan job in the scanner object: where the page engine stands on the current
+// The state of one scan job (CScanJob): where the page engine stands on the current
 // sheet and side, what it has read, and what the device said about the sheet. Scan preparation
 // resets it for every job; the read engine and the metadata read it chunk by chunk. Sizes and
 // counts that grow with a document are 64-bit, so a long document never wraps them.

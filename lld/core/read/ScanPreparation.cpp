@@ -4,10 +4,9 @@
 // when paper is there. WaitScannerReady is the ready wait it begins with.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "interfaces/ScanLLDResults.h"
-#include "lld/core/scanner/EngineLLD.h"
+#include "lld/core/read/ScanJob.h"
 #include "lld/device/access/DeviceWait.h"
 #include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/settings/nvdata/DeviceValues.h"
@@ -55,7 +54,7 @@ DWORD BytesPerLineOf(DWORD dwPixels, BYTE byBitsPerPixel) {
     }
 }
 
-bool CKRNEngineLLD::ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pdwLines) {
+bool CScanJob::ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pdwLines) {
     const BYTE cdb[10] = {engine_commands::opcode::kRead10,
                           0x00,
                           engine_commands::read_type::kPageImageInfo,
@@ -77,20 +76,18 @@ bool CKRNEngineLLD::ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pd
     return true;
 }
 
-BYTE CKRNEngineLLD::SourceMode() {
+BYTE CScanJob::SourceMode() {
     return m_Settings.m_aSourceRecords[0].bySourceMode;
 }
 
-LLDError CKRNEngineLLD::WaitScannerReady(DWORD dwTimeout) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"WaitScannerReady"));
-    if (trace && IsTracingData(*this)) {
-        trace->Trace(u"WaitScannerReady Params: dwTimeout= %d ms", static_cast<int>(dwTimeout));
-    }
+LLDError CScanJob::WaitScannerReady(DWORD dwTimeout) {
+    CTracedCall trace(m_Log, u"WaitScannerReady", TraceDetail::WithData, ReturnsNothing(),
+                      u"WaitScannerReady Params: dwTimeout= %d ms", static_cast<int>(dwTimeout));
     const DWORD dwStart = GetTickCount();
     for (;;) {
         // A caller that cancels (or has gone, and its release cancels) does not hold the scanner
         // for the whole wait.
-        if (CancelRequested()) {
+        if (m_Host.CancelRequested()) {
             return LLD_SCAN_CANCELED;
         }
         if (m_EngineScanner.TestUnitReady()) {
@@ -114,7 +111,7 @@ LLDError CKRNEngineLLD::WaitScannerReady(DWORD dwTimeout) {
     }
 }
 
-LLDError CKRNEngineLLD::PrepareBackground(const WindowDescriptor& frontMain) {
+LLDError CScanJob::PrepareBackground(const WindowDescriptor& frontMain) {
     const DWORD dwPixels = m_Settings.m_dwMaxScanWidth * frontMain.wXRes / 8000 * 8;
     DWORD dwBytes = dwPixels;
     if (frontMain.byImgComposition == kCompositionColour) {
@@ -123,29 +120,28 @@ LLDError CKRNEngineLLD::PrepareBackground(const WindowDescriptor& frontMain) {
         dwBytes = (dwPixels + 7) / 8;
     }
     const DWORD dwLength = 2 * dwBytes;
-    m_pBackground.reset();
     m_dwBackgroundLength = 0;
-    m_pBackground.reset(new (std::nothrow) BYTE[dwLength]);
-    if (!m_pBackground) {
-        KRN_LOG_ERROR(*this, u"ReadBackground failed because malloc(%d) failed", static_cast<int>(dwLength));
+    m_pbyBackground = m_Host.NewBackground(dwLength);
+    if (m_pbyBackground == nullptr) {
+        KRN_LOG_ERROR(m_Log, u"ReadBackground failed because malloc(%d) failed", static_cast<int>(dwLength));
         return LLD_OUT_OF_MEMORY;
     }
     m_dwBackgroundLength = dwLength;
     return LLD_SUCCESS;
 }
 
-void CKRNEngineLLD::FillBackground(const SupportInfo& support) {
+void CScanJob::FillBackground(const SupportInfo& support) {
     const DWORD dwHalf = m_dwBackgroundLength / 2;
     const BYTE* pbyFill = m_Settings.m_abyBackgroundFill;
     const BYTE byFront =
         (support.bySupportedFeatures & SUPPORT_FRONT_BACKGROUND) != 0 ? pbyFill[1] : pbyFill[0];
     const BYTE byBack =
         (support.bySupportedFeatures & SUPPORT_BACK_BACKGROUND) != 0 ? pbyFill[3] : pbyFill[2];
-    std::fill(m_pBackground.get(), m_pBackground.get() + dwHalf, byFront);
-    std::fill(m_pBackground.get() + dwHalf, m_pBackground.get() + m_dwBackgroundLength, byBack);
+    std::fill(m_pbyBackground, m_pbyBackground + dwHalf, byFront);
+    std::fill(m_pbyBackground + dwHalf, m_pbyBackground + m_dwBackgroundLength, byBack);
 }
 
-void CKRNEngineLLD::SendLocalTime() {
+void CScanJob::SendLocalTime() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     ClockData clock{};
@@ -158,9 +154,9 @@ void CKRNEngineLLD::SendLocalTime() {
     m_EngineScanner.SetTime(&clock);
 }
 
-LLDError CKRNEngineLLD::DownloadGammaTables(const WindowDescriptor& frontMain) {
+LLDError CScanJob::DownloadGammaTables(const WindowDescriptor& frontMain) {
     if (frontMain.byGammaCorrection != kGammaDownload) {
-        m_Job.bGammaIdentity = false;
+        m_State.bGammaIdentity = false;
         return LLD_SUCCESS;
     }
     for (const bool bBack : {false, true}) {
@@ -172,7 +168,7 @@ LLDError CKRNEngineLLD::DownloadGammaTables(const WindowDescriptor& frontMain) {
     return LLD_SUCCESS;
 }
 
-LLDError CKRNEngineLLD::SendSideGamma(bool bBack, const WindowDescriptor& frontMain) {
+LLDError CScanJob::SendSideGamma(bool bBack, const WindowDescriptor& frontMain) {
     const BYTE byBitsPerPixel = frontMain.byBitsPerPixel;
     const bool bSecondWindow = frontMain.byAutoColorMode != 0;
     SideTables tables{};
@@ -191,8 +187,8 @@ LLDError CKRNEngineLLD::SendSideGamma(bool bBack, const WindowDescriptor& frontM
     for (BYTE* pbyTable : {tables.abyRed, tables.abyGreen, tables.abyBlue}) {
         BuildGammaTable(pbyTable, params);
     }
-    if (m_Job.bGammaIdentity) {
-        m_Job.bGammaIdentity =
+    if (m_State.bGammaIdentity) {
+        m_State.bGammaIdentity =
             IsIdentity(tables.abyRed) &&
             (frontMain.byImgComposition <= 1 || (IsIdentity(tables.abyGreen) && IsIdentity(tables.abyBlue)));
     }
@@ -223,7 +219,7 @@ LLDError CKRNEngineLLD::SendSideGamma(bool bBack, const WindowDescriptor& frontM
     return LLD_SUCCESS;
 }
 
-LLDError CKRNEngineLLD::SetOneWindow(const WindowDescriptor& descriptor) {
+LLDError CScanJob::SetOneWindow(const WindowDescriptor& descriptor) {
     WindowData window{};
     window.Descriptor = descriptor;
     if (!m_EngineScanner.SetWindow(&window)) {
@@ -232,7 +228,7 @@ LLDError CKRNEngineLLD::SetOneWindow(const WindowDescriptor& descriptor) {
     return LLD_SUCCESS;
 }
 
-LLDError CKRNEngineLLD::MeasureSide(int iSide, BYTE byWindow, BYTE byBitsPerPixel) {
+LLDError CScanJob::MeasureSide(int iSide, BYTE byWindow, BYTE byBitsPerPixel) {
     DWORD dwPixels = 0;
     DWORD dwLines = 0;
     if (!ReadPageImageInfo(byWindow, &dwPixels, &dwLines)) {
@@ -241,19 +237,19 @@ LLDError CKRNEngineLLD::MeasureSide(int iSide, BYTE byWindow, BYTE byBitsPerPixe
     const DWORD dwBytesPerLine = BytesPerLineOf(dwPixels, byBitsPerPixel);
     if (dwBytesPerLine == 0) {
         // No line to divide a chunk into: the device described a window that cannot be.
-        KRN_LOG_ERROR(*this, u"PrepareScan failed because window %02X has %d pixels per line", byWindow,
+        KRN_LOG_ERROR(m_Log, u"PrepareScan failed because window %02X has %d pixels per line", byWindow,
                       static_cast<int>(dwPixels));
         return LLD_COMMUNICATION_ERROR;
     }
-    m_Job.dwPixelsPerLine = dwPixels;
+    m_State.dwPixelsPerLine = dwPixels;
     for (int side = iSide; side <= kBackSide; ++side) {
-        m_Job.adwBytesPerLine[side] = dwBytesPerLine;
-        m_Job.aullExpectedBytes[side] = static_cast<std::uint64_t>(dwLines) * dwBytesPerLine;
+        m_State.adwBytesPerLine[side] = dwBytesPerLine;
+        m_State.aullExpectedBytes[side] = static_cast<std::uint64_t>(dwLines) * dwBytesPerLine;
     }
     return LLD_SUCCESS;
 }
 
-LLDError CKRNEngineLLD::SetScanWindows(const WindowDescriptor& frontMain) {
+LLDError CScanJob::SetScanWindows(const WindowDescriptor& frontMain) {
     const bool bSecondWindow = frontMain.byAutoColorMode != 0;
     const WindowDescriptor frontSecond = *m_Settings.GetWindowDescription(false, true);
     LLDError lResult = SetOneWindow(frontMain);
@@ -284,7 +280,7 @@ LLDError CKRNEngineLLD::SetScanWindows(const WindowDescriptor& frontMain) {
     return lResult;
 }
 
-LLDError CKRNEngineLLD::SendJobParameters(const SupportInfo& support) {
+LLDError CScanJob::SendJobParameters(const SupportInfo& support) {
     if (m_Settings.m_byTopBeforeEnabled != 0 &&
         (support.bySupportedFeatures & SUPPORT_FRONT_PRE_IMPRINTER) != 0 &&
         !SendImprinter(m_Settings.m_TopBeforeImprinter, true)) {
@@ -308,14 +304,14 @@ LLDError CKRNEngineLLD::SendJobParameters(const SupportInfo& support) {
     return LLD_SUCCESS;
 }
 
-bool CKRNEngineLLD::SendImprinter(const ImprinterRecord& stored, bool bFront) {
+bool CScanJob::SendImprinter(const ImprinterRecord& stored, bool bFront) {
     // The stored record keeps its text length in byte 4, which the command clears.
     ImprinterRecord record = stored;
     const BYTE byLength = std::min<BYTE>(record.byReserved_0x04[0], IMPRINTER_TEXT_LENGTH);
     return m_EngineScanner.SetImprinterParams(&record, byLength, bFront);
 }
 
-LLDError CKRNEngineLLD::StartScan() {
+LLDError CScanJob::StartScan() {
     bool bPaper = false;
     BYTE bySize = 0;
     if (!m_EngineScanner.ReadDocument(&bPaper, &bySize)) {
@@ -324,28 +320,25 @@ LLDError CKRNEngineLLD::StartScan() {
     if (!bPaper || !m_EngineScanner.Scan()) {
         return LLD_NO_PAPER;
     }
-    m_Job.abSecondWindow[kFrontSide] = false;
-    m_Job.abSecondWindow[kBackSide] = false;
-    m_dwNextBoundary = kBoundaryInsideSide;
+    m_State.abSecondWindow[kFrontSide] = false;
+    m_State.abSecondWindow[kBackSide] = false;
+    m_Host.SetNextBoundary(kBoundaryInsideSide);
     return LLD_SUCCESS;
 }
 
-LLDError CKRNEngineLLD::PrepareScan() {
+LLDError CScanJob::PrepareScan() {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"PrepareScan"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
-    if (m_dwNextBoundary != kBoundaryJobEnd) {
+    CTracedCall trace(m_Log, u"PrepareScan", TraceDetail::WithData, ReturnsInt(&lResult));
+    if (m_Host.NextBoundary() != kBoundaryJobEnd) {
         return lResult;
     }
     // The job state of a new job.
-    m_Job = ScanJobState{};
-    m_lPendingPageCondition = LLD_SUCCESS;
+    m_State = ScanJobState{};
+    m_Host.SetPendingPageCondition(LLD_SUCCESS);
     m_Settings.m_byAlternateSet = 0;
     const WindowDescriptor frontMain = *m_Settings.GetWindowDescription(false, false);
     if (frontMain.byContinuScanningPage == kContinuousPages) {
-        m_Job.dwPageLimit = SourceMode() == SOURCE_MODE_FRONT ? 1 : 2;
+        m_State.dwPageLimit = SourceMode() == SOURCE_MODE_FRONT ? 1 : 2;
     }
 
     lResult = WaitScannerReady(kReadyTimeout);
@@ -381,9 +374,9 @@ LLDError CKRNEngineLLD::PrepareScan() {
     if (lResult != LLD_SUCCESS) {
         return lResult;
     }
-    m_Job.bNeedStatus = true;
+    m_State.bNeedStatus = true;
     // A cancel that came while the job was being set up: no sheet is fed for it.
-    if (CancelRequested()) {
+    if (m_Host.CancelRequested()) {
         lResult = LLD_SCAN_CANCELED;
         return lResult;
     }

@@ -25,11 +25,8 @@ LLDError CKRNBaseLLD::DoControlCode(DWORD dwControlCode, BSTR, BSTR* pstrOut, vo
 
 LLDError CKRNBaseLLD::GetFirmwareVersion(BSTR* pstrOut) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetFirmwareVersion"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(&lResult, u"pstrOut = 0x%X",
-                            static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pstrOut)));
-    }
+    CTracedCall trace(*this, u"GetFirmwareVersion", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pstrOut = 0x%X", static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pstrOut)));
     *pstrOut = SysAllocStringLen(m_strFirmwareVersion.data(), static_cast<UINT>(m_strFirmwareVersion.size()));
     if (*pstrOut == nullptr) {
         lResult = LLD_OUT_OF_MEMORY;
@@ -44,12 +41,9 @@ LLDError CKRNBaseLLD::GetFirmwareVersion(BSTR* pstrOut) {
 LLDError CKRNBaseLLD::GetBackgroundData(void* pOut, SIZE_T* pstSize, BSTR* pstrOut) {
     LLDError lResult = LLD_SUCCESS;
     const SIZE_T stCapacity = *pstSize;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetBackgroundData"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(&lResult, u"pOut = 0x%X, *pstOutBuffSize = %d",
-                            static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pOut)),
-                            static_cast<int>(stCapacity));
-    }
+    CTracedCall trace(*this, u"GetBackgroundData", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pOut = 0x%X, *pstOutBuffSize = %d",
+                      static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(pOut)), static_cast<int>(stCapacity));
     // Nothing stored yet: the size says so too, so a caller never reads a size it did not get.
     if (!m_bstrMetadata || !m_pBackground || m_dwBackgroundLength == 0) {
         *pstSize = 0;

@@ -1,7 +1,9 @@
+// CKRNBaseLLD: construction from the device path and driver key, the XML resource loader and
+// the base class's Read.
 #include "lld/core/scanner/BaseLLD.h"
 
 #include "interfaces/ScanLLDResults.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/settings/model/XmlResources.h"
 #include "platform/kernel32/loader/modules.h"
 #include "platform/kernel32/system_info.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "interfaces/ScanLLD.h"
+#include "lld/core/scanner/ScannerState.h"
 #include "lld/device/sense/LLDError.h"
 #include "platform/win32.h"
 #include "support/log/LogClient.h"
@@ -42,7 +43,7 @@ public:
     LLDError GetBackgroundData(void* pOut, SIZE_T* pstSize, BSTR* pstrOut);
 
     const std::u16string& GetDevicePath() const { return m_strDevicePath; }
-    ULONG GetState() const { return m_ulStatus; }
+    ScannerState GetState() const { return m_ulStatus; }
 
 protected:
     // Gives the held count back (the handle stays).
@@ -60,8 +61,7 @@ protected:
     std::u16string m_strDriverVersion = u"X, X, X, X";
     std::u16string m_strFirmwareVersion;
     std::u16string m_strSerialNumber;
-    // 0 closed, 1 open, 2 locked, 4 scanning.
-    ULONG m_ulStatus = 0;
+    ScannerState m_ulStatus = ScannerState::Closed;
     DWORD m_dwNextBoundary = kBoundaryJobEnd;
     DWORD m_dwLargestIndicator = 9;
     DWORD m_dwDeviceTimeout = 5000;

@@ -2,13 +2,14 @@
 // the command layer bound to it and the settings of the scanner, runs the life cycle (open, lock,
 // status, unlock, close), reads the scanner's configuration at open, serves the settings documents
 // and the scanner information, dispatches the control codes and carries raw pass-through commands.
+// Its scan jobs run in the scan job it owns (CScanJob), which its scan members call into.
 #pragma once
 
 #include <atomic>
 #include <string>
 
-#include "lld/core/read/MetadataCache.h"
-#include "lld/core/read/ScanJobState.h"
+#include "lld/core/process/ModuleResources.h"
+#include "lld/core/read/ScanJob.h"
 #include "lld/core/scanner/BaseLLD.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
@@ -16,11 +17,7 @@
 #include "lld/device/records/QueryRecords.h"
 #include "lld/settings/model/EngineSettings.h"
 
-class MSXML6StoreBSTR;
 class MSXML6StoreSTL;
-struct BlockRead;
-enum class BlockStep;
-struct MetadataRequest;
 
 class CKRNEngineLLD : public CKRNBaseLLD {
 public:
@@ -50,8 +47,6 @@ public:
     void RequestCancel();
     void TakeCancelRequest();
     bool CancelRequested() const { return m_bCancelRequested.load(); }
-    // A step's result that means it stopped for a cancel request.
-    bool StoppedForCancel(LLDError lCode) const { return lCode == LLD_SCAN_CANCELED && CancelRequested(); }
     // The end of a Read (its result lRead) during which a cancel came: the cancel's own steps run,
     // and the Read hands out nothing and ends the job (boundary 6); "canceled" back. A Read of an
     // unlocked scanner, and one that ended the job itself without stopping for the cancel, keep
@@ -97,14 +92,20 @@ public:
     // Empties the device's queue of panel key events.
     void FlushKeyEvents();
 
-    // The scan engine (ScanPreparation.cpp, ReadEngine.cpp, ReadImageBlock.cpp, MetaData.cpp).
-    // PrepareScan starts a job at the first Read; GenerateMetaData describes one chunk.
+    // The scan engine: each a call into the scan job (EngineScanJob.cpp). PrepareScan starts a job
+    // at the first Read; GenerateMetaData describes one chunk.
     virtual LLDError PrepareScan();
     virtual bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
                                   const std::u16string& strDocumentSourceID, bool bBack);
 
 protected:
     LLDError GetScannerCfg(bool bSemaphoreAcquired);
+    // GetScannerCfg's reads of a scanner whose semaphore it holds: all of them, and the first
+    // ones (wake, inquiry, serial number, board and firmware versions); a failed one's code back.
+    LLDError ReadDeviceConfig();
+    LLDError ReadDeviceIdentity(InquiryData* pInquiry, BoardVersionRecord* pBoard);
+    // The error line of a failed configuration read, and 0x8002.
+    LLDError ConfigReadFailed(const WCHAR* pszLine);
     // The power-off rules at open: the device's power-off time *pwOffTime after the limits and the
     // administrator's switch, written to the device when they change it.
     void ApplyPowerOffRules(const InquiryData& inquiry, WORD wSleepTime, WORD* pwOffTime);
@@ -124,6 +125,16 @@ protected:
     virtual LLDError DownloadFirmware(const BYTE* pbyImage, SIZE_T stSize);
     // The error of the command that just failed; never 0.
     LLDError FailedCommandError();
+    // PollSensor's steps (SensorPolling.cpp): the type of the sensor item at strIn in the
+    // supported document (empty, with its error line, when the look-up fails; store left on the
+    // item), and the polls of the feeder's paper sensor and of the covers into *pdwState.
+    std::u16string PolledSensorType(MSXML6StoreSTL& store, BSTR bstrSupported, BSTR strIn);
+    LLDError PollMediaSensor(MSXML6StoreSTL& store, DWORD* pdwState);
+    LLDError PollCoverSensor(DWORD* pdwState);
+    // ResetScannerCounter's steps (ScannerCounterReset.cpp): the name of the counter element at
+    // strIn in the scanner information, and the reset or threshold write of that counter.
+    LLDError CounterNameAt(BSTR strIn, std::u16string* pstrName);
+    LLDError WriteCounter(const std::u16string& strName, DWORD dwValue);
     // Reads the panel's key events into the process-wide button states (ButtonPolling.cpp).
     virtual LLDError ReadButtons();
     // The control items' look-up: the supported-settings document in store, the node at strXPath
@@ -135,95 +146,16 @@ protected:
                                           const WCHAR* pszAttribute, std::u16string& strValue,
                                           const WCHAR* pszMissingLine, LLDError lMissing);
 
-    // The scan engine's steps.
+    // The scan engine's steps, calls into the scan job as well.
     LLDError WaitScannerReady(DWORD dwTimeout);
     LLDError ReadImageBlock(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, DWORD* pdwBoundary);
     // pbySide (may be null): the side whose data waits, 00h or 80h; pbExtra (may be null): 1 for
     // a stop after a double feed or folded corner.
     LLDError WaitForDataBuffer(DWORD dwTimeout, DWORD* pdwFilled, BYTE* pbySide, BYTE* pbExtra);
-    // How long a read waits for the scanner to fill its data buffer.
-    static constexpr DWORD kDataBufferTimeout = 100000;
     LLDError CheckPageEnd();
     LLDError WaitForNextPage(DWORD* pdwFilled, BYTE* pbExtra);
-    // The control sheet of the finished page applied to the settings (PageSettingsUpdate.cpp).
-    void UpdateSettingsAfterPage();
-    // The 16-byte page image information of a window: pixels per line and lines (0 while the
-    // device has not measured the side).
-    bool ReadPageImageInfo(BYTE byWindow, DWORD* pdwPixels, DWORD* pdwLines);
-    // The job ends: boundary 6, key events drained, state 2, an empty SET WINDOW; lCode back.
-    LLDError EndJob(DWORD* pdwBoundary, LLDError lCode);
-    // The job ends with lCode on the next Read, so that this Read still delivers the chunk that
-    // ended a side: boundary 3, the code pending; 0 back.
-    LLDError EndJobAfterChunk(DWORD* pdwBoundary, LLDError lCode);
-    // The front descriptor that the side's image comes from: 00h, or 40h for the second window.
-    const WindowDescriptor& DescriptorInUse(int iSide);
-    BYTE SourceMode();
-
-    // The preparation's steps (ScanPreparation.cpp).
-    LLDError PrepareBackground(const WindowDescriptor& frontMain);
-    void FillBackground(const SupportInfo& support);
-    void SendLocalTime();
-    LLDError DownloadGammaTables(const WindowDescriptor& frontMain);
-    LLDError SendSideGamma(bool bBack, const WindowDescriptor& frontMain);
-    LLDError SetScanWindows(const WindowDescriptor& frontMain);
-    LLDError SetOneWindow(const WindowDescriptor& descriptor);
-    // Bytes per line and expected bytes of iSide (and of the back, for the front) from the page
-    // image information of byWindow.
-    LLDError MeasureSide(int iSide, BYTE byWindow, BYTE byBitsPerPixel);
-    LLDError SendJobParameters(const SupportInfo& support);
-    bool SendImprinter(const ImprinterRecord& stored, bool bFront);
-    LLDError StartScan();
-
-    // Read's own steps (ReadEngine.cpp).
-    LLDError ReadChunk(BYTE* pbyBufferOut, SIZE_T* pstActualSizeOut, BSTR* pstrMetaOut, DWORD* pdwBoundary);
-    // The restart after a waited double feed or folded corner; true when Read returns *plResult.
-    bool RestartScan(DWORD* pdwBoundary, LLDError* plResult);
-    // Side-done and side-switch flags, deferred error, bytes read and restart code cleared; the
-    // next pass asks for the status.
-    void ClearSheetProgress();
-
-    // The page engine's passes (ReadImageBlock.cpp, PageStatusReads.cpp, DataBufferWait.cpp).
-    LLDError StatusPhase(DWORD* pdwBoundary, BlockStep* pStep);
-    LLDError ManualFeedPaperCheck(DWORD* pdwBoundary, BlockStep* pStep);
-    // A buffer wait of the status phase that failed or found no data.
-    LLDError BufferWaitFailed(DWORD* pdwBoundary, LLDError lWait, bool bFirstWait);
-    LLDError ReadPass(BlockRead& block, BlockStep* pStep);
-    LLDError EndOfSide(BlockRead& block, bool bScratch, BlockStep* pStep);
-    LLDError ReadFailed(BlockRead& block, BlockStep* pStep);
-    BYTE* ReadTarget(BlockRead& block, DWORD dwLimit, bool* pbScratch);
-    // The largest whole-line (uncompressed) read that fits the buffer; 0 when no line fits.
-    DWORD ChunkLimit(SIZE_T stBufferSize, int iSide);
-    LLDError MeasurePageSide(int iSide, BYTE byWindow);
-    bool PageStatusesNeeded();
-    // A side of the sheet is still to be read.
-    bool SideOpen();
-    bool ReadStatusOf(BYTE byWindow, PageStatus* pStatus);
-    void ReadReleaseStatus(BYTE byWindow);
-    void ReadSecondWindowStatus(int iSide);
-    void ReadMainWindowStatus(int iSide, bool bSecondWindowInUse);
-    void ReadPageStatuses();
-    void FollowUpPageStatuses(int iSide, bool bEndOfSide);
-    void FollowUpBeforeSwitch(int iCurrent);
-    void FollowUpWithoutSwitch(int iCurrent);
-    LLDError BufferQueryFailed(DWORD* pdwFilled, BYTE* pbExtra);
-    // The pause between two queries of a wait, window messages dispatched meanwhile; it ends early
-    // when a cancel comes.
-    void PauseForCancel(DWORD dwMilliseconds);
-    // CancelOperation's steps once there is a job to end.
+    // CancelOperation's steps once there is a job to end (Cancel.cpp).
     LLDError EndJobForCancel();
-    // The page's control-sheet request: the front's word, else the back's.
-    WORD PageControlSheet() const;
-
-    // The metadata's steps (MetaData.cpp).
-    bool MetadataFailed(const WCHAR* pszStep);
-    bool HasMetadataAppends(int iSide);
-    MetadataNumbers ChunkNumbers(DWORD dwBytes, bool bEndOfImage, int iSide, bool bJpeg);
-    bool BuildMetadataText(const MetadataRequest& request, MSXML6StoreBSTR& settings,
-                           std::u16string* pstrText, bool* pbJpeg);
-    bool FillMetadataTemplate(MSXML6StoreBSTR& meta, MSXML6StoreBSTR& format, const MetadataNumbers* pNumbers,
-                              int iSide, const WindowDescriptor& descriptor,
-                              const std::u16string& strStreamPath, bool bJpeg);
-    bool AppendMetadataElements(MSXML6StoreBSTR& meta, int iSide);
 
     CUSBDevice m_ScannerDevice;
     CEngineInterface m_EngineScanner;
@@ -242,11 +174,59 @@ protected:
     // Set with a cancel request: the pauses of the Read's waits wait on it. Manual reset; made
     // with the object, so a request never finds it missing.
     HANDLE m_hCancelEvent = nullptr;
-    ScanJobState m_Job;
-    CMetadataCache m_MetadataCache;
-    // For tests: false makes every chunk's metadata go through the whole document work.
-    bool m_bUseMetadataCache = true;
 
 private:
+    // The arguments of a control code, and its row of the dispatch table (EngineDispatch.cpp).
+    struct ControlArgs {
+        BSTR strIn;
+        BSTR* pstrOut;
+        void* pIn;
+        SIZE_T stSizeIn;
+        void* pOut;
+        SIZE_T* pstSizeOut;
+    };
+    struct ControlRow {
+        DWORD dwCode;
+        LLDError (*pOperation)(CKRNEngineLLD& lld, const ControlArgs& args);
+        // The operation writes 4 bytes at pOut: a smaller capacity is refused before it runs.
+        bool bDwordOut = false;
+    };
+    // The row of a code; null for one the base class serves.
+    static const ControlRow* FindControlRow(DWORD dwControlCode);
+
+    // The scanner object as its scan job sees it (EngineScanJob.cpp).
+    class CJobHost final : public IScanJobHost {
+    public:
+        explicit CJobHost(CKRNEngineLLD& lld) : m_Lld(lld) {}
+        ScannerState State() const override;
+        void SetState(ScannerState eState) override;
+        DWORD NextBoundary() const override;
+        void SetNextBoundary(DWORD dwBoundary) override;
+        LLDError PendingPageCondition() const override;
+        void SetPendingPageCondition(LLDError lCode) override;
+        LLDError PrepareScan() override;
+        bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
+                              const std::u16string& strDocumentSourceID, bool bBack) override;
+        LLDError CancelOperation() override;
+        std::u16string GetLastErrorString(LLDError lCode) override;
+        void FlushKeyEvents() override;
+        void SetDeviceTimeout(DWORD dwMilliseconds) override;
+        DWORD DeviceTimeout() const override;
+        DWORD ChunkCap(bool bCompressed) const override;
+        bool CancelRequested() const override;
+        HANDLE CancelEvent() const override;
+        BYTE* NewBackground(DWORD dwLength) override;
+        void KeepMetadata(BSTR bstrMetadata) override;
+
+    private:
+        CKRNEngineLLD& m_Lld;
+    };
+
     void CloseEvents();
+
+    CJobHost m_JobHost{*this};
+
+protected:
+    // The job of this scanner: its state, passes and metadata.
+    CScanJob m_ScanJob{m_EngineScanner, m_Settings, *this, m_JobHost};
 };

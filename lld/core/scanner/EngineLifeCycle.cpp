@@ -13,20 +13,6 @@ namespace {
 
 constexpr DWORD kOpenSemaphoreWait = 10000;
 
-// The trace of a life-cycle operation that answers an LLDError.
-class CLifeCycleTrace {
-public:
-    CLifeCycleTrace(CLogClient& client, const WCHAR* pszName, const LLDError* plResult)
-        : m_Trace(BeginFuncTrace(client, pszName)) {
-        if (m_Trace && IsTracingData(client)) {
-            m_Trace->SetReturnInt(reinterpret_cast<const int*>(plResult));
-        }
-    }
-
-private:
-    CFuncTraceHolder m_Trace;
-};
-
 } // namespace
 
 CKRNEngineLLD::CKRNEngineLLD(const std::u16string& strDevicePath) : CKRNBaseLLD(strDevicePath) {
@@ -65,8 +51,8 @@ void CKRNEngineLLD::CloseEvents() {
 
 LLDError CKRNEngineLLD::OpenScanner() {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"OpenScanner", &lResult);
-    if (m_ulStatus != 0) {
+    CTracedCall trace(*this, u"OpenScanner", TraceDetail::WithData, ReturnsInt(&lResult));
+    if (m_ulStatus != ScannerState::Closed) {
         LogError(u"OpenScanner failed because scanner is already open");
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
@@ -119,7 +105,7 @@ LLDError CKRNEngineLLD::OpenScanner() {
         ReleaseDeviceSemaphore();
     }
     if (lResult == LLD_SUCCESS) {
-        m_ulStatus = 1;
+        m_ulStatus = ScannerState::Open;
         return lResult;
     }
     if (m_ScannerDevice.GetHandle() != INVALID_HANDLE_VALUE) {
@@ -132,8 +118,8 @@ LLDError CKRNEngineLLD::OpenScanner() {
 
 LLDError CKRNEngineLLD::LockScanner(void* pIn, SIZE_T stSizeIn) {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"LockScanner", &lResult);
-    if (m_ulStatus != 1) {
+    CTracedCall trace(*this, u"LockScanner", TraceDetail::WithData, ReturnsInt(&lResult));
+    if (m_ulStatus != ScannerState::Open) {
         KRN_LOG_ERROR(*this, u"LockScanner failed because m_ulStatus=%d", static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
@@ -149,33 +135,33 @@ LLDError CKRNEngineLLD::LockScanner(void* pIn, SIZE_T stSizeIn) {
         return lResult;
     }
     m_dwNextBoundary = kBoundaryJobEnd;
-    m_ulStatus = 2;
+    m_ulStatus = ScannerState::Locked;
     return lResult;
 }
 
 LLDError CKRNEngineLLD::UnlockScanner() {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"UnlockScanner", &lResult);
-    if (m_ulStatus < 2) {
+    CTracedCall trace(*this, u"UnlockScanner", TraceDetail::WithData, ReturnsInt(&lResult));
+    if (m_ulStatus < ScannerState::Locked) {
         LogError(u"UnlockScanner failed because is not locked");
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }
     CancelOperation();
     ReleaseDeviceSemaphore();
-    m_ulStatus = 1;
+    m_ulStatus = ScannerState::Open;
     return lResult;
 }
 
 LLDError CKRNEngineLLD::CloseScanner() {
     LLDError lResult = LLD_SUCCESS;
-    CLifeCycleTrace trace(*this, u"CloseScanner", &lResult);
-    if (m_ulStatus == 0) {
+    CTracedCall trace(*this, u"CloseScanner", TraceDetail::WithData, ReturnsInt(&lResult));
+    if (m_ulStatus == ScannerState::Closed) {
         LogError(u"CloseScanner failed because scanner is not open");
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }
-    if (m_ulStatus >= 2) {
+    if (m_ulStatus >= ScannerState::Locked) {
         CKRNEngineLLD::UnlockScanner();
     }
     if (m_ScannerDevice.GetHandle() != INVALID_HANDLE_VALUE) {
@@ -183,29 +169,27 @@ LLDError CKRNEngineLLD::CloseScanner() {
     }
     CloseEvents();
     CloseDeviceSemaphore();
-    m_ulStatus = 0;
+    m_ulStatus = ScannerState::Closed;
     return lResult;
 }
 
 ULONG CKRNEngineLLD::GetStatus() {
-    ULONG ulStatus = m_ulStatus;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetStatus"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnDword(reinterpret_cast<const DWORD*>(&ulStatus));
-    }
-    if (m_ulStatus != 2) {
+    ULONG ulStatus = static_cast<ULONG>(m_ulStatus);
+    CTracedCall trace(*this, u"GetStatus", TraceDetail::WithData,
+                      ReturnsDword(reinterpret_cast<const DWORD*>(&ulStatus)));
+    if (m_ulStatus != ScannerState::Locked) {
         return ulStatus;
     }
     SetDeviceTimeout(m_dwDeviceTimeout);
     if (m_EngineScanner.TestUnitReady()) {
-        ulStatus = 2;
+        ulStatus = static_cast<ULONG>(ScannerState::Locked);
         return ulStatus;
     }
     if (!IsScannerPowerOn(m_strDevicePath)) {
-        ulStatus = 0;
+        ulStatus = static_cast<ULONG>(ScannerState::Closed);
         return ulStatus;
     }
-    ulStatus = 1;
+    ulStatus = static_cast<ULONG>(ScannerState::Open);
     if (m_ScannerDevice.GetHandle() == INVALID_HANDLE_VALUE) {
         m_ScannerDevice.Open(true);
     }

@@ -19,7 +19,7 @@ DWORD Low32(SIZE_T stValue) {
 
 LLDError CKRNEngineLLD::PassThrough(BSTR strIn, BSTR* pstrOut, void* pIn, SIZE_T stSizeIn, void* pOut,
                                     SIZE_T* pstSizeOut) {
-    if (m_ulStatus != 2) {
+    if (m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"PassThrough failed because m_ulStatus is %d", static_cast<int>(m_ulStatus));
         return LLD_WRONG_SEQUENCE;
     }

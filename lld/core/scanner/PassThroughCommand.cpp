@@ -1,3 +1,4 @@
+// Parsing the text of a pass-through command into its direction, lengths and command bytes.
 #include "lld/core/scanner/PassThroughCommand.h"
 
 #include "lld/device/records/CommandRecords.h"

@@ -1,9 +1,10 @@
 // GetScannerCfg: what the scanner says about itself when it is opened, kept in the process-wide
-// copies and handed to the settings object; and the draining of its panel key events.
+// copies and handed to the settings object, with the engine class's choice of the supported
+// settings document; and the draining of its panel key events.
 #include <cstring>
 
 #include "interfaces/ScanLLDResults.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/device/commands/EngineCommandCodes.h"
 #include "lld/device/records/CommandRecords.h"
@@ -55,91 +56,104 @@ void CKRNEngineLLD::FlushKeyEvents() {
     SetDeviceTimeout(dwTimeout);
 }
 
+// The engine class keeps the document the settings object starts with; a model may choose another.
+void CKRNEngineLLD::SelectSupportedSettingsResource() {}
+
+LLDError CKRNEngineLLD::ReadDeviceIdentity(InquiryData* pInquiry, BoardVersionRecord* pBoard) {
+    SetDeviceTimeout(kWakeTimeout);
+    m_EngineScanner.Wakup_Sleep(true);
+
+    SetDeviceTimeout(kInquiryTimeout);
+    if (!m_EngineScanner.Inquiry(pInquiry) && pInquiry->byQualifierDevType != kDeviceTypeScanner) {
+        KRN_LOG_ERROR(*this, u"GetScannerCfg failed because EngineInq.byQualifierDevType=%d",
+                      static_cast<int>(pInquiry->byQualifierDevType));
+        return m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
+    }
+    m_strFirmwareVersion = Widen(pInquiry->byProductRevLvl, sizeof(pInquiry->byProductRevLvl));
+    if (!m_EngineScanner.GetSN(&m_strSerialNumber)) {
+        return ConfigReadFailed(u"GetScannerCfg failed because GetSN() failed");
+    }
+    if (!VendorRead(engine_commands::vendor_read::kBoardVersion, pBoard->data(),
+                    static_cast<DWORD>(pBoard->size()))) {
+        return ConfigReadFailed(u"GetScannerCfg failed because GetBoardsVersion() failed");
+    }
+    SetDeviceTimeout(m_dwDeviceTimeout);
+    VersionData version{};
+    if (m_EngineScanner.GetVersion(&version)) {
+        m_strFirmwareVersion = Widen(version.byFirmwareVersion, sizeof(version.byFirmwareVersion));
+    }
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::ConfigReadFailed(const WCHAR* pszLine) {
+    LogError(pszLine);
+    return LLD_DRIVER_FAILURE;
+}
+
+LLDError CKRNEngineLLD::ReadDeviceConfig() {
+    InquiryData inquiry{};
+    BoardVersionRecord board{};
+    const LLDError lIdentity = ReadDeviceIdentity(&inquiry, &board);
+    if (lIdentity != LLD_SUCCESS) {
+        return lIdentity;
+    }
+
+    SetDeviceTimeout(kSleepTimeTimeout);
+    WORD wSleepTime = 0;
+    WORD wOffTime = 0;
+    if (!m_EngineScanner.GetSleepTime(&wSleepTime, &wOffTime)) {
+        return ConfigReadFailed(u"GetScannerCfg failed because GetSleepTime() failed");
+    }
+    ApplyPowerOffRules(inquiry, wSleepTime, &wOffTime);
+
+    AllCounters counters{};
+    if (!m_EngineScanner.GetAllCounters(&counters)) {
+        return ConfigReadFailed(u"GetScannerCfg failed because GetAllCounters() failed");
+    }
+    CounterData counter{};
+    if (!m_EngineScanner.GetCounter(&counter)) {
+        return ConfigReadFailed(u"GetScannerCfg failed because GetCounter() failed");
+    }
+    SetDeviceTimeout(m_dwDeviceTimeout);
+    SupportInfo support{};
+    if (!m_EngineScanner.ReadSupportInfo(&support)) {
+        return ConfigReadFailed(u"GetScannerCfg failed because ReadSupportInfo() failed");
+    }
+    WORD wMaxLength = 0;
+    if ((support.bysRGB & SUPPORT_SRGB) != 0) {
+        BYTE record[kMaxLengthRecord] = {};
+        if (!VendorRead(engine_commands::vendor_read::kMaxLength, record, sizeof(record))) {
+            return ConfigReadFailed(u"GetScannerCfg failed because ReadSupportInfo() failed");
+        }
+        wMaxLength = static_cast<WORD>((record[0] << 8) | record[1]);
+    }
+
+    m_Settings.SetPowerSavingTime(wSleepTime);
+    m_Settings.SetPowerOffTime(wOffTime);
+    const std::u16string strSerialNumber = m_strSerialNumber;
+    const std::u16string strFirmwareVersion = m_strFirmwareVersion;
+    ChangeDeviceValues([&](EngineDeviceValues& values) { values.strSerialNumber = strSerialNumber; });
+    module_resources::SetBoardVersion(board);
+    ChangeDeviceValues([&](EngineDeviceValues& values) { values.strFirmwareRevision = strFirmwareVersion; });
+    KeepDeviceRecords(counters, counter, support);
+    m_Settings.ApplyNvData();
+    ChangeDeviceValues([&](EngineDeviceValues& values) { values.wMaxLength = wMaxLength; });
+    return LLD_SUCCESS;
+}
+
 LLDError CKRNEngineLLD::GetScannerCfg(bool bSemaphoreAcquired) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetScannerCfg"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"bSemaphoreAcquired = %d",
-                            static_cast<int>(bSemaphoreAcquired));
-    }
-    if (!bSemaphoreAcquired) {
+    CTracedCall trace(*this, u"GetScannerCfg", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"bSemaphoreAcquired = %d", static_cast<int>(bSemaphoreAcquired));
+    if (bSemaphoreAcquired) {
+        lResult = ReadDeviceConfig();
+        if (lResult != LLD_SUCCESS) {
+            return lResult;
+        }
+    } else {
         const EngineDeviceValues values = GetDeviceValues();
         m_strSerialNumber = values.strSerialNumber;
         m_strFirmwareVersion = values.strFirmwareRevision;
-    } else {
-        SetDeviceTimeout(kWakeTimeout);
-        m_EngineScanner.Wakup_Sleep(true);
-
-        SetDeviceTimeout(kInquiryTimeout);
-        InquiryData inquiry{};
-        if (!m_EngineScanner.Inquiry(&inquiry) && inquiry.byQualifierDevType != kDeviceTypeScanner) {
-            KRN_LOG_ERROR(*this, u"GetScannerCfg failed because EngineInq.byQualifierDevType=%d",
-                          static_cast<int>(inquiry.byQualifierDevType));
-            lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-            return lResult;
-        }
-        m_strFirmwareVersion = Widen(inquiry.byProductRevLvl, sizeof(inquiry.byProductRevLvl));
-
-        auto fail = [&](const WCHAR* pszLine) {
-            LogError(pszLine);
-            lResult = LLD_DRIVER_FAILURE;
-            return lResult;
-        };
-        if (!m_EngineScanner.GetSN(&m_strSerialNumber)) {
-            return fail(u"GetScannerCfg failed because GetSN() failed");
-        }
-        BoardVersionRecord board{};
-        if (!VendorRead(engine_commands::vendor_read::kBoardVersion, board.data(),
-                        static_cast<DWORD>(board.size()))) {
-            return fail(u"GetScannerCfg failed because GetBoardsVersion() failed");
-        }
-        SetDeviceTimeout(m_dwDeviceTimeout);
-        VersionData version{};
-        if (m_EngineScanner.GetVersion(&version)) {
-            m_strFirmwareVersion = Widen(version.byFirmwareVersion, sizeof(version.byFirmwareVersion));
-        }
-
-        SetDeviceTimeout(kSleepTimeTimeout);
-        WORD wSleepTime = 0;
-        WORD wOffTime = 0;
-        if (!m_EngineScanner.GetSleepTime(&wSleepTime, &wOffTime)) {
-            return fail(u"GetScannerCfg failed because GetSleepTime() failed");
-        }
-        ApplyPowerOffRules(inquiry, wSleepTime, &wOffTime);
-
-        AllCounters counters{};
-        if (!m_EngineScanner.GetAllCounters(&counters)) {
-            return fail(u"GetScannerCfg failed because GetAllCounters() failed");
-        }
-        CounterData counter{};
-        if (!m_EngineScanner.GetCounter(&counter)) {
-            return fail(u"GetScannerCfg failed because GetCounter() failed");
-        }
-        SetDeviceTimeout(m_dwDeviceTimeout);
-        SupportInfo support{};
-        if (!m_EngineScanner.ReadSupportInfo(&support)) {
-            return fail(u"GetScannerCfg failed because ReadSupportInfo() failed");
-        }
-        WORD wMaxLength = 0;
-        if ((support.bysRGB & SUPPORT_SRGB) != 0) {
-            BYTE record[kMaxLengthRecord] = {};
-            if (!VendorRead(engine_commands::vendor_read::kMaxLength, record, sizeof(record))) {
-                return fail(u"GetScannerCfg failed because ReadSupportInfo() failed");
-            }
-            wMaxLength = static_cast<WORD>((record[0] << 8) | record[1]);
-        }
-
-        m_Settings.SetPowerSavingTime(wSleepTime);
-        m_Settings.SetPowerOffTime(wOffTime);
-        const std::u16string strSerialNumber = m_strSerialNumber;
-        const std::u16string strFirmwareVersion = m_strFirmwareVersion;
-        ChangeDeviceValues([&](EngineDeviceValues& values) { values.strSerialNumber = strSerialNumber; });
-        module_resources::SetBoardVersion(board);
-        ChangeDeviceValues(
-            [&](EngineDeviceValues& values) { values.strFirmwareRevision = strFirmwareVersion; });
-        KeepDeviceRecords(counters, counter, support);
-        m_Settings.ApplyNvData();
-        ChangeDeviceValues([&](EngineDeviceValues& values) { values.wMaxLength = wMaxLength; });
     }
 
     m_Settings.m_strDataSourceVersion = m_strDataSourceVersion;

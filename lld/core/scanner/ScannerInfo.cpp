@@ -59,23 +59,20 @@ void CKRNEngineLLD::KeepDeviceRecords(const AllCounters& counters, const Counter
 
 LLDError CKRNEngineLLD::GetScannerInfoString(BSTR* pstrOut) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetScannerInfoString"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
+    CTracedCall trace(*this, u"GetScannerInfoString", TraceDetail::WithData, ReturnsInt(&lResult));
     *pstrOut = nullptr;
-    if (m_ulStatus == 0) {
+    if (m_ulStatus == ScannerState::Closed) {
         KRN_LOG_ERROR(*this, u"GetScannerInfoString failed because m_ulStatus is %d",
                       static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
         return lResult;
     }
     bool bOwnLock = false;
-    if (m_ulStatus == 1) {
+    if (m_ulStatus == ScannerState::Open) {
         DWORD dwNoWait = 0;
         bOwnLock = LockScanner(&dwNoWait, sizeof(dwNoWait)) == LLD_SUCCESS;
     }
-    if (m_ulStatus == 2 && !RefreshDeviceValues()) {
+    if (m_ulStatus == ScannerState::Locked && !RefreshDeviceValues()) {
         if (bOwnLock) {
             UnlockScanner();
         }

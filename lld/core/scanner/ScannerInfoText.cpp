@@ -1,3 +1,4 @@
+// Writing the KRNScanner information text from the scanner's facts.
 #include "lld/core/scanner/ScannerInfoText.h"
 
 #include "interfaces/ScannerInfoPaths.h"

@@ -1,6 +1,7 @@
+// CScannerLLD: the model's constants and its choice of the supported-settings document.
 #include "lld/core/scanner/ScannerLLD.h"
 
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/device/access/ProductTable.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 

@@ -1,3 +1,4 @@
+// The scanner-power event's name for a device path, and whether the event is set.
 #include "lld/core/scanner/ScannerPower.h"
 
 #include "platform/win32.h"

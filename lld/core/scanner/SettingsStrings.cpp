@@ -1,5 +1,5 @@
-// The settings documents of the scanner object, the power timers written through when a client's
-// settings change them, and the end of a job.
+// The settings documents of the scanner object, and the power timers written through when a
+// client's settings change them.
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/settings/nvdata/DeviceValues.h"
@@ -26,11 +26,8 @@ LLDError CKRNEngineLLD::GetScannerCurrentString(BSTR* pstrOut) {
 
 LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SetScannerCurrentString"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
-    if (m_ulStatus != 1 && m_ulStatus != 2) {
+    CTracedCall trace(*this, u"SetScannerCurrentString", TraceDetail::WithData, ReturnsInt(&lResult));
+    if (m_ulStatus != ScannerState::Open && m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"SetScannerCurrentString failed because m_ulStatus is %d",
                       static_cast<int>(m_ulStatus));
         lResult = LLD_WRONG_SEQUENCE;
@@ -55,7 +52,7 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
 
     bool bOwnLock = false;
     LLDError lError = LLD_SUCCESS;
-    if (m_ulStatus == 1) {
+    if (m_ulStatus == ScannerState::Open) {
         DWORD dwNoWait = 0;
         lError = LockScanner(&dwNoWait, sizeof(dwNoWait));
         bOwnLock = lError == LLD_SUCCESS;
@@ -90,7 +87,7 @@ LLDError CKRNEngineLLD::SetScannerCurrentString(BSTR strIn) {
 
 LLDError CKRNEngineLLD::ResetCurrentSettings(BSTR* pstrOut) {
     *pstrOut = nullptr;
-    if (m_ulStatus != 1 && m_ulStatus != 2) {
+    if (m_ulStatus != ScannerState::Open && m_ulStatus != ScannerState::Locked) {
         KRN_LOG_ERROR(*this, u"ResetCurrentSettings failed because m_ulStatus is %d",
                       static_cast<int>(m_ulStatus));
         return LLD_WRONG_SEQUENCE;
@@ -108,31 +105,6 @@ LLDError CKRNEngineLLD::ResetCurrentSettings(BSTR* pstrOut) {
 }
 
 LLDError CKRNEngineLLD::ResetHardware() {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ResetHardware"));
-    return LLD_SUCCESS;
-}
-
-LLDError CKRNEngineLLD::CancelOperation() {
-    if (m_ulStatus != 4 && m_lPendingPageCondition == LLD_SUCCESS) {
-        KRN_LOG_INFO(*this, u"Cancel operation no work to do, m_ulStatus is %d",
-                     static_cast<int>(m_ulStatus));
-        return LLD_SUCCESS;
-    }
-    return EndJobForCancel();
-}
-
-LLDError CKRNEngineLLD::EndJobForCancel() {
-    m_lPendingPageCondition = LLD_SUCCESS;
-    m_ulStatus = 2;
-    m_dwNextBoundary = kBoundaryJobEnd;
-    FlushKeyEvents();
-    SetDeviceTimeout(m_dwCancelTimeout);
-    m_EngineScanner.ReleaseUnit();
-    if (!m_EngineScanner.SetWindow(nullptr)) {
-        const LLDError lError = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
-        KRN_LOG_ERROR(*this, u"CancelOperation failed because m_EngineScanner.ReleaseUnit(1) failed with %d",
-                      lError);
-        return lError;
-    }
+    CTracedCall trace(*this, u"ResetHardware");
     return LLD_SUCCESS;
 }

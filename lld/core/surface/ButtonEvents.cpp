@@ -1,3 +1,5 @@
+// The button number of a key event, its record applied to the button states, and the one
+// process-wide copy of them.
 #include "lld/core/surface/ButtonEvents.h"
 
 #include <algorithm>

@@ -59,10 +59,7 @@ bool RemainingEvents(const KeyEvent& record) {
 
 LLDError CKRNEngineLLD::ReadButtons() {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ReadButtons"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult));
-    }
+    CTracedCall trace(*this, u"ReadButtons", TraceDetail::WithData, ReturnsInt(&lResult));
     const CUSBDevice* pDevice = m_EngineScanner.GetDevice();
     const DWORD dwUsualTimeout = pDevice != nullptr ? pDevice->GetTimeout() : m_dwShortTimeout;
     SetDeviceTimeout(kKeyEventTimeout);
@@ -100,7 +97,7 @@ LLDError CKRNEngineLLD::ReadButtons() {
 LLDError CKRNEngineLLD::PollButton(void* pOut, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
     COutValue state(pOut);
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"PollButton"));
+    CTracedCall trace(*this, u"PollButton");
     if (trace && IsTracingData(*this)) {
         trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pulState = 0x%X, strButton = %s",
                             PointerBits(pOut), strIn);
@@ -157,10 +154,8 @@ LLDError CKRNEngineLLD::PollButton(void* pOut, BSTR strIn) {
 
 LLDError CKRNEngineLLD::PollButtons(BSTR* pstrOut) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"PollButtons"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pstrOut = 0x%X", PointerBits(pstrOut));
-    }
+    CTracedCall trace(*this, u"PollButtons", TraceDetail::WithData, ReturnsInt(&lResult), u"pstrOut = 0x%X",
+                      PointerBits(pstrOut));
     *pstrOut = nullptr;
     lResult = RequireLocked(*this, u"PollButtons");
     if (lResult != LLD_SUCCESS) {

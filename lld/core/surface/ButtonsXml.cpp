@@ -1,3 +1,4 @@
+// Composing the Buttons text of one button's press.
 #include "lld/core/surface/ButtonsXml.h"
 
 #include "interfaces/ButtonsXmlPaths.h"

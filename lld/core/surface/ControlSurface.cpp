@@ -30,7 +30,7 @@ DWORD ValueOf(const void* pIn) {
 
 LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetIndicator"));
+    CTracedCall trace(*this, u"GetIndicator");
     DWORD dwTracedValue = 0;
     DWORD dwTracedSize = 0;
     if (trace && IsTracingData(*this)) {
@@ -83,12 +83,9 @@ LLDError CKRNEngineLLD::GetIndicator(void* pOut, SIZE_T* pstSizeOut, BSTR strIn)
 
 LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SetIndicator"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pIn = 0x%X, stSizeIn = %d, strIndicator = %s", PointerBits(pIn),
-                            static_cast<int>(stSizeIn), strIn);
-    }
+    CTracedCall trace(*this, u"SetIndicator", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pIn = 0x%X, stSizeIn = %d, strIndicator = %s", PointerBits(pIn),
+                      static_cast<int>(stSizeIn), strIn);
     lResult = RequireLocked(*this, u"SetIndicator");
     if (lResult != LLD_SUCCESS) {
         return lResult;
@@ -132,12 +129,9 @@ LLDError CKRNEngineLLD::SetIndicator(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
 
 LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ExecControl"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pIn = 0x%X, stSizeIn = 0x%X, strControl = %s", PointerBits(pIn),
-                            static_cast<unsigned>(stSizeIn), strIn);
-    }
+    CTracedCall trace(*this, u"ExecControl", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pIn = 0x%X, stSizeIn = 0x%X, strControl = %s", PointerBits(pIn),
+                      static_cast<unsigned>(stSizeIn), strIn);
     lResult = RequireLocked(*this, u"ExecControl");
     if (lResult != LLD_SUCCESS) {
         return lResult;
@@ -203,10 +197,7 @@ LLDError CKRNEngineLLD::ExecControl(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
 
 LLDError CKRNEngineLLD::SessionStateChanged(void* pIn, SIZE_T stSizeIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SessionStateChanged"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult), u"pIn = 0x%X, stSizeIn = %d",
-                            PointerBits(pIn), static_cast<int>(stSizeIn));
-    }
+    CTracedCall trace(*this, u"SessionStateChanged", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pIn = 0x%X, stSizeIn = %d", PointerBits(pIn), static_cast<int>(stSizeIn));
     return lResult;
 }

@@ -1,17 +1,29 @@
-// The panel's colour display: the splash image in blue on white, the caller's colours, or the
-// caller's image.
+// The panel's colour display: the splash image in blue on white (found among the module's
+// resources), the caller's colours, or the caller's image.
 #include <vector>
 
 #include "interfaces/ScanLLDResults.h"
 #include "lld/core/scanner/EngineLLD.h"
 #include "lld/core/surface/OperationChecks.h"
 #include "lld/core/surface/SplashImage.h"
+#include "lld/device/records/PanelRecords.h"
+#include "platform/kernel32/loader/resources.h"
+#include "support/utilities/ProcessSetup.h"
 
 namespace {
 
 constexpr SIZE_T kColorBytes = 6;
 
 } // namespace
+
+const BYTE* FindSplashImage() {
+    const HMODULE hModule = GetModuleInstance();
+    const HRSRC hResource = FindResourceW(hModule, MAKEINTRESOURCE(IDR_LCD_SPLASH_IMAGE), RT_RCDATA);
+    if (hResource == nullptr || SizeofResource(hModule, hResource) != PANEL_IMAGE_LENGTH) {
+        return nullptr;
+    }
+    return static_cast<const BYTE*>(LockResource(LoadResource(hModule, hResource)));
+}
 
 LLDError CKRNEngineLLD::WriteToLCDSplash() {
     if (const LLDError lLocked = RequireLocked(*this, u"WriteToLCD"); lLocked != LLD_SUCCESS) {

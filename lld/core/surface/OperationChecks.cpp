@@ -1,10 +1,11 @@
+// The control-surface operations' shared checks and their error lines.
 #include "lld/core/surface/OperationChecks.h"
 
 #include "interfaces/ScanLLDResults.h"
 #include "support/log/LogLine.h"
 
 LLDError RequireLocked(CKRNEngineLLD& lld, const WCHAR* pszOperation) {
-    if (lld.GetState() == 2) {
+    if (lld.GetState() == ScannerState::Locked) {
         return LLD_SUCCESS;
     }
     KRN_LOG_ERROR(lld, u"%s failed because m_ulStatus is %d", pszOperation, static_cast<int>(lld.GetState()));

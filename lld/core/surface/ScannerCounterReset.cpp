@@ -16,12 +16,9 @@ namespace info = scanner_info_paths;
 
 LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR strIn) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ResetScannerCounter"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(reinterpret_cast<const int*>(&lResult),
-                            u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s", PointerBits(pIn),
-                            static_cast<unsigned>(stSizeIn), strIn);
-    }
+    CTracedCall trace(*this, u"ResetScannerCounter", TraceDetail::WithData, ReturnsInt(&lResult),
+                      u"pIn = 0x%X, stSizeIn = 0x%X, strCounter = %s", PointerBits(pIn),
+                      static_cast<unsigned>(stSizeIn), strIn);
     lResult = RequireLocked(*this, u"ResetScannerCounter");
     if (lResult != LLD_SUCCESS) {
         return lResult;
@@ -31,43 +28,49 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
         lResult = LLD_INVALID_PARAMETER;
         return lResult;
     }
-    CComBSTR bstrInfo;
-    lResult = GetScannerInfoString(&bstrInfo);
-    if (lResult != LLD_SUCCESS) {
-        LogError(u"ResetScannerCounter failed because GetScannerInfoString failed");
-        return lResult;
-    }
-    MSXML6StoreSTL store;
-    if (!store.LoadXML(bstrInfo)) {
-        LogError(u"ResetScannerCounter failed because ParseXML failed");
-        lResult = LLD_DRIVER_FAILURE;
-        return lResult;
-    }
-    const WCHAR* pszXPath = strIn != nullptr ? strIn : u"";
-    if (!store.SelectNode(pszXPath)) {
-        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because SetContext failed - %s", pszXPath);
-        lResult = LLD_INVALID_XML_VALUE;
-        return lResult;
-    }
     std::u16string strName;
-    if (!store.GetContextName(strName)) {
-        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because GetCurrentNodeName failed - %s", pszXPath);
-        lResult = LLD_INVALID_XML_VALUE;
+    lResult = CounterNameAt(strIn, &strName);
+    if (lResult != LLD_SUCCESS) {
         return lResult;
     }
     DWORD dwValue = 0;
     std::memcpy(&dwValue, pIn, sizeof(dwValue));
     SetDeviceTimeout(m_dwDeviceTimeout);
 
-    auto rejectValue = [&]() {
-        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because *pIn = %d", static_cast<int>(dwValue));
+    lResult = WriteCounter(strName, dwValue);
+    return lResult;
+}
+
+LLDError CKRNEngineLLD::CounterNameAt(BSTR strIn, std::u16string* pstrName) {
+    CComBSTR bstrInfo;
+    const LLDError lInfo = GetScannerInfoString(&bstrInfo);
+    if (lInfo != LLD_SUCCESS) {
+        LogError(u"ResetScannerCounter failed because GetScannerInfoString failed");
+        return lInfo;
+    }
+    MSXML6StoreSTL store;
+    if (!store.LoadXML(bstrInfo)) {
+        LogError(u"ResetScannerCounter failed because ParseXML failed");
+        return LLD_DRIVER_FAILURE;
+    }
+    const WCHAR* pszXPath = strIn != nullptr ? strIn : u"";
+    if (!store.SelectNode(pszXPath)) {
+        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because SetContext failed - %s", pszXPath);
         return LLD_INVALID_XML_VALUE;
-    };
+    }
+    if (!store.GetContextName(*pstrName)) {
+        KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because GetCurrentNodeName failed - %s", pszXPath);
+        return LLD_INVALID_XML_VALUE;
+    }
+    return LLD_SUCCESS;
+}
+
+LLDError CKRNEngineLLD::WriteCounter(const std::u16string& strName, DWORD dwValue) {
     bool bSent = false;
     if (strName == info::kRollerScanCount || strName == info::kClearRollerScanCount) {
         if (dwValue != 0) {
-            lResult = rejectValue();
-            return lResult;
+            KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because *pIn = %d", static_cast<int>(dwValue));
+            return LLD_INVALID_XML_VALUE;
         }
         CounterReset reset{};
         reset.byCleanRoller = strName == info::kRollerScanCount ? COUNTER_RESET_ROLLER_SCAN_COUNT
@@ -77,8 +80,7 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
         AllCounters counters{};
         if (!m_EngineScanner.GetAllCounters(&counters)) {
             LogError(u"GetScannerCfg failed because GetAllCounters() failed");
-            lResult = LLD_DRIVER_FAILURE;
-            return lResult;
+            return LLD_DRIVER_FAILURE;
         }
         // One threshold changes; the other goes back as the device holds it.
         bSent = strName == info::kRollerScanWarning
@@ -87,12 +89,11 @@ LLDError CKRNEngineLLD::ResetScannerCounter(void* pIn, SIZE_T stSizeIn, BSTR str
     } else {
         KRN_LOG_ERROR(*this, u"ResetScannerCounter failed because of unsupported counter - %s",
                       strName.c_str());
-        lResult = LLD_INVALID_XML_VALUE;
-        return lResult;
+        return LLD_INVALID_XML_VALUE;
     }
     if (!bSent) {
         LogError(u"ResetScannerCounter failed because SendNVRAM failed");
-        lResult = m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
+        return m_EngineScanner.InterpretSenseData(m_EngineScanner.GetLastSense());
     }
-    return lResult;
+    return LLD_SUCCESS;
 }

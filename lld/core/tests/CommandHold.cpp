@@ -1,3 +1,4 @@
+// The scanner that holds one command until the test releases it.
 #include "CommandHold.h"
 
 #include "sim/device/DeviceLink.h"

@@ -38,8 +38,8 @@ std::u16string ControlItem(const char16_t* id) {
 class ProbeLLD : public CScannerLLD {
 public:
     using CScannerLLD::CScannerLLD;
-    void SetState(ULONG ulStatus, DWORD dwBoundary) {
-        m_ulStatus = ulStatus;
+    void SetState(ScannerState eState, DWORD dwBoundary) {
+        m_ulStatus = eState;
         m_dwNextBoundary = dwBoundary;
     }
     DWORD DeviceTimeout() const { return m_ScannerDevice.GetTimeout(); }
@@ -294,7 +294,7 @@ TEST_F(ControlSurfaceTest, PollButtonChecksItsItem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.strXPath.begin(), c.strXPath.end()));
-        if (c.bLocked && lld->GetState() != 2) {
+        if (c.bLocked && lld->GetState() != ScannerState::Locked) {
             Lock(*lld);
         }
         DWORD dwState = 0;
@@ -393,12 +393,12 @@ TEST_F(ControlSurfaceTest, ThePaperSensorBetweenPagesOnly) {
     EXPECT_EQ(Poll(LLD_CC_POLL_SENSOR, kPaperSensor, &dwState), LLD_SUCCESS);
     EXPECT_EQ(dwState, 1u);
     // Scanning: in the middle of a page no, at a page's end yes.
-    lld->SetState(4, kBoundaryInsideSide);
+    lld->SetState(ScannerState::Scanning, kBoundaryInsideSide);
     EXPECT_EQ(Poll(LLD_CC_POLL_SENSOR, kPaperSensor, &dwState), LLD_WRONG_SEQUENCE);
-    lld->SetState(4, kBoundarySheetEnd);
+    lld->SetState(ScannerState::Scanning, kBoundarySheetEnd);
     EXPECT_EQ(Poll(LLD_CC_POLL_SENSOR, kPaperSensor, &dwState), LLD_SUCCESS);
     EXPECT_EQ(dwState, 1u);
-    lld->SetState(2, kBoundaryJobEnd);
+    lld->SetState(ScannerState::Locked, kBoundaryJobEnd);
     // Not a polled sensor, not a sensor, no item.
     for (const std::u16string& strXPath :
          {kAdf + u"/Sensors/List/Item[@ID=\"DogEar\"]", kSegment, std::u16string(u"/Scanner/Nothing")}) {

@@ -1,6 +1,8 @@
+// Plugging a simulated scanner, opening and locking scanner objects, and resetting the driver's
+// process-wide values around each test.
 #include "CoreFixture.h"
 
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 #include "platform/kernel32/clock.h"

@@ -134,7 +134,7 @@ TEST_F(FirmwareTest, TheCallersImageGoesOutInChunksAndTheEnd) {
     EXPECT_EQ(names.back(), "WRITE BUFFER end");
     EXPECT_EQ(TimeoutLines(), (std::vector<std::u16string>{u"none", u"Timeout set to 300000 ms",
                                                            u"Timeout set to 10000 ms"}));
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
 
     // The new firmware shows when the scanner is opened again.
     EXPECT_EQ(lld->UnlockScanner(), LLD_SUCCESS);
@@ -191,7 +191,7 @@ TEST_F(FirmwareTest, TheCallersImageIsCheckedBeforeAnythingIsSent) {
         EXPECT_EQ(WriteFirmware(*lld, c.xml, buffer), c.lExpected);
     }
     EXPECT_TRUE(CommandNames().empty());
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
 }
 
 TEST_F(FirmwareTest, ARefusedChunkEndsTheDownloadWithItsError) {
@@ -264,7 +264,7 @@ TEST_F(FirmwareTest, TheBuiltInImageGoesOutOnlyWhenItIsNeededAndAllowed) {
         auto lld = OpenWith(c.firmware, c.byBoard);
         ClearTranscript();
         EXPECT_EQ(lld->WriteDefaultFirmware(), c.lExpected);
-        EXPECT_EQ(lld->GetState(), 1u);
+        EXPECT_EQ(lld->GetState(), ScannerState::Open);
         if (!c.bSent) {
             EXPECT_TRUE(CommandNames().empty());
             continue;
@@ -290,7 +290,7 @@ TEST_F(FirmwareTest, TheBuiltInImageWaitsForNoOtherHoldersJob) {
     // The holder itself may update while it holds the scanner.
     EXPECT_EQ(holder.WriteDefaultFirmware(), LLD_SUCCESS);
     EXPECT_EQ(scanner->GetFirmware().Chunks().size(), 216u);
-    EXPECT_EQ(holder.GetState(), 2u);
+    EXPECT_EQ(holder.GetState(), ScannerState::Locked);
 }
 
 } // namespace

@@ -113,37 +113,5 @@ INSTANTIATE_TEST_SUITE_P(Sides, PartLineCarry,
                              return std::string(param.param.pszName);
                          });
 
-// The device ends a side through the sense of a failed read (end of medium) while the driver
-// holds a part line of it: the part line, at the buffer's start already and counted in the side's
-// bytes, is the side's last chunk. A failed image read never carries that sense through the command
-// layer (it takes end of medium as a short read itself), so the step runs on its own here, with
-// the device answering the engine's REQUEST SENSE so.
-TEST_F(ScanJobTest, ASideEndedThroughTheSenseHandsOutTheHeldPartLine) {
-    ScanSettingsChoice choice;
-    choice.sides = Sides::Duplex;
-    auto lld = OpenForScan(choice);
-    LoadSheets(*lld, 1);
-    ASSERT_EQ(lld->PrepareScan(), LLD_SUCCESS);
-    ScanJobState& job = lld->Job();
-    job.iCurrentSide = kFrontSide;
-    job.abyPartLine[kFrontSide].assign(37, 0xA5);
-    job.aullBytesRead[kFrontSide] = 1037;
-    sim::Sense endOfMedium;
-    endOfMedium.eom = true;
-    scanner->Sense().SetPending(endOfMedium);
-
-    std::vector<BYTE> buffer(1000);
-    SIZE_T stSize = buffer.size();
-    DWORD dwBoundary = kBoundaryInsideSide;
-    BlockRead block(buffer.data(), &stSize, &dwBoundary);
-    BlockStep step = BlockStep::Proceed;
-    EXPECT_EQ(lld->ReadFailed(block, &step), LLD_SUCCESS);
-    EXPECT_EQ(stSize, 37u);
-    EXPECT_EQ(dwBoundary, kBoundarySideEnd);
-    EXPECT_TRUE(job.abyPartLine[kFrontSide].empty());
-    EXPECT_EQ(job.aullBytesReadCopy[kFrontSide], 1037u);
-    EXPECT_TRUE(job.abSideDone[kFrontSide]);
-}
-
 } // namespace
 } // namespace lld_core_tests

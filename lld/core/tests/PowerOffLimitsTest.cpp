@@ -182,7 +182,7 @@ TEST_F(PowerOffOpenTest, AFailedWriteLeavesTheDeviceValueAndTheOpenGoesOn) {
     scanner->GetFaults().SenseOn(sim::CommandMatch{0xE1, 0x9F}, sim::Sense{0x05, 0x24, 0x00});
     lld = Open();
     EXPECT_EQ(GetDeviceValues().iPowerOffTime, 10);
-    EXPECT_EQ(lld->GetState(), 1u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Open);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_P(ErrorAfterSide, DeliversTheSideFirst) {
         EXPECT_EQ(error.dwBoundary, kBoundaryJobEnd);
         EXPECT_TRUE(error.bytes.empty());
     }
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
     scanner->GetFaults().Clear();
 
     const Chunk next = ReadChunk(*lld, 1 << 20);
@@ -112,7 +112,7 @@ TEST_F(ScanJobTest, AnErrorAtTheFrontsEndOfADuplexSheetKeepsTheFrontsBoundary) {
     EXPECT_NE(error.lCode, LLD_SUCCESS);
     EXPECT_EQ(error.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(error.bytes.empty());
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
     EXPECT_TRUE(scanner->GetTranscript().Violations().empty());
 }
 
@@ -159,7 +159,7 @@ TEST_P(MetadataFailure, EndsTheJobWithTheUnitReleased) {
     EXPECT_EQ(failed.lCode, c.lCode);
     EXPECT_EQ(failed.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(failed.bytes.empty());
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
     const std::vector<std::string> names = CommandNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "RELEASE UNIT"), names.end());
 

@@ -70,7 +70,7 @@ TEST_P(ReadJobTest, BoundariesAndBytesFollowTheSheets) {
         }
     }
     EXPECT_TRUE(delivered == expected) << "delivered " << delivered.size() << " of " << expected.size();
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
     EXPECT_TRUE(scanner->GetTranscript().Violations().empty());
 
     // The next Read starts the next job: the feeder is empty now.
@@ -93,7 +93,7 @@ TEST_F(ScanJobTest, EmptyFeederGivesNoPaperAndNoJob) {
         EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
         EXPECT_TRUE(chunk.bytes.empty());
     }
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
 }
 
 TEST_F(ScanJobTest, ReadNeedsTheLock) {
@@ -111,13 +111,13 @@ TEST_F(ScanJobTest, UnlockingMidJobReleasesTheUnitAndEndsTheJob) {
     const Chunk first = ReadChunk(*lld, 5000);
     ASSERT_EQ(first.lCode, LLD_SUCCESS);
     ASSERT_EQ(first.dwBoundary, kBoundaryInsideSide);
-    EXPECT_EQ(lld->GetState(), 4u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Scanning);
     const unsigned releases = scanner->Scan().ReleaseCommands();
 
     EXPECT_EQ(lld->UnlockScanner(), LLD_SUCCESS);
     EXPECT_EQ(scanner->Scan().ReleaseCommands(), releases + 1);
     EXPECT_FALSE(scanner->Scan().IsScanning());
-    EXPECT_EQ(lld->GetState(), 1u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Open);
     // The unit is free: another object takes the lock at once, and a new job starts over.
     auto other = std::make_unique<CScanTestScanner>(path);
     ASSERT_EQ(other->OpenScanner(), LLD_SUCCESS);
@@ -143,7 +143,7 @@ TEST_F(ScanJobTest, BufferSmallerThanALineIsRefused) {
     EXPECT_EQ(chunk.lCode, 0x8005);
     EXPECT_EQ(chunk.dwBoundary, kBoundaryJobEnd);
     EXPECT_TRUE(chunk.bytes.empty());
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
 }
 
 // A page whose lines come out with 0 bytes (a 1-bit side of 7 pixels) is a device error, not a
@@ -170,7 +170,7 @@ TEST_F(ScanJobTest, SinglePageModeEndsTheJobAfterItsSides) {
     EXPECT_EQ(chunks[0].lCode, LLD_SUCCESS);
     EXPECT_EQ(chunks[0].dwBoundary, kBoundaryJobEnd);
     EXPECT_EQ(chunks[0].bytes.size(), Geometry(*lld).Bytes());
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
 }
 
 // The overrun of a side is cut to the measured size; a side the device has not measured yet

@@ -1,3 +1,5 @@
+// Opening a scanner for a scan with chosen settings, loading patterned sheets, and reading chunks
+// and whole jobs.
 #include "ScanJobFixture.h"
 
 #include "platform/kernel32/clock.h"

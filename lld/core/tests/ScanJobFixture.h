@@ -21,7 +21,6 @@ class CScanTestScanner : public CScannerLLD {
 public:
     using CScannerLLD::CScannerLLD;
     using CScannerLLD::PrepareScan;
-    using CScannerLLD::ReadFailed;
     using CScannerLLD::WaitForDataBuffer;
     bool GenerateMetaData(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMetaData,
                           const std::u16string& strDocumentSourceID, bool bBack) override {
@@ -30,8 +29,8 @@ public:
     }
     void FailMetadata(bool bFail) { m_bFailMetadata = bFail; }
     const WindowDescriptor& FrontWindow() { return *m_Settings.GetWindowDescription(false, false); }
-    ScanJobState& Job() { return m_Job; }
-    void UseMetadataCache(bool bUse) { m_bUseMetadataCache = bUse; }
+    ScanJobState& Job() { return m_ScanJob.State(); }
+    void UseMetadataCache(bool bUse) { m_ScanJob.UseMetadataCache(bUse); }
     bool Metadata(DWORD dwBytes, bool bEndOfImage, BSTR* pstrMeta, const std::u16string& strSourceId,
                   bool bBack) {
         return GenerateMetaData(dwBytes, bEndOfImage, pstrMeta, strSourceId, bBack);

@@ -4,7 +4,7 @@
 
 #include "CoreFixture.h"
 #include "interfaces/ScanLLDResults.h"
-#include "lld/core/module/ModuleResources.h"
+#include "lld/core/process/ModuleResources.h"
 #include "lld/settings/nvdata/DeviceValues.h"
 
 namespace lld_core_tests {
@@ -21,7 +21,7 @@ TEST_F(ScannerLifeCycleTest, OpenReadsTheScannersConfiguration) {
     scanner->GetCounters().SetCounts(11, 22);
     scanner->GetCounters().SetThresholds(33, 44);
     auto lld = Open();
-    EXPECT_EQ(lld->GetState(), 1u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Open);
     const EngineDeviceValues values = GetDeviceValues();
     EXPECT_EQ(values.strSerialNumber, u"SN-CORE-1");
     // The version record's firmware version wins over the INQUIRY revision.
@@ -46,7 +46,7 @@ TEST_F(ScannerLifeCycleTest, StatesAndTheirWrongSequences) {
     Plug();
     auto lld = Open();
     EXPECT_EQ(lld->OpenScanner(), LLD_WRONG_SEQUENCE);
-    EXPECT_EQ(lld->GetState(), 1u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Open);
     EXPECT_EQ(lld->UnlockScanner(), LLD_WRONG_SEQUENCE);
     ClearTranscript();
     EXPECT_EQ(lld->GetStatus(), 1u);
@@ -55,13 +55,13 @@ TEST_F(ScannerLifeCycleTest, StatesAndTheirWrongSequences) {
     DWORD dwTimeout = 0;
     EXPECT_EQ(lld->LockScanner(&dwTimeout, 2), LLD_INVALID_PARAMETER);
     Lock(*lld);
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
     Lock(*lld, LLD_WRONG_SEQUENCE);
     EXPECT_EQ(lld->GetStatus(), 2u);
     EXPECT_EQ(lld->UnlockScanner(), LLD_SUCCESS);
-    EXPECT_EQ(lld->GetState(), 1u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Open);
     EXPECT_EQ(lld->CloseScanner(), LLD_SUCCESS);
-    EXPECT_EQ(lld->GetState(), 0u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Closed);
     EXPECT_EQ(lld->CloseScanner(), LLD_WRONG_SEQUENCE);
 }
 
@@ -73,7 +73,7 @@ TEST_F(ScannerLifeCycleTest, TheSemaphoreKeepsTwoObjectsApartAndALaterOpenDoesNo
     // from the process-wide copies, and sends no command.
     ClearTranscript();
     auto second = Open();
-    EXPECT_EQ(second->GetState(), 1u);
+    EXPECT_EQ(second->GetState(), ScannerState::Open);
     EXPECT_TRUE(CommandNames().empty());
     Lock(*second, LLD_IN_USE);
     ASSERT_EQ(first->UnlockScanner(), LLD_SUCCESS);
@@ -97,7 +97,7 @@ TEST_F(ScannerLifeCycleTest, AFirstOpenWaitsForTheSemaphoreAndGivesUp) {
     HANDLE holder = CreateSemaphoreW(nullptr, 0, 1, name.c_str());
     ASSERT_NE(holder, nullptr);
     auto lld = Open(LLD_IN_USE);
-    EXPECT_EQ(lld->GetState(), 0u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Closed);
     ASSERT_TRUE(ReleaseSemaphore(holder, 1, nullptr));
     EXPECT_EQ(lld->OpenScanner(), LLD_SUCCESS);
     CloseHandle(holder);
@@ -111,14 +111,14 @@ TEST_F(ScannerLifeCycleTest, StatusOfALockedScannerFollowsThePowerEvent) {
     EXPECT_EQ(lld->GetStatus(), 1u);
     power->Reset();
     EXPECT_EQ(lld->GetStatus(), 0u);
-    EXPECT_EQ(lld->GetState(), 2u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Locked);
 }
 
 TEST_F(ScannerLifeCycleTest, OpenNeedsTheDevice) {
     Plug();
     scanner->SetOpenError(ERROR_FILE_NOT_FOUND);
     auto lld = Open(LLD_CANNOT_CONNECT);
-    EXPECT_EQ(lld->GetState(), 0u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Closed);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(SettingsStringsTest, TimersGoToTheDeviceWithTheOffTimeRaisedToTheSleepTim
         const std::vector<std::pair<WORD, WORD>> expected = {c.sent};
         EXPECT_EQ(SleepTimeWrites(), expected);
         // Unlocked: the object took the semaphore for the write and gave it back.
-        EXPECT_EQ(lld->GetState(), 1u);
+        EXPECT_EQ(lld->GetState(), ScannerState::Open);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(SettingsStringsTest, AFailedWriteRestoresBothTimes) {
     EXPECT_EQ(after.iPowerSavingTime, before.iPowerSavingTime);
     EXPECT_EQ(after.iPowerOffTime, before.iPowerOffTime);
     EXPECT_EQ(scanner->GetCounters().SleepTime(), before.iPowerSavingTime);
-    EXPECT_EQ(lld->GetState(), 1u);
+    EXPECT_EQ(lld->GetState(), ScannerState::Open);
 }
 
 TEST_F(SettingsStringsTest, DocumentsInEveryOpenStateAndResetOnlyOpen) {

@@ -78,10 +78,7 @@ bool CScannerSettings_Eng::ConvertXmlToSettingsForSource(SettingsStore* pStore, 
                                                          WindowDescriptor* pSecond, bool bSingle,
                                                          FeedingValues* pFeeding) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ConvertXmlToSettingsForSource"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"ConvertXmlToSettingsForSource", TraceDetail::WithData, ReturnsBool(&bResult));
 
     std::u16string strPath;
     if (!CurrentNodePath(*this, *pStore, strPath)) {

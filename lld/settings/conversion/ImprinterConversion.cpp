@@ -88,10 +88,8 @@ BYTE StartPositionOf(double dInches, int iDegrees) {
 bool CScannerSettings_Eng::ConvertXmlToImprinterSettings(SettingsStore* pStore, const WCHAR* pszItemID,
                                                          BYTE* pbyEnabled, ImprinterRecord* pRecord) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ConvertXmlToImprinterSettings"));
-    if (trace) {
-        trace->SetReturnBool(&bResult, u"pszItemID = %s", pszItemID);
-    }
+    CTracedCall trace(*this, u"ConvertXmlToImprinterSettings", TraceDetail::Always, ReturnsBool(&bResult),
+                      u"pszItemID = %s", pszItemID);
     if (pStore == nullptr || pszItemID == nullptr || pbyEnabled == nullptr || pRecord == nullptr) {
         LogError(u"ConvertXmlToImprinterSettings failed because of invalid parameter");
         return bResult;

@@ -190,10 +190,7 @@ void PutInForce(CScannerSettings_Eng& engine, ConversionWork& work) {
 
 bool CScannerSettings_Eng::ConvertXmlToSettings(BSTR strSettings) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ConvertXmlToSettings"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"ConvertXmlToSettings", TraceDetail::WithData, ReturnsBool(&bResult));
 
     m_byAlternateSet = 0;
 

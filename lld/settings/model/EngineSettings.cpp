@@ -49,10 +49,7 @@ std::u16string CScannerSettings_Eng::GetDefaultFirmwareVersion() {
 
 bool CScannerSettings_Eng::Init() {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"Init"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"Init", TraceDetail::WithData, ReturnsBool(&bResult));
 
     std::u16string strFolder;
     if (GetProgramFilesX86Folder(m_strModel.c_str(), strFolder)) {
@@ -77,11 +74,10 @@ int CScannerSettings_Eng::WindowIndex(bool bBackSide, bool bSecondWindow) const 
 
 WindowDescriptor* CScannerSettings_Eng::GetWindowDescription(bool bBackSide, bool bSecondWindow) {
     WindowDescriptor* pResult = nullptr;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetWindowDescription"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnPointer(reinterpret_cast<void* const*>(&pResult), u"bSide = %d, bSecondWindow = %d",
-                                static_cast<int>(bBackSide), static_cast<int>(bSecondWindow));
-    }
+    CTracedCall trace(*this, u"GetWindowDescription", TraceDetail::WithData,
+                      ReturnsPointer(reinterpret_cast<void* const*>(&pResult)),
+                      u"bSide = %d, bSecondWindow = %d", static_cast<int>(bBackSide),
+                      static_cast<int>(bSecondWindow));
     pResult = &m_aWindowDescriptors[WindowIndex(bBackSide, bSecondWindow)];
     return pResult;
 }
@@ -89,11 +85,10 @@ WindowDescriptor* CScannerSettings_Eng::GetWindowDescription(bool bBackSide, boo
 GammaParamRecord* CScannerSettings_Eng::GetWindowDescription(bool bBackSide, bool bSecondWindow,
                                                              GammaRecordForm) {
     GammaParamRecord* pResult = nullptr;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetWindowDescription"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnPointer(reinterpret_cast<void* const*>(&pResult), u"bSide = %d, bSecondWindow = %d",
-                                static_cast<int>(bBackSide), static_cast<int>(bSecondWindow));
-    }
+    CTracedCall trace(*this, u"GetWindowDescription", TraceDetail::WithData,
+                      ReturnsPointer(reinterpret_cast<void* const*>(&pResult)),
+                      u"bSide = %d, bSecondWindow = %d", static_cast<int>(bBackSide),
+                      static_cast<int>(bSecondWindow));
     const BYTE byComposition = m_aWindowDescriptors[WindowIndex(bBackSide, bSecondWindow)].byImgComposition;
     int iRecord = GAMMA_RECORD_MONO;
     if (byComposition == kCompositionColor) {

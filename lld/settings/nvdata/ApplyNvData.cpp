@@ -132,10 +132,7 @@ bool WriteDeviceData(CScannerSettings_Eng& engine, SettingsStore& store, const E
 
 bool CScannerSettings_Eng::ApplyNvData() {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ApplyNvData"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"ApplyNvData", TraceDetail::WithData, ReturnsBool(&bResult));
 
     const EngineDeviceValues values = GetDeviceValues();
     SettingsStore& store = m_Store;

@@ -17,10 +17,8 @@ constexpr std::size_t kGammaItemPitch = 5;
 
 bool CKRNScannerSettingsBase::ParseGamma(const WCHAR* pszText, BYTE* pbyData) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ParseGamma"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult, u"pbyData = 0x%X", LowBits(pbyData));
-    }
+    CTracedCall trace(*this, u"ParseGamma", TraceDetail::WithData, ReturnsBool(&bResult), u"pbyData = 0x%X",
+                      LowBits(pbyData));
     if (pbyData == nullptr) {
         LogError(u"ParseGamma failed because of invalid pbyData");
         return bResult;

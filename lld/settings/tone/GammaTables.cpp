@@ -252,10 +252,7 @@ bool CScannerSettings_Eng::ParseGammaTables(SettingsStore* pStore, GammaTableBlo
                                             GammaParamRecord* pBackParams1, GammaParamRecord* pFrontParams2,
                                             GammaParamRecord* pBackParams2) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ParseGammaTables"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult);
-    }
+    CTracedCall trace(*this, u"ParseGammaTables", TraceDetail::WithData, ReturnsBool(&bResult));
     if (pStore == nullptr || pFront1 == nullptr || pBack1 == nullptr || pFront2 == nullptr ||
         pBack2 == nullptr || pFrontParams1 == nullptr || pBackParams1 == nullptr ||
         pFrontParams2 == nullptr || pBackParams2 == nullptr) {
@@ -299,11 +296,9 @@ bool CScannerSettings_Eng::ParseGammaTables(SettingsStore* pStore, GammaTableBlo
 
 void CKRNScannerSettingsBase::GetGammaTable(BYTE** ppbyRed, BYTE** ppbyGreen, BYTE** ppbyBlue, WORD* pwSize,
                                             bool bFrontSide, BYTE byImgComposition) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"GetGammaTable"));
-    if (trace && IsTracingData(*this)) {
-        trace->Trace(u"ppbyRed = 0x%X, ppbyGreen = 0x%X, ppbyBlue = 0x%X, pwSize = 0x%X", LowBits(ppbyRed),
-                     LowBits(ppbyGreen), LowBits(ppbyBlue), LowBits(pwSize));
-    }
+    CTracedCall trace(*this, u"GetGammaTable", TraceDetail::WithData, ReturnsNothing(),
+                      u"ppbyRed = 0x%X, ppbyGreen = 0x%X, ppbyBlue = 0x%X, pwSize = 0x%X", LowBits(ppbyRed),
+                      LowBits(ppbyGreen), LowBits(ppbyBlue), LowBits(pwSize));
     if (ppbyRed == nullptr || ppbyGreen == nullptr || ppbyBlue == nullptr || pwSize == nullptr) {
         return;
     }

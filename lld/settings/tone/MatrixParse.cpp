@@ -17,10 +17,8 @@ constexpr std::size_t kMatrixItemPitch = 6;
 
 bool CKRNScannerSettingsBase::ParseMatrix(const WCHAR* pszText, WORD* pMatrix) {
     bool bResult = false;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"ParseMatrix"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnBool(&bResult, u"pMatrix = 0x%X", LowBits(pMatrix));
-    }
+    CTracedCall trace(*this, u"ParseMatrix", TraceDetail::WithData, ReturnsBool(&bResult), u"pMatrix = 0x%X",
+                      LowBits(pMatrix));
     if (pMatrix == nullptr) {
         LogError(u"ParseMatrix failed because of invalid pMatrix");
         return bResult;

@@ -66,10 +66,7 @@ LLDError CKRNScannerSettingsBase::ForEachInputMatch(SettingsStore& work, Setting
 
 LLDError CKRNScannerSettingsBase::SetCurrent(BSTR strSettings) {
     LLDError lResult = LLD_SUCCESS;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SetCurrent"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnInt(&lResult);
-    }
+    CTracedCall trace(*this, u"SetCurrent", TraceDetail::WithData, ReturnsInt(&lResult));
 
     CSettingsDocumentStore work;
     if (!m_Store.HasDocumentElement()) {

@@ -368,4 +368,87 @@ TEST_F(FuncTraceTest, TraceOfAClassWithOnlyItsDataBitReadsItsRegisteredWords) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// One operation of each result kind and detail, written once with the holder and the guarded
+// block and once in one line; both must write the same lines.
+class CTwoForms : public CLogClient {
+public:
+    CTwoForms() : CLogClient(u"Traced Sample") {}
+
+    template <class Result, class Register>
+    void Holder(bool bWithData, Result result, Register registerResult) {
+        CFuncTraceHolder trace(BeginFuncTrace(*this, u"Op"));
+        if (trace && (!bWithData || IsTracingData(*this))) {
+            registerResult(*trace.Get(), &result);
+        }
+    }
+    template <class Result, class Returns> void OneLine(bool bWithData, Result result, Returns returns) {
+        CTracedCall trace(*this, u"Op", bWithData ? TraceDetail::WithData : TraceDetail::Always,
+                          returns(&result), u"a = %d, b = %s", 7, u"x");
+    }
+};
+
+TEST_F(FuncTraceTest, TheOneLineTraceWritesTheLinesOfTheHolderForm) {
+    CTwoForms op;
+    void* pValue = reinterpret_cast<void*>(static_cast<ULONG_PTR>(0x1234));
+    const std::u16string strValue = u"text";
+    std::vector<std::function<void(CTwoForms&, bool, bool)>> kinds = {
+        [](CTwoForms& o, bool bData, bool bOneLine) {
+            auto reg = [](CFuncTrace& t, const HRESULT* p) {
+                t.SetReturnHResult(p, u"a = %d, b = %s", 7, u"x");
+            };
+            bOneLine ? o.OneLine(bData, HRESULT{E_FAIL}, ReturnsHResult)
+                     : o.Holder(bData, HRESULT{E_FAIL}, reg);
+        },
+        [](CTwoForms& o, bool bData, bool bOneLine) {
+            auto reg = [](CFuncTrace& t, const bool* p) { t.SetReturnBool(p, u"a = %d, b = %s", 7, u"x"); };
+            bOneLine ? o.OneLine(bData, true, ReturnsBool) : o.Holder(bData, true, reg);
+        },
+        [](CTwoForms& o, bool bData, bool bOneLine) {
+            auto reg = [](CFuncTrace& t, const int* p) { t.SetReturnInt(p, u"a = %d, b = %s", 7, u"x"); };
+            bOneLine ? o.OneLine(bData, -5, ReturnsInt) : o.Holder(bData, -5, reg);
+        },
+        [](CTwoForms& o, bool bData, bool bOneLine) {
+            auto reg = [](CFuncTrace& t, const DWORD* p) { t.SetReturnDword(p, u"a = %d, b = %s", 7, u"x"); };
+            bOneLine ? o.OneLine(bData, DWORD{0xFFFFFFFF}, ReturnsDword)
+                     : o.Holder(bData, DWORD{0xFFFFFFFF}, reg);
+        },
+        [&](CTwoForms& o, bool bData, bool bOneLine) {
+            auto reg = [](CFuncTrace& t, void* const* p) {
+                t.SetReturnPointer(p, u"a = %d, b = %s", 7, u"x");
+            };
+            bOneLine ? o.OneLine(bData, pValue, ReturnsPointer) : o.Holder(bData, pValue, reg);
+        },
+        [&](CTwoForms& o, bool bData, bool bOneLine) {
+            auto reg = [](CFuncTrace& t, const std::u16string* p) {
+                t.SetReturnString(p, u"a = %d, b = %s", 7, u"x");
+            };
+            bOneLine ? o.OneLine(bData, strValue, ReturnsString) : o.Holder(bData, strValue, reg);
+        },
+        [](CTwoForms& o, bool bData, bool bOneLine) {
+            auto reg = [](CFuncTrace& t, const int*) { t.Trace(u"a = %d, b = %s", 7, u"x"); };
+            bOneLine ? o.OneLine(bData, 0, [](const int*) { return ReturnsNothing(); })
+                     : o.Holder(bData, 0, reg);
+        },
+    };
+    const DWORD levels[][2] = {{0, 0}, {4, 0}, {0, 4}, {5, 4}};
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        for (const bool bData : {true, false}) {
+            for (const auto& level : levels) {
+                testing_support::SetFeatureLevels(log, kTracedFeature, level[0], level[1]);
+                log.Clear();
+                kinds[k](op, bData, false);
+                const std::vector<Line> expected = LinesOf(log);
+                log.Clear();
+                kinds[k](op, bData, true);
+                EXPECT_EQ(LinesOf(log), expected)
+                    << "kind " << k << ", data " << bData << ", levels " << level[0] << "/" << level[1];
+                if (level[0] == 4 && level[1] == 0 && !bData && k != 6) {
+                    // The detail matters: without the data bit only Always registers the result.
+                    EXPECT_NE(expected.back().message, u"Op Exited.") << k;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

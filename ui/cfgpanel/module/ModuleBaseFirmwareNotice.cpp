@@ -37,10 +37,8 @@ bool CNHScannerQTModuleBase::getNotAsking() const {
 }
 
 void CNHScannerQTModuleBase::setNotAsking(unsigned int uValue) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"krnfwupdater::setNotAsking"));
-    if (trace) {
-        trace->Trace(u"Value: %d", static_cast<int>(uValue));
-    }
+    CTracedCall trace(*this, u"krnfwupdater::setNotAsking", TraceDetail::Always, ReturnsNothing(),
+                      u"Value: %d", static_cast<int>(uValue));
     const std::u16string strKey = kFirmwareUpdaterKey + FirmwareNoticeName(m_strFriendlyName);
     HKEY hKey = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, strKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &hKey,

@@ -33,7 +33,7 @@ HRESULT RaisingControl(IKRNHAL* pHAL, LONG lControlCode, BSTR strXMLIn, BSTR* ps
 HRESULT CNHScannerQTModuleBase::SendHALControl(LONG lControlCode, BSTR strXMLIn, BSTR* pstrXMLOut,
                                                VARIANT* pvBufIn, VARIANT* pvBufOut) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"SendHALControl"));
+    CTracedCall trace(*this, u"SendHALControl");
     if (trace) {
         trace->SetReturnHResult(
             &hr,

@@ -100,7 +100,7 @@ void NHScannerQTModule::notifyChanged() const {}
 void NHScannerQTModule::UpdateAppsSettings() {}
 
 void NHScannerQTModule::InitVars() {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"NHScannerQTModule::InitVars"));
+    CTracedCall trace(*this, u"NHScannerQTModule::InitVars");
     m_strModelShortName = QStringLiteral("QL8872");
     m_strTabName = QStringLiteral("&") + m_strModelShortName;
     m_strDisplayName = QStringLiteral("Tavro Quillmar 8872");
@@ -248,10 +248,8 @@ void NHScannerQTModule::UpdateUnits() {
 }
 
 void NHScannerQTModule::slotOnLinkActivated(const QString& strLink) {
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"NHScannerQTModule::slotOnLinkActivated"));
-    if (trace) {
-        trace->Trace(u"link = %s", strLink.toStdU16String().c_str());
-    }
+    CTracedCall trace(*this, u"NHScannerQTModule::slotOnLinkActivated", TraceDetail::Always, ReturnsNothing(),
+                      u"link = %s", strLink.toStdU16String().c_str());
     if (strLink == QLatin1String("panel_doc_scnr_help")) {
         emit invokeGlobalHelpTopic(QStringLiteral("Scanner_Help_CSH.htm"),
                                    QStringLiteral("docset_scanner_panel"));

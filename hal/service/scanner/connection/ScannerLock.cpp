@@ -16,7 +16,7 @@
 
 HRESULT CKRNHALScannerBase::raw_LockScanner(LONG lPID, LONG* lpStatus, DWORD dwTimeout) {
     HRESULT hr = E_FAIL;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase::raw_LockScanner"));
+    CTracedCall trace(*this, u"CKRNHALScannerBase::raw_LockScanner");
     if (trace && IsTracingData(*this)) {
         trace->SetReturnHResult(&hr, u"LONG lPID = 0x%08X, LONG* lpStatus = 0x%08X, DWORD dwTimeout = %d",
                                 static_cast<unsigned>(lPID), TracePointer(lpStatus),
@@ -151,7 +151,7 @@ HRESULT CKRNHALScannerBase::LockWaitingInDriver(DWORD dwOwner, DWORD dwTimeout) 
 
 HRESULT CKRNHALScannerBase::raw_UnlockScanner(LONG* lpStatus) {
     HRESULT hr = E_FAIL;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase::raw_UnlockScanner"));
+    CTracedCall trace(*this, u"CKRNHALScannerBase::raw_UnlockScanner");
     if (trace && IsTracingData(*this)) {
         trace->SetReturnHResult(&hr, u"LONG* lpStatus = 0x%08X", TracePointer(lpStatus));
         trace->AddOutParams(u"hr = 0x%08X", &hr, TraceParamInt, nullptr);

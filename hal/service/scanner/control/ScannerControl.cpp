@@ -23,7 +23,7 @@ BSTR CopyText(BSTR bstrText) {
 HRESULT CKRNHALScannerBase::raw_Control(LONG lCC, BSTR strXMLIn, BSTR* strXMLOut, VARIANT* pvBufIn,
                                         VARIANT* pvBufOut) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase::raw_Control"));
+    CTracedCall trace(*this, u"CKRNHALScannerBase::raw_Control");
     if (trace && IsTracingData(*this)) {
         trace->SetReturnHResult(&hr,
                                 u"lCC = 0x%08X, strXMLIn = \"%s\", strXMLOut = 0x%08X, pvBufIn = 0x%08X, "

@@ -24,10 +24,8 @@ constexpr HRESULT kDriverCallFailed = 12;
 
 HRESULT CKRNHALScannerBase::SessionStateChanged(DWORD dwCode) {
     HRESULT hr = S_OK;
-    CFuncTraceHolder trace(BeginFuncTrace(*this, u"CKRNHALScannerBase::SessionStateChanged"));
-    if (trace && IsTracingData(*this)) {
-        trace->SetReturnHResult(&hr, u"dwEventType = 0x%X", static_cast<unsigned>(dwCode));
-    }
+    CTracedCall trace(*this, u"CKRNHALScannerBase::SessionStateChanged", TraceDetail::WithData,
+                      ReturnsHResult(&hr), u"dwEventType = 0x%X", static_cast<unsigned>(dwCode));
     if (!m_bServiceOwned) {
         hr = ForwardSessionState(dwCode);
         return hr;

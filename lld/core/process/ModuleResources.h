@@ -1,6 +1,7 @@
-// What the module keeps once per process besides the device values of the settings model: the
-// ids of the XML and firmware resources that the scanner objects choose, and the board-version
-// record of the last open that talked to the device.
+// What the driver module keeps once per process besides the device values of the settings
+// model: the ids of the XML and firmware resources that the scanner objects choose, and the
+// board-version record of the last open that talked to the device. Below every part of the
+// driver core that reads it, and above none.
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
-#include "lld/core/module/ModuleResources.h"
+// The module's process-wide resource ids and board version, each behind an atomic or a lock.
+#include "lld/core/process/ModuleResources.h"
 
 #include <atomic>
 #include <mutex>
