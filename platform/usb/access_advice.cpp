@@ -1,3 +1,4 @@
+// AccessAdvice: the installed rule, or the command that installs it, or a plain grant.
 #include "platform/usb/access_advice.h"
 
 #include <unistd.h>

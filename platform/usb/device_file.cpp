@@ -1,3 +1,5 @@
+// The device file's calls: CreateFileW on a device interface path, ReadFile, WriteFile and
+// DeviceIoControl started as requests, GetOverlappedResult, and CancelIo.
 #include "platform/usb/device_file.h"
 
 #include <memory>

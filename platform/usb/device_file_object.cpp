@@ -1,3 +1,5 @@
+// DeviceFile: starting its requests, cancelling the calling thread's requests or a pipe's
+// transfers, and what the close gives back.
 #include "platform/usb/device_file_object.h"
 
 #include "platform/kernel32/process/threads.h"

@@ -1,3 +1,6 @@
+// UsbDeviceNode: admitting and releasing handles, tracking pending requests and taking them back,
+// a device gone; and the table of attached devices with FindUsbDevice, AttachUsbBackend and
+// DetachUsbBackend.
 #include "platform/usb/device_node.h"
 
 #include <algorithm>

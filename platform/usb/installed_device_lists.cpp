@@ -1,3 +1,5 @@
+// Device lists: parsing and formatting one, reading it from a file, installing it into the prefix,
+// and loading the installed lists with the stamp that tells when they change.
 #include "platform/usb/installed_device_lists.h"
 
 #include <unistd.h>

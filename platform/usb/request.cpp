@@ -1,3 +1,5 @@
+// UsbRequest (backend.h): completing it once, with the bytes a read received or the count a write
+// moved, its OVERLAPPED record marked and its event set; and what a completed request reports.
 #include <algorithm>
 #include <cstring>
 

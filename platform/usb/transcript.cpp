@@ -1,3 +1,4 @@
+// The transcript's records of a request submitted or given up, and the line of text of each record.
 #include "platform/usb/transcript.h"
 
 namespace platform {

@@ -1,3 +1,5 @@
+// Copying nodes between documents: deep copies, shallow and deep imports, a root element replaced by
+// another document's copy, insertions that would break the tree, and a document built from nothing.
 #include <gtest/gtest.h>
 
 #include "XmlTestSupport.h"

@@ -1,3 +1,7 @@
+// Loading texts and files: whitespace-only text, the byte order mark and the declared encoding, the
+// declaration, a failure's line and reason, document types refused unless allowed, elements with
+// too many attributes, Windows paths and missing files, a file's own encoding, and DTDs that read
+// nothing outside the file and whose hostile entities fail quickly.
 #include <gtest/gtest.h>
 
 #include <chrono>

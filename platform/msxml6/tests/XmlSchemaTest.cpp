@@ -1,3 +1,5 @@
+// Validating against a schema cache: the schema of the document's namespace, the cache a document
+// keeps, schemas that cannot be added as given, and a namespace added again.
 #include <gtest/gtest.h>
 
 #include "XmlTestSupport.h"

@@ -1,3 +1,5 @@
+// The DOM tests' helpers that load a text and read a node's name, text, markup and the node a path
+// selects.
 #include "XmlTestSupport.h"
 
 #include "platform/text/unicode.h"

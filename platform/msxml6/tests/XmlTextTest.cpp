@@ -1,3 +1,5 @@
+// A node's text and setting it, the names and types of every kind of node, the attributes of the
+// current element, serialising nodes with the namespaces they use, and saving to a Windows path.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// DOM calls on threads side by side: each of four threads loads, edits and serialises documents of
+// its own.
 #include <gtest/gtest.h>
 
 #include <atomic>

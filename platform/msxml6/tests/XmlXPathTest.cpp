@@ -1,3 +1,6 @@
+// XPath: selecting a list and a single node from the given node, paths that give no node set,
+// compiled paths kept and asked again, a list cursor shared by copies, and navigation to the
+// parent, the first child and the next sibling.
 #include <gtest/gtest.h>
 
 #include "XmlTestSupport.h"

@@ -1,3 +1,5 @@
+// BusWatch: registering for hotplug where libusb has it, the events kept and handed over to the
+// scanners, the rescan of the whole bus, and the watch's loop.
 #include "platform/server/usbwatch/bus_watch.h"
 
 #include <sys/select.h>

@@ -1,3 +1,5 @@
+// OwnedScanner: serving the bus device at its interface path, keeping the outcome of each open for
+// the prefix's programs, and stopping the server.
 #include "platform/server/usbwatch/owned_scanner.h"
 
 #include <cstdio>

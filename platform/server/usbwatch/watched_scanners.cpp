@@ -1,3 +1,6 @@
+// WatchedScanners: the installed lists read again, the instance ID of a device that arrives, which
+// is served by its owner before it is plugged into the device database and its driver package is
+// installed, and a device that leaves.
 #include "platform/server/usbwatch/watched_scanners.h"
 
 #include <sys/stat.h>

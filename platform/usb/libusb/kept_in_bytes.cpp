@@ -1,3 +1,5 @@
+// KeptInBytes: taking the first bytes, appending what came, putting back what a read gave up, and
+// clearing.
 #include "platform/usb/libusb/kept_in_bytes.h"
 
 #include <algorithm>

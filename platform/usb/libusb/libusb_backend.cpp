@@ -1,3 +1,6 @@
+// LibusbBackend: opening and claiming the device, closing it, bulk transfers submitted and
+// answered from the kept bytes, pipe resets and cancels that wait for the transfers, the
+// completions, and the device gone from the bus.
 #include "platform/usb/libusb/libusb_backend.h"
 
 #include <libusb.h>

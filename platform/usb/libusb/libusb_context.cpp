@@ -1,3 +1,5 @@
+// LibusbContext: the process's instance and other contexts, and the event thread that runs while it
+// is held.
 #include "platform/usb/libusb/libusb_context.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// FindLibusbDevice: a node kept for a device already found, else the device looked for on the bus
+// and a backend made for it with the advice of the list that names it.
 #include "platform/usb/libusb/libusb_devices.h"
 
 #include <mutex>

@@ -1,3 +1,6 @@
+// Naming a device on the bus: its serial number from the device or the kernel's record, else its
+// port; parsing an interface path back into ids and instance; its node path, and libusb's errors as
+// Win32 errors.
 #include "platform/usb/libusb/libusb_identity.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// ChooseStillImageInterface: the first interface of the imaging class with bulk pipes both ways,
+// else the first of any class with them.
 #include "platform/usb/libusb/still_image_interface.h"
 
 namespace platform {

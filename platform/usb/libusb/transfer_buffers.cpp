@@ -1,3 +1,4 @@
+// TransferBuffers: a kept buffer of the size asked for, else a new one.
 #include "platform/usb/libusb/transfer_buffers.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// TakeUsbBusOwnership and UsbBusOwnerRuns: the owner's exclusive lock on a file in the prefix, and
+// the shared lock that looks whether someone holds it.
 #include "platform/usb/remote/bus_owner.h"
 
 #include <fcntl.h>

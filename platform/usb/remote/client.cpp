@@ -1,3 +1,5 @@
+// FindRemoteUsbDevice: a node of this process whose backend forwards to the connection, one for
+// each served device this process has reached.
 #include "platform/usb/remote/client.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// RemoteUsbConnection: the hello, opens and closes, submitting and reading the answers inline for
+// a moment, aborts and the wait for them, the reader thread, completions, and the server gone.
 #include "platform/usb/remote/connection.h"
 
 #include <poll.h>

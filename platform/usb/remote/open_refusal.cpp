@@ -1,3 +1,5 @@
+// RecordUsbOpenRefusal and UsbOpenRefusal: the one line of reason beside the device's socket,
+// written, removed and read.
 #include "platform/usb/remote/open_refusal.h"
 
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// The link's encoding: each header and record checked against its type's bounds, the hello answer
+// that passes the transfer area's descriptor, the record buffer, and the socket's folder, name and
+// connection.
 #include "platform/usb/remote/protocol.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,5 @@
+// UsbRemoteServer: listening under the lock file, admitting a peer of the same user or root into a
+// session; and ServeUsbBackend and StopServingUsbBackend over the process's servers.
 #include "platform/usb/remote/server.h"
 
 #include <fcntl.h>

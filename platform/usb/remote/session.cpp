@@ -1,3 +1,5 @@
+// UsbRemoteSession: the greeting and the transfer area, the client's opens, closes, submits and
+// aborts played on the backend, the completions sent back, and what the client left undone.
 #include "platform/usb/remote/session.h"
 
 #include <poll.h>

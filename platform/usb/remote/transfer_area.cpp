@@ -1,3 +1,5 @@
+// TransferArea: making the sealed memory on the serving side, mapping it read-only on the client
+// once its size and seals are checked, and whether a room lies inside it.
 #include "platform/usb/remote/transfer_area.h"
 
 #include <fcntl.h>

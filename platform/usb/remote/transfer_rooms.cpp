@@ -1,3 +1,5 @@
+// TransferRooms: a first-fit room on cache lines for each read, given back on an abort or once the
+// client has consumed the completion that named it.
 #include "platform/usb/remote/transfer_rooms.h"
 
 namespace platform::usb_remote {

@@ -1,3 +1,4 @@
+// The advice for a node this account may not open, by what the installation wrote with the list.
 #include "platform/usb/access_advice.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Device files over a scripted backend: opens that fail as Windows fails them and sharing, reads
+// and writes that go pending and complete through their event, transfer errors and access, CancelIo
+// and closing, pipe requests, a pipe cancel on every handle, a device that leaves, and attaching.
 #include <gtest/gtest.h>
 
 #include <memory>
