@@ -1,3 +1,5 @@
+// SimulatorChild: starting the program on two pipes in a process group of its own, reading and
+// writing its lines within a limit, closing its input, signalling it, and waiting for its end.
 #include "sim/SimulatorChild.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The field bytes of each command of the set, and the first reserved byte of a CDB that is set.
 #include "sim/device/CdbFields.h"
 
 #include <initializer_list>

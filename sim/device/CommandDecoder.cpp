@@ -1,3 +1,6 @@
+// CommandDecoder: the shape of each CDB, and each command carried out against the device's parts:
+// the reads and writes of the set and its vendor's, set window, gamma, write buffer, imprinter and
+// patch code, with the names the transcript gives them and the refusals of what does not fit.
 #include "sim/device/CommandDecoder.h"
 
 #include <algorithm>

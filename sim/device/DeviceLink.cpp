@@ -1,3 +1,5 @@
+// DeviceLink: the command block and its data phase taken from bulk-out, the answers queued as
+// bulk-in transfers and served to the reads, protocol violations, aborts and a disconnection.
 #include "sim/device/DeviceLink.h"
 
 #include <algorithm>

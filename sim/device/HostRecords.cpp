@@ -1,3 +1,5 @@
+// HostRecords: a window decoded from its descriptor and the sizes read from it, and the records
+// the host sent, kept and handed out.
 #include "sim/device/HostRecords.h"
 
 namespace sim {

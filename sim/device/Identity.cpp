@@ -1,3 +1,5 @@
+// Identity: each product's defaults and model group, the setters, and the records the device
+// answers with, built from them.
 #include "sim/device/Identity.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SimulatedScanner: its parts made and joined, connecting and disconnecting, the backend's opens,
+// closes, submits and aborts, and the timer that delivers data due later.
 #include "sim/device/SimulatedScanner.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Transcript: each list kept up to its limit, the records added while recording is on, and the
+// lists and trace handed out.
 #include "sim/device/Transcript.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Counters: the counts and thresholds set and read, a sheet counted, the counter, threshold and
+// sleep records the device answers with and the writes and resets it takes, and sleep.
 #include "sim/engine/Counters.h"
 
 #include <algorithm>

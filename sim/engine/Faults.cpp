@@ -1,3 +1,5 @@
+// Faults: arming each kind, taking a sheet's fault or the first sense or disconnection due at a
+// command, the empty reads, and the data-in and status settings the link reads.
 #include "sim/engine/Faults.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Firmware: the chunks received and the refused one, the image they lay out within its bound, and
+// the end of a download with the revision it leaves.
 #include "sim/engine/Firmware.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Hopper: loading sheets or a generated load, refilling, changing a waiting sheet, the size code,
+// and taking the next sheet to feed.
 #include "sim/engine/Hopper.h"
 
 namespace sim {

@@ -1,3 +1,5 @@
+// Panel: the key events and key level, the panel state, the indicator, colours and image the host
+// writes, the feed buttons, and the records the device answers with.
 #include "sim/engine/Panel.h"
 
 #include "platform/kernel32/clock.h"

@@ -1,3 +1,7 @@
+// ScanEngine: the status word and feed conditions, feeding sheets and the stops within a page, the
+// images made for each side and drawn ahead, the data arrived over time, and the answers to scan,
+// buffer status, page status and image information, image reads, document status, patch code,
+// control sheet and object position.
 #include "sim/engine/ScanEngine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Sense: the record encoded as the device sends it, and described in one line for the transcript.
 #include "sim/engine/Sense.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SenseState: the pending sense and the standing conditions set and cleared, BUSY and becoming
+// ready counted by commands or platform time, and what REQUEST SENSE and each command take from
+// them.
 #include "sim/engine/SenseState.h"
 
 #include "platform/kernel32/clock.h"

@@ -1,3 +1,4 @@
+// MakeSheet and MakeGeneratedSheet: a sheet with images of its own, and a numbered generated one.
 #include "sim/engine/Sheet.h"
 
 namespace sim {

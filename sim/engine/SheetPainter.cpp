@@ -1,3 +1,5 @@
+// SheetPainter: the drawings asked ahead and the thread that draws them, the wait for them, and a
+// take that finds its side drawn or draws it itself.
 #include "sim/engine/SheetPainter.h"
 
 #include <algorithm>

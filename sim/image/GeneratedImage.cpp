@@ -1,3 +1,5 @@
+// MakeGeneratedImage: the pattern fitted to the window and cut to the page and to the device's
+// memory, encoded as JPEG when the window asks for it.
 #include "sim/image/GeneratedImage.h"
 
 #include <algorithm>

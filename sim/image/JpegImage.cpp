@@ -1,3 +1,5 @@
+// The JPEG parameters a window's bytes give, and the encoding through libjpeg, whose errors come
+// back by longjmp.
 #include "sim/image/JpegImage.h"
 
 #include <csetjmp>

@@ -1,3 +1,5 @@
+// The test pattern drawn line by line: the frame, the grey and colour bars, the label's glyphs,
+// and the sizes of the image.
 #include "sim/image/TestPattern.h"
 
 #include <algorithm>

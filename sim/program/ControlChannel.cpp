@@ -1,3 +1,5 @@
+// The control channel's commands: buttons, sensors and faults, the hopper, scan conditions, the
+// raw panel and the device's state, and the table that handles a line and gives the help.
 #include "sim/program/ControlChannel.h"
 
 #include <chrono>

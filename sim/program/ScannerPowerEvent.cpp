@@ -1,3 +1,5 @@
+// The scanner-power event's name from a device path, and the event made with the service's access
+// list, set and reset.
 #include "sim/program/ScannerPowerEvent.h"
 
 #include "platform/advapi32/sddl.h"

@@ -1,3 +1,5 @@
+// ServedScanner: the device record and the identity made from the options, the backend served
+// before the device is plugged in, and both undone as it goes.
 #include "sim/program/ServedScanner.h"
 
 #include "platform/devices/device_installer.h"

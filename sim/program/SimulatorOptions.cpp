@@ -1,3 +1,4 @@
+// ParseSimulatorOptions: each option's value checked and taken, and the product id it needs.
 #include "sim/program/SimulatorOptions.h"
 
 #include <algorithm>

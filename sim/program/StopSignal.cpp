@@ -1,3 +1,5 @@
+// StopSignal: SIGTERM and SIGINT through a signal descriptor, and standard input watched where it
+// can close, each line answered on standard output until then.
 #include "sim/program/StopSignal.h"
 
 #include <poll.h>

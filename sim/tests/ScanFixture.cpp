@@ -1,3 +1,5 @@
+// ScanTest: windows set by descriptor, the scan, buffer status, page status and image information,
+// and image reads by chunk up to a whole side.
 #include "ScanFixture.h"
 
 namespace sim_tests {

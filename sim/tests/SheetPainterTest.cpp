@@ -1,3 +1,5 @@
+// Drawing sides ahead of the take: a take gets the side it names whether drawn ahead or not, new
+// drawings replace those not taken, and a drawing asked again is kept and not drawn twice.
 #include "sim/engine/SheetPainter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SimHost: the command block, data phase and status read as raw transfers, pipe resets and request
+// sense; and SimTest, a simulated scanner attached for each test.
 #include "SimHost.h"
 
 #include <cstdio>

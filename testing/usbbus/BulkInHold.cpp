@@ -1,3 +1,5 @@
+// BulkInHold: requests passed on until the bytes are sent, the next bulk-in reads held until given
+// up, and the wait for the hold.
 #include "testing/usbbus/BulkInHold.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// BulkInPipe: moving packets into a URB, babble and the lost rest of the transfer, the read size
+// asked of the device, and what stays for the next URB.
 #include "testing/usbbus/BulkInPipe.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// EmulatedUsbBus: the usbfs ioctls answered on the bus's loop thread (capabilities, claims, the
+// kernel driver, clear-halt, URBs submitted, reaped and discarded, control transfers), the
+// device's answers pumped into the URBs, plugging and unplugging, and the faults a test sets.
 #include "testing/usbbus/EmulatedUsbBus.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// InterfaceHolder: opening the node and claiming the interface, and letting go; and
+// DropFileModeOverrideOfChildren.
 #include "testing/usbbus/InterfaceHolder.h"
 
 #include <libusb.h>

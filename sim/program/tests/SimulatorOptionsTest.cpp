@@ -1,3 +1,5 @@
+// The simulator's command line: the product id and instance, the identity, timers, power event and
+// installer, the sheets to load, and what each refuses.
 #include <gtest/gtest.h>
 
 #include "sim/program/SimulatorOptions.h"

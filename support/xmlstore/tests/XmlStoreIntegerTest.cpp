@@ -1,3 +1,5 @@
+// The store's integers: the leading integer of a text as the run time reads it, clamped at the
+// ends of int, and the decimal text written into a checked buffer.
 #include <gtest/gtest.h>
 
 #include <climits>
