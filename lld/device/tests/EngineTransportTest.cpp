@@ -1,3 +1,6 @@
+// The engine interface over the scripted USB device: a command's block, data and status phases,
+// busy retried, a check condition and the sense it fetches, a failed phase that resets the pipes,
+// commands refused before they are sent, the command lock between threads, and the bound device.
 #include <atomic>
 #include <chrono>
 #include <cstring>

@@ -1,3 +1,5 @@
+// The panel commands by product: the emulated key's short and long presses, the group A events
+// and their drain, the indicator, colours clamped into RGB565, and the panel's records.
 #include <cstring>
 #include <functional>
 

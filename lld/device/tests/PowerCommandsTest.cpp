@@ -1,3 +1,6 @@
+// The power and maintenance commands: the sleep time coded and read back by device, the probe sent
+// once a process, the firmware revision that allows power-off and the region it depends on, the
+// counters in host order, the warning and clock writes, and the firmware's chunks.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,6 @@
+// The query commands: their command blocks by model, test unit ready, the inquiry and the firmware
+// revision it keeps, the support info, the patch code, the status records, the document and
+// buffer status, the serial number and the version.
 #include <cstring>
 #include <functional>
 

@@ -1,3 +1,6 @@
+// The scan commands: set window and the descriptor it sends, image reads with short transfers and
+// their 24-bit count, the gamma block, the imprinter, the barcode record, and the commands that
+// send their block alone.
 #include <algorithm>
 #include <cstring>
 #include <functional>

@@ -1,3 +1,5 @@
+// Finding the plugged scanners: a device path matched against vendor and product ids, no imaging
+// device at all, and the scanners in the order of the enumeration.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Sense data read as a condition's code and text, flag bits and unknown triples, the last sense
+// read again, and the message of each error code.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// ConfigPageTest: the setup of a configuration page test, its screenshot and cleanup, and the
+// module attached to a fake HAL; and the documents and administrator kind that a case changes.
 #include "ConfigurationPageFixture.h"
 
 #include <cstdio>

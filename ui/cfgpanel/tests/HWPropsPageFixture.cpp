@@ -1,3 +1,5 @@
+// HWPropsPageTest: the setup and cleanup of a page test with its screenshot, the page opened, the
+// ini file written and read, and the profile folder with its presets.
 #include "HWPropsPageFixture.h"
 #include "platform/advapi32/user_names.h"
 #include "platform/core/prefix.h"

@@ -1,3 +1,5 @@
+// PageDocument: a group's current value, attributes and texts set, nodes removed and added, and the
+// edited document's XML; and SensorPath.
 #include "PageDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// RunFillCases: each case filled into a fresh module, checked against its widgets' states and
+// tool tips, free of message boxes and writes, and saved as a screenshot.
 #include "PageFillCases.h"
 
 #include "Screenshot.h"

@@ -1,3 +1,6 @@
+// ServiceLogLines: the service's diagnostics switched on and its lines counted and waited for; and
+// PanelServiceFixture: the service started and stopped, its HAL created and controlled, and the
+// test's own client.
 #include "PanelServiceFixture.h"
 
 #include "interfaces/KRNHALRemote.h"

@@ -1,3 +1,6 @@
+// MessageBoxAnswerer: the open message boxes answered on a timer; ModuleProbe's signal counts, the
+// seeded scanner key, a document's text and node count at a path, and the leak checker told of
+// Fontconfig's caches.
 #include "PanelTestSupport.h"
 
 #include <QApplication>

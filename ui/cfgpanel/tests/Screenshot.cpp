@@ -1,3 +1,4 @@
+// SaveScreenshot: the widget grabbed and saved into the build tree when its folder can be written.
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The tested languages and which have translation files, the sampled source texts, and a text
+// translated through the driver's files and then the panel's.
 #include "LocaleExpectations.h"
 
 #include <QLatin1String>
