@@ -58,17 +58,7 @@ void ScanJobTest::LoadSheets(CScanTestScanner& lld, int iCount) {
 }
 
 Chunk ScanJobTest::ReadChunk(CKRNEngineLLD& lld, SIZE_T stBufferSize) {
-    Chunk chunk;
-    chunk.bytes.assign(stBufferSize, 0);
-    SIZE_T stSize = stBufferSize;
-    BSTR bstrMeta = nullptr;
-    chunk.lCode = lld.Read(chunk.bytes.data(), &stSize, &bstrMeta, &chunk.dwBoundary);
-    chunk.bytes.resize(stSize);
-    if (bstrMeta != nullptr) {
-        chunk.strMeta.assign(bstrMeta, SysStringLen(bstrMeta));
-        SysFreeString(bstrMeta);
-    }
-    return chunk;
+    return ReadChunkFrom(lld, stBufferSize);
 }
 
 std::vector<Chunk> ScanJobTest::ReadJob(CKRNEngineLLD& lld, SIZE_T stBufferSize, int iMaxChunks) {

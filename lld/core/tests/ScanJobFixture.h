@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChunkRead.h"
 #include "CoreFixture.h"
 #include "testing/support/ScanSettingsChoice.h"
 
@@ -38,13 +39,6 @@ public:
 
 private:
     bool m_bFailMetadata = false;
-};
-
-struct Chunk {
-    std::vector<BYTE> bytes;
-    DWORD dwBoundary = 0;
-    LLDError lCode = 0;
-    std::u16string strMeta;
 };
 
 // One side of a page as the device scans it.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ChunkRead.h"
 #include "CoreFixture.h"
 #include "lld/core/process/ModuleResources.h"
 #include "lld/core/read/ScanJob.h"
@@ -144,25 +145,7 @@ protected:
         return static_cast<BYTE>(iSheet * 31 + iSide * 101 + offset * 7 + offset / 251);
     }
 
-    struct Chunk {
-        std::vector<BYTE> bytes;
-        DWORD dwBoundary = 0;
-        LLDError lCode = 0;
-        std::u16string strMeta;
-    };
-    Chunk Read(SIZE_T stBufferSize) {
-        Chunk chunk;
-        chunk.bytes.assign(stBufferSize, 0);
-        SIZE_T stSize = stBufferSize;
-        BSTR bstrMeta = nullptr;
-        chunk.lCode = job.Read(chunk.bytes.data(), &stSize, &bstrMeta, &chunk.dwBoundary);
-        chunk.bytes.resize(stSize);
-        if (bstrMeta != nullptr) {
-            chunk.strMeta.assign(bstrMeta, SysStringLen(bstrMeta));
-            SysFreeString(bstrMeta);
-        }
-        return chunk;
-    }
+    Chunk Read(SIZE_T stBufferSize) { return ReadChunkFrom(job, stBufferSize); }
 
     CUSBDevice device;
     CEngineInterface commands;
