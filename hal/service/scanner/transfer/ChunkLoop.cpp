@@ -1,6 +1,7 @@
 // The block and chunk loops of a Read: the driver writes each chunk straight into the mapped
 // region of the current block, and the chunk's metadata becomes the block's descriptor.
 #include <limits>
+#include <string_view>
 
 #include "hal/service/scanner/connection/LLDBinding.h"
 #include "hal/service/scanner/control/HALLimits.h"
@@ -171,10 +172,7 @@ bool CRasterTransfer::KeepChunkMetaData(BSTR bstrMeta) {
         return false;
     }
     m_ullMetaCharacters += SysStringLen(bstrMeta);
-    // The copy is made from the Result's root, where the store stays for the descriptor's reads:
-    // copying moves only the Operation's store, to the copy.
-    MSXML6StoreSTL& operation = m_context.operationStore;
-    return operation.GoRoot() && operation.AppendCopy(&result);
+    return m_Operation.Append(std::u16string_view(bstrMeta, SysStringLen(bstrMeta)), result);
 }
 
 void CRasterTransfer::ReportResult(BSTR bstrResult) {
@@ -183,10 +181,7 @@ void CRasterTransfer::ReportResult(BSTR bstrResult) {
         return;
     }
     m_ullMetaCharacters += SysStringLen(bstrResult);
-    MSXML6StoreSTL& operation = m_context.operationStore;
-    if (operation.GoRoot()) {
-        operation.AppendCopy(&result);
-    }
+    m_Operation.Append(std::u16string_view(bstrResult, SysStringLen(bstrResult)), result);
     result.GoRoot();
     const LONG lError = result.GetIntAt(metadata_paths::kErrorCode, 1);
     m_pBlocksDescriptor->put_ErrorCode(lError);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "hal/service/scanner/transfer/OperationText.h"
 #include "interfaces/RasterMemoryManagerPtrs.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/win32.h"
@@ -38,7 +39,8 @@ struct RasterTransferContext {
 
 class CRasterTransfer {
 public:
-    explicit CRasterTransfer(const RasterTransferContext& context) : m_context(context) {}
+    explicit CRasterTransfer(const RasterTransferContext& context)
+        : m_context(context), m_Operation(context.operationStore) {}
     CRasterTransfer(const CRasterTransfer&) = delete;
     CRasterTransfer& operator=(const CRasterTransfer&) = delete;
 
@@ -65,14 +67,16 @@ private:
     void ReportResult(BSTR bstrResult);
     // The background data, at most once per call; S_OK or the failure that ends the call.
     HRESULT ReadBackgroundData();
-    // Parses a chunk's metadata and appends it to the Operation document; false when it is not a
-    // document.
+    // Parses a chunk's metadata and appends it to the call's Operation text; false when it is not
+    // a document.
     bool KeepChunkMetaData(BSTR bstrMeta);
     HRESULT MetaDataFitsCheck(std::uint64_t ullBytes);
     // A header nobody can take for one: written when no header of this call will be.
     void ClearMetaDataHeader();
 
     RasterTransferContext m_context;
+    // The Results of the call, for the metadata buffer.
+    COperationText m_Operation;
     // Released in the reverse order: the descriptors before the blocks, the buffers last.
     IVBufferPtr m_pRaster;
     IVBufferPtr m_pMeta;
