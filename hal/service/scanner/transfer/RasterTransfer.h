@@ -63,6 +63,24 @@ private:
     // One chunk into the current block at its fill position; *pbSameBlock: the next chunk goes
     // into this block too.
     HRESULT ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bool* pbSameBlock);
+    // The steps of a chunk, each S_OK or the failure that ends the call. Between chunks: whether
+    // the caller is still there and the service goes on.
+    HRESULT CallerGoesOn();
+    // The driver's Read into the current block at its fill position, with at most llRoom bytes;
+    // *pllBytes the bytes it wrote, the block's filled bytes counted.
+    HRESULT ReadIntoBlock(std::int64_t llRoom, std::int64_t* pllBytes, CComBSTR& bstrMeta);
+    // The chunk's metadata loaded and kept for the metadata buffer, which must still hold it.
+    HRESULT TakeChunkMetaData(BSTR bstrMeta);
+    // The chunk's descriptor filled from the loaded metadata (made the first time).
+    HRESULT FillDescriptor(bool bFirst);
+    // Whether a block of both sides still has room for the lines the metadata names, twice.
+    bool RoomForBothSides(std::int64_t llRemaining);
+    // The chunk's descriptor and boundary into the raster blocks.
+    HRESULT RecordChunk();
+    // The background data for the first chunk that starts an image from the stream.
+    HRESULT ReadBackgroundDataOnce();
+    // hr, or the failure of a driver that has answered too many times in a row without bytes.
+    HRESULT EmptyChunksCheck(std::int64_t llBytes, HRESULT hr);
     // The driver's Result of a failed call into the Operation document and the blocks' descriptor.
     void ReportResult(BSTR bstrResult);
     // The background data, at most once per call; S_OK or the failure that ends the call.
