@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libsqlite3-dev libxml2-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev
+          libsqlite3-dev libxml2-dev libpng-dev libjpeg62-turbo-dev
           qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev fonts-dejavu-core
           clang-format ninja-build libusb-1.0-0-dev umockdev libumockdev-dev)
 
