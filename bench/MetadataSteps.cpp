@@ -1,10 +1,14 @@
 #include "bench/MetadataSteps.h"
 
 #include "hal/service/scanner/transfer/CopyMetaToRasterBlock.h"
+#include "hal/service/scanner/transfer/OperationText.h"
 #include "interfaces/RasterMemoryManager.h"
 #include "support/log/ApiLogClient.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
 #include "tools/krnscan/ChunkMetadata.h"
+
+#include <memory>
+#include <string_view>
 
 namespace bench {
 namespace {
@@ -26,6 +30,7 @@ struct MetadataSteps::State {
     CApiLogClient log{u"ReadPathBench"};
     MSXML6StoreSTL result;
     MSXML6StoreSTL operation;
+    std::unique_ptr<COperationText> operationText;
     MSXML6StoreSTL client;
     IRasterBlock* pChunk = nullptr;
     IRasterBlock* pBlocks = nullptr;
@@ -69,13 +74,14 @@ bool MetadataSteps::Chunk(BSTR strMeta, bool bEndOfCall, double* seconds, double
     return Timed(seconds, cpuSeconds, [&] {
         if (s.bEmpty) {
             s.operation.LoadXML(u"<Operation/>");
+            s.operationText = std::make_unique<COperationText>(s.operation);
             s.bEmpty = false;
             s.bFirst = true;
         }
         // The service: the Result into the Operation document and the descriptors.
         HRESULT hr = S_OK;
-        if (strMeta == nullptr || !s.result.LoadXML(strMeta) || !s.result.GoRoot() || !s.operation.GoRoot() ||
-            !s.operation.AppendCopy(&s.result) ||
+        if (strMeta == nullptr || !s.result.LoadXML(strMeta) || !s.result.GoRoot() ||
+            !s.operationText->Append(std::u16string_view(strMeta, SysStringLen(strMeta)), s.result) ||
             !CopyMetaToRasterBlock(s.result, s.pChunk, s.bFirst, s.log, &hr) ||
             s.pBlocks->CopyFrom(s.pChunk) != S_OK) {
             return false;
@@ -87,7 +93,7 @@ bool MetadataSteps::Chunk(BSTR strMeta, bool bEndOfCall, double* seconds, double
         // The call's end: the Operation text out, and the client's walk of its Results.
         s.bEmpty = true;
         std::u16string text;
-        if (!s.operation.GetDocumentXML(text) || !s.client.LoadXML(text.c_str()) || !s.client.GoRoot() ||
+        if (!s.operationText->Text(text) || !s.client.LoadXML(text.c_str()) || !s.client.GoRoot() ||
             !s.client.GoFirstChild()) {
             return false;
         }

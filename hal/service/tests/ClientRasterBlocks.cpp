@@ -13,6 +13,24 @@
 namespace testing_raster {
 namespace {
 
+using DescriptorProperty = HRESULT (STDMETHODCALLTYPE IRasterBlock::*)(LONG*);
+
+const DescriptorProperty kDescriptorProperties[] = {
+    &IRasterBlock::get_Compression,  &IRasterBlock::get_Pixels,
+    &IRasterBlock::get_Interleave,   &IRasterBlock::get_Alignment,
+    &IRasterBlock::get_LineOrder,    &IRasterBlock::get_PixelOrder,
+    &IRasterBlock::get_PixelGender,  &IRasterBlock::get_BitOrder,
+    &IRasterBlock::get_BytesPerLine, &IRasterBlock::get_Page,
+    &IRasterBlock::get_Image,        &IRasterBlock::get_Side,
+    &IRasterBlock::get_LineOffset,   &IRasterBlock::get_NumberOfLines,
+    &IRasterBlock::get_Left,         &IRasterBlock::get_Top,
+    &IRasterBlock::get_Width,        &IRasterBlock::get_Length,
+    &IRasterBlock::get_XResolution,  &IRasterBlock::get_YResolution,
+    &IRasterBlock::get_ErrorCode,    &IRasterBlock::get_SessionBoundary,
+    &IRasterBlock::get_BitsPerPixel, &IRasterBlock::get_LinesPerSide,
+    &IRasterBlock::get_SideOrder,
+};
+
 std::u16string NameOf(IUnknown* object) {
     IMMName* named = nullptr;
     BSTR name = nullptr;
@@ -133,6 +151,11 @@ std::vector<DeliveredBlock> ClientRasterBuffers::Filled() {
         m_descriptor->get_XResolution(&block.xResolution);
         m_descriptor->get_YResolution(&block.yResolution);
         m_descriptor->get_ErrorCode(&block.errorCode);
+        for (const DescriptorProperty get : kDescriptorProperties) {
+            LONG value = 0;
+            (static_cast<IRasterBlock*>(m_descriptor)->*get)(&value);
+            block.properties.push_back(value);
+        }
         filled.push_back(std::move(block));
     } while (m_blocks->MoveNext() == S_OK);
     return filled;

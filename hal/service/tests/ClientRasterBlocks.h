@@ -34,6 +34,9 @@ struct DeliveredBlock {
     LONG yResolution = 0;
     LONG boundary = 0;
     LONG errorCode = 0;
+    // Every property of the descriptor, the named ones above among them, in the order the
+    // interface declares them: what a client can read of the block.
+    std::vector<LONG> properties;
 };
 
 class ClientRasterBuffers {

@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -18,6 +20,7 @@
 #include "platform/ole32/remote/call_context.h"
 #include "platform/ole32/remote/deferred_answer.h"
 #include "platform/ole32/remote/marshal_buffer.h"
+#include "platform/text/unicode.h"
 #include "testing/platform/TestFiles.h"
 #include "testing/stack/ScanLLDModule.h"
 #include "testing/support/ScanSettingsChoice.h"
@@ -352,6 +355,65 @@ TEST_F(RasterTransferTest, ADriverThatNeverDeliversBytesIsNotAskedForEver) {
     EXPECT_TRUE(Logged("raw_Read the LLD returned 8 chunks without bytes in a row"));
     EXPECT_EQ(buffers.Filled().size(), 8u);
     empty->raw_UnlockScanner(&lStatus);
+}
+
+// What a client finds after each Read of a job, as one digest a call: the answer, the metadata
+// buffer's text, extra data and side code, and every filled block's descriptor and bytes. The
+// digests were taken from the transfer as it stood before its per-chunk work was made cheaper:
+// a change in how the service builds what it hands back must not change a byte of it.
+std::uint64_t Fnv1a(const void* data, std::size_t size, std::uint64_t hash) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+template <class T> std::uint64_t FnvOf(const T& value, std::uint64_t hash) {
+    return Fnv1a(&value, sizeof value, hash);
+}
+
+TEST_F(RasterTransferTest, EveryCallHandsBackTheSameBytesAsBefore) {
+    MakeBuffers();
+    ASSERT_EQ(Lock(pHal), S_OK);
+    struct Call {
+        LONG lLevel;
+        bool bWithMeta;
+        HRESULT hr;
+        std::uint64_t digest;
+    } const calls[] = {
+        // One chunk a call, as the scan program reads, then the rest of the sheet in one call,
+        // one chunk without metadata, the rest of the job, and the job after it on an empty
+        // feeder (the driver's failure and its Result).
+        {kBoundaryInsideSide, true, S_OK, 0x76ae7b577956f00aull},
+        {kBoundaryInsideSide, true, S_OK, 0xbdaf91cdbe708fefull},
+        {kBoundarySideEnd, true, S_OK, 0x79a56bf819fabac1ull},
+        {kBoundarySheetEnd, true, S_OK, 0x3f1fe916a4f71490ull},
+        {kBoundaryInsideSide, false, S_OK, 0xd9283fab43d84a9full},
+        {kBoundaryJobEnd, true, S_OK, 0x8649ed1ff5510cf2ull},
+        {kBoundarySheetEnd, true, E_FAIL, 0x683188a946a49c1cull},
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        const Call& call = calls[i];
+        const HRESULT hr = Read(call.lLevel, call.bWithMeta);
+        EXPECT_EQ(hr, call.hr) << "call " << i;
+        std::uint64_t digest = FnvOf(hr, 14695981039346656037ull);
+        krn_interfaces::MetaDataContents meta;
+        const bool bMeta = buffers.MetaData(&meta);
+        digest = FnvOf(bMeta, digest);
+        if (bMeta) {
+            digest = Fnv1a(meta.text.data(), meta.text.size() * sizeof(char16_t), digest);
+            digest = Fnv1a(meta.extra.data(), meta.extra.size(), digest);
+            digest = FnvOf(meta.sideCode, digest);
+        }
+        digest = FnvOf(buffers.BlocksBoundary(), digest);
+        for (const testing_raster::DeliveredBlock& block : buffers.Filled()) {
+            digest = Fnv1a(block.properties.data(), block.properties.size() * sizeof(LONG), digest);
+            digest = Fnv1a(block.bytes.data(), block.bytes.size(), digest);
+        }
+        EXPECT_EQ(digest, call.digest) << "call " << i << ", metadata text:\n"
+                                       << platform::Utf16ToUtf8(meta.text);
+    }
 }
 
 } // namespace

@@ -123,7 +123,7 @@ HRESULT CRasterTransfer::WriteMetaData(HRESULT hr) {
         return hr;
     }
     std::u16string strText;
-    if (!m_context.operationStore.GetDocumentXML(strText)) {
+    if (!m_Operation.Text(strText)) {
         strText.clear();
     }
     std::uint64_t ullBytes = 0;

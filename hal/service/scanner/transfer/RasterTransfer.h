@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "hal/service/scanner/transfer/OperationText.h"
 #include "interfaces/RasterMemoryManagerPtrs.h"
 #include "platform/atl/ccombstr.h"
 #include "platform/win32.h"
@@ -38,7 +39,8 @@ struct RasterTransferContext {
 
 class CRasterTransfer {
 public:
-    explicit CRasterTransfer(const RasterTransferContext& context) : m_context(context) {}
+    explicit CRasterTransfer(const RasterTransferContext& context)
+        : m_context(context), m_Operation(context.operationStore) {}
     CRasterTransfer(const CRasterTransfer&) = delete;
     CRasterTransfer& operator=(const CRasterTransfer&) = delete;
 
@@ -61,18 +63,38 @@ private:
     // One chunk into the current block at its fill position; *pbSameBlock: the next chunk goes
     // into this block too.
     HRESULT ReadChunk(std::int64_t* pllRemaining, bool* pbFirst, bool* pbSameBlock);
+    // The steps of a chunk, each S_OK or the failure that ends the call. Between chunks: whether
+    // the caller is still there and the service goes on.
+    HRESULT CallerGoesOn();
+    // The driver's Read into the current block at its fill position, with at most llRoom bytes;
+    // *pllBytes the bytes it wrote, the block's filled bytes counted.
+    HRESULT ReadIntoBlock(std::int64_t llRoom, std::int64_t* pllBytes, CComBSTR& bstrMeta);
+    // The chunk's metadata loaded and kept for the metadata buffer, which must still hold it.
+    HRESULT TakeChunkMetaData(BSTR bstrMeta);
+    // The chunk's descriptor filled from the loaded metadata (made the first time).
+    HRESULT FillDescriptor(bool bFirst);
+    // Whether a block of both sides still has room for the lines the metadata names, twice.
+    bool RoomForBothSides(std::int64_t llRemaining);
+    // The chunk's descriptor and boundary into the raster blocks.
+    HRESULT RecordChunk();
+    // The background data for the first chunk that starts an image from the stream.
+    HRESULT ReadBackgroundDataOnce();
+    // hr, or the failure of a driver that has answered too many times in a row without bytes.
+    HRESULT EmptyChunksCheck(std::int64_t llBytes, HRESULT hr);
     // The driver's Result of a failed call into the Operation document and the blocks' descriptor.
     void ReportResult(BSTR bstrResult);
     // The background data, at most once per call; S_OK or the failure that ends the call.
     HRESULT ReadBackgroundData();
-    // Parses a chunk's metadata and appends it to the Operation document; false when it is not a
-    // document.
+    // Parses a chunk's metadata and appends it to the call's Operation text; false when it is not
+    // a document.
     bool KeepChunkMetaData(BSTR bstrMeta);
     HRESULT MetaDataFitsCheck(std::uint64_t ullBytes);
     // A header nobody can take for one: written when no header of this call will be.
     void ClearMetaDataHeader();
 
     RasterTransferContext m_context;
+    // The Results of the call, for the metadata buffer.
+    COperationText m_Operation;
     // Released in the reverse order: the descriptors before the blocks, the buffers last.
     IVBufferPtr m_pRaster;
     IVBufferPtr m_pMeta;
