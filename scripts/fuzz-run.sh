@@ -46,9 +46,10 @@ krn_fuzz_run() {
       krn_fuzz_end=timed-out
       kill -KILL "$pid" 2>/dev/null || true
     elif [ "$krn_fuzz_seeds_slow" = 0 ] && [ "$elapsed" -ge "$seconds" ] && ! grep -q 'INITED' "$log"; then
-      # libFuzzer stops at an interrupt and prints its statistics.
+      # libFuzzer stops at SIGTERM as at an interrupt, and prints its statistics (a program run in
+      # the background of a script ignores SIGINT).
       krn_fuzz_seeds_slow=1
-      kill -INT "$pid" 2>/dev/null || true
+      kill -TERM "$pid" 2>/dev/null || true
     fi
   done
   if [ "$krn_fuzz_end" = ended ] && [ "$krn_fuzz_status" -eq 137 ]; then

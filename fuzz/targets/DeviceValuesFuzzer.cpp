@@ -9,9 +9,9 @@
 // The input is: a byte of flags (bits 0 and 1: how many key events the panel queues, each key
 // byte following; bits 2 and 3: 0 the scanner information, then the button poll, else the poll
 // alone, for the information costs ten times the poll; bits 2 to 7 all clear: the scanner is
-// opened again first, so that the open's reads come from the input), then for each answer a step byte and what the step
-// needs. Once the input is used up every answer passes as the device sent it, so the flags alone
-// make the simulator's own answers.
+// opened again first, so that the open's reads come from the input), then for each answer a step byte and
+// what the step needs. Once the input is used up every answer passes as the device sent it, so the flags
+// alone make the simulator's own answers.
 //
 // The driver stays loaded and the scanner open and locked across inputs: an open, which resets
 // the settings, costs many times the scanner information and the button poll.
@@ -101,7 +101,8 @@ public:
         }
         m_handle = handle;
         DWORD timeout = kLockTimeoutMs;
-        if (!Call(m_handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, &timeout, sizeof(timeout), nullptr, nullptr)) {
+        if (!Call(m_handle, LLD_CC_LOCK_SCANNER, nullptr, nullptr, &timeout, sizeof(timeout), nullptr,
+                  nullptr)) {
             Close();
             return false;
         }
@@ -152,7 +153,8 @@ private:
     }
 
     std::shared_ptr<sim::SimulatedScanner> m_device = std::make_shared<sim::SimulatedScanner>(0x01B3);
-    std::shared_ptr<fuzz::HostileLink> m_link = std::make_shared<fuzz::HostileLink>(m_device, &AnswersAboutItself);
+    std::shared_ptr<fuzz::HostileLink> m_link =
+        std::make_shared<fuzz::HostileLink>(m_device, &AnswersAboutItself);
     PFN_LLD_CONTROL m_control = nullptr;
     void* m_handle = nullptr;
     std::size_t m_failures = 0;

@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool open[2] = {true, true};
     for (std::size_t calls = 0; calls < kMaxCalls && !input.Empty(); ++calls) {
         const int who = input.Byte() & 1;
-        if (open[who] && !fuzz::ServeNextCall(input, requests, callers[who], objects[who], calls + 1, known)) {
+        if (open[who] &&
+            !fuzz::ServeNextCall(input, requests, callers[who], objects[who], calls + 1, known)) {
             open[who] = false;
         }
     }

@@ -8,9 +8,9 @@
 // device gone silent: the driver's time-outs end the wait, in milliseconds as the platform clock
 // runs fast.
 //
-// The input is: a byte for the job (its sheets), then for each answer a step byte and what the
-// step needs. Once the input is used up every answer passes as the device sent it, so the empty
-// input is the simulator's own job.
+// The input is: a byte for the job (3 in its low two bits: two sheets, else one), then for each
+// answer a step byte and what the step needs. Once the input is used up every answer passes as
+// the device sent it, so the empty input is the simulator's own job.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,6 +48,10 @@ constexpr DWORD kLockTimeoutMs = 1000;
 // inputs make a job fail, and a job after a failed one starts as well as the first (a failed Read
 // ends the driver's job); an open with the job's settings costs as much as a few hundred jobs.
 constexpr std::size_t kFailedJobsBeforeReopen = 64;
+// A failed job leaves the driver's settings as they were unless the answers made it lose them:
+// the current settings are read back (a whole document, which costs more than most jobs) after the
+// first failed job of each run of this many.
+constexpr std::size_t kFailedJobsBetweenChecks = 8;
 
 bool AnswersReadPath(BYTE opcode) {
     switch (opcode) {
@@ -87,7 +91,8 @@ public:
         if (m_bReady) {
             return true;
         }
-        if (m_failedJobs != 0 && m_failedJobs < kFailedJobsBeforeReopen && StillSet()) {
+        if (m_failedJobs != 0 && m_failedJobs < kFailedJobsBeforeReopen &&
+            (m_failedJobs % kFailedJobsBetweenChecks != 1 || StillSet())) {
             m_bReady = true;
             return true;
         }
@@ -203,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::FuzzInput input(data, size);
     stack->Device().GetHopper().Clear();
-    stack->Device().LoadSheets(1 + input.Byte() % 2, true, kPageLength);
+    // Two sheets for one input in four: the second sheet's commands are the first one's again.
+    stack->Device().LoadSheets(input.Byte() % 4 == 3 ? 2 : 1, true, kPageLength);
     if (stack->Ready()) {
         stack->Link().Use(&input);
         stack->RunJob();
