@@ -26,10 +26,16 @@ void RemoveOwnPrefix() {
     testing_support::RemovePrefix(OwnPrefix());
 }
 
-// The folder that holds the process's prefix: a memory file system where the host has one, for
-// the targets rewrite and remove small files of the prefix on every input, and a disk mounted to
-// discard each freed block waits for the device every time; else the system's temporary folder.
+// The folder that holds the process's prefix: the one scripts/fuzz.sh names for the run
+// (KRN_FUZZ_PREFIX_PARENT), which it removes after the process, however the process ended; else a
+// memory file system where the host has one, for the targets rewrite and remove small files of
+// the prefix on every input, and a disk mounted to discard each freed block waits for the device
+// every time; else the system's temporary folder.
 std::string PrefixParent() {
+    const char* given = std::getenv("KRN_FUZZ_PREFIX_PARENT");
+    if (given != nullptr && *given != '\0' && ::access(given, W_OK | X_OK) == 0) {
+        return given;
+    }
     constexpr char kMemoryFolder[] = "/dev/shm";
     struct statfs st {};
     if (::statfs(kMemoryFolder, &st) == 0 && st.f_type == TMPFS_MAGIC &&
@@ -39,6 +45,8 @@ std::string PrefixParent() {
     return {};
 }
 
+constexpr char kInputTimeoutFlag[] = "-timeout=30";
+
 bool& StateKept() {
     static bool kept = false;
     return kept;
@@ -46,17 +54,26 @@ bool& StateKept() {
 
 // libFuzzer reads its flags after LLVMFuzzerInitialize returns: a flag added here counts as given
 // on the command line, unless the command line names that flag itself.
-void AddFlagUnlessGiven(int* argc, char*** argv, const char* flag) {
-    const std::string_view name(flag, std::string_view(flag).find('=') + 1);
-    for (int i = 1; i < *argc; ++i) {
-        if (std::string_view((*argv)[i]).starts_with(name)) {
-            return;
+void AddFlagsUnlessGiven(int* argc, char*** argv, const std::vector<const char*>& flags) {
+    static std::vector<char*> arguments;
+    std::vector<char*> added;
+    for (const char* flag : flags) {
+        const std::string_view name(flag, std::string_view(flag).find('=') + 1);
+        bool given = false;
+        for (int i = 1; i < *argc; ++i) {
+            given = given || std::string_view((*argv)[i]).starts_with(name);
+        }
+        if (!given) {
+            added.push_back(const_cast<char*>(flag));
         }
     }
-    static std::vector<char*> arguments;
-    arguments.assign(*argv, *argv + *argc);
-    arguments.insert(arguments.begin() + 1, const_cast<char*>(flag));
-    arguments.push_back(nullptr);
+    if (added.empty()) {
+        return;
+    }
+    std::vector<char*> made(*argv, *argv + *argc);
+    made.insert(made.begin() + 1, added.begin(), added.end());
+    made.push_back(nullptr);
+    arguments = std::move(made);
     *argc = static_cast<int>(arguments.size() - 1);
     *argv = arguments.data();
 }
@@ -64,8 +81,14 @@ void AddFlagUnlessGiven(int* argc, char*** argv, const char* flag) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    if (StateKept() && argc != nullptr && argv != nullptr && *argc > 0) {
-        AddFlagUnlessGiven(argc, argv, "-detect_leaks=0");
+    if (argc != nullptr && argv != nullptr && *argc > 0) {
+        // An input that runs this long is a hang: libFuzzer's own default waits twenty minutes,
+        // also when a hang's file is run again by hand. No input of a target waits that long.
+        std::vector<const char*> flags{kInputTimeoutFlag};
+        if (StateKept()) {
+            flags.push_back("-detect_leaks=0");
+        }
+        AddFlagsUnlessGiven(argc, argv, flags);
     }
     if (OwnPrefix().empty()) {
         OwnPrefix() = testing_support::MakeFreshPrefix(nullptr, PrefixParent());

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the fuzz build needs (Debian's clang and libclang-rt-14-dev beside setup.sh's
-# packages, when missing), builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer (build folder build-fuzz) and runs each for a bounded time, every
-# target whatever another one did. Prints a line for each target (its executions a second, the
-# coverage it reached and what came of it) and exits non-zero when any target found something or
-# failed to run. A finding's file stays in build-fuzz/findings/<target>/, and
+# Installs what the fuzz build needs (Debian's clang, libclang-rt-14-dev and the symbolizer of
+# llvm-14 beside setup.sh's packages, when missing), builds the fuzz targets with clang's
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (build folder build-fuzz) and runs
+# each for a bounded time, every target whatever another one did. Prints a line for each target
+# (its executions a second, the coverage it reached and what came of it) and exits non-zero when
+# any target found something or failed to run. A finding's file stays in
+# build-fuzz/findings/<target>/, and
 #     build-fuzz/fuzz/fuzz_<target> <file>
-# runs it again (the ordinary build's fuzz/fuzz_<target>_replay does too). Once the fault is
-# mended, the file belongs in fuzz/corpus/<target>/ so that the suite replays it.
+# runs it again (the ordinary build's fuzz/fuzz_<target>_replay does too); a hang's file ends as a
+# hang after 30 seconds there too. Once the fault is mended, the file belongs in
+# fuzz/corpus/<target>/ so that the suite replays it.
 #
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 seconds, every target:
 # each folder of fuzz/corpus/ and each fuzz program the build made)
@@ -26,10 +28,12 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
 fi
 targets=("$@")
 
-# The compiler and its fuzzing and sanitizer runtimes; setup.sh installs the rest.
-packages=(clang libclang-rt-14-dev)
+# The compiler and its fuzzing and sanitizer runtimes, and the symbolizer those runtimes run for
+# a report's stack (without it a report names no function); setup.sh installs the rest.
 source "$root/scripts/install-packages.sh"
+packages=(clang libclang-rt-14-dev "${krn_symbolizer_packages[@]}")
 krn_install_packages "${packages[@]}"
+source "$root/scripts/fuzz-run.sh"
 
 build="$root/build-fuzz"
 options=(-DKRN_FUZZ=ON)
@@ -71,6 +75,16 @@ up_to_date() {
     >"$build/logs/$1.build.log" 2>&1
 }
 
+# Options of single targets. Those whose inputs touch tens of thousands of features spend more of
+# their time in libFuzzer's entropic bookkeeping over those features than in their own work;
+# without it they reach the same coverage at a higher rate (hal_requests: 1.3 times).
+declare -A target_options=(
+  [hal_requests]="-entropic=0"
+  [foreign_calls]="-entropic=0"
+  [read_path]="-entropic=0"
+  [device_values]="-entropic=0"
+)
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/logs"
@@ -104,13 +118,16 @@ run_target() {
   touch "$stamp"
   echo "== $target: $seconds s"
   # -timeout: an input that runs this long counts as a finding (a hang); the targets never wait.
-  # The outer time-out ends a process that hangs outside an input, where libFuzzer cannot.
-  local status=0 grace=600
+  # The grace ends a process that hangs outside an input, where libFuzzer cannot.
+  local grace=600
+  local -a options
+  read -r -a options <<<"${target_options[$target]:-}"
   # The processor time of the target (user and system), written by bash's `time`.
   local TIMEFORMAT='%3U %3S'
-  { time timeout --kill-after=30 $((seconds + grace)) "$program" -max_total_time="$seconds" -timeout=30 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?; } \
+  { time krn_fuzz_run "$log" "$seconds" "$grace" "$program" -max_total_time="$seconds" -timeout=30 \
+    -print_final_stats=1 "${options[@]}" -artifact_prefix="$findings/" "$corpus" "$seeds"; } \
     2>"$build/logs/$target.cpu"
+  local status=$krn_fuzz_status
   tail -n 5 "$log"
 
   # libFuzzer's final statistics and its last status line; none when it died before them.
@@ -127,11 +144,19 @@ run_target() {
   if [ -n "$artifacts" ]; then
     outcome="FOUND: $findings/ ${artifacts% }"
     found+=("$target")
-  elif [ "$status" -ne 0 ] && grep -qE '^==[0-9]+==ERROR: ' "$log"; then
+  elif [ "$status" -ne 0 ] && [ "$krn_fuzz_end" = ended ] && grep -qE '^==[0-9]+==ERROR: ' "$log"; then
     outcome="FOUND: a sanitizer's report outside an input, see $log"
     found+=("$target")
-  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  elif [ "$krn_fuzz_end" = timed-out ]; then
     outcome="FAILED: still running $((seconds + grace)) s after it started, killed; see $log"
+    failed+=("$target")
+  elif [ "$krn_fuzz_end" = killed ]; then
+    outcome="FAILED: killed from outside (SIGKILL) before its time-out; on a machine short of memory the"
+    outcome+=" kernel's out-of-memory killer does that (see dmesg); see $log"
+    failed+=("$target")
+  elif [ "$krn_fuzz_seeds_slow" = 1 ]; then
+    outcome="FAILED: its seed corpus still ran $seconds s after it started, stopped before fuzzing; run it"
+    outcome+=" longer or empty $corpus; see $log"
     failed+=("$target")
   elif [ "$status" -ne 0 ] || [ -z "$rate" ]; then
     outcome="FAILED: exit status $status, see $log"

@@ -12,3 +12,7 @@ krn_install_packages() {
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
+
+# The symbolizer that the sanitizer runtimes of clang 14 run to name the functions of a report's
+# stack (llvm-symbolizer-14); the fuzz build installs it with its compiler.
+krn_symbolizer_packages=(llvm-14)

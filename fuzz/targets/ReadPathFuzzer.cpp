@@ -8,23 +8,18 @@
 // device gone silent: the driver's time-outs end the wait, in milliseconds as the platform clock
 // runs fast.
 //
-// The input is: a byte for the job (its sheets), then for each answer a step byte and what the
-// step needs. Once the input is used up every answer passes as the device sent it, so the empty
-// input is the simulator's own job.
-#include <chrono>
-#include <condition_variable>
+// The input is: a byte for the job (3 in its low two bits: two sheets, else one), then for each
+// answer a step byte and what the step needs. Once the input is used up every answer passes as
+// the device sent it, so the empty input is the simulator's own job.
 #include <cstdint>
-#include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fuzz/FuzzEnvironment.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/HostileLink.h"
 #include "interfaces/ScanLLD.h"
 #include "platform/kernel32/clock.h"
 #include "platform/usb/backend.h"
@@ -42,11 +37,6 @@ const fuzz::KeepsStateAcrossInputs kKeepsState;
 
 constexpr char16_t kDevicePath[] =
     u"\\\\?\\usb#vid_f2c4&pid_01b3#7&read&0&1#{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
-constexpr DWORD kCommandBlockLength = 24;
-constexpr std::size_t kCdbOffset = 12;
-// What one read of the device's queue takes; a transfer that fills it continues in the next.
-constexpr DWORD kPieceBytes = 256 * 1024;
-constexpr std::size_t kMaxPiecesPerCommand = 64;
 constexpr std::size_t kMaxReads = 4096;
 constexpr SIZE_T kReadBufferBytes = 256 * 1024;
 // A page half an inch long (1/1200 inch), so that a side is read in a few chunks.
@@ -58,6 +48,10 @@ constexpr DWORD kLockTimeoutMs = 1000;
 // inputs make a job fail, and a job after a failed one starts as well as the first (a failed Read
 // ends the driver's job); an open with the job's settings costs as much as a few hundred jobs.
 constexpr std::size_t kFailedJobsBeforeReopen = 64;
+// A failed job leaves the driver's settings as they were unless the answers made it lose them:
+// the current settings are read back (a whole document, which costs more than most jobs) after the
+// first failed job of each run of this many.
+constexpr std::size_t kFailedJobsBetweenChecks = 8;
 
 bool AnswersReadPath(BYTE opcode) {
     switch (opcode) {
@@ -71,194 +65,6 @@ bool AnswersReadPath(BYTE opcode) {
         return false;
     }
 }
-
-// The simulated scanner behind a link that hands its bulk-in transfers over as the input says.
-class HostileLink final : public platform::UsbBackend {
-public:
-    explicit HostileLink(std::shared_ptr<sim::SimulatedScanner> device)
-        : m_device(std::move(device)), m_piece(kPieceBytes), m_poller([this] { Poll(); }) {}
-    ~HostileLink() override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStopping = true;
-        }
-        m_wake.notify_all();
-        m_poller.join();
-    }
-    HostileLink(const HostileLink&) = delete;
-    HostileLink& operator=(const HostileLink&) = delete;
-
-    // The input that makes the answers from now on; null: every answer passes.
-    void Use(fuzz::FuzzInput* input) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_input = input;
-    }
-
-    DWORD Open() override { return m_device->Open(); }
-    void Close() override { m_device->Close(); }
-
-    void Submit(const std::shared_ptr<platform::UsbRequest>& request) override {
-        switch (request->Kind()) {
-        case platform::UsbRequestKind::BulkOut:
-            SubmitOut(request);
-            return;
-        case platform::UsbRequestKind::BulkIn: {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_waiting.push_back(request);
-            ServeFromDevice();
-            m_wake.notify_all();
-            return;
-        }
-        case platform::UsbRequestKind::CancelPipe:
-            if (request->Pipe() == platform::UsbPipe::BulkIn) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_waiting.clear(); // the device file has given them up already
-            }
-            break;
-        case platform::UsbRequestKind::ResetPipe:
-            break;
-        }
-        m_device->Submit(request);
-    }
-
-    void Abort(const std::shared_ptr<platform::UsbRequest>& request) override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            std::erase(m_waiting, request);
-        }
-        m_device->Abort(request);
-    }
-
-private:
-    void SubmitOut(const std::shared_ptr<platform::UsbRequest>& request) {
-        const std::vector<BYTE>& bytes = request->OutData();
-        const bool bCommand = bytes.size() == kCommandBlockLength;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (bCommand) {
-            // A new command: the device forgets what it had not sent of the last answer.
-            m_opcode = bytes[kCdbOffset];
-            m_bScanning = m_bScanning || m_opcode == sim::opcode::kScan;
-            m_queue.clear();
-        }
-        m_device->Submit(request);
-    }
-
-    // Under m_mutex: the waiting reads served, from what the device has queued when nothing is
-    // left here. The device is read only while the host waits for it, never while it still
-    // expects a command's data.
-    void ServeFromDevice() {
-        if (m_queue.empty() && !m_waiting.empty()) {
-            Drain();
-        }
-        Serve();
-    }
-
-    // The device's answers that come over time reach reads that wait.
-    void Poll() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_bStopping) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(1));
-            if (!m_bStopping) {
-                ServeFromDevice();
-            }
-        }
-    }
-
-    // Takes every transfer the device has queued, each as the input makes it.
-    void Drain() {
-        std::vector<BYTE> transfer;
-        for (std::size_t i = 0; i < kMaxPiecesPerCommand; ++i) {
-            auto read = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkIn,
-                                                               platform::UsbPipe::BulkIn, m_piece.data(),
-                                                               nullptr, kPieceBytes, nullptr, nullptr);
-            m_device->Submit(read);
-            if (!read->IsDone()) {
-                read->Finish(ERROR_OPERATION_ABORTED);
-                m_device->Abort(read);
-                break;
-            }
-            if (read->Error() != 0) {
-                break;
-            }
-            transfer.insert(transfer.end(), m_piece.begin(), m_piece.begin() + read->BytesTransferred());
-            if (read->BytesTransferred() == kPieceBytes) {
-                continue;
-            }
-            Hand(std::move(transfer));
-            transfer.clear();
-        }
-    }
-
-    void Hand(std::vector<BYTE> transfer) {
-        if (!m_bScanning || !AnswersReadPath(m_opcode) || m_input == nullptr || m_input->Empty()) {
-            m_queue.push_back(std::move(transfer));
-            return;
-        }
-        switch (m_input->Byte() % 8) {
-        case 3: { // replaced
-            const auto chunk = m_input->Chunk();
-            transfer.assign(chunk.begin(), chunk.end());
-            break;
-        }
-        case 4: { // a 32-bit field patched: a size, a count, a status
-            const std::size_t at = m_input->Byte();
-            BYTE value[4];
-            for (BYTE& byte : value) {
-                byte = m_input->Byte();
-            }
-            if (at + sizeof value <= transfer.size()) {
-                std::memcpy(transfer.data() + at, value, sizeof value);
-            }
-            break;
-        }
-        case 5: { // cut short
-            std::size_t keep = m_input->Byte();
-            keep |= static_cast<std::size_t>(m_input->Byte()) << 8;
-            transfer.resize(std::min(transfer.size(), keep));
-            break;
-        }
-        case 6: // never sent: the device is silent
-            return;
-        case 7: { // bytes behind it
-            const auto chunk = m_input->Chunk();
-            transfer.insert(transfer.end(), chunk.begin(), chunk.end());
-            break;
-        }
-        default: // as the device sent it
-            break;
-        }
-        m_queue.push_back(std::move(transfer));
-    }
-
-    // Under m_mutex: waiting reads take the front transfer whole when it fits, else part of it.
-    void Serve() {
-        while (!m_waiting.empty() && !m_queue.empty()) {
-            const std::shared_ptr<platform::UsbRequest> read = m_waiting.front();
-            m_waiting.pop_front();
-            std::vector<BYTE>& front = m_queue.front();
-            const DWORD take = static_cast<DWORD>(std::min<std::size_t>(front.size(), read->Length()));
-            if (!read->Receive(front.data(), take)) {
-                continue;
-            }
-            front.erase(front.begin(), front.begin() + take);
-            if (front.empty() || take == 0) {
-                m_queue.pop_front();
-            }
-        }
-    }
-
-    const std::shared_ptr<sim::SimulatedScanner> m_device;
-    fuzz::FuzzInput* m_input = nullptr;
-    std::vector<BYTE> m_piece;
-    std::mutex m_mutex;
-    std::deque<std::shared_ptr<platform::UsbRequest>> m_waiting;
-    std::deque<std::vector<BYTE>> m_queue;
-    BYTE m_opcode = 0;
-    bool m_bScanning = false;
-    bool m_bStopping = false;
-    std::condition_variable m_wake;
-    std::thread m_poller; // last: started once the rest is made
-};
 
 // The driver (loaded once for the process: libFuzzer keeps the counters of a module it saw), the
 // scanner and its link, and the driver's open, locked scanner with the job's settings, kept
@@ -274,7 +80,7 @@ public:
     }
 
     sim::SimulatedScanner& Device() { return *m_device; }
-    HostileLink& Link() { return *m_link; }
+    fuzz::HostileLink& Link() { return *m_link; }
 
     // The scanner open, locked and set for the job; false when it cannot be. A failed Read ends
     // the driver's job, so a job that failed leaves the scanner to the next one unless the driver
@@ -285,7 +91,8 @@ public:
         if (m_bReady) {
             return true;
         }
-        if (m_failedJobs != 0 && m_failedJobs < kFailedJobsBeforeReopen && StillSet()) {
+        if (m_failedJobs != 0 && m_failedJobs < kFailedJobsBeforeReopen &&
+            (m_failedJobs % kFailedJobsBetweenChecks != 1 || StillSet())) {
             m_bReady = true;
             return true;
         }
@@ -370,7 +177,8 @@ private:
     }
 
     std::shared_ptr<sim::SimulatedScanner> m_device = std::make_shared<sim::SimulatedScanner>(0x01B3);
-    std::shared_ptr<HostileLink> m_link = std::make_shared<HostileLink>(m_device);
+    std::shared_ptr<fuzz::HostileLink> m_link = std::make_shared<fuzz::HostileLink>(
+        m_device, [](BYTE opcode, bool scanning) { return scanning && AnswersReadPath(opcode); });
     std::unique_ptr<krnscan::ScannerDriver> m_driver;
     std::u16string m_settings;
     // What Read fills, made once: a new one for each job would cost more than a short job.
@@ -400,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::FuzzInput input(data, size);
     stack->Device().GetHopper().Clear();
-    stack->Device().LoadSheets(1 + input.Byte() % 2, true, kPageLength);
+    // Two sheets for one input in four: the second sheet's commands are the first one's again.
+    stack->Device().LoadSheets(input.Byte() % 4 == 3 ? 2 : 1, true, kPageLength);
     if (stack->Ready()) {
         stack->Link().Use(&input);
         stack->RunJob();

@@ -1,7 +1,9 @@
 // What to tell someone whose account may not open a listed device's node, from what the
 // installation wrote with the list that names it: the rule that grants the node is installed
-// (then udev or the account is the cause), or the command that installs it. The bus watch and
-// the libusb backend give it after the node they could not open.
+// (then udev or the account is the cause), or the command that installs it, named only when it is
+// the project's own installer of the rule (a list is a file a user may write; the advice is
+// followed as root). The bus watch and the libusb backend give it after the node they could not
+// open.
 #pragma once
 
 #include <string>

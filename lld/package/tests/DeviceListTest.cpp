@@ -88,7 +88,7 @@ TEST_F(DeviceListTest, TheUdevRuleGrantsExactlyTheDevicesOfTheList) {
     // The package's own list, and one of another vendor beside it: the rule follows the list.
     platform::DeviceList other;
     other.devices = {{0x1234, 0x00AB}, {0xF2C4, 0x01B3}};
-    other.udevRule = "/etc/udev/rules.d/70-other.rules";
+    other.udevRule = package->udevRule; // the script installs no other rule
     const std::pair<std::string, const platform::DeviceList*> lists[] = {
         {KRN_DRIVER_DEVICE_LIST, &*package},
         {Write("other.devices", platform::FormatDeviceList(other)), &other},

@@ -348,7 +348,7 @@ TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGr
     // The advice is the one of the list that names the device; this one comes before the bus's.
     platform::DeviceList advising;
     advising.devices = {{EmulatedDevice{}.vendorId, EmulatedDevice{}.productId}};
-    advising.grantCommand = "install-the-rule --now";
+    advising.grantCommand = "/opt/krn/scripts/install-udev-rule.sh";
     std::string reason;
     ASSERT_TRUE(platform::InstallDeviceList("access-advice", advising, &reason)) << reason;
     const std::string log = testing::TempDir() + "/no-access.txt";
@@ -375,7 +375,7 @@ TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGr
     text << file.rdbuf();
     const std::string said = text.str();
     EXPECT_NE(said.find(bus->NodePath()), std::string::npos) << said;
-    EXPECT_NE(said.find("(install-the-rule --now)"), std::string::npos) << said;
+    EXPECT_NE(said.find("(/opt/krn/scripts/install-udev-rule.sh)"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     bus->SetNodeMode(0666);
     std::filesystem::remove(platform::InstalledDeviceListPath("access-advice"));
