@@ -60,7 +60,8 @@ TEST(FuzzEnvironmentTest, AddsTheHangTimeOutAndTheLeakCheckUnlessGiven) {
     };
     const Case cases[] = {
         {{"fuzz_target", "corpus"}, {"fuzz_target", "-timeout=30", "-detect_leaks=0", "corpus"}},
-        {{"fuzz_target", "-timeout=5", "hang-file"}, {"fuzz_target", "-detect_leaks=0", "-timeout=5", "hang-file"}},
+        {{"fuzz_target", "-timeout=5", "hang-file"},
+         {"fuzz_target", "-detect_leaks=0", "-timeout=5", "hang-file"}},
         {{"fuzz_target", "-detect_leaks=1", "-timeout=2"}, {"fuzz_target", "-detect_leaks=1", "-timeout=2"}},
     };
     for (const Case& c : cases) {
