@@ -12,3 +12,8 @@ krn_install_packages() {
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
+
+# What scripts/test-kernel.sh needs beside the build's packages: QEMU, busybox for the guest's
+# initramfs and the usbredir protocol's library for the simulated scanner's route over QEMU's xHCI.
+# The kernel is unpacked from its package rather than installed.
+krn_kernel_test_packages=(qemu-system-x86 busybox-static libusbredirparser-dev)

@@ -1,0 +1,80 @@
+#include "sim/wire/WireFaults.h"
+
+#include <sstream>
+
+#include "sim/program/SimulatorOptions.h"
+
+namespace simwire {
+namespace {
+
+// A pause longer than any host's time-out, and then some.
+constexpr unsigned kMaxPauseMs = 600000;
+constexpr unsigned kMaxPauseBytes = 64 * 1024 * 1024;
+
+} // namespace
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (stream >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string WireFaults::Handle(const std::vector<std::string>& words) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (words.size() == 1 && words[0] == "stall") {
+        m_next.stall = true;
+        return "ok";
+    }
+    if (words.size() == 1 && words[0] == "cut") {
+        m_next.cut = true;
+        return "ok";
+    }
+    if (words.size() == 1 && words[0] == "babble") {
+        m_next.babble = true;
+        return "ok";
+    }
+    if (words.size() == 3 && words[0] == "pause") {
+        const std::optional<unsigned> bytes = scannersim::ParseDecimal(words[1], kMaxPauseBytes);
+        const std::optional<unsigned> ms = scannersim::ParseDecimal(words[2], kMaxPauseMs);
+        if (!bytes || !ms) {
+            return "error pause takes <bytes> <ms>";
+        }
+        m_next.pauseAfter = *bytes;
+        m_next.pauseMs = *ms;
+        return "ok";
+    }
+    if (words.size() == 2 && words[0] == "zlp" && (words[1] == "on" || words[1] == "off")) {
+        m_bZeroLengthPackets = words[1] == "on";
+        return "ok";
+    }
+    if (words.size() == 1 && words[0] == "clear") {
+        m_next = InShape{};
+        m_bZeroLengthPackets = true;
+        return "ok";
+    }
+    return "error usb takes stall, cut, babble, pause <bytes> <ms>, zlp on|off, clear, plug or unplug";
+}
+
+InShape WireFaults::TakeNext() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    InShape shape = m_next;
+    shape.zeroLengthPacket = m_bZeroLengthPackets;
+    m_next = InShape{};
+    return shape;
+}
+
+std::string WireFaults::Help() {
+    return "  usb stall                the next bulk-in transfer halts its endpoint until a clear-halt\n"
+           "  usb cut                  the next bulk-in transfer ends after half its length\n"
+           "  usb babble               the next bulk-in transfer carries a packet more than its answer\n"
+           "  usb pause <bytes> <ms>   the next bulk-in transfer stops after <bytes> for <ms>\n"
+           "  usb zlp on|off           transfers of whole packets end with a zero-length packet or not\n"
+           "  usb clear                no fault of the wire\n"
+           "  usb unplug | usb plug    the device leaves the bus, or comes back powered on afresh\n";
+}
+
+} // namespace simwire
