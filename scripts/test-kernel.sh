@@ -18,7 +18,7 @@ options=(-DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
 source "$root/scripts/build-options.sh"
 krn_build_options "$root/$build_dir"
 targets=()
-for target in kernel-scenarios usbredir-scannersim gadget-scannersim krnscan installer platform-server halsvc \
+for target in kernel-probe usbredir-scannersim gadget-scannersim krnscan installer platform-server halsvc \
   halinproc rastermm scanlld; do
   targets+=(--target "$target")
 done
@@ -103,7 +103,7 @@ if [ ! -S "$work/usbredir.sock" ]; then
 fi
 
 cat > "$results/run" <<RUN
-exec '$build/testing/kernel/kernel-scenarios' --build '$build' --results /tmp/results
+exec bash '$root/scripts/kernel/scenarios.sh' '$build' /tmp/results
 RUN
 
 # Every wait in the guest is bounded; this bounds the whole of it beside them.
@@ -116,7 +116,7 @@ timeout --signal=TERM --kill-after=10 "$limit" \
   qemu-system-x86_64 -accel tcg,thread=multi -cpu max -smp "$cpus" -m 4096 -nodefaults -no-reboot \
   -display none -serial "file:$work/console.log" \
   -kernel "$unpacked/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
-  -append "console=ttyS0 loglevel=4 panic=-1" \
+  -append "console=ttyS0 loglevel=1 panic=-1" \
   -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" \
   -virtfs "local,path=$results,mount_tag=results,security_model=none,multidevs=remap" \
   -device qemu-xhci,id=xhci -chardev "socket,id=usbredir,path=$work/usbredir.sock" \

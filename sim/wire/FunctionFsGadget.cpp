@@ -336,7 +336,8 @@ void FunctionFsGadget::ServeIn() {
     while (WaitEnabled()) {
         std::optional<sim::Bytes> transfer = m_pipes.TakeIn(std::chrono::milliseconds(kLookMs));
         if (transfer) {
-            Send(std::move(*transfer), m_faults.TakeNext());
+            const InShape shape = m_faults.TakeNext(transfer->size());
+            Send(std::move(*transfer), shape);
         }
     }
 }

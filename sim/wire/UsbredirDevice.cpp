@@ -486,7 +486,7 @@ bool UsbredirDevice::NextTransfer() {
     if (!transfer) {
         return false;
     }
-    const InShape shape = m_faults.TakeNext();
+    const InShape shape = m_faults.TakeNext(transfer->size());
     m_transfer = std::move(*transfer);
     if (shape.cut) {
         m_transfer.resize(m_transfer.size() / 2);

@@ -59,11 +59,17 @@ std::string WireFaults::Handle(const std::vector<std::string>& words) {
     return "error usb takes stall, cut, babble, pause <bytes> <ms>, zlp on|off, clear, plug or unplug";
 }
 
-InShape WireFaults::TakeNext() {
+InShape WireFaults::TakeNext(std::size_t transferSize) {
     std::lock_guard<std::mutex> lock(m_mutex);
     InShape shape = m_next;
     shape.zeroLengthPacket = m_bZeroLengthPackets;
+    const bool bPauseWaits = m_next.pauseAfter && transferSize <= *m_next.pauseAfter;
     m_next = InShape{};
+    if (bPauseWaits) {
+        shape.pauseAfter.reset();
+        m_next.pauseAfter = shape.pauseAfter;
+        m_next.pauseMs = shape.pauseMs;
+    }
     return shape;
 }
 
@@ -71,7 +77,7 @@ std::string WireFaults::Help() {
     return "  usb stall                the next bulk-in transfer halts its endpoint until a clear-halt\n"
            "  usb cut                  the next bulk-in transfer ends after half its length\n"
            "  usb babble               the next bulk-in transfer carries a packet more than its answer\n"
-           "  usb pause <bytes> <ms>   the next bulk-in transfer stops after <bytes> for <ms>\n"
+           "  usb pause <bytes> <ms>   the next bulk-in transfer longer than <bytes> stops there for <ms>\n"
            "  usb zlp on|off           transfers of whole packets end with a zero-length packet or not\n"
            "  usb clear                no fault of the wire\n"
            "  usb unplug | usb plug    the device leaves the bus, or comes back powered on afresh\n";

@@ -29,8 +29,9 @@ public:
     // The answer to "usb <words...>" ("ok", "error <what>"); plug and unplug are the transport's own
     // and answered by it, so here they are "error".
     std::string Handle(const std::vector<std::string>& words);
-    // The shape of the next transfer: the faults armed for one transfer are used up.
-    InShape TakeNext();
+    // The shape of the device's next transfer, of this many bytes: the faults armed for one transfer
+    // are used up, a pause only by a transfer longer than the bytes it lets through.
+    InShape TakeNext(std::size_t transferSize);
     // The synopsis of the commands, for --help.
     static std::string Help();
 
