@@ -15,7 +15,13 @@ export KRN_DEVICE_INSTALLER="$build/tools/standins/installer/installer"
 krnscan="$build/tools/krnscan/krnscan"
 probe="$build/testing/kernel/kernel-probe"
 gadget="$build/sim/wire/gadget-scannersim"
-work=$(mktemp -d /tmp/scenarios.XXXXXX)
+# The programs' output goes into the results share, where the host keeps it when a case fails.
+work="$results/work"
+mkdir -p "$work"
+fifos=$(mktemp -d /tmp/scenarios.XXXXXX)
+exec 9> "$results/trace"
+BASH_XTRACEFD=9
+set -x
 # Bounds for what never takes them when all is well, on a slow emulated machine: the installation
 # with its service's registration, a job with the service's start, a job of several sheets at a slow pace.
 install_limit=300
@@ -105,16 +111,25 @@ scenarios() {
   # A program outside the prefix holds the interface: the job is refused naming the node; once it
   # lets go, the service's button thread opens the scanner on a later try and hears a press, and a
   # job goes through the service.
-  mkfifo "$work/hold.in"
-  "$probe" hold "$node" < "$work/hold.in" > "$work/hold.out" 2>&1 &
+  rm -f "$fifos/hold.in"
+  mkfifo "$fifos/hold.in"
+  "$probe" hold "$node" < "$fifos/hold.in" > "$work/hold.out" 2>&1 &
   local holder=$!
-  exec 7> "$work/hold.in"
+  exec 7> "$fifos/hold.in"
   for _ in $(seq 100); do grep -q held "$work/hold.out" && break; sleep 0.1; done
+  # The prefix's server, and its bus watch, run while an object of it is held, as a machine's
+  # session keeps them running.
+  rm -f "$fifos/keep.in"
+  mkfifo "$fifos/keep.in"
+  "$probe" keep < "$fifos/keep.in" > "$work/keep.out" 2>&1 &
+  local keeper=$!
+  exec 6> "$fifos/keep.in"
+  for _ in $(seq 600); do grep -q kept "$work/keep.out" && break; sleep 0.1; done
   run list "$job_limit" "$krnscan" --list
   "$probe" installed "$path" "$install_limit" > "$work/service" 2> "$work/installed.err"
   status=$?
   result "$route" "the watch finds the scanner without udev and installs it" "$status" "$(cat "$work/installed.err")"
-  [ "$status" = 0 ] || { exec 7>&-; wait "$holder"; return; }
+  [ "$status" = 0 ] || { exec 7>&- 6>&-; wait "$holder" "$keeper"; return; }
   service=$(cat "$work/service")
   control "load 1 duplex"
   scan refused
@@ -225,6 +240,8 @@ scenarios() {
 
   "$probe" stop-service "$service" > /dev/null 2>&1
   control "usb counts" && echo "route $route device counts: $(cat "$work/control.out")" >> "$results/observed.txt"
+  exec 6>&-
+  wait "$keeper"
 }
 
 # Route 1: the device QEMU redirects, its control channel on the virtio serial port named for it.
@@ -253,6 +270,6 @@ kill "$gadget_pid" 2>/dev/null
 wait "$gadget_pid" 2>/dev/null
 
 dmesg > "$results/dmesg.txt"
-cp -r "$work" "$results/work" 2>/dev/null
+rm -rf "$fifos"
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

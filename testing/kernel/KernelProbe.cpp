@@ -9,6 +9,9 @@
 //                                    presses until the HAL service sets the button's event
 //                                    ("SIMPLEX:F3!2"), for that many seconds at most
 //   stop-service <name>              stops the prefix's service and waits until it has stopped
+//   keep                             keeps the prefix's platform server, and so its bus watch,
+//                                    running (it holds an object of it) until standard input ends;
+//                                    prints "kept" once the server runs
 //   hold <node>                      a program outside every prefix: claims the scanner's interface at
 //                                    /dev/bus/usb/BBB/DDD, prints "held", and lets go when its standard
 //                                    input ends
@@ -225,6 +228,22 @@ int StopService(const std::string& name) {
     return status;
 }
 
+int Keep() {
+    HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, u"Local\\kernel-probe-keep");
+    if (hold == nullptr) {
+        std::fprintf(stderr, "kernel-probe: the prefix's platform server does not start (error %u)\n",
+                     static_cast<unsigned>(GetLastError()));
+        return 1;
+    }
+    std::printf("kept\n");
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(0, &byte, 1) > 0) {
+    }
+    CloseHandle(hold);
+    return 0;
+}
+
 int Hold(const std::string& node) {
     const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
     libusb_context* context = nullptr;
@@ -273,9 +292,12 @@ int main(int argc, char** argv) {
     if (words.size() == 2 && words[0] == "stop-service") {
         return StopService(words[1]);
     }
+    if (words.size() == 1 && words[0] == "keep") {
+        return Keep();
+    }
     if (words.size() == 2 && words[0] == "hold") {
         return Hold(words[1]);
     }
-    std::fprintf(stderr, "usage: kernel-probe control|installed|button|stop-service|hold ...\n");
+    std::fprintf(stderr, "usage: kernel-probe control|installed|button|stop-service|keep|hold ...\n");
     return 2;
 }
