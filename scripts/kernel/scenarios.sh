@@ -46,7 +46,9 @@ result() {
 run() {
   local name=$1 limit=$2
   shift 2
-  timeout --kill-after=10 "$limit" "$@" > "$work/$name.out" 2> "$work/$name.err" < /dev/null
+  # Without the ends of the FIFOs that keep the helpers going: a program that stays (the prefix's
+  # server) must not keep them open.
+  timeout --kill-after=10 "$limit" "$@" > "$work/$name.out" 2> "$work/$name.err" < /dev/null 6>&- 7>&-
 }
 
 # scan NAME [krnscan options...]: a grey job at 100 dpi of what the hopper holds into $work/NAME/.
@@ -68,15 +70,17 @@ tails() {
     "$(tail -n 2 "$work/$name.out" 2>/dev/null | tr '\n' ' ')"
 }
 
-# A whole job of a duplex sheet after a fault: exit 0, the sheet's two sides written.
+# A whole job after a fault: exit 0, and every sheet it says it scanned there with its two sides (a
+# job that a fault ended may have left sheets in the hopper beside the one loaded now).
 whole_job() {
-  local name=$1
+  local name=$1 sheets
   control "fault clear" "usb clear" "load 1 duplex" || return 1
   scan "$name"
   local status=$?
   echo "$status" > "$work/$name.status"
-  [ "$status" = 0 ] && grep -q "scanned 1 sheet" "$work/$name.out" &&
-    [ "$(ls "$work/$name" 2>/dev/null | grep -c '\.pnm$')" = 2 ]
+  sheets=$(sed -n 's/.*scanned \([0-9]*\) sheets\{0,1\},.*/\1/p' "$work/$name.out")
+  [ "$status" = 0 ] && [ -n "$sheets" ] && [ "$sheets" -ge 1 ] &&
+    [ "$(ls "$work/$name" 2>/dev/null | grep -c '\.pnm$')" = "$((2 * sheets))" ]
 }
 
 # The node of the device with this serial number, once the kernel has it (60 s at most).
@@ -121,7 +125,7 @@ scenarios() {
   # session keeps them running.
   rm -f "$fifos/keep.in"
   mkfifo "$fifos/keep.in"
-  "$probe" keep < "$fifos/keep.in" > "$work/keep.out" 2>&1 &
+  "$probe" keep < "$fifos/keep.in" > "$work/keep.out" 2>&1 7>&- &
   local keeper=$!
   exec 6> "$fifos/keep.in"
   for _ in $(seq 600); do grep -q kept "$work/keep.out" && break; sleep 0.1; done
@@ -131,7 +135,6 @@ scenarios() {
   result "$route" "the watch finds the scanner without udev and installs it" "$status" "$(cat "$work/installed.err")"
   [ "$status" = 0 ] || { exec 7>&- 6>&-; wait "$holder" "$keeper"; return; }
   service=$(cat "$work/service")
-  control "load 1 duplex"
   scan refused
   status=$?
   grep -q "$node is held by another program or a kernel driver" "$work/refused.err" && [ "$status" = 1 ]
@@ -159,11 +162,10 @@ scenarios() {
   # Two processes of the prefix at once: while a job of the service scans, another client's open
   # answers 170 (krnscan: in use by another application) and the driver in a third process cannot
   # lock it (0x8008).
-  control "load 3 duplex" "rate 200"
+  control "load 3 duplex" "rate 50"
   scan long &
   local long=$!
   for _ in $(seq 600); do ls "$work/long" 2>/dev/null | grep -q . && break; sleep 0.5; done
-  control "load 1 duplex"
   scan busy
   echo $? > "$work/busy.status"
   scan busylock --direct
@@ -178,8 +180,10 @@ scenarios() {
   result "$route" "the job beside them goes on to its end" $? "$(tails long)"
   control "rate 0"
 
-  # A stall on bulk-in that only its clear-halt lifts, then a whole job.
-  control "load 1 duplex" "usb stall"
+  # A stall on bulk-in that only its clear-halt lifts, then a whole job. The wire's faults wait for a
+  # transfer of image data (longer than 1024 bytes), so that the service's button poll beside the job
+  # passes them by.
+  control "load 1 duplex" "usb stall 1024"
   scan stall
   echo $? > "$work/stall.status"
   echo "stall: $(tails stall); kernel: $(kernel_lines)" >> "$results/observed.txt"
@@ -205,7 +209,7 @@ scenarios() {
   result "$route" "a read timed out in a data phase, then a whole job" $? "$(tails timedout) / $(tails aftertimeout)"
 
   # Babble: the device sends a packet more than the host's buffer takes, then a whole job.
-  control "load 1 duplex" "usb babble"
+  control "load 1 duplex" "usb babble 1024"
   scan babble
   echo $? > "$work/babble.status"
   echo "babble: $(tails babble); kernel: $(kernel_lines)" >> "$results/observed.txt"

@@ -25,16 +25,17 @@ std::vector<std::string> SplitWords(const std::string& line) {
 
 std::string WireFaults::Handle(const std::vector<std::string>& words) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (words.size() == 1 && words[0] == "stall") {
-        m_next.stall = true;
-        return "ok";
-    }
-    if (words.size() == 1 && words[0] == "cut") {
-        m_next.cut = true;
-        return "ok";
-    }
-    if (words.size() == 1 && words[0] == "babble") {
-        m_next.babble = true;
+    const bool bOneShot = !words.empty() && (words[0] == "stall" || words[0] == "cut" || words[0] == "babble");
+    if (bOneShot && words.size() <= 2) {
+        std::optional<unsigned> longer = 0u;
+        if (words.size() == 2) {
+            longer = scannersim::ParseDecimal(words[1], kMaxPauseBytes);
+        }
+        if (!longer) {
+            return "error " + words[0] + " takes [<bytes>]";
+        }
+        (words[0] == "stall" ? m_next.stall : words[0] == "cut" ? m_next.cut : m_next.babble) = true;
+        m_longerThan = *longer;
         return "ok";
     }
     if (words.size() == 3 && words[0] == "pause") {
@@ -45,6 +46,7 @@ std::string WireFaults::Handle(const std::vector<std::string>& words) {
         }
         m_next.pauseAfter = *bytes;
         m_next.pauseMs = *ms;
+        m_longerThan = *bytes;
         return "ok";
     }
     if (words.size() == 2 && words[0] == "zlp" && (words[1] == "on" || words[1] == "off")) {
@@ -53,30 +55,32 @@ std::string WireFaults::Handle(const std::vector<std::string>& words) {
     }
     if (words.size() == 1 && words[0] == "clear") {
         m_next = InShape{};
+        m_longerThan = 0;
         m_bZeroLengthPackets = true;
         return "ok";
     }
-    return "error usb takes stall, cut, babble, pause <bytes> <ms>, zlp on|off, clear, plug or unplug";
+    return "error usb takes stall, cut or babble [<bytes>], pause <bytes> <ms>, zlp on|off, clear, plug or unplug";
 }
 
 InShape WireFaults::TakeNext(std::size_t transferSize) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (transferSize <= m_longerThan) {
+        InShape plain;
+        plain.zeroLengthPacket = m_bZeroLengthPackets;
+        return plain;
+    }
     InShape shape = m_next;
     shape.zeroLengthPacket = m_bZeroLengthPackets;
-    const bool bPauseWaits = m_next.pauseAfter && transferSize <= *m_next.pauseAfter;
     m_next = InShape{};
-    if (bPauseWaits) {
-        shape.pauseAfter.reset();
-        m_next.pauseAfter = shape.pauseAfter;
-        m_next.pauseMs = shape.pauseMs;
-    }
+    m_longerThan = 0;
     return shape;
 }
 
 std::string WireFaults::Help() {
-    return "  usb stall                the next bulk-in transfer halts its endpoint until a clear-halt\n"
-           "  usb cut                  the next bulk-in transfer ends after half its length\n"
-           "  usb babble               the next bulk-in transfer carries a packet more than its answer\n"
+    return "  usb stall [<bytes>]      the next bulk-in transfer (longer than <bytes>) halts its endpoint\n"
+           "                           until a clear-halt\n"
+           "  usb cut [<bytes>]        the next bulk-in transfer (longer than <bytes>) ends after half of it\n"
+           "  usb babble [<bytes>]     the next bulk-in transfer (longer than <bytes>) carries a packet more\n"
            "  usb pause <bytes> <ms>   the next bulk-in transfer longer than <bytes> stops there for <ms>\n"
            "  usb zlp on|off           transfers of whole packets end with a zero-length packet or not\n"
            "  usb clear                no fault of the wire\n"

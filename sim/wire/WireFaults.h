@@ -30,7 +30,9 @@ public:
     // and answered by it, so here they are "error".
     std::string Handle(const std::vector<std::string>& words);
     // The shape of the device's next transfer, of this many bytes: the faults armed for one transfer
-    // are used up, a pause only by a transfer longer than the bytes it lets through.
+    // are used up by the first transfer longer than the bytes their command named (a pause: the
+    // bytes it lets through), so that a small transfer of another thread's command (the service's
+    // button poll) passes them by.
     InShape TakeNext(std::size_t transferSize);
     // The synopsis of the commands, for --help.
     static std::string Help();
@@ -38,6 +40,8 @@ public:
 private:
     std::mutex m_mutex;
     InShape m_next;
+    // The armed faults wait for a transfer longer than this.
+    std::size_t m_longerThan = 0;
     bool m_bZeroLengthPackets = true;
 };
 
