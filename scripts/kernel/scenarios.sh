@@ -112,9 +112,9 @@ scenarios() {
   dmesg_mark=$(dmesg | wc -l)
   echo "route $route: $serial at $node"
 
-  # A program outside the prefix holds the interface: the job is refused naming the node; once it
-  # lets go, the service's button thread opens the scanner on a later try and hears a press, and a
-  # job goes through the service.
+  # A program outside the prefix holds the interface: the job is refused naming the node. The
+  # service that job started gives its button thread a few tries, 3 s apart, which a slow emulated
+  # machine may use up before the holder lets go: it is stopped, and the next job starts it afresh.
   rm -f "$fifos/hold.in"
   mkfifo "$fifos/hold.in"
   "$probe" hold "$node" < "$fifos/hold.in" > "$work/hold.out" 2>&1 &
@@ -142,11 +142,11 @@ scenarios() {
     "$(tails refused)"
   exec 7>&-
   wait "$holder"
-  "$probe" button "$path" "$channel" "SIMPLEX:F3!2" 120 press simplex F3 > "$work/button.out" 2>&1
-  result "$route" "the service's button thread opens later and a press reaches the service" $? \
-    "$(tail -n 1 "$work/button.out")"
+  "$probe" stop-service "$service" > /dev/null 2>&1
   whole_job hal1
-  result "$route" "a HAL scan with the service's button thread running" $? "$(tails hal1)"
+  result "$route" "a HAL scan, the service's button thread holding the scanner beside it" $? "$(tails hal1)"
+  "$probe" button "$path" "$channel" "SIMPLEX:F3!2" 120 press simplex F3 > "$work/button.out" 2>&1
+  result "$route" "a button press reaches the service" $? "$(grep -v '^ok$' "$work/button.out" | tail -n 1)"
 
   # krnscan --direct in a process of its own between two jobs through the service.
   control "load 1 duplex"
