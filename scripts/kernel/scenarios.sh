@@ -80,7 +80,7 @@ whole_job() {
   echo "$status" > "$work/$name.status"
   sheets=$(sed -n 's/.*scanned \([0-9]*\) sheets\{0,1\},.*/\1/p' "$work/$name.out")
   [ "$status" = 0 ] && [ -n "$sheets" ] && [ "$sheets" -ge 1 ] &&
-    [ "$(ls "$work/$name" 2>/dev/null | grep -c '\.pnm$')" = "$((2 * sheets))" ]
+    [ "$(ls "$work/$name" 2>/dev/null | grep -c '\.p[bgp]m$')" = "$((2 * sheets))" ]
 }
 
 # The node of the device with this serial number, once the kernel has it (60 s at most).
@@ -165,7 +165,7 @@ scenarios() {
   control "load 3 duplex" "rate 50"
   scan long &
   local long=$!
-  for _ in $(seq 600); do ls "$work/long" 2>/dev/null | grep -q . && break; sleep 0.5; done
+  for _ in $(seq 600); do { ls "$work/long" 2>/dev/null | grep -q . || ! kill -0 "$long"; } && break; sleep 0.5; done
   scan busy
   echo $? > "$work/busy.status"
   scan busylock --direct
@@ -189,6 +189,9 @@ scenarios() {
   echo "stall: $(tails stall); kernel: $(kernel_lines)" >> "$results/observed.txt"
   whole_job afterstall
   result "$route" "a stall that needs its clear-halt, then a whole job" $? "$(tails stall) / $(tails afterstall)"
+  # Each fault's case ends with the service stopped: what one fault left behind in it shows in its
+  # own case and not in the next.
+  "$probe" stop-service "$service" > /dev/null 2>&1
 
   # A read cancelled in the middle of a transfer (the device stops after 1024 bytes of an image chunk
   # for longer than the driver waits), then a whole job.
@@ -198,6 +201,7 @@ scenarios() {
   echo "cancelled: $(tails cancelled); kernel: $(kernel_lines)" >> "$results/observed.txt"
   whole_job aftercancel
   result "$route" "a read cancelled mid-transfer, then a whole job" $? "$(tails cancelled) / $(tails aftercancel)"
+  "$probe" stop-service "$service" > /dev/null 2>&1
 
   # A read that times out in a data phase (the device's answer waits longer than the driver), then a
   # whole job.
@@ -207,6 +211,7 @@ scenarios() {
   echo "timed out: $(tails timedout); kernel: $(kernel_lines)" >> "$results/observed.txt"
   whole_job aftertimeout
   result "$route" "a read timed out in a data phase, then a whole job" $? "$(tails timedout) / $(tails aftertimeout)"
+  "$probe" stop-service "$service" > /dev/null 2>&1
 
   # Babble: the device sends a packet more than the host's buffer takes, then a whole job.
   control "load 1 duplex" "usb babble 1024"
@@ -215,20 +220,24 @@ scenarios() {
   echo "babble: $(tails babble); kernel: $(kernel_lines)" >> "$results/observed.txt"
   whole_job afterbabble
   result "$route" "babble, then a whole job" $? "$(tails babble) / $(tails afterbabble)"
+  "$probe" stop-service "$service" > /dev/null 2>&1
 
   # Unplugged in the middle of a job: the sides read before it are kept, one line says the scanner is
   # gone; plugged in again, the watch's rescan finds it without udev and a job goes through.
   control "load 3 duplex" "rate 200"
   scan unplug &
   local job=$!
-  for _ in $(seq 600); do ls "$work/unplug" 2>/dev/null | grep -q '\.pnm$' && break; sleep 0.5; done
+  for _ in $(seq 600); do
+    { ls "$work/unplug" 2>/dev/null | grep -q '\.p[bgp]m$' || ! kill -0 "$job"; } && break
+    sleep 0.5
+  done
   control "usb unplug"
   wait "$job"
   status=$?
   echo "$status" > "$work/unplug.status"
   echo "unplug: $(tails unplug); kernel: $(kernel_lines)" >> "$results/observed.txt"
   [ "$status" = 1 ] && [ "$(grep -c . "$work/unplug.err")" = 1 ] && grep -q "the scanner is gone" "$work/unplug.err" &&
-    ls "$work/unplug" | grep -q '\.pnm$'
+    ls "$work/unplug" | grep -q '\.p[bgp]m$'
   result "$route" "unplugged mid-job: the sides kept, one clear line" $? "$(tails unplug)"
   control "rate 0" "usb plug"
   node=$(node_of "$serial")
