@@ -138,6 +138,10 @@ fi
 if [ -f "$results/dmesg.txt" ] && [ -n "${KRN_KERNEL_DMESG:-}" ]; then
   cp "$results/dmesg.txt" "$KRN_KERNEL_DMESG"
 fi
+# What the scenarios saw of the kernel beside their cases: each fault's first job and the device's counts.
+if [ -f "$results/observed.txt" ]; then
+  sed 's/^/test-kernel: observed: /' "$results/observed.txt"
+fi
 if [ ! -f "$results/status" ]; then
   echo "test-kernel: the guest did not finish" >&2
   exit 1

@@ -13,7 +13,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tl
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export KRN_DEVICE_INSTALLER="$build/tools/standins/installer/installer"
 krnscan="$build/tools/krnscan/krnscan"
-probe="$build/testing/kernel/kernel-probe"
+probe="$build/tools/kernelprobe/kernel-probe"
 gadget="$build/sim/wire/gadget-scannersim"
 # The programs' output goes into the results share, where the host keeps it when a case fails.
 work="$results/work"
@@ -194,8 +194,9 @@ scenarios() {
   "$probe" stop-service "$service" > /dev/null 2>&1
 
   # A read cancelled in the middle of a transfer (the device stops after 1024 bytes of an image chunk
-  # for longer than the driver waits), then a whole job.
-  control "load 1 duplex" "usb pause 1024 15000"
+  # for longer than the driver waits), then a whole job. Route 1's xHCI completes a request whole or
+  # not at all, so there the read gets nothing before its cancel.
+  control "load 1 duplex" "usb pause 1024 12000"
   scan cancelled
   echo $? > "$work/cancelled.status"
   echo "cancelled: $(tails cancelled); kernel: $(kernel_lines)" >> "$results/observed.txt"
@@ -203,9 +204,9 @@ scenarios() {
   result "$route" "a read cancelled mid-transfer, then a whole job" $? "$(tails cancelled) / $(tails aftercancel)"
   "$probe" stop-service "$service" > /dev/null 2>&1
 
-  # A read that times out in a data phase (the device's answer waits longer than the driver), then a
-  # whole job.
-  control "load 1 duplex" "usb pause 0 15000"
+  # A read that times out in a data phase (the device's next image chunk waits longer than the driver
+  # waits for it, before its first byte), then a whole job.
+  control "load 1 duplex" "usb pause 0 12000 1024"
   scan timedout
   echo $? > "$work/timedout.status"
   echo "timed out: $(tails timedout); kernel: $(kernel_lines)" >> "$results/observed.txt"
@@ -270,7 +271,7 @@ else
 fi
 
 # Route 2: the gadget, started here with its control channel on a socket.
-channel="$work/gadget.sock"
+channel="$fifos/gadget.sock"
 "$gadget" --control "$channel" --pid 01B3 --serial KRNGADGET1 > "$work/gadget.out" 2> "$work/gadget.err" < /dev/zero &
 gadget_pid=$!
 for _ in $(seq 200); do [ -S "$channel" ] && break; sleep 0.1; done

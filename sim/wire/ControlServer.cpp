@@ -35,7 +35,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 } // namespace
 
-std::unique_ptr<ControlServer> ControlServer::Listen(const std::string& path, Handler handler, std::string* error) {
+std::unique_ptr<ControlServer> ControlServer::Listen(const std::string& path, Handler handler,
+                                                     std::string* error) {
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path) {
         *error = "the control socket's path is empty or too long: " + path;
@@ -45,7 +46,8 @@ std::unique_ptr<ControlServer> ControlServer::Listen(const std::string& path, Ha
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size());
     ::unlink(path.c_str());
-    if (listener.Get() < 0 || ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener.Get() < 0 ||
+        ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener.Get(), 4) != 0) {
         *error = "cannot listen on " + path + ": " + std::strerror(errno);
         return nullptr;

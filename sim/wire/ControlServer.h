@@ -20,7 +20,8 @@ public:
     using Handler = std::function<std::string(const std::string&)>;
 
     // Null, with the reason, when the socket cannot be made at path.
-    static std::unique_ptr<ControlServer> Listen(const std::string& path, Handler handler, std::string* error);
+    static std::unique_ptr<ControlServer> Listen(const std::string& path, Handler handler,
+                                                 std::string* error);
     ~ControlServer();
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;

@@ -92,16 +92,16 @@ std::string Hex4(unsigned value) {
 
 } // namespace
 
-FunctionFsGadget::FunctionFsGadget(const GadgetSettings& settings, std::shared_ptr<sim::SimulatedScanner> scanner,
-                                   WireFaults& faults)
+FunctionFsGadget::FunctionFsGadget(const GadgetSettings& settings,
+                                   std::shared_ptr<sim::SimulatedScanner> scanner, WireFaults& faults)
     : m_settings(settings), m_pipes(std::move(scanner)), m_faults(faults) {
     m_name = "krnsim" + std::to_string(::getpid());
     m_gadgetDir = std::string(kGadgetRoot) + "/" + m_name;
 }
 
 std::unique_ptr<FunctionFsGadget> FunctionFsGadget::Plug(const GadgetSettings& settings,
-                                                        std::shared_ptr<sim::SimulatedScanner> scanner,
-                                                        WireFaults& faults, std::string* error) {
+                                                         std::shared_ptr<sim::SimulatedScanner> scanner,
+                                                         WireFaults& faults, std::string* error) {
     std::unique_ptr<FunctionFsGadget> gadget(new FunctionFsGadget(settings, std::move(scanner), faults));
     if (!gadget->Make(error)) {
         return nullptr;
@@ -123,10 +123,12 @@ bool FunctionFsGadget::Make(std::string* error) {
     }
     const std::string function = m_gadgetDir + "/functions/ffs." + m_name;
     const std::string config = m_gadgetDir + "/configs/c.1";
-    if (!MakeDir(m_gadgetDir, error) || !WriteText(m_gadgetDir + "/idVendor", Hex4(m_settings.vendorId), error) ||
+    if (!MakeDir(m_gadgetDir, error) ||
+        !WriteText(m_gadgetDir + "/idVendor", Hex4(m_settings.vendorId), error) ||
         !WriteText(m_gadgetDir + "/idProduct", Hex4(m_settings.productId), error) ||
         !WriteText(m_gadgetDir + "/bcdDevice", "0x0100", error) ||
-        !WriteText(m_gadgetDir + "/bcdUSB", "0x0200", error) || !MakeDir(m_gadgetDir + "/strings/0x409", error) ||
+        !WriteText(m_gadgetDir + "/bcdUSB", "0x0200", error) ||
+        !MakeDir(m_gadgetDir + "/strings/0x409", error) ||
         !WriteText(m_gadgetDir + "/strings/0x409/manufacturer", kManufacturerText, error) ||
         !WriteText(m_gadgetDir + "/strings/0x409/product", kProductText, error) ||
         (!m_settings.serial.empty() &&
@@ -173,7 +175,8 @@ bool FunctionFsGadget::Make(std::string* error) {
     PutLe32(strings, 16);
     PutLe32(strings, 0);
     PutLe32(strings, 0);
-    if (::write(m_ep0.Get(), descriptors.data(), descriptors.size()) != static_cast<ssize_t>(descriptors.size()) ||
+    if (::write(m_ep0.Get(), descriptors.data(), descriptors.size()) !=
+            static_cast<ssize_t>(descriptors.size()) ||
         ::write(m_ep0.Get(), strings.data(), strings.size()) != static_cast<ssize_t>(strings.size())) {
         *error = "FunctionFS refuses the descriptors: " + std::string(std::strerror(errno));
         return false;

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     const std::optional<simwire::WireOptions> options =
         simwire::ParseWireOptions(arguments, {"control", "udc"}, &error);
     if (!options || options->Own("control").empty()) {
-        std::fprintf(stderr, "gadget-scannersim: %s\n%s", options ? "--control is needed" : error.c_str(), kUsage);
+        std::fprintf(stderr, "gadget-scannersim: %s\n%s", options ? "--control is needed" : error.c_str(),
+                     kUsage);
         return 2;
     }
     // Before any thread starts, so that none of them takes the signals.
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gadget-scannersim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", simwire::InterfacePathOf(settings.vendorId, settings.productId, settings.serial).c_str());
+    std::printf("%s\n",
+                simwire::InterfacePathOf(settings.vendorId, settings.productId, settings.serial).c_str());
     std::fflush(stdout);
     stop.Wait([&control](const std::string& line) { return control->Answer(line); });
     control.reset();

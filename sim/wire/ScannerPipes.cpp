@@ -30,8 +30,7 @@ bool WaitFor(const platform::Event& event, int milliseconds) {
 } // namespace
 
 ScannerPipes::ScannerPipes(std::shared_ptr<sim::SimulatedScanner> scanner)
-    : m_scanner(std::move(scanner)),
-      m_inDone(platform::MakeManualResetEvent()),
+    : m_scanner(std::move(scanner)), m_inDone(platform::MakeManualResetEvent()),
       m_outDone(platform::MakeManualResetEvent()) {}
 
 ScannerPipes::~ScannerPipes() {
@@ -48,9 +47,9 @@ std::optional<sim::Bytes> ScannerPipes::TakeIn(std::chrono::milliseconds wait) {
         if (m_read == nullptr) {
             m_readBuffer.resize(kReadRoom);
             m_inDone->Reset();
-            m_read = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkIn,
-                                                            platform::UsbPipe::BulkIn, m_readBuffer.data(),
-                                                            nullptr, static_cast<DWORD>(kReadRoom), nullptr, m_inDone);
+            m_read = std::make_shared<platform::UsbRequest>(
+                platform::UsbRequestKind::BulkIn, platform::UsbPipe::BulkIn, m_readBuffer.data(), nullptr,
+                static_cast<DWORD>(kReadRoom), nullptr, m_inDone);
             read = m_read;
             m_scanner->Submit(read);
         }
@@ -79,9 +78,9 @@ bool ScannerPipes::PutOut(const BYTE* data, std::size_t size) {
         return false;
     }
     m_outDone->Reset();
-    auto request = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkOut,
-                                                          platform::UsbPipe::BulkOut, nullptr, data,
-                                                          static_cast<DWORD>(size), nullptr, m_outDone);
+    auto request =
+        std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::BulkOut, platform::UsbPipe::BulkOut,
+                                               nullptr, data, static_cast<DWORD>(size), nullptr, m_outDone);
     m_scanner->Submit(request);
     if (!request->IsDone() && !WaitFor(*m_outDone, kOutLimitMs)) {
         if (request->Finish(ERROR_OPERATION_ABORTED)) {
@@ -96,8 +95,8 @@ void ScannerPipes::ResetPipe(platform::UsbPipe pipe) {
     if (pipe == platform::UsbPipe::BulkIn) {
         DropIn();
     }
-    auto reset = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::ResetPipe, pipe, nullptr, nullptr,
-                                                        0, nullptr, nullptr);
+    auto reset = std::make_shared<platform::UsbRequest>(platform::UsbRequestKind::ResetPipe, pipe, nullptr,
+                                                        nullptr, 0, nullptr, nullptr);
     m_scanner->Submit(reset);
     if (reset->Finish(0)) {
         m_scanner->Abort(reset);

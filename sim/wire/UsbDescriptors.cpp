@@ -18,15 +18,57 @@ const char kManufacturerText[] = "Simulated scanner maker";
 const char kProductText[] = "Simulated document scanner";
 
 std::vector<std::uint8_t> DeviceDescriptor(std::uint16_t vendorId, std::uint16_t productId, bool bHasSerial) {
-    return {18, 1, 0x00, 0x02, 0, 0, 0, 64, Lo(vendorId), Hi(vendorId), Lo(productId), Hi(productId), 0x00, 0x01,
-            1,  2, static_cast<std::uint8_t>(bHasSerial ? 3 : 0), 1};
+    return {18,
+            1,
+            0x00,
+            0x02,
+            0,
+            0,
+            0,
+            64,
+            Lo(vendorId),
+            Hi(vendorId),
+            Lo(productId),
+            Hi(productId),
+            0x00,
+            0x01,
+            1,
+            2,
+            static_cast<std::uint8_t>(bHasSerial ? 3 : 0),
+            1};
 }
 
 std::vector<std::uint8_t> InterfaceDescriptors(unsigned bulkPacket) {
-    return {9,         4,          0, 0, 3, 6, 1, 1, 0,
-            7,         5,          kBulkInAddress,    2, Lo(bulkPacket), Hi(bulkPacket), 0,
-            7,         5,          kBulkOutAddress,   2, Lo(bulkPacket), Hi(bulkPacket), 0,
-            7,         5,          kInterruptAddress, 3, kInterruptPacket, 0, 16};
+    return {9,
+            4,
+            0,
+            0,
+            3,
+            6,
+            1,
+            1,
+            0,
+            7,
+            5,
+            kBulkInAddress,
+            2,
+            Lo(bulkPacket),
+            Hi(bulkPacket),
+            0,
+            7,
+            5,
+            kBulkOutAddress,
+            2,
+            Lo(bulkPacket),
+            Hi(bulkPacket),
+            0,
+            7,
+            5,
+            kInterruptAddress,
+            3,
+            kInterruptPacket,
+            0,
+            16};
 }
 
 std::vector<std::uint8_t> ConfigurationDescriptor(unsigned bulkPacket) {
@@ -41,7 +83,10 @@ std::vector<std::uint8_t> StringDescriptor(unsigned index, const std::string& se
     if (index == 0) {
         return {4, 3, 0x09, 0x04};
     }
-    const std::string text = index == 1 ? kManufacturerText : index == 2 ? kProductText : index == 3 ? serial : "";
+    const std::string text = index == 1   ? kManufacturerText
+                             : index == 2 ? kProductText
+                             : index == 3 ? serial
+                                          : "";
     if (text.empty() || text.size() > 126) {
         return {};
     }

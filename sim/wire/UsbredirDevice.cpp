@@ -48,7 +48,8 @@ std::unique_ptr<UsbredirDevice> UsbredirDevice::Listen(const std::string& path, 
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size());
     ::unlink(path.c_str());
-    if (listener.Get() < 0 || ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener.Get() < 0 ||
+        ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener.Get(), 1) != 0) {
         *error = "cannot listen on " + path + ": " + std::strerror(errno);
         return nullptr;
@@ -68,11 +69,8 @@ std::unique_ptr<UsbredirDevice> UsbredirDevice::Listen(const std::string& path, 
 
 UsbredirDevice::UsbredirDevice(std::string path, platform::UniqueFd listener, const RedirSettings& settings,
                                std::shared_ptr<sim::SimulatedScanner> scanner, WireFaults& faults)
-    : m_path(std::move(path)),
-      m_listener(std::move(listener)),
-      m_settings(settings),
-      m_pipes(std::move(scanner)),
-      m_faults(faults) {}
+    : m_path(std::move(path)), m_listener(std::move(listener)), m_settings(settings),
+      m_pipes(std::move(scanner)), m_faults(faults) {}
 
 UsbredirDevice::~UsbredirDevice() {
     m_bStopping = true;
@@ -91,7 +89,8 @@ std::string UsbredirDevice::OnLoop(const std::function<std::string()>& call) {
     const unsigned target = m_jobsDone + static_cast<unsigned>(m_jobs.size());
     const char byte = 0;
     (void)!::write(m_wake[1].Get(), &byte, 1);
-    if (!m_jobDone.wait_for(lock, std::chrono::seconds(30), [&] { return m_jobsDone >= target || m_bStopping; })) {
+    if (!m_jobDone.wait_for(lock, std::chrono::seconds(30),
+                            [&] { return m_jobsDone >= target || m_bStopping; })) {
         return "error the device's loop does not answer";
     }
     return answer;
@@ -154,7 +153,8 @@ void UsbredirDevice::Run() {
             m_jobDone.notify_all();
         }
         if (entries[0].revents != 0) {
-            m_peer = platform::UniqueFd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            m_peer = platform::UniqueFd(
+                ::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (m_peer.Get() >= 0) {
                 ServePeer();
                 m_peer = platform::UniqueFd();
@@ -185,8 +185,8 @@ void HelloCallback(void* priv, usb_redir_hello_header*) {
     Device(priv)->OnHello();
 }
 
-void ControlCallback(void* priv, std::uint64_t id, usb_redir_control_packet_header* header, std::uint8_t* data,
-                     int length) {
+void ControlCallback(void* priv, std::uint64_t id, usb_redir_control_packet_header* header,
+                     std::uint8_t* data, int length) {
     Device(priv)->OnControl(id, header, data, length);
 }
 
@@ -215,7 +215,8 @@ void GetAltSettingCallback(void* priv, std::uint64_t id, usb_redir_get_alt_setti
     Device(priv)->OnSetAltSetting(id, header->interface);
 }
 
-void StartInterruptCallback(void* priv, std::uint64_t id, usb_redir_start_interrupt_receiving_header* header) {
+void StartInterruptCallback(void* priv, std::uint64_t id,
+                            usb_redir_start_interrupt_receiving_header* header) {
     Device(priv)->OnInterruptReceiving(id, header->endpoint, true);
 }
 
@@ -275,8 +276,8 @@ void UsbredirDevice::ServePeer() {
         }
         int timeout = kLookMs;
         if (m_bPausing) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_pauseUntil -
-                                                                                   std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                m_pauseUntil - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::clamp<long long>(left.count() + 1, 1, kLookMs));
         }
         const short writeEvent = usbredirparser_has_data_to_write(m_parser) > 0 ? POLLOUT : 0;
@@ -298,7 +299,8 @@ void UsbredirDevice::ServePeer() {
             m_jobs.clear();
             m_jobDone.notify_all();
         }
-        if ((entries[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && usbredirparser_do_read(m_parser) != 0) {
+        if ((entries[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+            usbredirparser_do_read(m_parser) != 0) {
             break; // the peer went, or spoke out of turn
         }
         if (usbredirparser_has_data_to_write(m_parser) > 0 && usbredirparser_do_write(m_parser) < 0) {
@@ -396,7 +398,8 @@ void UsbredirDevice::OnControl(std::uint64_t id, usb_redir_control_packet_header
         }
     } else if ((header->requesttype & 0x80) != 0 && header->request == kGetStatus) {
         bytes = {0, 0};
-    } else if (header->requesttype == 0x02 && header->request == kClearFeature && header->value == kEndpointHalt) {
+    } else if (header->requesttype == 0x02 && header->request == kClearFeature &&
+               header->value == kEndpointHalt) {
         ClearHalt(static_cast<std::uint8_t>(header->index & 0xFF));
     } else if ((header->requesttype & 0x60) != 0) {
         answer.status = usb_redir_stall; // no class or vendor requests on this interface
@@ -412,11 +415,12 @@ void UsbredirDevice::OnControl(std::uint64_t id, usb_redir_control_packet_header
 void UsbredirDevice::ClearHalt(std::uint8_t endpoint) {
     ++m_clearHalts;
     if (endpoint == kBulkInAddress) {
-        m_bHalted = false;
-        // A transfer the device was in the middle of sending is abandoned; one not begun stays.
-        if (m_bHaveTransfer && m_offset > 0) {
+        // The device abandons what it was sending, as the emulated bus has it; only the transfer that
+        // its halt kept from being sent at all goes out after the clear.
+        if (m_bHaveTransfer && !m_bHalted) {
             DropPipe();
         }
+        m_bHalted = false;
         m_pipes.ResetPipe(platform::UsbPipe::BulkIn);
     } else if (endpoint == kBulkOutAddress) {
         m_pipes.ResetPipe(platform::UsbPipe::BulkOut);
@@ -431,7 +435,8 @@ void UsbredirDevice::DropPipe() {
     m_bPausing = false;
 }
 
-void UsbredirDevice::OnBulk(std::uint64_t id, usb_redir_bulk_packet_header* header, std::uint8_t* data, int length) {
+void UsbredirDevice::OnBulk(std::uint64_t id, usb_redir_bulk_packet_header* header, std::uint8_t* data,
+                            int length) {
     const std::size_t asked = header->length | (static_cast<std::size_t>(header->length_high) << 16);
     usb_redir_bulk_packet_header answer = *header;
     if (header->endpoint == kBulkOutAddress) {
@@ -477,7 +482,8 @@ void UsbredirDevice::ReplyIn(const InRequest& request, int status) {
     header.length = static_cast<std::uint16_t>(request.got.size() & 0xFFFF);
     header.length_high = static_cast<std::uint16_t>(request.got.size() >> 16);
     usbredirparser_send_bulk_packet(m_parser, request.id, &header,
-                                    request.got.empty() ? nullptr : const_cast<std::uint8_t*>(request.got.data()),
+                                    request.got.empty() ? nullptr
+                                                        : const_cast<std::uint8_t*>(request.got.data()),
                                     static_cast<int>(request.got.size()));
 }
 
@@ -534,7 +540,8 @@ bool UsbredirDevice::ServeFront() {
         return true;
     }
     const std::size_t room = request.length - request.got.size();
-    const std::size_t ready = m_bPausing ? (m_pauseLimit > m_offset ? m_pauseLimit - m_offset : 0) : remaining;
+    const std::size_t ready =
+        m_bPausing ? (m_pauseLimit > m_offset ? m_pauseLimit - m_offset : 0) : remaining;
     const std::size_t take = std::min(room, remaining);
     if (take > ready) {
         return false; // the device has paused inside the transfer: the request waits, whole or not at all

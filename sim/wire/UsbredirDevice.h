@@ -8,7 +8,7 @@
 // a short packet or a zero-length one; a device packet that does not fit what is left of the room is
 // babble, and the rest of that packet is lost. The guest's clear-halt reaches the device as the
 // standard CLEAR_FEATURE request: it lifts a halt and resets the device's end of the pipe, abandoning
-// a transfer it was in the middle of sending.
+// the transfer it was sending (the one its halt held back goes out after the clear).
 #pragma once
 
 #include <atomic>
@@ -42,8 +42,8 @@ class UsbredirDevice {
 public:
     // Listens at path and serves the peer that connects there; null, with the reason, when it cannot.
     static std::unique_ptr<UsbredirDevice> Listen(const std::string& path, const RedirSettings& settings,
-                                                  std::shared_ptr<sim::SimulatedScanner> scanner, WireFaults& faults,
-                                                  std::string* error);
+                                                  std::shared_ptr<sim::SimulatedScanner> scanner,
+                                                  WireFaults& faults, std::string* error);
     ~UsbredirDevice();
     UsbredirDevice(const UsbredirDevice&) = delete;
     UsbredirDevice& operator=(const UsbredirDevice&) = delete;

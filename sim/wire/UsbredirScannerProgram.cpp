@@ -28,8 +28,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && arguments[0] == "--help") {
-        std::printf("%sCommands:\n%s  usb counts               the clear-halts and cancels the device saw\n", kUsage,
-                    simwire::WireCommandsHelp().c_str());
+        std::printf("%sCommands:\n%s  usb counts               the clear-halts and cancels the device saw\n",
+                    kUsage, simwire::WireCommandsHelp().c_str());
         return 0;
     }
     std::string error;
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usbredir-scannersim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", simwire::InterfacePathOf(settings.vendorId, settings.productId, settings.serial).c_str());
+    std::printf("%s\n",
+                simwire::InterfacePathOf(settings.vendorId, settings.productId, settings.serial).c_str());
     std::fflush(stdout);
     stop.Wait([&control](const std::string& line) { return control->Answer(line); });
     control.reset();

@@ -25,7 +25,8 @@ std::vector<std::string> SplitWords(const std::string& line) {
 
 std::string WireFaults::Handle(const std::vector<std::string>& words) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool bOneShot = !words.empty() && (words[0] == "stall" || words[0] == "cut" || words[0] == "babble");
+    const bool bOneShot =
+        !words.empty() && (words[0] == "stall" || words[0] == "cut" || words[0] == "babble");
     if (bOneShot && words.size() <= 2) {
         std::optional<unsigned> longer = 0u;
         if (words.size() == 2) {
@@ -38,15 +39,17 @@ std::string WireFaults::Handle(const std::vector<std::string>& words) {
         m_longerThan = *longer;
         return "ok";
     }
-    if (words.size() == 3 && words[0] == "pause") {
+    if ((words.size() == 3 || words.size() == 4) && words[0] == "pause") {
         const std::optional<unsigned> bytes = scannersim::ParseDecimal(words[1], kMaxPauseBytes);
         const std::optional<unsigned> ms = scannersim::ParseDecimal(words[2], kMaxPauseMs);
-        if (!bytes || !ms) {
-            return "error pause takes <bytes> <ms>";
+        const std::optional<unsigned> longer =
+            words.size() == 4 ? scannersim::ParseDecimal(words[3], kMaxPauseBytes) : bytes;
+        if (!bytes || !ms || !longer || *longer < *bytes) {
+            return "error pause takes <bytes> <ms> [<longer than bytes>]";
         }
         m_next.pauseAfter = *bytes;
         m_next.pauseMs = *ms;
-        m_longerThan = *bytes;
+        m_longerThan = *longer;
         return "ok";
     }
     if (words.size() == 2 && words[0] == "zlp" && (words[1] == "on" || words[1] == "off")) {
@@ -59,7 +62,8 @@ std::string WireFaults::Handle(const std::vector<std::string>& words) {
         m_bZeroLengthPackets = true;
         return "ok";
     }
-    return "error usb takes stall, cut or babble [<bytes>], pause <bytes> <ms>, zlp on|off, clear, plug or unplug";
+    return "error usb takes stall, cut or babble [<bytes>], pause <bytes> <ms>, zlp on|off, clear, plug or "
+           "unplug";
 }
 
 InShape WireFaults::TakeNext(std::size_t transferSize) {
@@ -79,9 +83,12 @@ InShape WireFaults::TakeNext(std::size_t transferSize) {
 std::string WireFaults::Help() {
     return "  usb stall [<bytes>]      the next bulk-in transfer (longer than <bytes>) halts its endpoint\n"
            "                           until a clear-halt\n"
-           "  usb cut [<bytes>]        the next bulk-in transfer (longer than <bytes>) ends after half of it\n"
-           "  usb babble [<bytes>]     the next bulk-in transfer (longer than <bytes>) carries a packet more\n"
-           "  usb pause <bytes> <ms>   the next bulk-in transfer longer than <bytes> stops there for <ms>\n"
+           "  usb cut [<bytes>]        the next bulk-in transfer (longer than <bytes>) ends after half of "
+           "it\n"
+           "  usb babble [<bytes>]     the next bulk-in transfer (longer than <bytes>) carries a packet "
+           "more\n"
+           "  usb pause <bytes> <ms> [<longer>]  the next bulk-in transfer longer than <bytes> (or <longer>)\n"
+           "                           stops after <bytes> for <ms>\n"
            "  usb zlp on|off           transfers of whole packets end with a zero-length packet or not\n"
            "  usb clear                no fault of the wire\n"
            "  usb unplug | usb plug    the device leaves the bus, or comes back powered on afresh\n";

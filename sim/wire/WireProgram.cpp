@@ -45,7 +45,8 @@ std::optional<WireOptions> ParseWireOptions(std::vector<std::string> arguments,
             ++it;
         }
     }
-    std::optional<scannersim::SimulatorOptions> simulator = scannersim::ParseSimulatorOptions(arguments, error);
+    std::optional<scannersim::SimulatorOptions> simulator =
+        scannersim::ParseSimulatorOptions(arguments, error);
     if (!simulator) {
         return std::nullopt;
     }
@@ -67,9 +68,10 @@ std::shared_ptr<sim::SimulatedScanner> MakeScanner(const WireOptions& options) {
     return scanner;
 }
 
-std::function<std::string(const std::string&)> ControlHandler(sim::SimulatedScanner& scanner, WireFaults& faults,
-                                                             std::function<std::string()> unplug,
-                                                             std::function<std::string()> plug) {
+std::function<std::string(const std::string&)> ControlHandler(sim::SimulatedScanner& scanner,
+                                                              WireFaults& faults,
+                                                              std::function<std::string()> unplug,
+                                                              std::function<std::string()> plug) {
     auto channel = std::make_shared<scannersim::ControlChannel>(scanner);
     return [channel, &faults, unplug = std::move(unplug), plug = std::move(plug)](const std::string& line) {
         std::vector<std::string> words = SplitWords(line);

@@ -171,8 +171,8 @@ int Button(const std::string& path, const std::string& control, const std::strin
         return 1;
     }
     const std::u16string braced = platform::FormatGuid(CLSID_KRNButtonHardwareInterface);
-    const std::u16string name = u"Global\\{" + braced.substr(1, braced.size() - 2) + u"}!" + scanner->friendlyName +
-                                u"!" + platform::Utf8ToUtf16(tail);
+    const std::u16string name = u"Global\\{" + braced.substr(1, braced.size() - 2) + u"}!" +
+                                scanner->friendlyName + u"!" + platform::Utf8ToUtf16(tail);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
     if (event == nullptr) {
         std::fprintf(stderr, "kernel-probe: the button's event cannot be made (error %u)\n",
@@ -192,7 +192,8 @@ int Button(const std::string& path, const std::string& control, const std::strin
     }
     CloseHandle(event);
     if (!bSet) {
-        std::fprintf(stderr, "kernel-probe: the service did not hear \"%s\" in %u s\n", press.c_str(), seconds);
+        std::fprintf(stderr, "kernel-probe: the service did not hear \"%s\" in %u s\n", press.c_str(),
+                     seconds);
         return 1;
     }
     std::printf("heard after %u press(es)\n", presses);
@@ -206,7 +207,8 @@ int StopService(const std::string& name) {
                                            : nullptr;
     int status = 0;
     SERVICE_STATUS state{};
-    if (service != nullptr && QueryServiceStatus(service, &state) && state.dwCurrentState != SERVICE_STOPPED) {
+    if (service != nullptr && QueryServiceStatus(service, &state) &&
+        state.dwCurrentState != SERVICE_STOPPED) {
         ControlService(service, SERVICE_CONTROL_STOP, &state);
         const auto until = Clock::now() + std::chrono::seconds(60);
         while (QueryServiceStatus(service, &state) && state.dwCurrentState != SERVICE_STOPPED &&
