@@ -106,7 +106,8 @@ kernel_lines() {
 
 scenarios() {
   local route=$1 serial=$2 status detail
-  export KRN_PREFIX=/tmp/prefix-route$route
+  # One prefix for both routes, as one machine has: the second scanner finds the driver's package laid.
+  export KRN_PREFIX=/tmp/prefix-kernel
   path="\\\\?\\usb#vid_f2c4&pid_01b3#$(echo "$serial" | tr 'A-Z' 'a-z')#{6bdd1fc6-810f-11d0-bec7-08002be2092f}"
   node=$(node_of "$serial") || { result "$route" "the device is on the bus" 1 "no device with serial $serial"; return; }
   dmesg_mark=$(dmesg | wc -l)
@@ -162,7 +163,7 @@ scenarios() {
   # Two processes of the prefix at once: while a job of the service scans, another client's open
   # answers 170 (krnscan: in use by another application) and the driver in a third process cannot
   # lock it (0x8008).
-  control "load 3 duplex" "rate 50"
+  control "load 3 duplex" "rate 100"
   scan long &
   local long=$!
   for _ in $(seq 600); do { ls "$work/long" 2>/dev/null | grep -q . || ! kill -0 "$long"; } && break; sleep 0.5; done
