@@ -142,8 +142,18 @@ fi
 if [ -f "$results/observed.txt" ]; then
   sed 's/^/test-kernel: observed: /' "$results/observed.txt"
 fi
-if [ ! -f "$results/status" ]; then
-  echo "test-kernel: the guest did not finish" >&2
-  exit 1
+passed=0
+failed=0
+if [ -f "$results/cases.txt" ]; then
+  passed=$(grep -c '^[^|]*|[^|]*|0|' "$results/cases.txt" || true)
+  failed=$(grep -c -v '^[^|]*|[^|]*|0|' "$results/cases.txt" || true)
 fi
-exit "$(cat "$results/status")"
+status=1
+if [ -f "$results/status" ]; then
+  status=$(cat "$results/status")
+else
+  echo "test-kernel: the guest did not finish" >&2
+  failed=$((failed + 1))
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ] && [ "$status" = 0 ]

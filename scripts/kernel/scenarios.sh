@@ -4,7 +4,8 @@
 # a virtio serial port) and on route 2 (the simulated scanner as a FunctionFS gadget on dummy_hcd,
 # started here), each through the whole stack as a person uses it: the prefix's bus watch finds the
 # scanner without a udev daemon (its rescan), installs it, and krnscan scans through the HAL service
-# or with --direct. Prints a line a case and "N passed, N failed"; exits 1 when a case failed.
+# or with --direct. Prints a line a case and writes each into RESULTS_DIR/cases.txt (route|case|status|
+# detail), from which the host makes the closing line; exits 1 when a case failed.
 # Usage: scenarios.sh BUILD_DIR RESULTS_DIR
 set -uo pipefail
 build=$1
@@ -163,7 +164,7 @@ scenarios() {
   # Two processes of the prefix at once: while a job of the service scans, another client's open
   # answers 170 (krnscan: in use by another application) and the driver in a third process cannot
   # lock it (0x8008).
-  control "load 3 duplex" "rate 100"
+  control "load 3 duplex" "rate 50"
   scan long &
   local long=$!
   for _ in $(seq 600); do { ls "$work/long" 2>/dev/null | grep -q . || ! kill -0 "$long"; } && break; sleep 0.5; done
@@ -286,5 +287,5 @@ wait "$gadget_pid" 2>/dev/null
 
 dmesg > "$results/dmesg.txt"
 rm -rf "$fifos"
-echo "$passed passed, $failed failed"
+# The closing line is the host's, from the cases' file: the console's last lines may come after QEMU ends.
 [ "$failed" = 0 ]
