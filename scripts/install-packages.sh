@@ -16,3 +16,8 @@ krn_install_packages() {
 # The symbolizer that the sanitizer runtimes of clang 14 run to name the functions of a report's
 # stack (llvm-symbolizer-14); the fuzz build installs it with its compiler.
 krn_symbolizer_packages=(llvm-14)
+
+# What scripts/test-kernel.sh needs beside the build's packages: QEMU, busybox for the guest's
+# initramfs and the usbredir protocol's library for the simulated scanner's route over QEMU's xHCI.
+# The kernel is unpacked from its package rather than installed.
+krn_kernel_test_packages=(qemu-system-x86 busybox-static libusbredirparser-dev)
