@@ -1,3 +1,6 @@
+// ReadWithCommandLayer: the device opened by its path, the driver's windows set again, and the job read side
+// by side (buffer status, page image information, READ(10) in chunks of whole lines), every command timed and
+// each side checked against the pattern.
 #include "bench/CommandLayerRun.h"
 
 #include <algorithm>

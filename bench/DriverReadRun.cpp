@@ -1,3 +1,5 @@
+// ReadJob: the Read calls timed and counted, each side checked against the pattern its metadata describes,
+// and a failed Read's code and description kept as the failure.
 #include "bench/DriverReadRun.h"
 
 #include "bench/PatternCheck.h"

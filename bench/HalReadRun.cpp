@@ -1,3 +1,5 @@
+// ReadThroughInprocHal: the in-process HAL opened from the driver key, locked and configured with the options
+// (through SetCurrentSettings when the HAL says only that the driver refused), then read as ReadJob reads.
 #include "bench/HalReadRun.h"
 
 #include "bench/DriverReadRun.h"

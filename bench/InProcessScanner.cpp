@@ -1,3 +1,5 @@
+// The scanner's attachment and power event, and LoadJobSheets: pattern sheets drawn for the job's two
+// windows, or generated sheets for any other set of windows.
 #include "bench/InProcessScanner.h"
 
 #include "bench/PatternCheck.h"

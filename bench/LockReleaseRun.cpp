@@ -1,3 +1,5 @@
+// MeasureLockRelease: rounds of a client that holds the lock and one that reads a job, each killed and the
+// lock asked for until it comes free; and Median and Worst of the times.
 #include "bench/LockReleaseRun.h"
 
 #include <signal.h>

@@ -1,3 +1,5 @@
+// MeasureMachineFloors: the fastest of a few batches of Result loads into the XML store, and of round trips
+// over a socket pair to a forked child that answers each request.
 #include "bench/MachineFloors.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,5 @@
+// CopyIntoMappedView: the job's sides drawn first, then copied chunk by chunk into a mapped view of a
+// page-file section, only the copies timed and the last one checked to have arrived.
 #include "bench/MappedCopyRun.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// MetadataSteps: its two raster-block descriptors made once, and each chunk's steps timed as one, with the
+// client's parse of the Operation text at the end of a call.
 #include "bench/MetadataSteps.h"
 
 #include "hal/service/scanner/transfer/CopyMetaToRasterBlock.h"

@@ -1,3 +1,6 @@
+// ReadWithMetadataTimed: the scanner object opened, locked and set with the options, its metadata step timed
+// by an override, and each Read's metadata handed to MetadataSteps, a call of the service ending with each
+// side.
 #include "bench/MetadataTimedRun.h"
 
 #include "bench/DriverReadRun.h"

@@ -1,3 +1,5 @@
+// WindowPattern, the pattern a window draws for a sheet's side, and MatchesPattern, which names the first
+// byte that differs.
 #include "bench/PatternCheck.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// ReadProcessCounters: each task's run time (schedstat) and context switches (status) added up; CounterSpan:
+// the counts of this process and the others before and after a job.
 #include "bench/ProcessCounters.h"
 
 #include <dirent.h>

@@ -1,3 +1,6 @@
+// RunProcessTree: the program forked on the chosen cores, its tree sampled from /proc and reaped as its
+// processes end, then a reaped child's time shared out of its parent's children's time; and the sums of a
+// TreeRun.
 #include "bench/ProcessTreeTimes.h"
 
 #include <dirent.h>

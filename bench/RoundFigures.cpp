@@ -1,3 +1,5 @@
+// The rounds' figures printed: each way's rates, chunk time and switches as medians and spreads, the pairs'
+// ratios, the metadata share and the wake-ups, each judged against its goal where it has one.
 #include "bench/RoundFigures.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// ServedHal: the simulator program started, the installer run on its device path and an object of the
+// service's class kept; the simulator's hopper commands, the service's process id and its stop. And
+// HalControl, a Control call with texts.
 #include "bench/ServedHal.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// UsbBusScanner: the scanner plugged into the emulated bus with a serial, an address and a port of its round,
+// its power event set; unplugged at the end.
 #include "bench/UsbBusScanner.h"
 
 #include "bench/InProcessScanner.h"

@@ -1,3 +1,5 @@
+// The process's prefix, made in LLVMFuzzerInitialize in the folder PrefixParent chooses and removed at exit;
+// the flags added unless the command line gives them; and the input files the calls read (WriteInputFile).
 #include "fuzz/FuzzEnvironment.h"
 
 #include <linux/magic.h>

@@ -1,3 +1,6 @@
+// The HAL object set up once over the real driver, the raster memory manager and a simulated scanner, with a
+// service module of its own (FuzzServiceModule); and each call of an input encoded as a proxy's request
+// frame, or taken raw, and served (ServeNextCall).
 #include "fuzz/HalCalls.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// HostileLink: commands passed to the device as they come, its bulk-in transfers drained into a queue, each
+// changed as the input says (Hand), and the waiting reads served from the queue, also by a polling thread.
 #include "fuzz/HostileLink.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CheckImage: an image without pixels or data, or with lines shorter than its width needs, is refused with
+// its reason.
 #include "tools/imagefiles/ImageCheck.h"
 
 namespace imagefiles {

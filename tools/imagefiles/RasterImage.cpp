@@ -1,3 +1,4 @@
+// The bytes a line of each pixel layout needs at the least.
 #include "tools/imagefiles/RasterImage.h"
 
 namespace imagefiles {

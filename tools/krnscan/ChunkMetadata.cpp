@@ -1,3 +1,5 @@
+// ParseChunkMetadata: the Result's values read from its text or its loaded store, each required one there and
+// each number whole, and the side named Front or Back.
 #include "tools/krnscan/ChunkMetadata.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// DecodeDocument: UTF-16 told by its byte-order mark or by the zero byte beside its first character, else
+// UTF-8, each checked to be whole text and to declare no other encoding.
 #include "tools/krnscan/DocumentText.h"
 
 #include "platform/text/unicode.h"

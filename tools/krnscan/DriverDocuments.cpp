@@ -1,3 +1,5 @@
+// ShortestSheet: the smallest length each of the driver's two documents names for the feeder, read from the
+// program's resources, and the larger of the two.
 #include "tools/krnscan/DriverDocuments.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// HalChunkSource: its raster blocks made; a page produced when no chunk is left, its chunks taken from the
+// blocks and the Operation text's Results in order; and each chunk handed on in its mapped block.
 #include "tools/krnscan/HalChunkSource.h"
 
 #include "interfaces/ScanLLD.h"

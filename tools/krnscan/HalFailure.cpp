@@ -1,3 +1,5 @@
+// HalFailure and DriverFailure: the platform server gone when a named object can no longer be made, the
+// service ended when the call lost its way to it, else the HAL's status in words.
 #include "tools/krnscan/HalFailure.h"
 
 #include "platform/ole32/com_errors.h"

@@ -1,3 +1,5 @@
+// HalScanner: the in-process HAL opened with its pipeline-module face, and the lock, the Control calls, the
+// settings and the Produce passed on to it, each answer in the program's terms.
 #include "tools/krnscan/HalScanner.h"
 
 #include "tools/krnscan/HalFailure.h"

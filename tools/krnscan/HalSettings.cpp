@@ -1,3 +1,6 @@
+// ConfigureThroughHal: the settings through the pipeline-module face; when the HAL says only that the driver
+// refused, the driver's current settings, and the document again with one value moved, tell a refusal from
+// replaced values.
 #include "tools/krnscan/HalSettings.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// InUseWait: the deadline set at the first try again (the service's sweep and a second), the pause between
+// tries, and the time left for a lock's own time-out.
 #include "tools/krnscan/InUseWait.h"
 
 #include <cstdio>

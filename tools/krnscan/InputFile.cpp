@@ -1,3 +1,5 @@
+// ReadInputFile: the kind and size checked by the name, again on what was opened without waiting, and the
+// bytes read to one past the limit, which tells a file that grew.
 #include "tools/krnscan/InputFile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// ReadOperationResults: one walk of the Operation's Results, each parsed as a chunk's metadata; after a
+// failed Produce the first that is none is the driver's answer, when it reads as a failure.
 #include "tools/krnscan/OperationResults.h"
 
 #include <stdexcept>

@@ -1,3 +1,5 @@
+// Printable: control characters shown as escapes (\n, \t, \r, \xNN); HasControlCharacter tells whether a text
+// holds any.
 #include "tools/krnscan/PrintableText.h"
 
 #include <cstdio>

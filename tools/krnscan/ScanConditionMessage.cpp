@@ -1,3 +1,5 @@
+// ScanConditionMessage: the device's conditions in words, or the driver's description with its code, after
+// which sheet the scan stopped and how many sides are kept; an empty feeder before any side said as such.
 #include "tools/krnscan/ScanConditionMessage.h"
 
 #include "tools/krnscan/HalFailure.h"

@@ -1,3 +1,6 @@
+// ScanJob's run: the sides read and handed to the writer's thread, their buffers given back to the pool, and
+// the end told (the control sheet, a stop, or the device's condition); each written side counted into the
+// summary.
 #include "tools/krnscan/ScanJob.h"
 
 #include <cstring>

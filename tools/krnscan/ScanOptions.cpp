@@ -1,3 +1,6 @@
+// The table of krnscan's options with their help, the usage and help texts made from it, and
+// ParseScanOptions: each value checked against its range or choices, the options that need --simulate, and a
+// page length the scanner takes.
 #include "tools/krnscan/ScanOptions.h"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// The run common to both ways: the settings file read first, the scan with a locked scanner (options applied,
+// progress, summary and exit code), the simulated scanner's arguments and start, and the run straight through
+// the driver (--direct).
 #include "tools/krnscan/ScanProgram.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// ApplyScanOptions: the image-source and stream items selected by their Type, the resolution and the JPEG
+// transfer made current in their lists, each only where keepUnsaid lets the command line change it.
 #include "tools/krnscan/ScanSettings.h"
 
 #include <functional>

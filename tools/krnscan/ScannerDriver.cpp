@@ -1,3 +1,6 @@
+// ScannerDriver: the module loaded (the common-files folder first in Path, else the built file), its calls
+// made through Control and Read, and the texts they answer read: the Result, the device list, the values the
+// driver replaced.
 #include "tools/krnscan/ScannerDriver.h"
 
 #include "interfaces/ScanLLDControlCodes.h"

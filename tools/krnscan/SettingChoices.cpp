@@ -1,3 +1,6 @@
+// SettingChoices read from a document's Enum, Range and Frame elements, each at its place; the settings the
+// driver replaced and their one-line text; and the document again with one value moved to another the driver
+// offers.
 #include "tools/krnscan/SettingChoices.h"
 
 #include <utility>

@@ -1,3 +1,6 @@
+// ReadSettingsFile and SettingsDocumentOf: the file read within its bound, its text decoded, its depth
+// counted ahead of the parser, then parsed and checked for the settings root and at least one setting the
+// driver applies.
 #include "tools/krnscan/SettingsFile.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// SideAssembler: each chunk checked against its side's offset and the side's bound, a new side started in a
+// pool's buffer sized to the driver's estimate, and a side taken out whole when it ends.
 #include "tools/krnscan/SideAssembler.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Take and Give: a kept buffer reused when there is one, reserved for the side's expected bytes; a given one
+// emptied and kept.
 #include "tools/krnscan/SideBufferPool.h"
 
 #include <optional>

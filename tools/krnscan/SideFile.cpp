@@ -1,3 +1,6 @@
+// WriteSideFile: the JPEG stream's bytes as they came, or raw lines as PNG or PNM in the layout their
+// metadata names, after a check of whole lines and the byte count; each under its partial name, renamed when
+// complete.
 #include "tools/krnscan/SideFile.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// ReadSides: chunks read until the job ends or a stop is asked, each boundary checked, a chunk with bytes (or
+// the empty one that ends a side in progress) added to its side and every complete side handed on; a run of
+// empty chunks is bounded.
 #include "tools/krnscan/SideReader.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// SideWriterThread: Push waits, bounded, for room in the queue, the thread writes the sides in order until
+// closed or a write fails, and Finish joins it and tells the first failure.
 #include "tools/krnscan/SideWriterThread.h"
 
 #include <utility>

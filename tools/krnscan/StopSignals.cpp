@@ -1,3 +1,5 @@
+// CatchStopSignals: the handler notes the first SIGINT or SIGTERM and is taken back, so that a second one
+// ends the program; StopSignalReceived and StopSignalName tell of it.
 #include "tools/krnscan/StopSignals.h"
 
 #include <signal.h>

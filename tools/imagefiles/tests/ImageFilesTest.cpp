@@ -1,3 +1,6 @@
+// The PNG and PNM writers: every pixel of each layout, with padded lines and white-is-zero, shows in the
+// written file as the scanner meant it; an inconsistent image, a missing folder and a full disk are refused
+// with their reason and leave no file.
 #include <png.h>
 #include <stdlib.h>
 

@@ -1,3 +1,5 @@
+// DriverSupportedSettings: a simulated scanner started once, the built driver loaded and the scanner opened
+// through it, its supported settings kept for every test.
 #include "tools/krnscan/tests/DriverSupportedSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The descriptor's properties by metadata path, with the values of their texts and the defaults of their
+// numbers, and the copy itself: a block's first chunk sets its line offset and lines, each chunk after it
+// adds its lines.
 #include "hal/service/scanner/transfer/CopyMetaToRasterBlock.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CRasterBufferCache: a buffer found by its name and the caller's account, else a new one attached as the
+// caller in place of the entry used least lately; and the release of them all.
 #include "hal/service/scanner/transfer/RasterBufferCache.h"
 
 #include "hal/service/scanner/connection/CallerIdentity.h"
