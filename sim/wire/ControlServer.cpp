@@ -1,3 +1,5 @@
+// ControlServer: listening on its socket, serving one peer at a time a line at a time (bounded
+// lines), and the help text of the wire's commands.
 #include "sim/wire/ControlServer.h"
 
 #include <fcntl.h>

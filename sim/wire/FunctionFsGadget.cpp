@@ -1,3 +1,5 @@
+// FunctionFsGadget: the configfs gadget made and bound to the first device controller, the FunctionFS
+// descriptors and strings written, and the endpoints served a packet at a time until unplugged.
 #include "sim/wire/FunctionFsGadget.h"
 
 #include <dirent.h>

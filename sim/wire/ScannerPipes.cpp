@@ -1,3 +1,5 @@
+// ScannerPipes: the host's bulk-out bytes handed to the device, its bulk-in answers taken one whole
+// transfer at a time with a bounded wait, and a pipe's reset.
 #include "sim/wire/ScannerPipes.h"
 
 #include <poll.h>

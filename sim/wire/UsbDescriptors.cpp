@@ -1,3 +1,4 @@
+// The device, configuration, interface, endpoint and string descriptors, little-endian as USB has them.
 #include "sim/wire/UsbDescriptors.h"
 
 namespace simwire {

@@ -1,3 +1,5 @@
+// UsbredirDevice: QEMU's connection taken on the socket, the usbredir parser's callbacks (control,
+// bulk and interrupt packets, cancels, CLEAR_FEATURE), and plug and unplug run on its loop.
 #include "sim/wire/UsbredirDevice.h"
 
 #include <fcntl.h>

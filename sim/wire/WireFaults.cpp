@@ -1,3 +1,4 @@
+// WireFaults: the "usb" commands parsed and kept, and the shape each next bulk-in transfer takes.
 #include "sim/wire/WireFaults.h"
 
 #include <sstream>

@@ -1,3 +1,5 @@
+// The wire programs' command line, the simulated scanner made from it, their control handler, and the
+// interface path the bus names the scanner by.
 #include "sim/wire/WireProgram.h"
 
 #include <cctype>
