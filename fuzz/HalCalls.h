@@ -19,6 +19,16 @@
 
 namespace fuzz {
 
+// The sanitizer's options of both targets. Each input reopens the scanner or serves calls that parse,
+// query and write out the settings document, making and freeing many blocks. Given up for speed: the fill
+// of new blocks (which makes a read of memory never written show as odd values), the quarantine beyond
+// 16 MB (a use of a block freed longer ago goes unseen) and allocation stacks beyond eight frames in a
+// report. The shadow of a large freed block is cleared in place rather than handed back to the system,
+// which checks the same and spares its next use the faults.
+inline constexpr const char* kHalCallsAsanOptions =
+    "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=8:"
+    "clear_shadow_mmap_threshold=1073741824";
+
 // The HAL object that serves every input, its scanner open (opened again when an input before
 // closed it); null when the driver, the raster memory manager or the scanner could not be set up.
 CKRNHALScannerObject* OpenHal();

@@ -76,12 +76,8 @@ const fuzz::KnownNames& OwnBuffers() {
 
 } // namespace
 
-// As hal_requests: each input reopens the scanner or serves calls that parse, query and write out
-// the settings document, making and freeing many blocks. Given up for speed: the fill of new
-// blocks, the quarantine beyond 16 MB and allocation stacks beyond eight frames in a report.
 extern "C" const char* __asan_default_options() {
-    return "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=8:"
-           "clear_shadow_mmap_threshold=1073741824";
+    return fuzz::kHalCallsAsanOptions;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

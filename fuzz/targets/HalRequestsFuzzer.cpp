@@ -30,14 +30,8 @@ constexpr std::size_t kMaxCalls = 32;
 
 } // namespace
 
-// Each input reopens the scanner or serves calls that parse, query and write out the settings document,
-// making and freeing many blocks. Given up for speed: the fill of new blocks (which makes a read of memory
-// never written show as odd values), the quarantine beyond 16 MB (a use of a block freed longer ago goes
-// unseen) and allocation stacks beyond eight frames in a report. The shadow of a large freed block is cleared
-// in place rather than handed back to the system, which checks the same and spares its next use the faults.
 extern "C" const char* __asan_default_options() {
-    return "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=8:"
-           "clear_shadow_mmap_threshold=1073741824";
+    return fuzz::kHalCallsAsanOptions;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
