@@ -257,6 +257,8 @@ scenarios() {
 
   "$probe" stop-service "$service" > /dev/null 2>&1
   control "usb counts" && echo "route $route device counts: $(cat "$work/control.out")" >> "$results/observed.txt"
+  # The prefix's server and its services write their errors here; the prefix is the guest's own.
+  cp "$KRN_PREFIX/server.log" "$results/server-route$route.log" 2>/dev/null
   exec 6>&-
   wait "$keeper"
 }
