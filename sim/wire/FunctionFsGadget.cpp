@@ -355,11 +355,6 @@ void FunctionFsGadget::ServeOut() {
         // packet, so a larger read would wait for a packet that never comes.
         const ssize_t got = ::read(m_out.Get(), packet, sizeof packet);
         if (got > 0) {
-            // The host sends a command only once it gave up the read of the paused transfer and
-            // cleared its halt, which dummy_hcd never passes on: the device drops it then, in order.
-            if (m_bPausing) {
-                DropSending();
-            }
             m_pipes.PutOut(packet, static_cast<std::size_t>(got));
         } else if (got < 0 && errno != EINTR) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20)); // disabled meanwhile
@@ -417,11 +412,9 @@ bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
             return false;
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(shape.pauseMs);
-        m_bPausing = true;
         while (!m_bStopping && m_drops == drops && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        m_bPausing = false;
     }
     if (sent < bytes.size() && !WriteIn(bytes.data() + sent, bytes.size() - sent, drops)) {
         return false;

@@ -87,8 +87,6 @@ private:
     std::atomic<bool> m_bStopping{false};
     // Counts DropSending's calls: a transfer started before the last one goes no further.
     std::atomic<unsigned> m_drops{0};
-    // A transfer is in its pause: a command the host sends meanwhile means it gave the read up.
-    std::atomic<bool> m_bPausing{false};
     std::thread m_controlThread;
     std::thread m_outThread;
     std::thread m_inThread;
