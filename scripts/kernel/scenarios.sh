@@ -41,7 +41,8 @@ result() {
     failed=$((failed + 1))
     echo "FAIL route $1: $2: $4"
   fi
-  echo "$1|$2|$3|$4" >> "$results/cases.txt"
+  # One line a case: a detail of several lines (a listing) would count as one more failed case.
+  echo "$1|$2|$3|${4//$'\n'/ }" >> "$results/cases.txt"
 }
 
 # run NAME LIMIT PROGRAM ARGS...: runs it with its output into $work/NAME.out and .err; its status in $?.
