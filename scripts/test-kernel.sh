@@ -7,6 +7,9 @@
 # gadget inside the guest. Prints a line a case and "N passed, N failed"; exits non-zero when a
 # case fails or the guest does not finish.
 # Usage: scripts/test-kernel.sh [--keep-console]
+# KRN_KERNEL_ROUTES: the routes to run, "1 2" unless given ("2" runs route 2 alone).
+# KRN_KERNEL_KEEP: a folder that receives the guest's results share (each program's output, the
+# trace of the scenarios, the kernel's log) when the run ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/install-packages.sh"
@@ -54,6 +57,9 @@ cleanup() {
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  if [ -n "${KRN_KERNEL_KEEP:-}" ] && [ -d "$work/results" ]; then
+    mkdir -p "$KRN_KERNEL_KEEP" && cp -r "$work/results/." "$work/console.log" "$KRN_KERNEL_KEEP/" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -102,8 +108,15 @@ if [ ! -S "$work/usbredir.sock" ]; then
   exit 1
 fi
 
+routes=${KRN_KERNEL_ROUTES:-1 2}
+case "$routes" in
+  *[!12\ ]* | "" | " ")
+    echo "test-kernel: KRN_KERNEL_ROUTES names routes 1 and 2 only: '$routes'" >&2
+    exit 2
+    ;;
+esac
 cat > "$results/run" <<RUN
-exec bash '$root/scripts/kernel/scenarios.sh' '$build' /tmp/results
+exec bash '$root/scripts/kernel/scenarios.sh' '$build' /tmp/results '$routes'
 RUN
 
 # Every wait in the guest is bounded; this bounds the whole of it beside them.

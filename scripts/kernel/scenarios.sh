@@ -6,10 +6,11 @@
 # scanner without a udev daemon (its rescan), installs it, and krnscan scans through the HAL service
 # or with --direct. Prints a line a case and writes each into RESULTS_DIR/cases.txt (route|case|status|
 # detail), from which the host makes the closing line; exits 1 when a case failed.
-# Usage: scenarios.sh BUILD_DIR RESULTS_DIR
+# Usage: scenarios.sh BUILD_DIR RESULTS_DIR [ROUTES]   (ROUTES: "1 2" unless given)
 set -uo pipefail
 build=$1
 results=$2
+routes=" ${3:-1 2} "
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export KRN_DEVICE_INSTALLER="$build/tools/standins/installer/installer"
@@ -40,7 +41,8 @@ result() {
     failed=$((failed + 1))
     echo "FAIL route $1: $2: $4"
   fi
-  echo "$1|$2|$3|$4" >> "$results/cases.txt"
+  # One line a case: a detail of several lines (a listing) would count as one more failed case.
+  echo "$1|$2|$3|${4//$'\n'/ }" >> "$results/cases.txt"
 }
 
 # run NAME LIMIT PROGRAM ARGS...: runs it with its output into $work/NAME.out and .err; its status in $?.
@@ -256,6 +258,8 @@ scenarios() {
 
   "$probe" stop-service "$service" > /dev/null 2>&1
   control "usb counts" && echo "route $route device counts: $(cat "$work/control.out")" >> "$results/observed.txt"
+  # The prefix's server and its services write their errors here; the prefix is the guest's own.
+  cp "$KRN_PREFIX/server.log" "$results/server-route$route.log" 2>/dev/null
   exec 6>&-
   wait "$keeper"
 }
@@ -265,7 +269,9 @@ channel=
 for port in /sys/class/virtio-ports/*; do
   [ "$(cat "$port/name" 2>/dev/null)" = scannersim ] && channel=/dev/$(basename "$port")
 done
-if [ -n "$channel" ]; then
+if [[ "$routes" != *" 1 "* ]]; then
+  control "usb unplug"
+elif [ -n "$channel" ]; then
   scenarios 1 KRNREDIR1
   control "usb unplug"
 else
@@ -273,6 +279,7 @@ else
 fi
 
 # Route 2: the gadget, started here with its control channel on a socket.
+[[ "$routes" == *" 2 "* ]] || { dmesg > "$results/dmesg.txt"; rm -rf "$fifos"; [ "$failed" = 0 ]; exit; }
 channel="$fifos/gadget.sock"
 "$gadget" --control "$channel" --pid 01B3 --serial KRNGADGET1 > "$work/gadget.out" 2> "$work/gadget.err" < /dev/zero &
 gadget_pid=$!

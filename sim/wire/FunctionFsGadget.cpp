@@ -7,12 +7,14 @@
 #include <linux/usb/ch9.h>
 #include <linux/usb/functionfs.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,17 @@ namespace simwire {
 namespace {
 
 constexpr char kGadgetRoot[] = "/sys/kernel/config/usb_gadget";
+
+// The signal that wakes the bulk-in thread from a write the host does not take: its handler does
+// nothing, and without SA_RESTART the write ends with EINTR.
+void IgnoreWake(int) {}
+
+bool InstallWake() {
+    struct sigaction action {};
+    action.sa_handler = IgnoreWake;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGUSR1, &action, nullptr) == 0;
+}
 constexpr char kControllers[] = "/sys/class/udc";
 // The packets of dummy_hcd's high-speed bulk endpoints.
 constexpr std::size_t kPacket = kHighSpeedBulkPacket;
@@ -105,6 +118,10 @@ std::unique_ptr<FunctionFsGadget> FunctionFsGadget::Plug(const GadgetSettings& s
                                                          std::shared_ptr<sim::SimulatedScanner> scanner,
                                                          WireFaults& faults, std::string* error) {
     std::unique_ptr<FunctionFsGadget> gadget(new FunctionFsGadget(settings, std::move(scanner), faults));
+    if (!InstallWake()) {
+        *error = "cannot set the bulk-in thread's wake signal: " + std::string(std::strerror(errno));
+        return nullptr;
+    }
     if (!gadget->Make(error)) {
         return nullptr;
     }
@@ -259,6 +276,16 @@ std::string FunctionFsGadget::Unplug() {
     return "ok";
 }
 
+void FunctionFsGadget::DropSending() {
+    ++m_drops;
+    m_pipes.ResetPipe(platform::UsbPipe::BulkIn);
+    // A write waiting for the host ends with EINTR once a signal comes, and FunctionFS takes its
+    // request back from the controller.
+    if (m_inThread.joinable()) {
+        ::pthread_kill(m_inThread.native_handle(), SIGUSR1);
+    }
+}
+
 std::string FunctionFsGadget::Replug() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -347,10 +374,13 @@ void FunctionFsGadget::ServeIn() {
     }
 }
 
-bool FunctionFsGadget::WriteIn(const BYTE* data, std::size_t size) {
+bool FunctionFsGadget::WriteIn(const BYTE* data, std::size_t size, unsigned drops) {
     static const BYTE kNothing = 0;
     std::size_t done = 0;
     do {
+        if (m_drops != drops) {
+            return true; // dropped at the host's clear-halt: the rest goes nowhere
+        }
         const std::size_t chunk = std::min(kWriteChunk, size - done);
         const ssize_t moved = ::write(m_in.Get(), size == 0 ? &kNothing : data + done, chunk);
         if (moved < 0 && errno == EINTR) {
@@ -365,6 +395,7 @@ bool FunctionFsGadget::WriteIn(const BYTE* data, std::size_t size) {
 }
 
 bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
+    const unsigned drops = m_drops;
     if (shape.cut) {
         bytes.resize(bytes.size() / 2);
     }
@@ -379,19 +410,19 @@ bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
     std::size_t sent = 0;
     if (shape.pauseAfter) {
         sent = std::min(bytes.size(), *shape.pauseAfter / kPacket * kPacket);
-        if (sent > 0 && !WriteIn(bytes.data(), sent)) {
+        if (sent > 0 && !WriteIn(bytes.data(), sent, drops)) {
             return false;
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(shape.pauseMs);
-        while (!m_bStopping && std::chrono::steady_clock::now() < until) {
+        while (!m_bStopping && m_drops == drops && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    if (sent < bytes.size() && !WriteIn(bytes.data() + sent, bytes.size() - sent)) {
+    if (sent < bytes.size() && !WriteIn(bytes.data() + sent, bytes.size() - sent, drops)) {
         return false;
     }
     if (bytes.size() % kPacket == 0 && shape.zeroLengthPacket) {
-        return WriteIn(nullptr, 0);
+        return WriteIn(nullptr, 0, drops);
     }
     return true;
 }

@@ -45,6 +45,10 @@ public:
     // The device leaves the bus (its controller unbinds), or comes back powered on afresh.
     std::string Unplug();
     std::string Replug();
+    // What a real device does at the host's clear-halt of bulk-in, which dummy_hcd answers itself
+    // and never passes on: the transfer being sent (paused, or queued with the kernel) and the rest
+    // of the answer it belongs to are dropped.
+    void DropSending();
 
 private:
     FunctionFsGadget(const GadgetSettings& settings, std::shared_ptr<sim::SimulatedScanner> scanner,
@@ -57,7 +61,8 @@ private:
     void ServeIn();
     // Sends one transfer of the device as the wire's faults shape it; false when the host went.
     bool Send(sim::Bytes bytes, const InShape& shape);
-    bool WriteIn(const BYTE* data, std::size_t size);
+    // False when the host went; true also when DropSending came after drops was read.
+    bool WriteIn(const BYTE* data, std::size_t size, unsigned drops);
     // Waits until the host has enabled the function (true) or the gadget stops (false).
     bool WaitEnabled();
     void SetEnabled(bool enabled);
@@ -80,6 +85,8 @@ private:
     bool m_bEnabled = false;
     bool m_bPlugged = false;
     std::atomic<bool> m_bStopping{false};
+    // Counts DropSending's calls: a transfer started before the last one goes no further.
+    std::atomic<unsigned> m_drops{0};
     std::thread m_controlThread;
     std::thread m_outThread;
     std::thread m_inThread;

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<simwire::ControlServer> control = simwire::ControlServer::Listen(
         options->Own("control"),
         simwire::ControlHandler(
-            *scanner, faults, [&gadget] { return gadget->Unplug(); }, [&gadget] { return gadget->Replug(); }),
+            *scanner, faults, [&gadget] { return gadget->Unplug(); }, [&gadget] { return gadget->Replug(); },
+            [&gadget] { gadget->DropSending(); }),
         &error);
     if (control == nullptr) {
         std::fprintf(stderr, "gadget-scannersim: %s\n", error.c_str());

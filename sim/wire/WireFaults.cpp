@@ -92,7 +92,7 @@ std::string WireFaults::Help() {
            "<longer>)\n"
            "                           stops after <bytes> for <ms>\n"
            "  usb zlp on|off           transfers of whole packets end with a zero-length packet or not\n"
-           "  usb clear                no fault of the wire\n"
+           "  usb clear                no fault of the wire (the gadget drops what it was sending)\n"
            "  usb unplug | usb plug    the device leaves the bus, or comes back powered on afresh\n";
 }
 

@@ -70,12 +70,12 @@ std::shared_ptr<sim::SimulatedScanner> MakeScanner(const WireOptions& options) {
     return scanner;
 }
 
-std::function<std::string(const std::string&)> ControlHandler(sim::SimulatedScanner& scanner,
-                                                              WireFaults& faults,
-                                                              std::function<std::string()> unplug,
-                                                              std::function<std::string()> plug) {
+std::function<std::string(const std::string&)>
+ControlHandler(sim::SimulatedScanner& scanner, WireFaults& faults, std::function<std::string()> unplug,
+               std::function<std::string()> plug, std::function<void()> cleared) {
     auto channel = std::make_shared<scannersim::ControlChannel>(scanner);
-    return [channel, &faults, unplug = std::move(unplug), plug = std::move(plug)](const std::string& line) {
+    return [channel, &faults, unplug = std::move(unplug), plug = std::move(plug),
+            cleared = std::move(cleared)](const std::string& line) {
         std::vector<std::string> words = SplitWords(line);
         if (words.empty() || words[0] != "usb") {
             return channel->Handle(line);
@@ -87,7 +87,11 @@ std::function<std::string(const std::string&)> ControlHandler(sim::SimulatedScan
         if (words.size() == 1 && words[0] == "plug") {
             return plug();
         }
-        return faults.Handle(words);
+        std::string answer = faults.Handle(words);
+        if (cleared && words.size() == 1 && words[0] == "clear" && answer == "ok") {
+            cleared();
+        }
+        return answer;
     };
 }
 

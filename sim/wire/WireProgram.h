@@ -36,11 +36,11 @@ std::optional<WireOptions> ParseWireOptions(std::vector<std::string> arguments,
 std::shared_ptr<sim::SimulatedScanner> MakeScanner(const WireOptions& options);
 
 // A control line's answer: "usb plug" and "usb unplug" go to the transport, the other "usb ..."
-// lines to the wire's faults, the rest to the simulator's control channel.
-std::function<std::string(const std::string&)> ControlHandler(sim::SimulatedScanner& scanner,
-                                                              WireFaults& faults,
-                                                              std::function<std::string()> unplug,
-                                                              std::function<std::string()> plug);
+// lines to the wire's faults, the rest to the simulator's control channel. After "usb clear"
+// cleared runs when given (the gadget drops what it was sending, as a clear-halt would).
+std::function<std::string(const std::string&)>
+ControlHandler(sim::SimulatedScanner& scanner, WireFaults& faults, std::function<std::string()> unplug,
+               std::function<std::string()> plug, std::function<void()> cleared = {});
 
 // "\\?\usb#vid_vvvv&pid_pppp#<serial in lower case>#{6bdd1fc6-...}", as the prefix names the device.
 std::string InterfacePathOf(std::uint16_t vendorId, std::uint16_t productId, const std::string& serial);
