@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "sim/program/ControlChannel.h"
+#include "sim/wire/UnixListener.h"
 #include "sim/wire/WireFaults.h"
 
 namespace simwire {
@@ -39,19 +40,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 std::unique_ptr<ControlServer> ControlServer::Listen(const std::string& path, Handler handler,
                                                      std::string* error) {
-    sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof address.sun_path) {
-        *error = "the control socket's path is empty or too long: " + path;
-        return nullptr;
-    }
-    platform::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    ::unlink(path.c_str());
-    if (listener.Get() < 0 ||
-        ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener.Get(), 4) != 0) {
-        *error = "cannot listen on " + path + ": " + std::strerror(errno);
+    platform::UniqueFd listener = ListenOnUnixSocket(path, 4, "control", error);
+    if (listener.Get() < 0) {
         return nullptr;
     }
     std::unique_ptr<ControlServer> server(new ControlServer(path, std::move(listener), std::move(handler)));

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "sim/device/SimulatedScanner.h"
+#include "sim/wire/UnixListener.h"
 #include "sim/wire/UsbDescriptors.h"
 
 namespace simwire {
@@ -41,19 +42,8 @@ int EpIndex(std::uint8_t endpoint) {
 std::unique_ptr<UsbredirDevice> UsbredirDevice::Listen(const std::string& path, const RedirSettings& settings,
                                                        std::shared_ptr<sim::SimulatedScanner> scanner,
                                                        WireFaults& faults, std::string* error) {
-    sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof address.sun_path) {
-        *error = "the usbredir socket's path is empty or too long: " + path;
-        return nullptr;
-    }
-    platform::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    ::unlink(path.c_str());
-    if (listener.Get() < 0 ||
-        ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener.Get(), 1) != 0) {
-        *error = "cannot listen on " + path + ": " + std::strerror(errno);
+    platform::UniqueFd listener = ListenOnUnixSocket(path, 1, "usbredir", error);
+    if (listener.Get() < 0) {
         return nullptr;
     }
     std::unique_ptr<UsbredirDevice> device(
