@@ -115,8 +115,11 @@ case "$routes" in
     exit 2
     ;;
 esac
+# The guest runs a copy of the scenarios from the share: bash reads a script as it goes, and the
+# worktree's file may change while the guest runs.
+cp "$root/scripts/kernel/scenarios.sh" "$results/scenarios.sh"
 cat > "$results/run" <<RUN
-exec bash '$root/scripts/kernel/scenarios.sh' '$build' /tmp/results '$routes'
+exec bash /tmp/results/scenarios.sh '$build' /tmp/results '$routes'
 RUN
 
 # Every wait in the guest is bounded; this bounds the whole of it beside them.

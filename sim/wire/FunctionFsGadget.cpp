@@ -99,6 +99,15 @@ void SetLe32(std::vector<BYTE>& bytes, std::size_t at, std::uint32_t value) {
     }
 }
 
+// A line on standard error with the wall-clock time, to set beside the host's trace and the kernel's log.
+void Note(const std::string& text) {
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    std::fprintf(stderr, "gadget-scannersim: %lld.%06lld %s\n", static_cast<long long>(now / 1000000),
+                 static_cast<long long>(now % 1000000), text.c_str());
+}
+
 std::string Hex4(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04x", value);
@@ -357,6 +366,13 @@ void FunctionFsGadget::ServeOut() {
         // packet, so a larger read would wait for a packet that never comes.
         const ssize_t got = ::read(m_out.Get(), packet, sizeof packet);
         if (got > 0) {
+            // The host sends again only once it has given up the rest of the answer being sent
+            // (it timed out, or its clear-halt, which dummy_hcd never passes on, reset the pipe). The
+            // device drops an unread answer at the next command block, and this part of it has left
+            // the device already, queued with the kernel or paused: it goes too, before the command.
+            if (m_bSending) {
+                DropSending();
+            }
             m_pipes.PutOut(packet, static_cast<std::size_t>(got));
         } else if (got < 0 && errno != EINTR) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20)); // disabled meanwhile
@@ -369,7 +385,9 @@ void FunctionFsGadget::ServeIn() {
         std::optional<sim::Bytes> transfer = m_pipes.TakeIn(std::chrono::milliseconds(kLookMs));
         if (transfer) {
             const InShape shape = m_faults.TakeNext(transfer->size());
+            m_bSending = true;
             Send(std::move(*transfer), shape);
+            m_bSending = false;
         }
     }
 }
@@ -402,6 +420,11 @@ bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
     if (shape.babble) {
         bytes.insert(bytes.end(), kPacket, 0xBB);
     }
+    if (shape.stall || shape.babble || shape.cut || shape.pauseAfter) {
+        Note("a transfer of " + std::to_string(bytes.size()) + " bytes with a fault" +
+             (shape.stall ? " stall" : "") + (shape.babble ? " babble" : "") + (shape.cut ? " cut" : "") +
+             (shape.pauseAfter ? " pause after " + std::to_string(*shape.pauseAfter) : ""));
+    }
     if (shape.stall) {
         // Reading an IN endpoint halts it; what the device sends next waits for the host's clear.
         BYTE none = 0;
@@ -417,6 +440,7 @@ bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
         while (!m_bStopping && m_drops == drops && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        Note(m_drops == drops ? "the pause ends: the rest goes" : "the pause ends: dropped");
     }
     if (sent < bytes.size() && !WriteIn(bytes.data() + sent, bytes.size() - sent, drops)) {
         return false;
