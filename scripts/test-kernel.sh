@@ -15,11 +15,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/install-packages.sh"
 krn_install_packages "${krn_kernel_test_packages[@]}"
 
-# The programs the guest runs, in the test build (scripts/test.sh builds the same folder).
-build_dir=build-test
-options=(-DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
+# The programs the guest runs, in the programs' build (scripts/run.sh builds the same folder, and
+# all but a few of these programs with krnscan): under TCG the sanitized debug build of the tests
+# takes more than twice as long for every job.
+build_dir=build
+options=()
 source "$root/scripts/build-options.sh"
-krn_build_options "$root/$build_dir"
+krn_program_options "$root/$build_dir"
 targets=()
 for target in kernel-probe usbredir-scannersim gadget-scannersim krnscan installer platform-server halsvc \
   halinproc rastermm scanlld; do

@@ -11,15 +11,18 @@ set -uo pipefail
 build=$1
 results=$2
 routes=" ${3:-1 2} "
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export KRN_DEVICE_INSTALLER="$build/tools/standins/installer/installer"
 krnscan="$build/tools/krnscan/krnscan"
 probe="$build/tools/kernelprobe/kernel-probe"
 gadget="$build/sim/wire/gadget-scannersim"
-# The programs' output goes into the results share, where the host keeps it when a case fails.
+# The programs' output goes into the results share, where the host keeps it when a case fails: a
+# folder a route, so that a case of route 2 that waits for a job's first files never finds route 1's.
 work="$results/work"
 mkdir -p "$work"
+route_work() {
+  work="$results/work/route$1"
+  mkdir -p "$work"
+}
 fifos=$(mktemp -d /tmp/scenarios.XXXXXX)
 exec 9> "$results/trace"
 BASH_XTRACEFD=9
@@ -230,7 +233,9 @@ scenarios() {
   result "$route" "a read timed out in a data phase, then a whole job" $? "$(tails timedout) / $(tails aftertimeout)"
   stop_service
 
-  # Babble: the device sends a packet more than the host's buffer takes, then a whole job.
+  # Babble, then a whole job: over usbredir a packet larger than the endpoint's, which xHCI reports
+  # as babble; the gadget, whose controller sends no such packet, sends one packet more than its
+  # answer, which the host's read of whole packets takes as the start of the next answer.
   control "load 1 duplex" "usb babble 1024"
   scan babble
   echo $? > "$work/babble.status"
@@ -284,6 +289,7 @@ done
 if [[ "$routes" != *" 1 "* ]]; then
   control "usb unplug"
 elif [ -n "$channel" ]; then
+  route_work 1
   scenarios 1 KRNREDIR1
   control "usb unplug"
 else
@@ -293,6 +299,7 @@ fi
 # Route 2: the gadget, started here with its control channel on a socket.
 [[ "$routes" == *" 2 "* ]] || { dmesg > "$results/dmesg.txt"; rm -rf "$fifos"; [ "$failed" = 0 ]; exit; }
 channel="$fifos/gadget.sock"
+route_work 2
 "$gadget" --control "$channel" --pid 01B3 --serial KRNGADGET1 > "$work/gadget.out" 2> "$work/gadget.err" < /dev/zero &
 gadget_pid=$!
 for _ in $(seq 200); do [ -S "$channel" ] && break; sleep 0.1; done
