@@ -233,16 +233,17 @@ scenarios() {
   result "$route" "a read timed out in a data phase, then a whole job" $? "$(tails timedout) / $(tails aftertimeout)"
   stop_service
 
-  # Babble, then a whole job: over usbredir a packet larger than the endpoint's, which xHCI reports
-  # as babble; the gadget, whose controller sends no such packet, sends one packet more than its
-  # answer, which the host's read of whole packets takes as the start of the next answer.
-  control "load 1 duplex" "usb babble 1024"
-  scan babble
-  echo $? > "$work/babble.status"
-  observe "babble" babble
-  whole_job afterbabble
-  result "$route" "babble, then a whole job" $? "$(tails babble) / $(tails afterbabble)"
-  stop_service
+  # Babble, then a whole job, on route 1: a packet larger than the endpoint's, which xHCI reports as
+  # babble. A gadget's controller sends no such packet, so route 2 cannot show it.
+  if [ "$route" = 1 ]; then
+    control "load 1 duplex" "usb babble 1024"
+    scan babble
+    echo $? > "$work/babble.status"
+    observe "babble" babble
+    whole_job afterbabble
+    result "$route" "babble, then a whole job" $? "$(tails babble) / $(tails afterbabble)"
+    stop_service
+  fi
 
   # Unplugged in the middle of a job: the sides read before it are kept, one line says the scanner is
   # gone; plugged in again, the watch's rescan finds it without udev and a job goes through.
@@ -258,7 +259,7 @@ scenarios() {
   status=$?
   echo "$status" > "$work/unplug.status"
   observe "unplug" unplug
-  [ "$status" = 1 ] && [ "$(grep -c . "$work/unplug.err")" = 1 ] && grep -q "the scanner is gone" "$work/unplug.err" &&
+  [ "$status" = 1 ] && [ "$(grep -c . "$work/unplug.err")" = 1 ] && grep -q "the scanner cannot be reached" "$work/unplug.err" &&
     ls "$work/unplug" | grep -q '\.p[bgp]m$'
   result "$route" "unplugged mid-job: the sides kept, one clear line" $? "$(tails unplug)"
   control "rate 0" "usb plug"

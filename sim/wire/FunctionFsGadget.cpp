@@ -46,6 +46,8 @@ constexpr std::size_t kPacket = kHighSpeedBulkPacket;
 constexpr std::size_t kWriteChunk = 256 * 1024;
 // How often the threads look whether they are to stop.
 constexpr int kLookMs = 200;
+// How long a stalled answer waits for the host's next command before it goes after all.
+constexpr int kStallLimitMs = 60000;
 
 bool WriteText(const std::string& path, const std::string& text, std::string* error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -426,9 +428,20 @@ bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
              (shape.pauseAfter ? " pause after " + std::to_string(*shape.pauseAfter) : ""));
     }
     if (shape.stall) {
-        // Reading an IN endpoint halts it; what the device sends next waits for the host's clear.
+        // Reading an IN endpoint halts it. The host clears the halt, which dummy_hcd never passes on,
+        // and sends its next command, at which the device drops this answer: the answer waits for
+        // that here rather than with the kernel, where the host's first read after its command could
+        // take it before the drop. Only a host that reads on without a command gets it, late.
         BYTE none = 0;
         (void)!::read(m_in.Get(), &none, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallLimitMs);
+        while (!m_bStopping && m_drops == drops && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Note(m_drops == drops ? "the stall ends: the answer goes" : "the stall ends: dropped");
+        if (m_drops != drops) {
+            return true;
+        }
     }
     std::size_t sent = 0;
     if (shape.pauseAfter) {
