@@ -2,11 +2,11 @@
 # The whole stack on a real Linux kernel's USB stack, without hardware and without KVM: boots
 # Debian 12's kernel once under QEMU's TCG with an initramfs of busybox and the modules the two
 # routes need, the host's root shared read-only over 9p, and runs every scenario of
-# testing/kernel in the guest on two routes: QEMU's emulated xHCI with the simulated scanner
-# served over usbredir from this host, and dummy_hcd with the simulated scanner as a FunctionFS
-# gadget inside the guest. Prints a line a case and "N passed, N failed"; exits non-zero when a
+# scripts/kernel/scenarios.sh in the guest on two routes: QEMU's emulated xHCI with the simulated
+# scanner served over usbredir from this host, and dummy_hcd with the simulated scanner as a
+# FunctionFS gadget inside the guest. Prints a line a case and "N passed, N failed"; exits non-zero when a
 # case fails or the guest does not finish.
-# Usage: scripts/test-kernel.sh [--keep-console]
+# Usage: scripts/test-kernel.sh
 # KRN_KERNEL_ROUTES: the routes to run, "1 2" unless given ("2" runs route 2 alone).
 # KRN_KERNEL_KEEP: a folder that receives the guest's results share (each program's output, the
 # trace of the scenarios, the kernel's log) when the run ends.
