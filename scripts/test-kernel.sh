@@ -2,11 +2,11 @@
 # The whole stack on a real Linux kernel's USB stack, without hardware and without KVM: boots
 # Debian 12's kernel once under QEMU's TCG with an initramfs of busybox and the modules the two
 # routes need, the host's root shared read-only over 9p, and runs every scenario of
-# testing/kernel in the guest on two routes: QEMU's emulated xHCI with the simulated scanner
-# served over usbredir from this host, and dummy_hcd with the simulated scanner as a FunctionFS
-# gadget inside the guest. Prints a line a case and "N passed, N failed"; exits non-zero when a
+# scripts/kernel/scenarios.sh in the guest on two routes: QEMU's emulated xHCI with the simulated
+# scanner served over usbredir from this host, and dummy_hcd with the simulated scanner as a
+# FunctionFS gadget inside the guest. Prints a line a case and "N passed, N failed"; exits non-zero when a
 # case fails or the guest does not finish.
-# Usage: scripts/test-kernel.sh [--keep-console]
+# Usage: scripts/test-kernel.sh
 # KRN_KERNEL_ROUTES: the routes to run, "1 2" unless given ("2" runs route 2 alone).
 # KRN_KERNEL_KEEP: a folder that receives the guest's results share (each program's output, the
 # trace of the scenarios, the kernel's log) when the run ends.
@@ -15,11 +15,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/install-packages.sh"
 krn_install_packages "${krn_kernel_test_packages[@]}"
 
-# The programs the guest runs, in the test build (scripts/test.sh builds the same folder).
-build_dir=build-test
-options=(-DKRN_SANITIZE=ON -DKRN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug)
+# The programs the guest runs, in the programs' build (scripts/run.sh builds the same folder, and
+# all but a few of these programs with krnscan): under TCG the sanitized debug build of the tests
+# takes more than twice as long for every job.
+build_dir=build
+options=()
 source "$root/scripts/build-options.sh"
-krn_build_options "$root/$build_dir"
+krn_program_options "$root/$build_dir"
 targets=()
 for target in kernel-probe usbredir-scannersim gadget-scannersim krnscan installer platform-server halsvc \
   halinproc rastermm scanlld; do
@@ -115,8 +117,11 @@ case "$routes" in
     exit 2
     ;;
 esac
+# The guest runs a copy of the scenarios from the share: bash reads a script as it goes, and the
+# worktree's file may change while the guest runs.
+cp "$root/scripts/kernel/scenarios.sh" "$results/scenarios.sh"
 cat > "$results/run" <<RUN
-exec bash '$root/scripts/kernel/scenarios.sh' '$build' /tmp/results '$routes'
+exec bash /tmp/results/scenarios.sh '$build' /tmp/results '$routes'
 RUN
 
 # Every wait in the guest is bounded; this bounds the whole of it beside them.

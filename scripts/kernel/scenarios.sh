@@ -11,18 +11,23 @@ set -uo pipefail
 build=$1
 results=$2
 routes=" ${3:-1 2} "
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export KRN_DEVICE_INSTALLER="$build/tools/standins/installer/installer"
 krnscan="$build/tools/krnscan/krnscan"
 probe="$build/tools/kernelprobe/kernel-probe"
 gadget="$build/sim/wire/gadget-scannersim"
-# The programs' output goes into the results share, where the host keeps it when a case fails.
+# The programs' output goes into the results share, where the host keeps it when a case fails: a
+# folder a route, so that a case of route 2 that waits for a job's first files never finds route 1's.
 work="$results/work"
 mkdir -p "$work"
+route_work() {
+  work="$results/work/route$1"
+  mkdir -p "$work"
+}
 fifos=$(mktemp -d /tmp/scenarios.XXXXXX)
 exec 9> "$results/trace"
 BASH_XTRACEFD=9
+# Each line of the trace with its time, to set beside the gadget's and the kernel's.
+PS4='+ $EPOCHREALTIME '
 set -x
 # Bounds for what never takes them when all is well, on a slow emulated machine: the installation
 # with its service's registration, a job with the service's start, a job of several sheets at a slow pace.
@@ -66,6 +71,13 @@ control() {
   "$probe" control "$channel" "$@" > "$work/control.out" 2>&1
 }
 
+# Stops the prefix's HAL service and waits until it has; a service that does not stop in time is
+# said in the record, since the next job would meet it still stopping.
+stop_service() {
+  "$probe" stop-service "$service" > /dev/null 2> "$work/stop-service.err" ||
+    echo "stop-service: $(cat "$work/stop-service.err")" >> "$results/observed.txt"
+}
+
 # What a case shows when it fails: the last lines of the program's output.
 tails() {
   local name=$1
@@ -101,10 +113,13 @@ node_of() {
   return 1
 }
 
-# The kernel's lines since the mark, for the record of what the real stack did.
-kernel_lines() {
-  dmesg | tail -n +"$((dmesg_mark + 1))" | grep -v -E 'audit|random' | tail -n 5 | tr '\n' ' '
+# observe LABEL NAME: the record of what the real stack did for a fault's own job: its end and the
+# kernel's lines since the last record.
+observe() {
+  local lines
+  lines=$(dmesg | tail -n +"$((dmesg_mark + 1))" | grep -v -E 'audit|random|hrtimer' | tail -n 5 | tr '\n' ' ')
   dmesg_mark=$(dmesg | wc -l)
+  echo "$1: $(tails "$2"); kernel: $lines" >> "$results/observed.txt"
 }
 
 scenarios() {
@@ -146,7 +161,7 @@ scenarios() {
     "$(tails refused)"
   exec 7>&-
   wait "$holder"
-  "$probe" stop-service "$service" > /dev/null 2>&1
+  stop_service
   whole_job hal1
   result "$route" "a HAL scan, the service's button thread holding the scanner beside it" $? "$(tails hal1)"
   "$probe" button "$path" "$channel" "SIMPLEX:F3!2" 120 press simplex F3 > "$work/button.out" 2>&1
@@ -190,12 +205,12 @@ scenarios() {
   control "load 1 duplex" "usb stall 1024"
   scan stall
   echo $? > "$work/stall.status"
-  echo "stall: $(tails stall); kernel: $(kernel_lines)" >> "$results/observed.txt"
+  observe "stall" stall
   whole_job afterstall
   result "$route" "a stall that needs its clear-halt, then a whole job" $? "$(tails stall) / $(tails afterstall)"
   # Each fault's case ends with the service stopped: what one fault left behind in it shows in its
   # own case and not in the next.
-  "$probe" stop-service "$service" > /dev/null 2>&1
+  stop_service
 
   # A read cancelled in the middle of a transfer (the device stops after 1024 bytes of an image chunk
   # for longer than the driver waits), then a whole job. Route 1's xHCI completes a request whole or
@@ -203,29 +218,32 @@ scenarios() {
   control "load 1 duplex" "usb pause 1024 12000"
   scan cancelled
   echo $? > "$work/cancelled.status"
-  echo "cancelled: $(tails cancelled); kernel: $(kernel_lines)" >> "$results/observed.txt"
+  observe "cancelled" cancelled
   whole_job aftercancel
   result "$route" "a read cancelled mid-transfer, then a whole job" $? "$(tails cancelled) / $(tails aftercancel)"
-  "$probe" stop-service "$service" > /dev/null 2>&1
+  stop_service
 
   # A read that times out in a data phase (the device's next image chunk waits longer than the driver
   # waits for it, before its first byte), then a whole job.
   control "load 1 duplex" "usb pause 0 12000 1024"
   scan timedout
   echo $? > "$work/timedout.status"
-  echo "timed out: $(tails timedout); kernel: $(kernel_lines)" >> "$results/observed.txt"
+  observe "timed out" timedout
   whole_job aftertimeout
   result "$route" "a read timed out in a data phase, then a whole job" $? "$(tails timedout) / $(tails aftertimeout)"
-  "$probe" stop-service "$service" > /dev/null 2>&1
+  stop_service
 
-  # Babble: the device sends a packet more than the host's buffer takes, then a whole job.
-  control "load 1 duplex" "usb babble 1024"
-  scan babble
-  echo $? > "$work/babble.status"
-  echo "babble: $(tails babble); kernel: $(kernel_lines)" >> "$results/observed.txt"
-  whole_job afterbabble
-  result "$route" "babble, then a whole job" $? "$(tails babble) / $(tails afterbabble)"
-  "$probe" stop-service "$service" > /dev/null 2>&1
+  # Babble, then a whole job, on route 1: a packet larger than the endpoint's, which xHCI reports as
+  # babble. A gadget's controller sends no such packet, so route 2 cannot show it.
+  if [ "$route" = 1 ]; then
+    control "load 1 duplex" "usb babble 1024"
+    scan babble
+    echo $? > "$work/babble.status"
+    observe "babble" babble
+    whole_job afterbabble
+    result "$route" "babble, then a whole job" $? "$(tails babble) / $(tails afterbabble)"
+    stop_service
+  fi
 
   # Unplugged in the middle of a job: the sides read before it are kept, one line says the scanner is
   # gone; plugged in again, the watch's rescan finds it without udev and a job goes through.
@@ -240,8 +258,8 @@ scenarios() {
   wait "$job"
   status=$?
   echo "$status" > "$work/unplug.status"
-  echo "unplug: $(tails unplug); kernel: $(kernel_lines)" >> "$results/observed.txt"
-  [ "$status" = 1 ] && [ "$(grep -c . "$work/unplug.err")" = 1 ] && grep -q "the scanner is gone" "$work/unplug.err" &&
+  observe "unplug" unplug
+  [ "$status" = 1 ] && [ "$(grep -c . "$work/unplug.err")" = 1 ] && grep -q "the scanner cannot be reached" "$work/unplug.err" &&
     ls "$work/unplug" | grep -q '\.p[bgp]m$'
   result "$route" "unplugged mid-job: the sides kept, one clear line" $? "$(tails unplug)"
   control "rate 0" "usb plug"
@@ -256,7 +274,7 @@ scenarios() {
   whole_job replugged
   result "$route" "a whole job after the replug" $? "$(tails replugged)"
 
-  "$probe" stop-service "$service" > /dev/null 2>&1
+  stop_service
   control "usb counts" && echo "route $route device counts: $(cat "$work/control.out")" >> "$results/observed.txt"
   # The prefix's server and its services write their errors here; the prefix is the guest's own.
   cp "$KRN_PREFIX/server.log" "$results/server-route$route.log" 2>/dev/null
@@ -272,6 +290,7 @@ done
 if [[ "$routes" != *" 1 "* ]]; then
   control "usb unplug"
 elif [ -n "$channel" ]; then
+  route_work 1
   scenarios 1 KRNREDIR1
   control "usb unplug"
 else
@@ -281,6 +300,7 @@ fi
 # Route 2: the gadget, started here with its control channel on a socket.
 [[ "$routes" == *" 2 "* ]] || { dmesg > "$results/dmesg.txt"; rm -rf "$fifos"; [ "$failed" = 0 ]; exit; }
 channel="$fifos/gadget.sock"
+route_work 2
 "$gadget" --control "$channel" --pid 01B3 --serial KRNGADGET1 > "$work/gadget.out" 2> "$work/gadget.err" < /dev/zero &
 gadget_pid=$!
 for _ in $(seq 200); do [ -S "$channel" ] && break; sleep 0.1; done

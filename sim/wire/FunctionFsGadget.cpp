@@ -46,6 +46,8 @@ constexpr std::size_t kPacket = kHighSpeedBulkPacket;
 constexpr std::size_t kWriteChunk = 256 * 1024;
 // How often the threads look whether they are to stop.
 constexpr int kLookMs = 200;
+// How long a stalled answer waits for the host's next command before it goes after all.
+constexpr int kStallLimitMs = 60000;
 
 bool WriteText(const std::string& path, const std::string& text, std::string* error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -97,6 +99,15 @@ void SetLe32(std::vector<BYTE>& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
     }
+}
+
+// A line on standard error with the wall-clock time, to set beside the host's trace and the kernel's log.
+void Note(const std::string& text) {
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    std::fprintf(stderr, "gadget-scannersim: %lld.%06lld %s\n", static_cast<long long>(now / 1000000),
+                 static_cast<long long>(now % 1000000), text.c_str());
 }
 
 std::string Hex4(unsigned value) {
@@ -357,6 +368,13 @@ void FunctionFsGadget::ServeOut() {
         // packet, so a larger read would wait for a packet that never comes.
         const ssize_t got = ::read(m_out.Get(), packet, sizeof packet);
         if (got > 0) {
+            // The host sends again only once it has given up the rest of the answer being sent
+            // (it timed out, or its clear-halt, which dummy_hcd never passes on, reset the pipe). The
+            // device drops an unread answer at the next command block, and this part of it has left
+            // the device already, queued with the kernel or paused: it goes too, before the command.
+            if (m_bSending) {
+                DropSending();
+            }
             m_pipes.PutOut(packet, static_cast<std::size_t>(got));
         } else if (got < 0 && errno != EINTR) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20)); // disabled meanwhile
@@ -369,7 +387,9 @@ void FunctionFsGadget::ServeIn() {
         std::optional<sim::Bytes> transfer = m_pipes.TakeIn(std::chrono::milliseconds(kLookMs));
         if (transfer) {
             const InShape shape = m_faults.TakeNext(transfer->size());
+            m_bSending = true;
             Send(std::move(*transfer), shape);
+            m_bSending = false;
         }
     }
 }
@@ -402,10 +422,26 @@ bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
     if (shape.babble) {
         bytes.insert(bytes.end(), kPacket, 0xBB);
     }
+    if (shape.stall || shape.babble || shape.cut || shape.pauseAfter) {
+        Note("a transfer of " + std::to_string(bytes.size()) + " bytes with a fault" +
+             (shape.stall ? " stall" : "") + (shape.babble ? " babble" : "") + (shape.cut ? " cut" : "") +
+             (shape.pauseAfter ? " pause after " + std::to_string(*shape.pauseAfter) : ""));
+    }
     if (shape.stall) {
-        // Reading an IN endpoint halts it; what the device sends next waits for the host's clear.
+        // Reading an IN endpoint halts it. The host clears the halt, which dummy_hcd never passes on,
+        // and sends its next command, at which the device drops this answer: the answer waits for
+        // that here rather than with the kernel, where the host's first read after its command could
+        // take it before the drop. Only a host that reads on without a command gets it, late.
         BYTE none = 0;
         (void)!::read(m_in.Get(), &none, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallLimitMs);
+        while (!m_bStopping && m_drops == drops && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Note(m_drops == drops ? "the stall ends: the answer goes" : "the stall ends: dropped");
+        if (m_drops != drops) {
+            return true;
+        }
     }
     std::size_t sent = 0;
     if (shape.pauseAfter) {
@@ -417,6 +453,7 @@ bool FunctionFsGadget::Send(sim::Bytes bytes, const InShape& shape) {
         while (!m_bStopping && m_drops == drops && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        Note(m_drops == drops ? "the pause ends: the rest goes" : "the pause ends: dropped");
     }
     if (sent < bytes.size() && !WriteIn(bytes.data() + sent, bytes.size() - sent, drops)) {
         return false;

@@ -87,6 +87,8 @@ private:
     std::atomic<bool> m_bStopping{false};
     // Counts DropSending's calls: a transfer started before the last one goes no further.
     std::atomic<unsigned> m_drops{0};
+    // The bulk-in thread is sending a transfer: the host has not taken all of it yet.
+    std::atomic<bool> m_bSending{false};
     std::thread m_controlThread;
     std::thread m_outThread;
     std::thread m_inThread;

@@ -425,6 +425,7 @@ void UsbredirDevice::DropPipe() {
     m_offset = 0;
     m_bZeroLengthPending = false;
     m_bPausing = false;
+    m_bBabbling = false;
 }
 
 void UsbredirDevice::OnBulk(std::uint64_t id, usb_redir_bulk_packet_header* header, std::uint8_t* data,
@@ -432,6 +433,12 @@ void UsbredirDevice::OnBulk(std::uint64_t id, usb_redir_bulk_packet_header* head
     const std::size_t asked = header->length | (static_cast<std::size_t>(header->length_high) << 16);
     usb_redir_bulk_packet_header answer = *header;
     if (header->endpoint == kBulkOutAddress) {
+        // The host sends again only once it has given up the rest of the answer being sent; the
+        // device drops an unread answer at the next command block, and this part of it has left the
+        // device already: it goes too, before the command.
+        if (m_bHaveTransfer) {
+            DropPipe();
+        }
         const bool bTaken = m_pipes.PutOut(data, static_cast<std::size_t>(length));
         usbredirparser_free_packet_data(m_parser, data);
         answer.status = bTaken ? usb_redir_success : usb_redir_ioerror;
@@ -489,9 +496,10 @@ bool UsbredirDevice::NextTransfer() {
     if (shape.cut) {
         m_transfer.resize(m_transfer.size() / 2);
     }
-    if (shape.babble) {
-        m_transfer.insert(m_transfer.end(), kPacket, 0xBB);
-    }
+    // A packet larger than the endpoint's, which the host controller reports as babble. (Bytes the
+    // device sends beyond its answer in packets of the right size are no babble: a host asks for
+    // whole packets, and they fit.)
+    m_bBabbling = shape.babble;
     m_offset = 0;
     m_bHaveTransfer = true;
     m_bZeroLengthPending = m_transfer.size() % kPacket == 0 && shape.zeroLengthPacket;
@@ -517,6 +525,15 @@ bool UsbredirDevice::ServeFront() {
         m_inRequests.pop_front();
         stalled.got.clear();
         ReplyIn(stalled, usb_redir_stall);
+        return true;
+    }
+    if (m_bBabbling) {
+        // The request ends with nothing of it, and the rest of that transfer of the device is lost.
+        InRequest babbled = std::move(request);
+        m_inRequests.pop_front();
+        babbled.got.clear();
+        DropPipe();
+        ReplyIn(babbled, usb_redir_babble);
         return true;
     }
     if (m_bPausing && std::chrono::steady_clock::now() >= m_pauseUntil) {

@@ -108,6 +108,7 @@ private:
     std::size_t m_pauseLimit = 0;
     std::chrono::steady_clock::time_point m_pauseUntil;
     bool m_bPausing = false;
+    bool m_bBabbling = false; // the transfer's first packet is larger than the endpoint's
     unsigned m_clearHalts = 0;
     unsigned m_cancels = 0;
 

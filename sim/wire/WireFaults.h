@@ -14,9 +14,12 @@ namespace simwire {
 
 // How one transfer of the device goes out on bulk-in.
 struct InShape {
-    bool stall = false;  // the endpoint halts; the transfer waits for the host's clear-halt
-    bool cut = false;    // it ends after half its length (whole packets)
-    bool babble = false; // one more packet than the answer holds: the host's buffer overflows
+    bool stall = false; // the endpoint halts; the transfer waits for the host's clear-halt
+    bool cut = false;   // it ends after half its length (whole packets)
+    // Babble: over usbredir a first packet larger than the endpoint's (the host controller ends the
+    // request with babble, and the rest of the transfer is lost); the gadget, whose controller sends
+    // no such packet, sends one packet more than the answer holds, which a whole-packet read takes.
+    bool babble = false;
     // It stops after this many bytes (whole packets) for pauseMs before the rest goes.
     std::optional<std::size_t> pauseAfter;
     unsigned pauseMs = 0;

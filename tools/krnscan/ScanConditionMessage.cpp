@@ -24,7 +24,9 @@ const ConditionText kConditions[] = {
     {67, "a skewed sheet stopped the scan: straighten it in the feeder and feed it again"},
     {68, "the manual feeder is empty: put the next sheet in and scan again"},
     {69, "the feeder ran out of paper"},
-    {0x8000, "the scanner is gone: it was unplugged or switched off"},
+    // The driver's "Cannot connect to the scanner.": also a scanner still there that stalled, timed out
+    // or babbled in a transfer and then sent no reason for it.
+    {0x8000, "the scanner cannot be reached: it was unplugged or switched off, or it stopped answering"},
 };
 
 } // namespace

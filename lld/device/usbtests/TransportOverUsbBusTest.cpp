@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "interfaces/ScanLLDResults.h"
 #include "lld/device/access/USBDevice.h"
 #include "lld/device/commands/EngineInterface.h"
 #include "platform/win32.h"
@@ -47,7 +48,7 @@ protected:
 
     void TearDown() override {
         for (const sim::Violation& violation : scanner->GetTranscript().Violations()) {
-            if (violation.text != expectedViolation) {
+            if (violation.text.rfind(expectedViolation, 0) != 0 || expectedViolation.empty()) {
                 ADD_FAILURE() << "protocol violation: " << violation.text;
             }
         }
@@ -73,8 +74,8 @@ protected:
     CUSBDevice device;
     CEngineInterface engine;
     InquiryData inquiry{};
-    // The one the device may record: the recovery after a failed data phase never reads that
-    // command's status, and the device drops it at the next command block.
+    // The one the device may record (its start): the recovery after a failed data phase never reads
+    // that command's status, and the device drops it at the next command block.
     std::string expectedViolation;
 };
 
@@ -88,6 +89,26 @@ TEST_F(TransportOverUsbBusTest, ADataInPhaseThatTimesOutIsFollowedByGoodCommands
     engine.SetTimeout(kUsualTimeout);
     ExpectGoodCommands();
 }
+
+// A data phase that the bus ends with an error while the scanner is still there: a stall (that
+// only its clear-halt lifts), babble (a packet larger than the endpoint's) and a transaction error.
+// The command fails as one the scanner cannot be reached for, since the device's sense names no
+// reason, and the answer it had begun does not reach the commands after it.
+class FailedDataInPhaseTest : public TransportOverUsbBusTest,
+                              public ::testing::WithParamInterface<EmulatedUsbBus::Fault> {};
+
+TEST_P(FailedDataInPhaseTest, FailsAsUnreachableAndIsFollowedByGoodCommands) {
+    bus->SetNextInFault(GetParam());
+    expectedViolation = "command block while ";
+    InquiryData lost{};
+    EXPECT_FALSE(engine.Inquiry(&lost));
+    EXPECT_EQ(engine.InterpretSenseData(engine.GetLastSense()), LLD_CANNOT_CONNECT);
+    ExpectGoodCommands();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedDataInPhaseTest,
+                         ::testing::Values(EmulatedUsbBus::Fault::Stall, EmulatedUsbBus::Fault::Babble,
+                                           EmulatedUsbBus::Fault::Error));
 
 TEST_F(TransportOverUsbBusTest, ADataOutPhaseThatTimesOutIsFollowedByGoodCommands) {
     // The command block goes; the device takes none of the data behind it.

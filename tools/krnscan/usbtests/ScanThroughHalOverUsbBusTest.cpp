@@ -246,8 +246,9 @@ TEST_F(ScanThroughHalOverUsbBusTest, AnUnplugInTheMiddleOfASideEndsTheJobWithThe
     EXPECT_TRUE(bPowerBefore);
 
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_EQ(run.err, "krnscan: the scan stopped after sheet 1: the scanner is gone: it was unplugged or "
-                       "switched off; the 1 side read before it are kept\n");
+    EXPECT_EQ(run.err, "krnscan: the scan stopped after sheet 1: the scanner cannot be reached: it was "
+                       "unplugged or switched off, or it stopped answering; the 1 side read before it are "
+                       "kept\n");
     EXPECT_EQ(FilesIn(output), std::vector<std::string>{"sheet-001-front.pgm"});
     ExpectPattern(output / "sheet-001-front.pgm", 1, false);
 
