@@ -24,8 +24,8 @@ std::string ProcessWords(const std::filesystem::path& file) {
 }
 
 bool NamesPrefix(std::string_view folder, const std::string& prefix) {
-    return folder == prefix || (folder.size() > prefix.size() && folder.starts_with(prefix) &&
-                                folder[prefix.size()] == '/');
+    return folder == prefix ||
+           (folder.size() > prefix.size() && folder.starts_with(prefix) && folder[prefix.size()] == '/');
 }
 
 // Whether one of the words is KRN_PREFIX=<prefix> (or names a folder inside it), or the word
@@ -39,7 +39,8 @@ bool RunsFor(const std::string& words, bool environment, const std::string& pref
             end = words.size();
         }
         const std::string_view word = std::string_view(words).substr(start, end - start);
-        if (environment && word.starts_with(kVariable) && NamesPrefix(word.substr(kVariable.size()), prefix)) {
+        if (environment && word.starts_with(kVariable) &&
+            NamesPrefix(word.substr(kVariable.size()), prefix)) {
             return true;
         }
         if (!environment && afterOption && NamesPrefix(word, prefix)) {
