@@ -1,14 +1,14 @@
 // Finding the processes that run for a prefix in /proc, and ending them.
 #include "testing/platform/PrefixPrograms.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -17,10 +17,28 @@ namespace testing_support {
 namespace {
 
 // A process's NUL-separated words (/proc/<pid>/environ, cmdline); empty when it has gone, is a
-// zombie or is not ours to read.
-std::string ProcessWords(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+// zombie or is not ours to read. Read with plain calls: a process that ends in the middle of the
+// read fails it (ESRCH), which a file stream would throw.
+std::string ProcessWords(const std::string& file) {
+    constexpr std::size_t kBound = 1 << 20;
+    std::string words;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return words;
+    }
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0 || words.size() + static_cast<std::size_t>(got) > kBound) {
+            break;
+        }
+        words.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return words;
 }
 
 bool NamesPrefix(std::string_view folder, const std::string& prefix) {
@@ -57,7 +75,10 @@ bool RunsFor(const std::string& words, bool environment, const std::string& pref
 std::vector<pid_t> ProgramsOfPrefix(const std::string& prefix) {
     std::vector<pid_t> found;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    // Increments that cannot throw: a process may end while the folder is read.
+    for (auto it = std::filesystem::directory_iterator("/proc", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
@@ -66,8 +87,8 @@ std::vector<pid_t> ProgramsOfPrefix(const std::string& prefix) {
         if (pid == ::getpid()) {
             continue;
         }
-        if (RunsFor(ProcessWords(entry.path() / "environ"), true, prefix) ||
-            RunsFor(ProcessWords(entry.path() / "cmdline"), false, prefix)) {
+        if (RunsFor(ProcessWords((entry.path() / "environ").string()), true, prefix) ||
+            RunsFor(ProcessWords((entry.path() / "cmdline").string()), false, prefix)) {
             found.push_back(pid);
         }
     }

@@ -31,14 +31,17 @@ std::string KeepTemporaryFolderOffDev() {
     const std::string wanted = configured;
     constexpr char kInstead[] = "/tmp";
     std::error_code ec;
-    if (!std::filesystem::is_directory(kInstead, ec) || ::access(kInstead, W_OK | X_OK) != 0 || UnderDev(kInstead)) {
+    if (!std::filesystem::is_directory(kInstead, ec) || ::access(kInstead, W_OK | X_OK) != 0 ||
+        UnderDev(kInstead)) {
         return "TMPDIR " + wanted +
                " is under /dev, which the emulated USB bus's test bed stands in for, and /tmp cannot take "
                "the test's folders: set TMPDIR to a folder outside /dev";
     }
     ::setenv("TMPDIR", kInstead, 1);
-    std::fprintf(stderr, "TMPDIR %s is under /dev, which the emulated USB bus's test bed stands in for: the test's "
-                         "folders go under %s\n", wanted.c_str(), kInstead);
+    std::fprintf(stderr,
+                 "TMPDIR %s is under /dev, which the emulated USB bus's test bed stands in for: the test's "
+                 "folders go under %s\n",
+                 wanted.c_str(), kInstead);
     return {};
 }
 
