@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/platform/ScratchFolder.h"
 #include "tools/krnscan/SideWriters.h"
 
 namespace krnscan {
@@ -29,15 +30,7 @@ ScannedSide SideOfSheet(unsigned page) {
 
 class SideWritersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-writers-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    testing_support::ScratchFolder m_scratch{"krnscan-writers"};
 
     // Sheet 1's write waits until sheet 2's has ended, then succeeds or fails; the others are
     // written at once. Each written side is a file named by its sheet.
@@ -59,7 +52,7 @@ protected:
         };
     }
 
-    std::filesystem::path folder;
+    const std::filesystem::path folder = m_scratch.Path();
     std::mutex mutex;
     std::condition_variable ended;
     bool secondEnded = false;
