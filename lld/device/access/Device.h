@@ -27,6 +27,9 @@ public:
                                  DWORD dwOutSize, DWORD* pdwBytesReturned, bool bRetry);
     // The bytes the platform reported for the last attempt (0 after a time-out).
     virtual DWORD Read(void* pBuffer, DWORD dwSize, bool bRetry);
+    // One read whose first dwHeadSize bytes land in pHead and the rest (up to dwSize) in pBuffer;
+    // the count is of both.
+    virtual DWORD ReadWithHead(void* pHead, DWORD dwHeadSize, void* pBuffer, DWORD dwSize, bool bRetry);
     virtual DWORD Write(const void* pBuffer, DWORD dwSize, bool bRetry);
     // Whether a handle is held afterwards; an open device is not opened again.
     virtual bool Open();
