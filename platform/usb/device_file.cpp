@@ -145,8 +145,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
                          nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped);
 }
 
-BOOL ReadFileWithHead(HANDLE hFile, LPVOID lpHead, DWORD nHeadBytes, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+BOOL ReadFileWithHead(HANDLE hFile, LPVOID lpHead, DWORD nHeadBytes, LPVOID lpBuffer,
+                      DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
     if (nNumberOfBytesToRead > 0xFFFFFFFFu - nHeadBytes) {
         if (lpNumberOfBytesRead != nullptr) {
             *lpNumberOfBytesRead = 0;

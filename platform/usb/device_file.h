@@ -44,8 +44,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 // transfer of nHeadBytes + nNumberOfBytesToRead bytes, as ReadFile, whose first nHeadBytes land
 // in lpHead and the rest in lpBuffer, so that the data reaches its place without another copy.
 // The count is the bytes of both. A sum beyond a DWORD fails with ERROR_INVALID_PARAMETER.
-BOOL ReadFileWithHead(HANDLE hFile, LPVOID lpHead, DWORD nHeadBytes, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+BOOL ReadFileWithHead(HANDLE hFile, LPVOID lpHead, DWORD nHeadBytes, LPVOID lpBuffer,
+                      DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped);
 

@@ -17,7 +17,8 @@ std::shared_ptr<UsbRequest> DeviceFile::Start(UsbRequestKind kind, UsbPipe pipe,
                                               std::shared_ptr<Event> event, UsbReadHead head) {
     MarkOverlappedPending(overlapped);
     event->Reset();
-    auto request = std::make_shared<UsbRequest>(kind, pipe, inBuffer, outData, length, &overlapped, event, head);
+    auto request =
+        std::make_shared<UsbRequest>(kind, pipe, inBuffer, outData, length, &overlapped, event, head);
     if (!m_node->Track(this, request)) {
         // Nothing was started: the record must not read as pending to a later look.
         MarkOverlappedDone(overlapped, ERROR_DEVICE_NOT_CONNECTED, 0);

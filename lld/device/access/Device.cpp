@@ -96,11 +96,13 @@ DWORD CDevice::Read(void* pBuffer, DWORD dwSize, bool bRetry) {
 
 DWORD CDevice::ReadWithHead(void* pHead, DWORD dwHeadSize, void* pBuffer, DWORD dwSize, bool bRetry) {
     KRN_LOG_INFO(*this, u"Device Read Entered.");
-    KRN_LOG_DATA_INFO(*this, u"Device Read Params: Bufffer = 0x%X, Size = %d", LowBits(pHead), dwHeadSize + dwSize);
+    KRN_LOG_DATA_INFO(*this, u"Device Read Params: Bufffer = 0x%X, Size = %d", LowBits(pHead),
+                      dwHeadSize + dwSize);
     DWORD dwCount = 0;
     RunAttempts(DEVICE_DIRECTION_READ, bRetry, &dwCount, u"Device Read failed, GetLastError = 0x%08X",
                 [&](OVERLAPPED* pOverlapped) {
-                    return ReadFileWithHead(m_hDevice, pHead, dwHeadSize, pBuffer, dwSize, &dwCount, pOverlapped);
+                    return ReadFileWithHead(m_hDevice, pHead, dwHeadSize, pBuffer, dwSize, &dwCount,
+                                            pOverlapped);
                 });
     KRN_LOG_INFO(*this, u"Device Read Exit. Bytes Read %d", dwCount);
     return dwCount;

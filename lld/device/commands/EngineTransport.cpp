@@ -48,8 +48,8 @@ struct IncomingPhase {
     // One read into the phase from byte dwAt to its end; the count of bytes it brought.
     DWORD ReadFrom(CUSBDevice& device, DWORD dwAt) const {
         if (dwAt < DATA_HEADER_LENGTH) {
-            return device.ReadWithHead(header + dwAt, DATA_HEADER_LENGTH - dwAt, data, total - DATA_HEADER_LENGTH,
-                                       false);
+            return device.ReadWithHead(header + dwAt, DATA_HEADER_LENGTH - dwAt, data,
+                                       total - DATA_HEADER_LENGTH, false);
         }
         return device.Read(data + (dwAt - DATA_HEADER_LENGTH), total - dwAt, false);
     }
@@ -212,7 +212,8 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, BYTE* pBuffer, DWORD dwTotal
             return false;
         }
         KRN_LOG_INFO(*this, u"Actual bytes transferred = %d", dwWritten);
-    } else if (dwDirection == SCSI_DIRECTION_READ && !ReadDataPhase(pBuffer, dwTotal, pdwReceived, &dwStatusHave)) {
+    } else if (dwDirection == SCSI_DIRECTION_READ &&
+               !ReadDataPhase(pBuffer, dwTotal, pdwReceived, &dwStatusHave)) {
         return false;
     }
     if (dwStatusHave == STATUS_BLOCK_LENGTH) {
