@@ -58,7 +58,9 @@ struct IncomingPhase {
         for (; dwCount > 0 && dwFrom < DATA_HEADER_LENGTH; --dwCount) {
             *pTo++ = header[dwFrom++];
         }
-        std::memcpy(pTo, data + (dwFrom - DATA_HEADER_LENGTH), dwCount);
+        if (dwCount > 0) {
+            std::memcpy(pTo, data + (dwFrom - DATA_HEADER_LENGTH), dwCount);
+        }
     }
 };
 
