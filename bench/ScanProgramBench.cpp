@@ -1,6 +1,6 @@
 // The scan program's own cost: a job of the simulated scanner at its instant pace run through
 // the scan program's way (the in-process HAL and the service, side assembly, PNM files written on
-// the writer's thread), timed as a whole and, side by side in the same run, the time spent in the
+// the writers' threads), timed as a whole and, side by side in the same run, the time spent in the
 // HAL's reads. The program's time per sheet over the HAL's read time per sheet is what the
 // program adds; a program that keeps up with its reads stays near 1.
 //

@@ -23,6 +23,13 @@ enum class UsbPipe : DWORD { BulkIn = 1, BulkOut = 2 };
 
 enum class UsbRequestKind { BulkIn, BulkOut, ResetPipe, CancelPipe };
 
+// Where the first bytes of a bulk-in transfer go when they are not the caller's data (a header
+// that frames it): the rest lands in the caller's buffer, so that the data is not copied again.
+struct UsbReadHead {
+    BYTE* bytes = nullptr;
+    DWORD length = 0;
+};
+
 // A kind or pipe read from outside the process may be any number: these tell the ones there are.
 constexpr bool IsKnownUsbRequestKind(UsbRequestKind kind) {
     return kind >= UsbRequestKind::BulkIn && kind <= UsbRequestKind::CancelPipe;
@@ -39,8 +46,10 @@ class UsbRequest {
 public:
     // Made by the device file. inBuffer (bulk-in) is the caller's buffer of length bytes; the
     // bytes of a bulk-out request are copied here. overlapped and event receive the completion.
+    // With a head (bulk-in), the first head.length of the length bytes go there and the rest to
+    // inBuffer, which then has room for length - head.length.
     UsbRequest(UsbRequestKind kind, UsbPipe pipe, BYTE* inBuffer, const BYTE* outData, DWORD length,
-               OVERLAPPED* overlapped, std::shared_ptr<Event> event);
+               OVERLAPPED* overlapped, std::shared_ptr<Event> event, UsbReadHead head = {});
     UsbRequest(const UsbRequest&) = delete;
     UsbRequest& operator=(const UsbRequest&) = delete;
 
@@ -77,6 +86,7 @@ private:
     DWORD m_dwBytes = 0;
     // Given back at completion: nothing of the caller's is kept past it.
     BYTE* m_pInBuffer;
+    UsbReadHead m_head;
     OVERLAPPED* m_pOverlapped;
     std::shared_ptr<Event> m_event;
 };

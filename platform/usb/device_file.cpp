@@ -65,7 +65,7 @@ BOOL CompleteEmpty(OVERLAPPED& overlapped, platform::Event& event) {
 }
 
 BOOL StartTransfer(HANDLE hFile, UsbRequestKind kind, BYTE* inBuffer, const BYTE* outData, DWORD length,
-                   LPDWORD lpCount, LPOVERLAPPED lpOverlapped) {
+                   LPDWORD lpCount, LPOVERLAPPED lpOverlapped, platform::UsbReadHead head = {}) {
     return platform::GuardLastError(FALSE, [&]() -> BOOL {
         if (lpCount != nullptr) {
             *lpCount = 0;
@@ -78,14 +78,18 @@ BOOL StartTransfer(HANDLE hFile, UsbRequestKind kind, BYTE* inBuffer, const BYTE
         if (bIn ? !setUp.file->CanRead() : !setUp.file->CanWrite()) {
             return Fail(ERROR_ACCESS_DENIED);
         }
-        if (length > 0 && (bIn ? inBuffer == nullptr : outData == nullptr)) {
+        if (length > head.length && (bIn ? inBuffer == nullptr : outData == nullptr)) {
+            return Fail(ERROR_NOACCESS);
+        }
+        if (head.length > 0 && head.bytes == nullptr) {
             return Fail(ERROR_NOACCESS);
         }
         if (length == 0) {
             return CompleteEmpty(*lpOverlapped, *setUp.event);
         }
         const UsbPipe pipe = bIn ? UsbPipe::BulkIn : UsbPipe::BulkOut;
-        if (setUp.file->Start(kind, pipe, inBuffer, outData, length, *lpOverlapped, setUp.event) == nullptr) {
+        if (setUp.file->Start(kind, pipe, inBuffer, outData, length, *lpOverlapped, setUp.event, head) ==
+            nullptr) {
             return FALSE;
         }
         // The driver pends every bulk transfer, even one the device answered at once.
@@ -139,6 +143,20 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
               LPOVERLAPPED lpOverlapped) {
     return StartTransfer(hFile, UsbRequestKind::BulkIn, static_cast<BYTE*>(lpBuffer), nullptr,
                          nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped);
+}
+
+BOOL ReadFileWithHead(HANDLE hFile, LPVOID lpHead, DWORD nHeadBytes, LPVOID lpBuffer,
+                      DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+    if (nNumberOfBytesToRead > 0xFFFFFFFFu - nHeadBytes) {
+        if (lpNumberOfBytesRead != nullptr) {
+            *lpNumberOfBytesRead = 0;
+        }
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return StartTransfer(hFile, UsbRequestKind::BulkIn, static_cast<BYTE*>(lpBuffer), nullptr,
+                         nHeadBytes + nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped,
+                         {static_cast<BYTE*>(lpHead), nHeadBytes});
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,

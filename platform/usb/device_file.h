@@ -40,6 +40,12 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 // at once without reaching the device.
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped);
+// The platform's own, for a driver whose device frames its data behind a header: one bulk-in
+// transfer of nHeadBytes + nNumberOfBytesToRead bytes, as ReadFile, whose first nHeadBytes land
+// in lpHead and the rest in lpBuffer, so that the data reaches its place without another copy.
+// The count is the bytes of both. A sum beyond a DWORD fails with ERROR_INVALID_PARAMETER.
+BOOL ReadFileWithHead(HANDLE hFile, LPVOID lpHead, DWORD nHeadBytes, LPVOID lpBuffer,
+                      DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped);
 

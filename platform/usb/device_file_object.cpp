@@ -14,10 +14,11 @@ DeviceFile::DeviceFile(std::shared_ptr<UsbDeviceNode> node, bool read, bool writ
 
 std::shared_ptr<UsbRequest> DeviceFile::Start(UsbRequestKind kind, UsbPipe pipe, BYTE* inBuffer,
                                               const BYTE* outData, DWORD length, OVERLAPPED& overlapped,
-                                              std::shared_ptr<Event> event) {
+                                              std::shared_ptr<Event> event, UsbReadHead head) {
     MarkOverlappedPending(overlapped);
     event->Reset();
-    auto request = std::make_shared<UsbRequest>(kind, pipe, inBuffer, outData, length, &overlapped, event);
+    auto request =
+        std::make_shared<UsbRequest>(kind, pipe, inBuffer, outData, length, &overlapped, event, head);
     if (!m_node->Track(this, request)) {
         // Nothing was started: the record must not read as pending to a later look.
         MarkOverlappedDone(overlapped, ERROR_DEVICE_NOT_CONNECTED, 0);

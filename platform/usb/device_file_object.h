@@ -21,7 +21,8 @@ public:
     // Marks the record pending, resets its event and hands the request to the backend. Null, with
     // ERROR_DEVICE_NOT_CONNECTED, when the device has gone.
     std::shared_ptr<UsbRequest> Start(UsbRequestKind kind, UsbPipe pipe, BYTE* inBuffer, const BYTE* outData,
-                                      DWORD length, OVERLAPPED& overlapped, std::shared_ptr<Event> event);
+                                      DWORD length, OVERLAPPED& overlapped, std::shared_ptr<Event> event,
+                                      UsbReadHead head = {});
 
     // CancelIo: the requests of this handle that the calling thread issued.
     void CancelCallingThreadRequests();

@@ -10,10 +10,13 @@
 namespace platform {
 
 UsbRequest::UsbRequest(UsbRequestKind kind, UsbPipe pipe, BYTE* inBuffer, const BYTE* outData, DWORD length,
-                       OVERLAPPED* overlapped, std::shared_ptr<Event> event)
+                       OVERLAPPED* overlapped, std::shared_ptr<Event> event, UsbReadHead head)
     : m_kind(kind), m_pipe(pipe), m_length(length),
       m_pInBuffer(kind == UsbRequestKind::BulkIn ? inBuffer : nullptr), m_pOverlapped(overlapped),
       m_event(std::move(event)) {
+    if (kind == UsbRequestKind::BulkIn && head.bytes != nullptr) {
+        m_head = {head.bytes, std::min(head.length, length)};
+    }
     if (kind == UsbRequestKind::BulkOut && outData != nullptr) {
         m_outData.assign(outData, outData + length);
     }
@@ -37,7 +40,13 @@ bool UsbRequest::Complete(DWORD error, const BYTE* data, DWORD bytes) {
     }
     bytes = std::min(bytes, m_length);
     if (m_kind == UsbRequestKind::BulkIn && bytes > 0) {
-        std::memcpy(m_pInBuffer, data, bytes);
+        const DWORD headBytes = std::min(bytes, m_head.length);
+        if (headBytes > 0) {
+            std::memcpy(m_head.bytes, data, headBytes);
+        }
+        if (bytes > headBytes) {
+            std::memcpy(m_pInBuffer, data + headBytes, bytes - headBytes);
+        }
     }
     m_bDone = true;
     m_dwError = error;
@@ -49,6 +58,7 @@ bool UsbRequest::Complete(DWORD error, const BYTE* data, DWORD bytes) {
         m_event->Set();
     }
     m_pInBuffer = nullptr;
+    m_head = {};
     m_pOverlapped = nullptr;
     m_event.reset();
     return true;

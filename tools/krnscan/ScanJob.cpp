@@ -1,4 +1,4 @@
-// ScanJob's run: the sides read and handed to the writer's thread, their buffers given back to the pool, and
+// ScanJob's run: the sides read and handed to the writers' threads, their buffers given back to the pool, and
 // the end told (the control sheet, a stop, or the device's condition); each written side counted into the
 // summary.
 #include "tools/krnscan/ScanJob.h"
@@ -9,20 +9,23 @@
 #include "tools/krnscan/ScanConditionMessage.h"
 #include "tools/krnscan/SideBufferPool.h"
 #include "tools/krnscan/SideFile.h"
-#include "tools/krnscan/SideWriterThread.h"
+#include "tools/krnscan/SideWriters.h"
 
 namespace krnscan {
 std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     error->clear();
     DriverAnswer failedRead;
-    // The summary is the writer's until it has finished.
-    // A written side's buffer serves a later side; declared first, so that it outlives the writer.
+    // The summary is the writers' until they have finished.
+    // A written side's buffer serves a later side; declared first, so that it outlives the writers.
     SideBufferPool buffers;
-    SideWriterThread writer([this, &buffers](ScannedSide&& side, std::string* reason) {
-        const bool bWritten = WriteSide(side, reason);
-        buffers.Give(std::move(side.bytes));
-        return bWritten;
-    });
+    SideWriters writer(
+        [this](const ScannedSide& side, std::string* reason) {
+            return WriteSideFile(side, m_options.format, m_options.output, reason);
+        },
+        [this, &buffers](ScannedSide&& side, const std::string& path) {
+            Count(side, path);
+            buffers.Give(std::move(side.bytes));
+        });
     const bool bEnded = ReadSides(
         m_read,
         [&writer](ScannedSide&& side, std::string* reason) { return writer.Push(std::move(side), reason); },
@@ -58,11 +61,7 @@ std::optional<ScanSummary> ScanJob::Run(std::string* error) {
     return std::nullopt;
 }
 
-bool ScanJob::WriteSide(const ScannedSide& side, std::string* error) {
-    const std::string path = WriteSideFile(side, m_options.format, m_options.output, error);
-    if (path.empty()) {
-        return false;
-    }
+void ScanJob::Count(const ScannedSide& side, const std::string& path) {
     if (side.meta.page != m_lastSheet) {
         ++m_summary.sheets;
         m_lastSheet = side.meta.page;
@@ -78,7 +77,6 @@ bool ScanJob::WriteSide(const ScannedSide& side, std::string* error) {
     if (m_written) {
         m_written(side.meta, path);
     }
-    return true;
 }
 
 } // namespace krnscan

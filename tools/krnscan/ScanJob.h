@@ -1,5 +1,5 @@
 // One scan job, chunk after chunk from the way to the scanner (the driver's Read, or the HAL's
-// pages), each side written as its file when its last chunk arrives, on a thread of its own while
+// pages), each side written as its file when its last chunk arrives, on threads of their own while
 // the next chunks are read.
 #pragma once
 
@@ -30,7 +30,7 @@ struct ScanSummary {
     bool stopped = false;
 };
 
-// Told of every side written (on the writer's thread, in order): its last chunk's metadata and
+// Told of every side written (on a writer's thread, in order): its last chunk's metadata and
 // the file.
 using SideWritten = std::function<void(const ChunkMetadata& meta, const std::string& path)>;
 
@@ -46,7 +46,8 @@ public:
     std::optional<ScanSummary> Run(std::string* error);
 
 private:
-    bool WriteSide(const ScannedSide& side, std::string* error);
+    // A side written, counted into the summary and told, in the job's order.
+    void Count(const ScannedSide& side, const std::string& path);
 
     ChunkReader m_read;
     const ScanOptions& m_options;

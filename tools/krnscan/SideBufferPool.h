@@ -1,6 +1,6 @@
 // Side buffers handed back once their side is written, for the next sides of the job: a side is
 // tens of megabytes, and memory taken fresh for every side costs a page fault for every few
-// kilobytes copied into it. The reader takes, the writer's thread gives back.
+// kilobytes copied into it. The reader takes, the writers' threads give back.
 #pragma once
 
 #include <cstddef>

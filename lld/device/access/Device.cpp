@@ -94,6 +94,20 @@ DWORD CDevice::Read(void* pBuffer, DWORD dwSize, bool bRetry) {
     return dwCount;
 }
 
+DWORD CDevice::ReadWithHead(void* pHead, DWORD dwHeadSize, void* pBuffer, DWORD dwSize, bool bRetry) {
+    KRN_LOG_INFO(*this, u"Device Read Entered.");
+    KRN_LOG_DATA_INFO(*this, u"Device Read Params: Bufffer = 0x%X, Size = %d", LowBits(pHead),
+                      dwHeadSize + dwSize);
+    DWORD dwCount = 0;
+    RunAttempts(DEVICE_DIRECTION_READ, bRetry, &dwCount, u"Device Read failed, GetLastError = 0x%08X",
+                [&](OVERLAPPED* pOverlapped) {
+                    return ReadFileWithHead(m_hDevice, pHead, dwHeadSize, pBuffer, dwSize, &dwCount,
+                                            pOverlapped);
+                });
+    KRN_LOG_INFO(*this, u"Device Read Exit. Bytes Read %d", dwCount);
+    return dwCount;
+}
+
 DWORD CDevice::Write(const void* pBuffer, DWORD dwSize, bool bRetry) {
     KRN_LOG_INFO(*this, u"Device Write Entered.");
     KRN_LOG_DATA_INFO(*this, u"Device Write Params: Buffer = 0x%X, Size = %d", LowBits(pBuffer), dwSize);

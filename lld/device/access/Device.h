@@ -39,6 +39,10 @@ public:
     void SetUniqueName(const std::u16string& strPath);
     std::u16string GetUniqueName() const;
     bool WaitOverlappedResult(OVERLAPPED* pOverlapped, DWORD dwTimeout, DWORD* pdwBytesTransferred);
+    // Read's transfer as one read whose first dwHeadSize bytes land in pHead and the rest (up to
+    // dwSize) in pBuffer, so that data behind a header needs no copy; the count is of both. Not
+    // virtual: it adds nothing to the virtual operations, whose set and order are fixed.
+    DWORD ReadWithHead(void* pHead, DWORD dwHeadSize, void* pBuffer, DWORD dwSize, bool bRetry);
 
     // The limit of each request wait; INFINITE waits without one. Logged under the data feature.
     void SetTimeout(DWORD dwMilliseconds);

@@ -142,14 +142,16 @@ private:
                       DWORD dwDirection, bool bAutoSense, bool bShortTransferAccepted);
     bool RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection,
                     bool bAutoSense, bool bShortTransferAccepted);
-    // One pass of a command through the data room (unused without a data phase): the blocks, the
-    // phases, the status byte and the caller's data. True when every phase completed.
+    // One pass of a command: the blocks, the phases, the status byte and the caller's data. An
+    // outgoing data phase crosses the pipe from the data room, an incoming one lands in the
+    // incoming header and straight in the caller's buffer. True when every phase completed.
     bool RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength, DWORD dwDirection);
-    // dwTotal: the data phase's bytes with its header (0 without one), at most the room's size.
-    bool RunPhases(DWORD dwDirection, DWORD dwTotal, DWORD* pdwReceived);
-    // The incoming data phase into the room; true when it brought data. *pdwReceived: the bytes
-    // read, header and any status included; *pdwStatusHave: the status bytes among them.
-    bool ReadDataPhase(DWORD dwTotal, DWORD* pdwReceived, DWORD* pdwStatusHave);
+    // dwTotal: the data phase's bytes with its header (0 without one); an outgoing phase is in the
+    // room, which holds it; an incoming one has pBuffer for its dwTotal - header bytes of data.
+    bool RunPhases(DWORD dwDirection, BYTE* pBuffer, DWORD dwTotal, DWORD* pdwReceived);
+    // The incoming data phase; true when it brought data. *pdwReceived: the bytes read, header and
+    // any status included; *pdwStatusHave: the status bytes among them.
+    bool ReadDataPhase(BYTE* pBuffer, DWORD dwTotal, DWORD* pdwReceived, DWORD* pdwStatusHave);
     // After a failed phase: cancel and reset the failed pipe, then the other one.
     void RecoverPipes(DWORD dwFailedPipe);
     // A command ended with CHECK CONDITION or a failed phase: the sense data it leaves.
@@ -196,8 +198,10 @@ private:
     StatusBlock m_StatusBlock{};
     std::u16string m_strLastSenseText;
     DataHeader m_DataHeader{};
-    // A data phase's header and data as they cross the pipe, kept between commands.
+    // An outgoing data phase's header and data as they cross the pipe, kept between commands.
     std::vector<BYTE> m_DataRoom;
+    // The header of the incoming data phase; its data goes to the caller's buffer behind it.
+    BYTE m_IncomingHeader[DATA_HEADER_LENGTH]{};
     SenseData m_LastSense{};
     // The last sense is what the device (or the layer, for a command that never reached it) said
     // about the failed command: a REQUEST SENSE of the command set is answered from it. Not after

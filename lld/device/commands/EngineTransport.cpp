@@ -37,6 +37,33 @@ bool NamesNoReason(const SenseData& sense, bool bShortTransferAccepted) {
     return !bShortTransferAccepted || (sense.SenseKey & (SENSE_FLAG_ILI | SENSE_FLAG_EOM)) == 0;
 }
 
+// An incoming data phase as it lands: its header in the transport's own room, its data (and what
+// follows the data, status bytes included) straight in the caller's buffer, read as one run of
+// total bytes.
+struct IncomingPhase {
+    BYTE* header; // DATA_HEADER_LENGTH bytes
+    BYTE* data;   // total - DATA_HEADER_LENGTH bytes
+    DWORD total;
+
+    // One read into the phase from byte dwAt to its end; the count of bytes it brought.
+    DWORD ReadFrom(CUSBDevice& device, DWORD dwAt) const {
+        if (dwAt < DATA_HEADER_LENGTH) {
+            return device.ReadWithHead(header + dwAt, DATA_HEADER_LENGTH - dwAt, data,
+                                       total - DATA_HEADER_LENGTH, false);
+        }
+        return device.Read(data + (dwAt - DATA_HEADER_LENGTH), total - dwAt, false);
+    }
+    // dwCount bytes from byte dwFrom on, which the phase holds.
+    void CopyOut(DWORD dwFrom, DWORD dwCount, BYTE* pTo) const {
+        for (; dwCount > 0 && dwFrom < DATA_HEADER_LENGTH; --dwCount) {
+            *pTo++ = header[dwFrom++];
+        }
+        if (dwCount > 0) {
+            std::memcpy(pTo, data + (dwFrom - DATA_HEADER_LENGTH), dwCount);
+        }
+    }
+};
+
 } // namespace
 
 bool CEngineInterface::DoSCSICommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffer, DWORD dwDataLength,
@@ -84,9 +111,10 @@ bool CEngineInterface::RunCommand(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBu
         return FailCommand(u"DoSCSICommand failed because no device is bound", 0, SENSE_KEY_NO_CONNECTION,
                            SENSE_ASC_NO_CONNECTION, SENSE_ASCQ_NO_CONNECTION, bAutoSense);
     }
-    // Only a data phase needs the room: a command without one may name any length. The room only
-    // grows; it is never cleared, as no byte of it reaches the caller that this pass did not receive.
-    const DWORD dwTotal = dwDirection != SCSI_DIRECTION_NONE ? dwDataLength + DATA_HEADER_LENGTH : 0;
+    // Only an outgoing data phase needs the room (an incoming one lands in the caller's buffer): a
+    // command without one may name any length. The room only grows; it is never cleared, as every
+    // byte of it that is sent is written first.
+    const DWORD dwTotal = dwDirection == SCSI_DIRECTION_WRITE ? dwDataLength + DATA_HEADER_LENGTH : 0;
     if (m_DataRoom.size() < dwTotal) {
         try {
             m_DataRoom.resize(dwTotal);
@@ -144,7 +172,7 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
         m_bSenseHeld = false;
     }
     const DWORD dwTotal = dwDirection != SCSI_DIRECTION_NONE ? dwDataLength + DATA_HEADER_LENGTH : 0;
-    if (m_DataRoom.size() < dwTotal) {
+    if (dwDirection == SCSI_DIRECTION_WRITE && m_DataRoom.size() < dwTotal) {
         return false; // RunCommand made the room; a pass never writes beyond it
     }
     if (dwDirection == SCSI_DIRECTION_WRITE) {
@@ -155,15 +183,14 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
         std::memcpy(m_DataRoom.data() + DATA_HEADER_LENGTH, pBuffer, dwDataLength);
     }
     DWORD dwReceived = 0;
-    const bool bComplete = RunPhases(dwDirection, dwTotal, &dwReceived);
+    const bool bComplete = RunPhases(dwDirection, pBuffer, dwTotal, &dwReceived);
     m_byStatus = m_StatusBlock.Status[3];
     if (bComplete && dwDirection == SCSI_DIRECTION_READ) {
-        // The caller gets the bytes after the header that this pass received, status bytes and
-        // all, and zero for every byte the device did not send.
-        const DWORD dwCopied =
+        // The caller has the bytes after the header that this pass received, status bytes and
+        // all, where they landed; every byte the device did not send reads as zero.
+        const DWORD dwLanded =
             std::min(dwReceived > DATA_HEADER_LENGTH ? dwReceived - DATA_HEADER_LENGTH : 0, dwDataLength);
-        std::memcpy(pBuffer, m_DataRoom.data() + DATA_HEADER_LENGTH, dwCopied);
-        std::memset(pBuffer + dwCopied, 0, dwDataLength - dwCopied);
+        std::memset(pBuffer + dwLanded, 0, dwDataLength - dwLanded);
         if (LogLevelOn(*this, LogWord::Data, LogEntryInfo)) {
             DumpAfter(pCDB, dwCDBLength, pBuffer, dwDataLength);
         }
@@ -171,7 +198,7 @@ bool CEngineInterface::RunPass(const BYTE* pCDB, DWORD dwCDBLength, BYTE* pBuffe
     return bComplete;
 }
 
-bool CEngineInterface::RunPhases(DWORD dwDirection, DWORD dwTotal, DWORD* pdwReceived) {
+bool CEngineInterface::RunPhases(DWORD dwDirection, BYTE* pBuffer, DWORD dwTotal, DWORD* pdwReceived) {
     if (m_pUSBDevice->Write(&m_CommandBlock, COMMAND_BLOCK_LENGTH, true) < COMMAND_BLOCK_LENGTH) {
         KRN_LOG_ERROR(*this, u"Detected Write Command Phase failure");
         m_pUSBDevice->CancelPipeIo(WRITE_DATA_PIPE);
@@ -187,7 +214,8 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, DWORD dwTotal, DWORD* pdwRec
             return false;
         }
         KRN_LOG_INFO(*this, u"Actual bytes transferred = %d", dwWritten);
-    } else if (dwDirection == SCSI_DIRECTION_READ && !ReadDataPhase(dwTotal, pdwReceived, &dwStatusHave)) {
+    } else if (dwDirection == SCSI_DIRECTION_READ &&
+               !ReadDataPhase(pBuffer, dwTotal, pdwReceived, &dwStatusHave)) {
         return false;
     }
     if (dwStatusHave == STATUS_BLOCK_LENGTH) {
@@ -203,23 +231,22 @@ bool CEngineInterface::RunPhases(DWORD dwDirection, DWORD dwTotal, DWORD* pdwRec
     return true;
 }
 
-bool CEngineInterface::ReadDataPhase(DWORD dwTotal, DWORD* pdwReceived, DWORD* pdwStatusHave) {
-    BYTE* data = m_DataRoom.data();
-    DWORD dwReceived = std::min(m_pUSBDevice->Read(data, dwTotal, false), dwTotal);
+bool CEngineInterface::ReadDataPhase(BYTE* pBuffer, DWORD dwTotal, DWORD* pdwReceived, DWORD* pdwStatusHave) {
+    const IncomingPhase phase{m_IncomingHeader, pBuffer, dwTotal};
+    DWORD dwReceived = std::min(phase.ReadFrom(*m_pUSBDevice, 0), dwTotal);
     if (dwReceived == 0) {
         KRN_LOG_ERROR(*this, u"Detected Read Data Phase failure");
         RecoverPipes(READ_DATA_PIPE);
         return false;
     }
-    const bool bHeader = HasDataHeader(data, dwReceived);
+    const bool bHeader = HasDataHeader(m_IncomingHeader, dwReceived);
     DWORD dwDeviceTotal = 0;
     if (dwReceived < dwTotal && bHeader) {
         // The device announced how much it sends: read on until it has, or stops sending.
-        dwDeviceTotal = GetBigEndian32(data);
+        dwDeviceTotal = GetBigEndian32(m_IncomingHeader);
         DWORD dwLast = dwReceived;
         while (dwReceived < dwDeviceTotal && dwReceived < dwTotal && dwLast != 0) {
-            dwLast = std::min(m_pUSBDevice->Read(data + dwReceived, dwTotal - dwReceived, false),
-                              dwTotal - dwReceived);
+            dwLast = std::min(phase.ReadFrom(*m_pUSBDevice, dwReceived), dwTotal - dwReceived);
             // A device that sends nothing more (a zero-length packet, or silence until the time-out)
             // has ended its transfer short, with the status at its end. A read that fails otherwise
             // (the device is gone) leaves the data incomplete: its last bytes are not a status.
@@ -242,7 +269,7 @@ bool CEngineInterface::ReadDataPhase(DWORD dwTotal, DWORD* pdwReceived, DWORD* p
         }
         const DWORD dwStatusBytes = std::min(dwReceived - dwDataEnd, STATUS_BLOCK_LENGTH);
         if (dwDataEnd + dwStatusBytes <= dwTotal) {
-            std::memcpy(&m_StatusBlock, data + dwDataEnd, dwStatusBytes);
+            phase.CopyOut(dwDataEnd, dwStatusBytes, reinterpret_cast<BYTE*>(&m_StatusBlock));
             *pdwStatusHave = dwStatusBytes;
         }
     }

@@ -95,6 +95,10 @@ TEST_F(EngineTest, ReadTakesDataAndStatusAsTheDeviceSendsThem) {
     Bytes withCheck = DataTransfer({}, 12);
     const Bytes check = StatusBytes(0x02);
     withCheck.insert(withCheck.end(), check.begin(), check.end());
+    // A header that arrives in two transfers: the data after it still lands whole.
+    const Bytes whole = DataTransfer(six);
+    const Bytes headStart(whole.begin(), whole.begin() + 10);
+    const Bytes headRest(whole.begin() + 10, whole.end());
     // The phases completed, so the caller receives the bytes after the header, status and all.
     Bytes checkData(20, 0);
     checkData[15] = 0x02;
@@ -102,6 +106,12 @@ TEST_F(EngineTest, ReadTakesDataAndStatusAsTheDeviceSendsThem) {
     const ReadCase cases[] = {
         {"full data, then the status", 6, {DataTransfer(six), good}, {"out 24", "in 18", "in 16"}, true, six},
         {"data and status in one transfer", 20, {withStatus}, {"out 24", "in 32"}, true, Bytes(20, 0)},
+        {"header in two transfers",
+         6,
+         {headStart, headRest, good},
+         {"out 24", "in 18", "in 8", "in 16"},
+         true,
+         six},
         {"transfer that stops short", 100, {sixty, {}}, {"out 24", "in 112", "in 52"}, true, hundred},
         {"check condition inside the data transfer",
          20,

@@ -155,6 +155,13 @@ void RemoteUsbConnection::ReadInline(const UsbRequest& request) {
         if (left.count() <= 0) {
             break;
         }
+        if (m_stream.HoldsMessage()) {
+            if (!ReadOne()) {
+                bEnded = true;
+                break;
+            }
+            continue;
+        }
         pollfd fd{m_socket.Get(), POLLIN, 0};
         const int ready = ::poll(&fd, 1, static_cast<int>(left.count()) + 1);
         if (ready < 0 && errno == EINTR) {
@@ -167,6 +174,9 @@ void RemoteUsbConnection::ReadInline(const UsbRequest& request) {
             bEnded = true;
             break;
         }
+    }
+    if (!bEnded && !ReadHeld()) {
+        bEnded = true;
     }
     bool bWake = false;
     {
@@ -275,7 +285,7 @@ void RemoteUsbConnection::Read() {
         // the message meanwhile, so only one still waiting is read.
         std::lock_guard<std::mutex> read(m_readMutex);
         pollfd ready{m_socket.Get(), POLLIN, 0};
-        if (::poll(&ready, 1, 0) == 1 && !ReadOne()) {
+        if (::poll(&ready, 1, 0) == 1 && (!ReadOne() || !ReadHeld())) {
             break;
         }
     }
@@ -285,8 +295,17 @@ void RemoteUsbConnection::Read() {
 
 bool RemoteUsbConnection::ReadOne() {
     usb_remote::MessageHeader header;
-    return usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_record) == LinkResult::Ok &&
+    return m_stream.Receive(m_socket.Get(), &header, &m_record) == LinkResult::Ok &&
            Dispatch(header.type, m_record.Bytes());
+}
+
+bool RemoteUsbConnection::ReadHeld() {
+    while (m_stream.HoldsMessage()) {
+        if (!ReadOne()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RemoteUsbConnection::ReaderOwesAnswers() const {

@@ -24,6 +24,7 @@
 #include "platform/core/event_fd.h"
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
+#include "platform/usb/remote/message_stream.h"
 #include "platform/usb/remote/protocol.h"
 #include "platform/usb/remote/transfer_area.h"
 #include "platform/winapi/types.h"
@@ -66,6 +67,9 @@ private:
     void ReadInline(const UsbRequest& request);
     // Receives and dispatches one message; false when the connection must end. Under m_readMutex.
     bool ReadOne();
+    // Dispatches the messages read ahead whole, which no poll of the socket would announce: done
+    // before the read lock goes, so that none waits while nobody reads. False as ReadOne.
+    bool ReadHeld();
     // Whether the reader thread must watch for answers: something runs that no submitting thread
     // reads for. Under m_mutex.
     bool ReaderOwesAnswers() const;
@@ -95,8 +99,9 @@ private:
     // Requests aborted whose abort the server has not answered yet, by id.
     std::map<std::uint64_t, const UsbRequest*> m_aborting;
     std::function<void()> m_onGone;
-    // The receiving thread's room for the server's records.
+    // The receiving thread's room for the server's records, and the messages it read ahead.
     usb_remote::RecordBuffer m_record;
+    usb_remote::MessageStream m_stream;
     const usb_remote::TransferArea m_area;
     // The bulk-in completions the reader has taken: every submit tells the server, which then
     // reuses their rooms.

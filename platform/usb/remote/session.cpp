@@ -82,17 +82,26 @@ void UsbRemoteSession::Run() {
                 break;
             }
         }
-        if (fds[0].revents != 0) {
-            usb_remote::MessageHeader header;
-            if (usb_remote::ReceiveMessage(m_socket.Get(), &header, &m_record) != LinkResult::Ok ||
-                !Handle(header.type, m_record.Bytes())) {
-                break;
-            }
+        if (fds[0].revents != 0 && !HandleMessages()) {
+            break;
         }
     }
     UndoClient();
     m_socket = UniqueFd();
     m_bFinished = true;
+}
+
+bool UsbRemoteSession::HandleMessages() {
+    // The messages read ahead whole with this one are handled now: the socket's poll would not
+    // announce them.
+    do {
+        usb_remote::MessageHeader header;
+        if (m_stream.Receive(m_socket.Get(), &header, &m_record) != LinkResult::Ok ||
+            !Handle(header.type, m_record.Bytes())) {
+            return false;
+        }
+    } while (m_stream.HoldsMessage());
+    return true;
 }
 
 bool UsbRemoteSession::Handle(MessageType type, std::span<const BYTE> record) {

@@ -18,6 +18,7 @@
 
 #include "platform/core/unique_fd.h"
 #include "platform/usb/backend.h"
+#include "platform/usb/remote/message_stream.h"
 #include "platform/usb/remote/protocol.h"
 #include "platform/usb/remote/transfer_area.h"
 #include "platform/usb/remote/transfer_rooms.h"
@@ -50,6 +51,9 @@ private:
     };
 
     void Run();
+    // Receives the message the socket announced and the others read ahead with it, and handles
+    // them; false when the connection must end.
+    bool HandleMessages();
     // False when the connection must end.
     bool Handle(usb_remote::MessageType type, std::span<const BYTE> record);
     bool Greet(const usb_remote::HelloMessage& hello);
@@ -80,6 +84,7 @@ private:
     usb_remote::TransferArea m_area;
     usb_remote::TransferRooms m_rooms{usb_remote::kTransferAreaBytes};
     usb_remote::RecordBuffer m_record;
+    usb_remote::MessageStream m_stream;
 
     std::atomic<bool> m_bFinished{false};
     std::thread m_thread;

@@ -164,6 +164,47 @@ TEST_F(DeviceFileTest, BulkInReadEndsAtTheEndOfTheTransferOrWhenTheBufferIsFull)
     }
 }
 
+TEST_F(DeviceFileTest, ReadWithHeadPutsTheFirstBytesApartAndTheRestInTheBuffer) {
+    HANDLE handle = Open();
+    link->QueueIn({1, 2, 3, 4, 5, 6, 7});
+    link->QueueIn({8, 9});
+    link->QueueIn({10, 11, 12, 13, 14});
+    const struct {
+        DWORD headRoom;
+        DWORD room;
+        DWORD count;
+        Bytes head;
+        Bytes rest;
+    } reads[] = {
+        {3, 2, 5, {1, 2, 3}, {4, 5}},  // both full: the transfer's end waits for the next read
+        {3, 10, 2, {6, 7, 0}, {0, 0}}, // shorter than the head: the buffer is left alone
+        {3, 10, 2, {8, 9, 0}, {0, 0}},
+        {0, 10, 5, {0, 0, 0}, {10, 11}}, // no head: as ReadFile
+    };
+    for (const auto& read : reads) {
+        Request request;
+        Bytes head(3);
+        Bytes buffer(read.room);
+        DWORD count = 0xDEAD;
+        EXPECT_FALSE(ReadFileWithHead(handle, head.data(), read.headRoom, buffer.data(), read.room, &count,
+                                      &request.overlapped));
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+        const auto [error, transferred] = Outcome(handle, request);
+        EXPECT_EQ(error, 0u);
+        EXPECT_EQ(transferred, read.count);
+        EXPECT_EQ(head, read.head);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 2), read.rest);
+    }
+    BYTE head[2] = {};
+    Request refused;
+    EXPECT_FALSE(ReadFileWithHead(handle, nullptr, 2, head, 2, nullptr, &refused.overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_NOACCESS);
+    EXPECT_FALSE(ReadFileWithHead(handle, head, 2, nullptr, 2, nullptr, &refused.overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_NOACCESS);
+    EXPECT_FALSE(ReadFileWithHead(handle, head, 2, head, 0xFFFFFFFFu, nullptr, &refused.overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(DeviceFileTest, WriteTakesTheCallersBytes) {
     HANDLE handle = Open();
     const BYTE data[] = {9, 8, 7};

@@ -12,30 +12,13 @@
 #include <iterator>
 #include <vector>
 
+#include "testing/platform/ScratchFolder.h"
 #include "tools/imagefiles/ImageFiles.h"
 
 namespace {
 
 using imagefiles::PixelLayout;
 
-// A folder of its own under the temporary folder, removed with the object.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "imagefiles-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 using imagefiles::RasterImage;
 
 // What a pixel of the image looks like to a viewer, as grey or red-green-blue.
@@ -90,7 +73,7 @@ protected:
 
     RasterImage m_image;
     std::vector<unsigned char> m_bytes;
-    ScratchFolder m_folder;
+    testing_support::ScratchFolder m_folder{"imagefiles"};
     const std::filesystem::path& m_dir = m_folder.Path();
 };
 
@@ -161,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ImageFilesTest,
 
 TEST(ImageFilesErrorTest, InconsistentImagesAndUnwritablePathsAreRefused) {
     std::vector<unsigned char> bytes(64);
-    ScratchFolder folder;
+    testing_support::ScratchFolder folder{"imagefiles"};
     const auto& dir = folder.Path();
     struct Case {
         const char* name;
@@ -188,7 +171,7 @@ TEST(ImageFilesErrorTest, AFullDiskIsNamedAndLeavesNoFile) {
     // A name that leads to the always-full device: every write past the buffer fails with ENOSPC.
     std::vector<unsigned char> bytes(64 * 64, 0x80);
     const RasterImage image{64, 64, PixelLayout::Gray8, 64, false, bytes.data()};
-    ScratchFolder folder;
+    testing_support::ScratchFolder folder{"imagefiles"};
     const std::filesystem::path path = folder.Path() / "full";
     for (const bool png : {true, false}) {
         SCOPED_TRACE(png ? "png" : "pnm");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/platform/ScratchFolder.h"
 #include "tools/imagefiles/ImageFiles.h"
 
 namespace {
@@ -107,8 +108,8 @@ const Reference kReferences[] = {
 };
 
 TEST(ImageReferenceTest, EveryFormatAndModeDecodesToTheReferencePixels) {
-    std::string folder = (std::filesystem::temp_directory_path() / "imagefiles-ref-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const testing_support::ScratchFolder scratch("imagefiles-ref");
+    const std::string folder = scratch.Path().string();
     for (const Reference& reference : kReferences) {
         SCOPED_TRACE(reference.name);
         RasterImage image;
@@ -128,8 +129,6 @@ TEST(ImageReferenceTest, EveryFormatAndModeDecodesToTheReferencePixels) {
         EXPECT_EQ(DecodedPngHash(png), reference.png);
         EXPECT_EQ(FileHash(pnm), reference.pnm);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/text/unicode.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/stack/ProgramRun.h"
 #include "tools/krnscan/tests/DriverSupportedSettings.h"
 
@@ -37,17 +38,9 @@ std::string SettingsWithText(const std::u16string& path, const std::u16string& t
 
 class KrnScanAdjustedSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-adjusted-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    testing_support::ScratchFolder m_scratch{"krnscan-adjusted"};
 
-    std::filesystem::path folder;
+    const std::filesystem::path folder = m_scratch.Path();
 };
 
 TEST_F(KrnScanAdjustedSettingsTest, ReplacedValuesAreNamedAndScannedARefusedDocumentIsTold) {

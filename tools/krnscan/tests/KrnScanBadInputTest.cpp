@@ -20,6 +20,7 @@
 #include "platform/core/host_environment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/stack/ProgramRun.h"
 #include "tools/krnscan/ScanOptions.h"
 #include "tools/krnscan/SettingsFile.h"
@@ -69,17 +70,12 @@ std::string DriverDocumentBytes() {
 
 class KrnScanBadInputTest : public ::testing::Test {
 protected:
+    testing_support::ScratchFolder m_scratch{"krnscan-input"};
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-input-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = m_scratch.Path();
         previous = platform::HostVariable("TMPDIR");
     }
-    void TearDown() override {
-        platform::SetHostVariable("TMPDIR", previous ? previous->c_str() : nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    void TearDown() override { platform::SetHostVariable("TMPDIR", previous ? previous->c_str() : nullptr); }
 
     // A simulated scan of one sheet at the instant pace, its prefix made under temporary.
     test_programs::ProgramRun Scan(std::vector<std::string> arguments, const std::filesystem::path& place,

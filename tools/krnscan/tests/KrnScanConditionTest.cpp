@@ -17,6 +17,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32.h"
 #include "support/xmlstore/MSXML6StoreSTL.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/stack/ProgramRun.h"
 #include "tools/krnscan/tests/DriverSupportedSettings.h"
 
@@ -59,15 +60,7 @@ const char16_t kAutoFeed[] = u"//AutoFeed/IsEnabled";
 
 class KrnScanConditionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-cond-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    testing_support::ScratchFolder m_scratch{"krnscan-cond"};
 
     // A duplex grey job of the sheets at the real pace, with the simulator's commands and, when
     // given, a settings file.
@@ -100,7 +93,7 @@ protected:
         return names;
     }
 
-    std::filesystem::path folder;
+    const std::filesystem::path folder = m_scratch.Path();
 };
 
 std::set<std::string> SidesOf(unsigned firstSheet, unsigned lastSheet, const char* extension = "pgm") {

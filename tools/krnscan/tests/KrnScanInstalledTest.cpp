@@ -23,6 +23,7 @@
 #include "testing/platform/AdministratorPins.h"
 #include "testing/platform/FreshPrefix.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/sim/SimulatorProcess.h"
 #include "testing/stack/ProgramRun.h"
 #include "testing/stack/ServedScanner.h"
@@ -42,10 +43,9 @@ std::string WaitingLine() {
 
 class KrnScanInstalledTest : public ::testing::Test {
 protected:
+    testing_support::ScratchFolder m_scratch{"krnscan-installed"};
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-installed-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = m_scratch.Path();
         prefix = std::make_unique<platform_tests::FreshPrefix>();
         // The program's user administers the prefix, as an installation's owner does.
         testing_support::WriteAdministratorPins(
@@ -60,8 +60,6 @@ protected:
         test_halsvc::StopService(kInstalledServiceName);
         simulator.reset();
         prefix.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 
     // A grey duplex job at 100 dpi into its own folder of the test's.

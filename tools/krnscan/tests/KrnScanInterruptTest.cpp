@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/stack/ProgramRun.h"
 
 extern char** environ;
@@ -127,10 +128,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class KrnScanInterruptTest : public ::testing::Test {
 protected:
+    testing_support::ScratchFolder m_scratch{"krnscan-stop"};
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-stop-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = m_scratch.Path();
         temporary = folder / "tmp";
         output = folder / "scans";
         std::filesystem::create_directories(temporary);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interfaces/ScanLLD.h"
+#include "testing/platform/ScratchFolder.h"
 #include "tools/krnscan/ScanJob.h"
 
 namespace krnscan::scan_job_test {
@@ -102,15 +103,10 @@ private:
 
 class KrnScanJobTest : public ::testing::Test {
 protected:
+    testing_support::ScratchFolder m_scratch{"krnscan-job"};
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-job-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        options.output = pattern;
+        options.output = m_scratch.Path();
         options.format = FileFormat::Pnm;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(options.output, ec);
     }
 
     // The job's summary, or nothing with its error.

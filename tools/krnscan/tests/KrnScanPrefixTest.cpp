@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/host_environment.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/stack/ProgramRun.h"
 
 namespace krnscan {
@@ -23,16 +24,13 @@ constexpr auto kPrefixRunLimit = std::chrono::seconds(60);
 
 class KrnScanPrefixTest : public ::testing::Test {
 protected:
+    testing_support::ScratchFolder m_scratch{"krnscan-prefix"};
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-prefix-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = m_scratch.Path();
         previous = platform::HostVariable("KRN_PREFIX");
     }
     void TearDown() override {
         platform::SetHostVariable("KRN_PREFIX", previous ? previous->c_str() : nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 
     // The program run on a prefix named by that value, from the test's folder.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/image/TestPattern.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/stack/ProgramRun.h"
 
 namespace krnscan {
@@ -28,15 +29,7 @@ using test_programs::ReadAll;
 
 class KrnScanRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "krnscan-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    testing_support::ScratchFolder m_scratch{"krnscan-test"};
 
     // At the simulator's instant pace: these cases are about what the files hold, not when.
     ProgramRun Scan(std::vector<std::string> arguments) {
@@ -47,7 +40,7 @@ protected:
         return test_programs::RunProgram(KRN_KRNSCAN, std::move(arguments), folder, kRunLimit);
     }
 
-    std::filesystem::path folder;
+    const std::filesystem::path folder = m_scratch.Path();
 };
 
 // A PNM file's header fields and its raster.

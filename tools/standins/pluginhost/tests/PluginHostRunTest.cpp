@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/host_environment.h"
+#include "testing/platform/ScratchFolder.h"
 
 namespace pluginhost_tests {
 namespace {
@@ -38,25 +39,6 @@ bool IsPng(const std::filesystem::path& path) {
     const std::string data = ReadAll(path);
     return data.size() > 1000 && data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
 }
-
-// A folder of the test's own under the temporary folder, removed at the end.
-class OwnFolder {
-public:
-    OwnFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pluginhost-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~OwnFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 ProgramRun RunHost(const std::filesystem::path& folder, std::vector<std::string> arguments) {
     return test_programs::RunProgram(KRN_PLUGINHOST, std::move(arguments), folder, kRunLimit);
@@ -111,7 +93,7 @@ protected:
         return std::filesystem::path(test_files::Host(test_scanlld::CommonFilesFolder())) / "cfgpanel.dll";
     }
 
-    OwnFolder m_Folder;
+    testing_support::ScratchFolder m_Folder{"pluginhost-test"};
     std::unique_ptr<platform_tests::FreshPrefix> m_pPrefix;
     std::unique_ptr<test_simulator::Simulator> m_pSimulator;
 };
@@ -202,7 +184,7 @@ std::vector<std::string> ProcessesNaming(const std::string& text) {
 // What a person gets wrong before the host has anything to show: one line (and the usage line
 // after a bad command line) and its exit code, and nothing started or written, also by --simulate.
 TEST(PluginHostMistakes, EachIsOneLineAndItsExitCodeWithNothingStartedOrWritten) {
-    OwnFolder folder;
+    testing_support::ScratchFolder folder{"pluginhost-test"};
     const std::filesystem::path base = folder.Path();
     const std::filesystem::path empty = base / "empty";
     const std::filesystem::path file = base / "file";
@@ -317,7 +299,7 @@ TEST(PluginHostMistakes, EachIsOneLineAndItsExitCodeWithNothingStartedOrWritten)
 
 // The way a person sees the panel: a simulated scanner and the stack in the host's own prefix.
 TEST(PluginHostSimulated, SetsUpItsOwnStackAndPicturesThePages) {
-    OwnFolder folder;
+    testing_support::ScratchFolder folder{"pluginhost-test"};
     const std::filesystem::path pictures = PictureFolder(folder.Path());
     const ProgramRun run = RunHost(folder.Path(), {"--simulate", "--screenshot", pictures.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
