@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 
+#include "testing/platform/TemporaryFolder.h"
 #include "testing/platform/TestPrefix.h"
 
 namespace {
@@ -23,11 +26,26 @@ std::string DeathTestParentPrefix(int argc, char** argv) {
     return {};
 }
 
+// Skips every test of the process, with the reason.
+class SkipAll : public ::testing::Environment {
+public:
+    explicit SkipAll(std::string reason) : m_reason(std::move(reason)) {}
+    void SetUp() override { GTEST_SKIP() << m_reason; }
+
+private:
+    std::string m_reason;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // First: the prefix, the test bed and the tests' folders all go under the temporary folder.
+    const std::string offDev = testing_support::KeepTemporaryFolderOffDev();
     const std::string parent = DeathTestParentPrefix(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!offDev.empty()) {
+        ::testing::AddGlobalTestEnvironment(new SkipAll(offDev));
+    }
     const std::string prefix = testing_support::MakeFreshPrefix(nullptr, parent);
     const int result = RUN_ALL_TESTS();
     testing_support::RemovePrefix(prefix);

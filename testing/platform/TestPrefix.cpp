@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "platform/core/prefix.h"
 #include "platform/core/prefix_owner.h"
 #include "testing/platform/AdministratorPins.h"
+#include "testing/platform/PrefixPrograms.h"
 
 namespace testing_support {
 
@@ -38,7 +40,22 @@ std::string MakeFreshPrefix(std::string* previous, const std::string& parent) {
 }
 
 void RemovePrefix(const std::string& path) {
-    platform::RemovePrefixFolder(path);
+    // The prefix's programs first: one that still runs may lay files into the folder again.
+    EndProgramsOfPrefix(path);
+    if (platform::RemovePrefixFolder(path)) {
+        return;
+    }
+    // A prefix left behind costs the temporary folder its size on every run: say so, with what
+    // stayed (a file a program of the prefix still writes names the program).
+    std::string left;
+    std::error_code ec;
+    int shown = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator() && shown < 12;
+         it.increment(ec), ++shown) {
+        left += " " + it->path().lexically_relative(path).string();
+    }
+    std::fprintf(stderr, "test prefix: could not remove %s; left:%s\n", path.c_str(), left.c_str());
 }
 
 } // namespace testing_support

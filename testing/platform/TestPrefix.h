@@ -11,7 +11,8 @@ namespace testing_support {
 // prefix pins its creator as an elevated administrator (AdministratorPins.h).
 std::string MakeFreshPrefix(std::string* previous = nullptr, const std::string& parent = {});
 
-// Removes a prefix made by MakeFreshPrefix.
+// Removes a prefix made by MakeFreshPrefix, once the programs that run for it have ended
+// (PrefixPrograms.h); says so on standard error when it cannot.
 void RemovePrefix(const std::string& path);
 
 } // namespace testing_support

@@ -20,8 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -814,9 +817,36 @@ EmulatedUsbBus* EmulatedUsbBus::Instance() {
     return bus;
 }
 
+namespace {
+
+// The test bed's folder and the process that made it. The bus lives as long as the process, so
+// the test bed is never finalized (which would remove its folder): the folder goes when the
+// process exits, after the main removed its prefix and so ended the programs that use the bus.
+std::string g_testbedFolder;
+pid_t g_testbedMaker = 0;
+
+void RemoveTestbedFolder() {
+    if (::getpid() != g_testbedMaker || g_testbedFolder.empty()) {
+        return; // a child made by fork leaves its parent's bus alone
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(g_testbedFolder, ec);
+    if (ec) {
+        std::fprintf(stderr, "emulated USB bus: cannot remove %s: %s\n", g_testbedFolder.c_str(),
+                     ec.message().c_str());
+    }
+}
+
+} // namespace
+
 EmulatedUsbBus::EmulatedUsbBus() : m_state(std::make_shared<State>()) {
     State& state = *m_state;
     state.testbed = umockdev_testbed_new();
+    gchar* root = umockdev_testbed_get_root_dir(state.testbed);
+    g_testbedFolder = root;
+    g_free(root);
+    g_testbedMaker = ::getpid();
+    std::atexit(RemoveTestbedFolder);
     state.context = g_main_context_new();
     state.loop = g_main_loop_new(state.context, FALSE);
     // The device completes requests on threads of its own: the loop moves each answer into its URB.

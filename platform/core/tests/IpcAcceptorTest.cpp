@@ -54,13 +54,13 @@ struct ListenerWithClient {
         const ipc::SocketAddress address(folder, "listen.sock");
         listener = ipc::ListenSocket(address, SOCK_STREAM, 0600, 4);
         client = ipc::ConnectSocket(address, SOCK_STREAM);
+        // The socket's name is no longer needed once the client waits: gone at once, so that a
+        // death test's child, which ends with _exit, leaves nothing in /tmp.
+        ::unlink((folder + "/listen.sock").c_str());
+        ::rmdir(folder.c_str());
         if (listener.Get() < 0 || client.Get() < 0) {
             Fail("listen or connect");
         }
-    }
-    ~ListenerWithClient() {
-        ::unlink((folder + "/listen.sock").c_str());
-        ::rmdir(folder.c_str());
     }
 };
 
