@@ -28,6 +28,7 @@
 #include "platform/win32.h"
 #include "platform/winapi/errors.h"
 #include "testing/platform/RealTimeWait.h"
+#include "testing/platform/ScratchFolder.h"
 #include "testing/platform/ScriptedUsbBackend.h"
 #include "testing/usbbus/EmulatedUsbBus.h"
 
@@ -351,7 +352,9 @@ TEST_F(LibusbDeviceFileTest, ANodeWithoutAccessIsRefusedWithOneLineSayingHowToGr
     advising.grantCommand = "/opt/krn/scripts/install-udev-rule.sh";
     std::string reason;
     ASSERT_TRUE(platform::InstallDeviceList("access-advice", advising, &reason)) << reason;
-    const std::string log = testing::TempDir() + "/no-access.txt";
+    // A folder of the case's own: runs of other checkouts beside this one write theirs.
+    const testing_support::ScratchFolder scratch("no-access");
+    const std::string log = (scratch.Path() / "stderr.txt").string();
     std::fflush(stderr);
     const int saved = dup(2);
     FILE* capture = std::fopen(log.c_str(), "w");
