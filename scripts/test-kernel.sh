@@ -120,6 +120,7 @@ esac
 # The guest runs a copy of the scenarios from the share: bash reads a script as it goes, and the
 # worktree's file may change while the guest runs.
 cp "$root/scripts/kernel/scenarios.sh" "$results/scenarios.sh"
+printf '%s\n' "$root" > "$results/checkout"
 cat > "$results/run" <<RUN
 exec bash /tmp/results/scenarios.sh '$build' /tmp/results '$routes'
 RUN
@@ -136,6 +137,7 @@ timeout --signal=TERM --kill-after=10 "$limit" \
   -kernel "$unpacked/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
   -append "console=ttyS0 loglevel=1 panic=-1" \
   -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap" \
+  -virtfs "local,path=$root,mount_tag=checkout,security_model=none,readonly=on,multidevs=remap" \
   -virtfs "local,path=$results,mount_tag=results,security_model=none,multidevs=remap" \
   -device qemu-xhci,id=xhci -chardev "socket,id=usbredir,path=$work/usbredir.sock" \
   -device usb-redir,chardev=usbredir,bus=xhci.0 \
