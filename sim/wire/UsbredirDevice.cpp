@@ -126,6 +126,19 @@ std::string UsbredirDevice::Counts() {
     });
 }
 
+void UsbredirDevice::RunQueuedJobs() {
+    char bytes[64];
+    while (::read(m_wake[0].Get(), bytes, sizeof bytes) > 0) {
+    }
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    for (auto& [call, answer] : m_jobs) {
+        *answer = (*call)();
+        ++m_jobsDone;
+    }
+    m_jobs.clear();
+    m_jobDone.notify_all();
+}
+
 void UsbredirDevice::Run() {
     while (!m_bStopping) {
         pollfd entries[2] = {{m_listener.Get(), POLLIN, 0}, {m_wake[0].Get(), POLLIN, 0}};
@@ -133,16 +146,7 @@ void UsbredirDevice::Run() {
             continue;
         }
         if (entries[1].revents != 0) {
-            char bytes[64];
-            while (::read(m_wake[0].Get(), bytes, sizeof bytes) > 0) {
-            }
-            std::lock_guard<std::mutex> lock(m_jobMutex);
-            for (auto& [call, answer] : m_jobs) {
-                *answer = (*call)();
-                ++m_jobsDone;
-            }
-            m_jobs.clear();
-            m_jobDone.notify_all();
+            RunQueuedJobs();
         }
         if (entries[0].revents != 0) {
             m_peer = platform::UniqueFd(
@@ -280,16 +284,7 @@ void UsbredirDevice::ServePeer() {
             break;
         }
         if (entries[1].revents != 0) {
-            char bytes[64];
-            while (::read(m_wake[0].Get(), bytes, sizeof bytes) > 0) {
-            }
-            std::lock_guard<std::mutex> lock(m_jobMutex);
-            for (auto& [call, answer] : m_jobs) {
-                *answer = (*call)();
-                ++m_jobsDone;
-            }
-            m_jobs.clear();
-            m_jobDone.notify_all();
+            RunQueuedJobs();
         }
         if ((entries[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
             usbredirparser_do_read(m_parser) != 0) {

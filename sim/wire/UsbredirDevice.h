@@ -75,6 +75,8 @@ private:
     UsbredirDevice(std::string path, platform::UniqueFd listener, const RedirSettings& settings,
                    std::shared_ptr<sim::SimulatedScanner> scanner, WireFaults& faults);
     void Run();
+    // The calls other threads queued for this one (its wake was signalled), each answered.
+    void RunQueuedJobs();
     void ServePeer();
     void Announce();
     // Moves the device's transfers into the bulk-in requests waiting; false when the front one must
