@@ -255,11 +255,18 @@ TEST_F(ButtonThreadTest, WhilePollingIsOffTheDeviceIsLeftAloneAndTheFirstCycleAf
         // cycle end in a sweep without touching the device, and a sweep at the time the stopped
         // clock shows is followed by a wait that only a further step can end. The clock stops
         // first: a thread that cycles on a loaded machine could otherwise take the lock again
-        // each time before the client's wait wakes, for the client's whole time-out.
+        // each time before the client's wait wakes, for the client's whole time-out. The client's
+        // lock sweeps too, at the same stopped time, while the thread may still be inside a cycle
+        // begun before the lock: only a sweep after the lock is the thread's.
         platform_tests::SteppedClock clock;
         ASSERT_EQ(Lock(client, 60000), S_OK); // free once the cycle under way ends
-        ASSERT_TRUE(clock.AdvanceUntil([&] { return module.lastSweepTick.load() == GetTickCount64(); },
-                                       kButtonPollMs, 20))
+        const int sweepsBefore = module.iSweeps.load();
+        ASSERT_TRUE(clock.AdvanceUntil(
+            [&] {
+                return module.iSweeps.load() > sweepsBefore &&
+                       module.lastSweepTick.load() == GetTickCount64();
+            },
+            kButtonPollMs, 20))
             << "the thread does not cycle";
         service->EnableButtonPolling(0);
         ASSERT_EQ(Unlock(client), S_OK);
