@@ -88,11 +88,13 @@ bool RegistryStore::Exists(KeyId key) {
     return find.Bind(1, key).Step();
 }
 
+// The walks up and down the tree take each key once (UNION, not UNION ALL): in a damaged file whose
+// parent links run in a circle, which the platform never writes, a walk ends instead of growing
+// for ever.
 KeyId RegistryStore::RootOf(KeyId key) {
-    SqliteStatement find(db_,
-                         "WITH RECURSIVE up(id, parent) AS (SELECT id, parent FROM keys WHERE id = ?1 "
-                         "UNION ALL SELECT keys.id, keys.parent FROM keys JOIN up ON keys.id = up.parent) "
-                         "SELECT id FROM up WHERE parent IS NULL");
+    SqliteStatement find(db_, "WITH RECURSIVE up(id, parent) AS (SELECT id, parent FROM keys WHERE id = ?1 "
+                              "UNION SELECT keys.id, keys.parent FROM keys JOIN up ON keys.id = up.parent) "
+                              "SELECT id FROM up WHERE parent IS NULL");
     return find.Bind(1, key).Step() ? find.Int(0) : 0;
 }
 
@@ -130,29 +132,29 @@ std::vector<std::u16string> RegistryStore::ChildNames(KeyId key) {
 }
 
 bool RegistryStore::TreeHasProtected(KeyId key) {
-    SqliteStatement find(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+    SqliteStatement find(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION "
                               "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
                               "SELECT 1 FROM keys WHERE id IN tree AND protected <> 0 LIMIT 1");
     return find.Bind(1, key).Step();
 }
 
 void RegistryStore::DeleteTree(KeyId key) {
-    SqliteStatement values(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+    SqliteStatement values(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION "
                                 "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
                                 "DELETE FROM vals WHERE key IN tree");
     values.Bind(1, key).Run();
-    SqliteStatement keys(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+    SqliteStatement keys(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION "
                               "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
                               "DELETE FROM keys WHERE id IN tree");
     keys.Bind(1, key).Run();
 }
 
 void RegistryStore::EmptyKey(KeyId key) {
-    SqliteStatement values(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+    SqliteStatement values(db_, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION "
                                 "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
                                 "DELETE FROM vals WHERE key IN tree");
     values.Bind(1, key).Run();
-    SqliteStatement keys(db_, "WITH RECURSIVE tree(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION ALL "
+    SqliteStatement keys(db_, "WITH RECURSIVE tree(id) AS (SELECT id FROM keys WHERE parent = ?1 UNION "
                               "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
                               "DELETE FROM keys WHERE id IN tree");
     keys.Bind(1, key).Run();
