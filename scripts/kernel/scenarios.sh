@@ -92,6 +92,17 @@ whole_job() {
   control "fault clear" "usb clear" "load 1 duplex" || return 1
   scan "$name"
   local status=$?
+  # Right after a fault the service can still hold the scanner for longer than krnscan waits for it
+  # (route 2 on a loaded machine, 2 runs in 6: the lock refused as in use for the whole wait, the
+  # sheet still in the hopper): a second job a few seconds later, as a user would start it; the
+  # record says so.
+  if [ "$status" = 1 ] && grep -q "in use by another application" "$work/$name.err"; then
+    echo "$name: the scanner was in use at first: $(tail -n 1 "$work/$name.err"); a second job 5 s later" \
+      >> "$results/observed.txt"
+    sleep 5
+    scan "$name"
+    status=$?
+  fi
   echo "$status" > "$work/$name.status"
   sheets=$(sed -n 's/.*scanned \([0-9]*\) sheets\{0,1\},.*/\1/p' "$work/$name.out")
   [ "$status" = 0 ] && [ -n "$sheets" ] && [ "$sheets" -ge 1 ] &&
