@@ -93,16 +93,20 @@ whole_job() {
   scan "$name"
   local status=$?
   # Right after a fault the service can still hold the scanner for longer than krnscan waits for it
-  # (route 2 on a loaded machine, 2 runs in 6: the lock refused as in use for the whole wait, the
-  # sheet still in the hopper): a second job a few seconds later, as a user would start it; the
-  # record says so.
-  if [ "$status" = 1 ] && grep -q "in use by another application" "$work/$name.err"; then
-    echo "$name: the scanner was in use at first: $(tail -n 1 "$work/$name.err"); a second job 5 s later" \
+  # (route 2 on a loaded machine, 2 runs in 6: the lock refused as in use for the whole wait), and
+  # right after a replug it may not have found the scanner yet (its scanner-power event not set: the
+  # open refused; 1 run in 2 beside a test suite). Either way the hopper is untouched: the job again
+  # a few seconds later, as a user would start it, at most three times more; the record says so.
+  local again=0
+  while [ "$status" = 1 ] && [ "$again" -lt 3 ] &&
+    grep -q -e "in use by another application" -e "scanner-power event is not set" "$work/$name.err"; do
+    again=$((again + 1))
+    echo "$name: the scanner was not ready: $(tail -n 1 "$work/$name.err"); the job again 5 s later" \
       >> "$results/observed.txt"
     sleep 5
     scan "$name"
     status=$?
-  fi
+  done
   echo "$status" > "$work/$name.status"
   sheets=$(sed -n 's/.*scanned \([0-9]*\) sheets\{0,1\},.*/\1/p' "$work/$name.out")
   [ "$status" = 0 ] && [ -n "$sheets" ] && [ "$sheets" -ge 1 ] &&
